@@ -1,0 +1,289 @@
+#include "rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace rtl {
+namespace {
+
+TEST(IntegerConversion, WholeTextRules) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"  42", true, 42},
+        {"+7", true, 7},
+        {"-7", true, -7},
+        {"$1F", true, 31},
+        {"x1f", true, 31},
+        {"X10", true, 16},
+        {"0x10", true, 16},
+        {"0X10", true, 16},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1},
+        {"$00000000F", true, 15}, // leading zeros do not count against the eight digits
+        {"$1FFFFFFFF", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"42 ", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"1e3", false, 0},
+        {"\t5", false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t value = 12345;
+        EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.ok ? c.value : 12345) << '"' << c.text << '"';
+    }
+}
+
+TEST(IntegerConversion, SixtyFourBitsAndErrors) {
+    int64_t v = 0;
+    EXPECT_TRUE(TryStrToInt64("-9223372036854775808", v));
+    EXPECT_EQ(v, INT64_MIN);
+    EXPECT_FALSE(TryStrToInt64("9223372036854775808", v));
+    EXPECT_TRUE(TryStrToInt64("$FFFFFFFFFFFFFFFF", v));
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(StrToIntDef("abc", -5), -5);
+    try {
+        StrToInt("12abc");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, "'12abc' is not a valid integer value");
+    }
+}
+
+TEST(TextRoutines, TrimCaseAndCompare) {
+    EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
+    EXPECT_EQ(TrimLeft("  a "), "a ");
+    EXPECT_EQ(TrimRight("  a "), "  a");
+    EXPECT_EQ(UpperCase("abc\xc3\xa4z"), "ABC\xc3\xa4Z");
+    EXPECT_EQ(LowerCase("ABC"), "abc");
+    EXPECT_LT(CompareStr("B", "a"), 0);
+    EXPECT_GT(CompareText("B", "a"), 0);
+    EXPECT_EQ(CompareText("abc", "ABC"), 0);
+    EXPECT_LT(CompareText("ab", "abc"), 0);
+    EXPECT_TRUE(SameText("Gorvik", "gORVIK"));
+    EXPECT_FALSE(SameText("Gorvik", "Gorvik "));
+    EXPECT_EQ(Pos("b", "abcb"), 2);
+    EXPECT_EQ(Pos("b", "abcb", 3), 4);
+    EXPECT_EQ(Pos("x", "abc"), 0);
+    EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Copy("abc", 3, 10), "c");
+    EXPECT_EQ(Copy("abc", 5, 1), "");
+    EXPECT_EQ(StringReplace("a.b.c", ".", "::", TReplaceFlag::ReplaceAll), "a::b::c");
+    EXPECT_EQ(StringReplace("a.b.c", ".", "", TReplaceFlag::None), "ab.c");
+    EXPECT_EQ(StringReplace("Ab ab", "AB", "x", TReplaceFlag::ReplaceAll | TReplaceFlag::IgnoreCase), "x x");
+}
+
+TEST(TextRoutines, WideConversionsRoundTrip) {
+    const std::string utf8 = "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+    const std::u16string wide = Utf8ToUtf16(utf8);
+    ASSERT_EQ(wide.size(), 5u); // the last character is a surrogate pair
+    EXPECT_EQ(wide[2], u'\u20ac');
+    EXPECT_EQ(Utf16ToUtf8(wide), utf8);
+    EXPECT_EQ(Utf8ToUtf16("a\xff" "b"), u"a\ufffd" "b");
+    EXPECT_EQ(Utf8ToUtf16("\xe2\x82"), u"\ufffd\ufffd");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+}
+
+TEST(Numbers, IntToHexAndRounding) {
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+    EXPECT_EQ(IntToHex(int32_t{-1}, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(int64_t{-1}, 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(0x1234, 2), "1234");
+    struct Case {
+        double in;
+        int64_t out;
+    } rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.6, 3}, {-2.6, -3}};
+    for (const auto& c : rounds)
+        EXPECT_EQ(Round(c.in), c.out) << c.in;
+    EXPECT_EQ(MulDiv(10, 3, 4), 8);   // 7.5 rounds away from zero
+    EXPECT_EQ(MulDiv(-10, 3, 4), -8);
+    EXPECT_EQ(MulDiv(7, 1, 0), -1);
+    EXPECT_EQ(MulDiv(INT32_MAX, 4, 2), -1);
+    EXPECT_EQ(MulDiv(96, 120, 96), 120);
+}
+
+TEST(Numbers, FloatTexts) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},         {1.5, "1.5"},          {-123.25, "-123.25"}, {0.0001, "0.0001"},
+        {0.00001, "1E-5"}, {1e15, "1E15"},        {123456789012345.0, "123456789012345"},
+        {0.1, "0.1"},     {1.0 / 3, "0.333333333333333"}, {2.5e-7, "2.5E-7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat(" 1.25 ", v));
+    EXPECT_EQ(v, 1.25);
+    EXPECT_TRUE(TryStrToFloat("-1E-3", v));
+    EXPECT_EQ(v, -0.001);
+    EXPECT_FALSE(TryStrToFloat("1,5", v));
+    EXPECT_FALSE(TryStrToFloat("", v));
+}
+
+TEST(Format, Directives) {
+    struct Case {
+        std::string result;
+        const char* expected;
+    } cases[] = {
+        {Format("%s=%d", {"Port", 3}), "Port=3"},
+        {Format("%5d|%-5d|", {42, 42}), "   42|42   |"},
+        {Format("%.3d", {7}), "007"},
+        {Format("%x %X %.4x", {255, 255, 255}), "FF FF 00FF"},
+        {Format("%x", {-1}), "FFFFFFFF"},
+        {Format("%u", {-1}), "4294967295"},
+        {Format("%.2f", {2.345}), "2.35"},
+        {Format("%f", {-0.001}), "0.00"},
+        {Format("%.0f", {2.5}), "2"},
+        {Format("%n", {1234567.891}), "1,234,567.89"},
+        {Format("%e", {1234.5}), "1.23450000000000E+003"},
+        {Format("%g", {0.5}), "0.5"},
+        {Format("%*d", {4, 7}), "   7"},
+        {Format("%.*f", {1, 2.25}), "2.2"},
+        {Format("%1:s %0:s", {"a", "b"}), "b a"},
+        {Format("%.2s", {"abc"}), "ab"},
+        {Format("100%%", {}), "100%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, c.expected);
+}
+
+TEST(Format, MismatchRaises) {
+    const char* bad[] = {"%d", "%f", "%s", "%q", "%"};
+    for (const char* fmt : bad) {
+        try {
+            if (std::string(fmt) == "%f" || std::string(fmt) == "%s")
+                Format(fmt, {5});
+            else if (std::string(fmt) == "%d")
+                Format(fmt, {"text"});
+            else
+                Format(fmt, {1});
+            ADD_FAILURE() << fmt;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, std::string("Format '") + fmt + "' invalid or incompatible with argument");
+        }
+    }
+    EXPECT_THROW(Format("%d %d", {1}), EConvertError);
+}
+
+TEST(Dates, EncodeDecodeRoundTrip) {
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_EQ(EncodeDate(2000, 3, 1), 36586.0);
+    EXPECT_EQ(EncodeDate(1899, 12, 29), -1.0);
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+    const int dates[][3] = {{1, 1, 1}, {1600, 2, 29}, {1899, 12, 30}, {1970, 1, 1}, {2000, 2, 29},
+                            {2024, 12, 31}, {9999, 12, 31}};
+    for (const auto& d : dates) {
+        int y, m, day;
+        DecodeDate(EncodeDate(d[0], d[1], d[2]), y, m, day);
+        EXPECT_EQ(y, d[0]);
+        EXPECT_EQ(m, d[1]);
+        EXPECT_EQ(day, d[2]);
+    }
+    const TDateTime t = EncodeDateTime(2026, 12, 12, 13, 45, 7, 999);
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+    EXPECT_EQ((std::array{y, mo, d, h, mi, s, ms}), (std::array{2026, 12, 12, 13, 45, 7, 999}));
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 12)), 7); // a Saturday
+    EXPECT_EQ(UnixToDateTime(0), EncodeDate(1970, 1, 1));
+    EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1970, 1, 2, 0, 0, 1, 0)), 86401);
+}
+
+TEST(Dates, NowFollowsItsSource) {
+    SetNowSource([] { return 45000.5; });
+    EXPECT_EQ(Now(), 45000.5);
+    EXPECT_EQ(Date(), 45000.0);
+    SetNowSource(nullptr);
+    EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+TEST(Paths, Parts) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* dir;
+        const char* file;
+        const char* ext;
+    } cases[] = {
+        {"/a/b/c.txt", "/a/b/", "/a/b", "c.txt", ".txt"},
+        {"c.tar.gz", "", "", "c.tar.gz", ".gz"},
+        {"/a.d/file", "/a.d/", "/a.d", "file", ""},
+        {"/file", "/", "/", "file", ""},
+        {"dir/", "dir/", "dir", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+        EXPECT_EQ(ExtractFileDir(c.name), c.dir) << c.name;
+        EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+        EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    }
+    EXPECT_EQ(ChangeFileExt("/a.d/Devices.Gorvik", ".bak"), "/a.d/Devices.bak");
+    EXPECT_EQ(ChangeFileExt("/a.d/Devices", ".Gorvik"), "/a.d/Devices.Gorvik");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/x"), "/x/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/x/"), "/x/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/x/"), "/x");
+    EXPECT_EQ(ExpandFileName("/a/./b/../C/d.txt"), "/a/C/d.txt");
+    EXPECT_EQ(ExpandFileName("/a/b/"), "/a/b/");
+    EXPECT_EQ(ExpandFileName("rel"), IncludeTrailingPathDelimiter(GetCurrentDir()) + "rel");
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDir = std::filesystem::temp_directory_path() /
+               ("rtl_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(FDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+    std::string Path(const char* rel) const { return (FDir / rel).string(); }
+    std::filesystem::path FDir;
+};
+
+TEST_F(FilesTest, CreateWriteAgeRenameDelete) {
+    EXPECT_FALSE(DirectoryExists(FDir.string()));
+    ASSERT_TRUE(ForceDirectories(Path("x/y/z")));
+    EXPECT_TRUE(DirectoryExists(Path("x/y")));
+    const std::string file = Path("x/y/z/Data.Txt");
+    EXPECT_FALSE(FileExists(file));
+    WriteFileBytesAtomic(file, "first\r\n");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(Path("x/y/z")));
+    EXPECT_EQ(ReadFileBytes(file), "first\r\n");
+    EXPECT_EQ(FileSize(file), 7);
+
+    const TDateTime stamp = EncodeDateTime(2021, 6, 1, 10, 20, 30, 0);
+    ASSERT_TRUE(FileSetDate(file, stamp));
+    TDateTime age = 0;
+    ASSERT_TRUE(FileAge(file, age));
+    EXPECT_NEAR(age, stamp, 1.0 / kMSecsPerDay);
+
+    const std::string other = Path("x/Other.Txt");
+    WriteFileBytesAtomic(other, "second");
+    EXPECT_FALSE(RenameFile(file, other)); // an existing target is kept
+    EXPECT_EQ(ReadFileBytes(other), "second");
+    EXPECT_TRUE(DeleteFile(other));
+    EXPECT_TRUE(RenameFile(file, other));
+    EXPECT_FALSE(FileAge(file, age));
+    EXPECT_EQ(FileSize(file), -1);
+    EXPECT_THROW(ReadFileBytes(file), EFOpenError);
+}
+
+} // namespace
+} // namespace rtl
