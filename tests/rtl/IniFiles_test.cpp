@@ -1,0 +1,294 @@
+#include "rtl/IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace rtl {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts Items(const TStrings& strings) {
+    Texts result;
+    for (int i = 0; i < strings.GetCount(); ++i)
+        result.push_back(strings.Get(i));
+    return result;
+}
+
+enum class Kind { WriteThrough, InMemory };
+
+std::unique_ptr<TCustomIniFile> Open(Kind kind, const std::string& fileName) {
+    if (kind == Kind::WriteThrough)
+        return std::make_unique<TIniFile>(fileName);
+    return std::make_unique<TMemIniFile>(fileName);
+}
+
+class IniFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->name());
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        FDir =
+            std::filesystem::temp_directory_path() / ("rtl_ini_" + std::to_string(::getpid()) + "_" + name);
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+    std::string Path(const char* name) const { return (FDir / name).string(); }
+    std::filesystem::path FDir;
+};
+
+class IniFileTest : public IniFolder, public ::testing::WithParamInterface<Kind> {};
+
+// A settings file as another program may have written it; lines joined by the given line end.
+std::string Sample(const std::string& eol) {
+    const char* lines[] = {
+        "; settings of the bench",
+        "[General]",
+        "  Name =  Gorvik Bench  ",
+        "Count=0x1F",
+        "Dollar=$10",
+        "Flag=5",
+        "Zero=0",
+        "Float= 2.5",
+        "Bad=abc",
+        "Empty=",
+        ";Hidden=1",
+        "NoEquals",
+        "=NoKey",
+        "",
+        "[Ports\\Port0]",
+        "Id=1",
+        "[EmptySection]",
+        "[general]",
+        "Name=second occurrence",
+        "Late=yes",
+    };
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + eol;
+    return text;
+}
+
+TEST_P(IniFileTest, ReadsTypedValuesWithAnyLineEnd) {
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
+        WriteFileBytesAtomic(Path("s.ini"), Sample(eol));
+        const auto ini = Open(GetParam(), Path("s.ini"));
+        const auto& f = *ini;
+        EXPECT_EQ(f.ReadString("general", "NAME", "-"), "Gorvik Bench"); // trimmed, found ignoring case
+        EXPECT_EQ(f.ReadString("General", "Empty", "-"), "");
+        EXPECT_EQ(f.ReadString("General", "Hidden", "-"), "-"); // a comment
+        EXPECT_EQ(f.ReadString("General", ";Hidden", "-"), "-");
+        EXPECT_EQ(f.ReadString("General", "NoEquals", "-"), "-");
+        EXPECT_EQ(f.ReadString("General", "Late", "-"), "yes"); // a repeated section adds its keys
+        EXPECT_EQ(f.ReadString("Missing", "Name", "dflt"), "dflt");
+        EXPECT_EQ(f.ReadString("Ports\\Port0", "Id", ""), "1");
+
+        struct IntCase {
+            const char* key;
+            int32_t expected;
+        } ints[] = {{"Count", 31}, {"Dollar", 16}, {"Flag", 5}, {"Bad", -7}, {"Empty", -7}, {"Missing", -7}};
+        for (const auto& c : ints)
+            EXPECT_EQ(f.ReadInteger("General", c.key, -7), c.expected) << c.key;
+
+        struct BoolCase {
+            const char* key;
+            bool defaultValue;
+            bool expected;
+        } bools[] = {{"Flag", false, true}, {"Zero", true, false},   {"Bad", true, true},
+                     {"Bad", false, false}, {"Missing", true, true}, {"Count", false, true}};
+        for (const auto& c : bools)
+            EXPECT_EQ(f.ReadBool("General", c.key, c.defaultValue), c.expected) << c.key;
+
+        EXPECT_EQ(f.ReadFloat("General", "Float", 0), 2.5);
+        EXPECT_EQ(f.ReadFloat("General", "Bad", 1.25), 1.25);
+        EXPECT_EQ(f.ReadFloat("General", "Empty", 1.25), 1.25);
+    }
+}
+
+TEST_P(IniFileTest, SectionsKeysAndExistence) {
+    WriteFileBytesAtomic(Path("s.ini"), Sample("\r\n"));
+    const auto ini = Open(GetParam(), Path("s.ini"));
+    TStringList strings;
+    strings.Add("stale");
+    ini->ReadSection("GENERAL", strings);
+    EXPECT_EQ(Items(strings),
+              (Texts{"Name", "Count", "Dollar", "Flag", "Zero", "Float", "Bad", "Empty", "Late"}));
+    ini->ReadSectionValues("Ports\\Port0", strings);
+    EXPECT_EQ(Items(strings), (Texts{"Id=1"}));
+    ini->ReadSectionValues("general", strings);
+    EXPECT_EQ(strings.Get(0), "Name=Gorvik Bench"); // the first occurrence wins
+    ini->ReadSections(strings);
+    EXPECT_EQ(Items(strings), (Texts{"General", "Ports\\Port0", "EmptySection"}));
+    ini->ReadSection("Missing", strings);
+    EXPECT_EQ(strings.GetCount(), 0);
+
+    struct Case {
+        const char* section;
+        const char* key;
+        bool sectionExists;
+        bool valueExists;
+    } cases[] = {
+        {"General", "count", true, true},     {"General", "Empty", true, true},
+        {"General", "Hidden", true, false},   {"Ports\\Port0", "Id", true, true},
+        {"Ports\\Port1", "Id", false, false}, {"EmptySection", "x", false, false}, // no keys, no section
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini->SectionExists(c.section), c.sectionExists) << c.section;
+        EXPECT_EQ(ini->ValueExists(c.section, c.key), c.valueExists) << c.section << "/" << c.key;
+    }
+}
+
+TEST_P(IniFileTest, WrittenValuesReadBack) {
+    const auto ini = Open(GetParam(), Path("w.ini"));
+    ini->WriteString("Text", "Plain", "value");
+    ini->WriteString("Text", "Padded", "  padded  "); // blanks around a value do not survive
+    ini->WriteString("Text", "Equals", "a=b=c");
+    ini->WriteString("Text", "Semicolon", "; not a comment");
+    ini->WriteString("Text", "Utf8",
+                     "Gr\xC3\xBC\xC3\x9F"
+                     "e");
+    ini->WriteInteger("Numbers", "Negative", -42);
+    ini->WriteFloat("Numbers", "Float", 0.1);
+    ini->WriteBool("Numbers", "Yes", true);
+    ini->WriteBool("Numbers", "No", false);
+    ini->UpdateFile();
+
+    const auto reread = Open(GetParam(), Path("w.ini"));
+    for (const TCustomIniFile* f : {ini.get(), reread.get()}) {
+        EXPECT_EQ(f->ReadString("text", "plain", ""), "value");
+        EXPECT_EQ(f->ReadString("Text", "Padded", ""), "padded");
+        EXPECT_EQ(f->ReadString("Text", "Equals", ""), "a=b=c");
+        EXPECT_EQ(f->ReadString("Text", "Semicolon", ""), "; not a comment");
+        EXPECT_EQ(f->ReadString("Text", "Utf8", ""), "Gr\xC3\xBC\xC3\x9F"
+                                                     "e");
+        EXPECT_EQ(f->ReadInteger("Numbers", "Negative", 0), -42);
+        EXPECT_EQ(f->ReadFloat("Numbers", "Float", 0), 0.1);
+        EXPECT_TRUE(f->ReadBool("Numbers", "Yes", false));
+        EXPECT_FALSE(f->ReadBool("Numbers", "No", true));
+    }
+    EXPECT_EQ(ReadFileBytes(Path("w.ini")),
+              "[Text]\r\nPlain=value\r\nPadded=  padded  \r\nEquals=a=b=c\r\nSemicolon=; not a comment\r\n"
+              "Utf8=Gr\xC3\xBC\xC3\x9F"
+              "e\r\n\r\n"
+              "[Numbers]\r\nNegative=-42\r\nFloat=0.1\r\nYes=1\r\nNo=0\r\n");
+}
+
+TEST_P(IniFileTest, ChangesKeepCommentsAndOtherLines) {
+    WriteFileBytesAtomic(Path("c.ini"), "; top\n[A]\nk1 = old\n; about k2\nk2=2\n\n; about B\n[B]\nx=1\n");
+    const auto ini = Open(GetParam(), Path("c.ini"));
+    ini->WriteString("a", "K1", "new"); // replaced in place, under the name as written now
+    ini->WriteString("A", "k3", "3");   // after the last key, ahead of what leads to B
+    ini->DeleteKey("A", "k2");
+    ini->DeleteKey("A", "missing");
+    ini->WriteString("C", "y", "2");
+    ini->EraseSection("b");
+    ini->EraseSection("missing");
+    ini->UpdateFile();
+    EXPECT_EQ(ReadFileBytes(Path("c.ini")),
+              "; top\r\n[A]\r\nK1=new\r\n; about k2\r\nk3=3\r\n\r\n; about B\r\n[C]\r\ny=2\r\n");
+}
+
+TEST_P(IniFileTest, RefusesWhatTheFileCouldNotGiveBack) {
+    WriteFileBytesAtomic(Path("r.ini"), "[S]\r\nk=v\r\n");
+    const auto ini = Open(GetParam(), Path("r.ini"));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "k", "two\r\nlines"}, {"S", "k", "injected\n[T]"},
+        {"S\n", "k", "v"},          {"S", "a\rb", "v"},
+        {"S", "a=b", "v"},          {"S", "", "v"},
+        {"S", "  ", "v"},           {"S", ";k", "v"},
+        {"S", "[k", "v]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(ini->WriteString(c.section, c.key, c.value), EIniFileException)
+            << c.key << "=" << c.value;
+    ini->UpdateFile();
+    EXPECT_EQ(ReadFileBytes(Path("r.ini")), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ini->ReadString("S", "k", ""), "v");
+}
+
+TEST_P(IniFileTest, MissingFileReadsEmptyAndIsCreatedByWriting) {
+    const auto ini = Open(GetParam(), Path("new.ini"));
+    EXPECT_EQ(ini->ReadString("S", "k", "dflt"), "dflt");
+    EXPECT_FALSE(ini->SectionExists("S"));
+    TStringList sections;
+    ini->ReadSections(sections);
+    EXPECT_EQ(sections.GetCount(), 0);
+    ini->EraseSection("S"); // nothing to erase: no file appears
+    ini->UpdateFile();
+    if (GetParam() == Kind::WriteThrough) {
+        EXPECT_FALSE(FileExists(Path("new.ini")));
+    }
+    ini->WriteInteger("S", "k", 1);
+    ini->UpdateFile();
+    EXPECT_EQ(ReadFileBytes(Path("new.ini")), "[S]\r\nk=1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, IniFileTest, ::testing::Values(Kind::WriteThrough, Kind::InMemory),
+                         [](const auto& info) {
+                             return std::string(info.param == Kind::WriteThrough ? "IniFile" : "MemIniFile");
+                         });
+
+// ---- When changes reach the file -------------------------------------------------------------
+
+TEST_F(IniFolder, WriteThroughFileWritesEveryChangeAtOnce) {
+    const std::string name = Path("t.ini");
+    TIniFile writer(name);
+    TIniFile reader(name);
+    writer.WriteString("S", "k", "1");
+    EXPECT_EQ(ReadFileBytes(name), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(reader.ReadString("S", "k", ""), "1");
+    WriteFileBytesAtomic(name, "[S]\nk=changed outside\n");
+    EXPECT_EQ(writer.ReadString("S", "k", ""), "changed outside"); // nothing is cached
+    writer.DeleteKey("S", "k");
+    EXPECT_FALSE(reader.ValueExists("S", "k"));
+    writer.WriteBool("S", "b", true);
+    writer.EraseSection("S");
+    EXPECT_EQ(ReadFileBytes(name), "");
+}
+
+TEST_F(IniFolder, InMemoryFileWritesOnUpdateFileOnly) {
+    const std::string name = Path("m.ini");
+    WriteFileBytesAtomic(name, "[S]\nk=1\n");
+    TMemIniFile ini(name);
+    WriteFileBytesAtomic(name, "[S]\nk=changed outside\n");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "1"); // read once, when created
+    ini.WriteString("S", "k", "2");
+    ini.EraseSection("Other");
+    EXPECT_EQ(ReadFileBytes(name), "[S]\nk=changed outside\n");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(name), "[S]\r\nk=2\r\n");
+}
+
+TEST_F(IniFolder, WriteFailuresAreReported) {
+    const std::string inMissingFolder = Path("no/such/folder.ini");
+    TIniFile ini(inMissingFolder);
+    try {
+        ini.WriteString("S", "k", "v");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message, "Unable to write to " + inMissingFolder);
+    }
+    TMemIniFile memory(inMissingFolder);
+    memory.WriteString("S", "k", "v");
+    EXPECT_THROW(memory.UpdateFile(), EStreamError);
+
+    // A folder where the file should be: reads give defaults, writes fail.
+    std::filesystem::create_directories(FDir / "folder.ini");
+    TIniFile shadowed(Path("folder.ini"));
+    EXPECT_EQ(shadowed.ReadString("S", "k", "dflt"), "dflt");
+    EXPECT_THROW(shadowed.WriteString("S", "k", "v"), EIniFileException);
+    EXPECT_TRUE(DirectoryExists(Path("folder.ini")));
+}
+
+} // namespace
+} // namespace rtl
