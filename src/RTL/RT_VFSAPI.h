@@ -1,0 +1,97 @@
+// The host's virtual file system, reached through the executable's flat "VFSAPI_" exports:
+// the binding of the 79 entry points, the host's search record, and the wrappers the plug-in
+// calls (each with a fixed answer when the export is missing).
+#pragma once
+
+#include "rtl/Interfaces.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace gorvik {
+
+// The host's search record of the find exports: 1517 bytes laid out by the host. The plug-in
+// touches two fields: an interface reference at offset 4, nil before the search and released
+// when the record goes, and the file size as a 64-bit float at offset 411. The rest belongs to
+// the host and is passed through untouched.
+class TVFS_SearchRec {
+public:
+    static constexpr size_t kSize = 1517;
+    static constexpr size_t kReferenceOffset = 4;
+    static constexpr size_t kFileSizeOffset = 411;
+
+    TVFS_SearchRec() = default;
+    TVFS_SearchRec(const TVFS_SearchRec&) = delete;
+    TVFS_SearchRec& operator=(const TVFS_SearchRec&) = delete;
+    // Releases the interface reference the host left in the record.
+    ~TVFS_SearchRec() { ReleaseReference(); }
+
+    rtl::IInterface* GetReference() const {
+        rtl::IInterface* reference = nullptr;
+        std::memcpy(&reference, FBytes + kReferenceOffset, sizeof reference);
+        return reference;
+    }
+    // Stores a reference the record then owns (the host's side of a search).
+    void SetReference(rtl::IInterface* reference) {
+        std::memcpy(FBytes + kReferenceOffset, &reference, sizeof reference);
+    }
+    void ReleaseReference() {
+        if (rtl::IInterface* reference = GetReference()) {
+            SetReference(nullptr);
+            reference->_Release();
+        }
+    }
+
+    double GetFileSize() const {
+        double size = 0;
+        std::memcpy(&size, FBytes + kFileSizeOffset, sizeof size);
+        return size;
+    }
+    void SetFileSize(double size) { std::memcpy(FBytes + kFileSizeOffset, &size, sizeof size); }
+
+    uint8_t* Bytes() { return FBytes; }
+
+private:
+    uint8_t FBytes[kSize] = {};
+};
+static_assert(sizeof(TVFS_SearchRec) == TVFS_SearchRec::kSize);
+
+// ---- Export signatures (texts zero-terminated 8-bit, Booleans one byte) --------------------------
+
+// Writes the expanded path, zero-terminated, into a buffer of expandedSize characters.
+using TVFSAPI_ExpandRelativePath = void (*)(const char* basePath, const char* relativePath, char* expanded,
+                                            int32_t expandedSize);
+using TVFSAPI_FileExists = uint8_t (*)(const char* path);
+// 0 when a file was found.
+using TVFSAPI_FindFirst = int32_t (*)(const char* path, int32_t attributes, TVFS_SearchRec* record);
+using TVFSAPI_FindClose = void (*)(TVFS_SearchRec* record);
+
+inline constexpr int kVFSAPICount = 79;
+// Names of the 79 entries in their fixed order.
+extern const char* const kVFSAPINames[kVFSAPICount];
+
+// ---- Binding -------------------------------------------------------------------------------------
+
+// Stores the host module; looks up the 79 entries (each nil when missing). Unit start.
+void BindVFSAPI();
+// Sets all 79 entries to nil. Unit shut-down.
+void ClearVFSAPI();
+
+// ---- Wrappers ------------------------------------------------------------------------------------
+
+// The size of the buffer the expansion export writes into.
+inline constexpr int32_t kVFSPathBufferSize = 4096;
+// The relative path expanded against the base path; expanded unchanged without export.
+void VFSExpandRelativePath(const std::string& basePath, const std::string& relativePath,
+                           std::string& expanded);
+// false without export.
+bool VFSFileExists(const std::string& path);
+// 0 when found; -1 without export.
+int32_t VFSFindFirst(const std::string& path, int32_t attributes, TVFS_SearchRec& record);
+// Nothing without export.
+void VFSFindClose(TVFS_SearchRec& record);
+// The size from a search with every attribute (mask 63); 0 when nothing is found or without export.
+double VFSGetFileSize(const std::string& path);
+
+} // namespace gorvik
