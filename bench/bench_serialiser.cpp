@@ -1,0 +1,112 @@
+// Throughput of the XML form: a list of wide records written as XML text and read back.
+#include "serialisation/XMLSerialiser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace gorvik {
+namespace {
+
+// A record with 30 fields of the portal's value types.
+class TWideRecord : public TSerializable {
+    GORVIK_SERIALIZABLE_CLASS(TWideRecord)
+public:
+    std::array<std::string, 18> Texts;
+    std::array<int32_t, 6> Numbers{};
+    std::array<double, 3> Amounts{};
+    std::array<rtl::TDateTime, 3> Dates{};
+
+    void WriteTo(TSerializer& s) override {
+        for (size_t i = 0; i < Texts.size(); ++i)
+            s.WriteString(kTextNames[i], Texts[i]);
+        for (size_t i = 0; i < Numbers.size(); ++i)
+            s.WriteInteger(kNumberNames[i], Numbers[i]);
+        for (size_t i = 0; i < Amounts.size(); ++i)
+            s.WriteDouble(kAmountNames[i], Amounts[i]);
+        for (size_t i = 0; i < Dates.size(); ++i)
+            s.WriteDateTime(kDateNames[i], Dates[i]);
+    }
+    void ReadFrom(TSerializer& s) override {
+        for (size_t i = 0; i < Texts.size(); ++i)
+            s.ReadString(kTextNames[i], Texts[i]);
+        for (size_t i = 0; i < Numbers.size(); ++i)
+            s.ReadInteger(kNumberNames[i], Numbers[i]);
+        for (size_t i = 0; i < Amounts.size(); ++i)
+            s.ReadDouble(kAmountNames[i], Amounts[i]);
+        for (size_t i = 0; i < Dates.size(); ++i)
+            s.ReadDateTime(kDateNames[i], Dates[i]);
+    }
+
+    static constexpr const char* kTextNames[18] = {
+        "AccountNumber", "AccountName", "CustomerNumber", "ParentGUID", "Site", "Currency",
+        "RecordType", "Phone", "Fax", "Website", "BillingCity", "BillingCountry",
+        "BillingCounty", "BillingPostalCode", "BillingState", "BillingStreet", "ShippingCity", "ShippingStreet"};
+    static constexpr const char* kNumberNames[6] = {"Count1", "Count2", "Count3", "Count4", "Count5", "Count6"};
+    static constexpr const char* kAmountNames[3] = {"Rate", "Amount", "Balance"};
+    static constexpr const char* kDateNames[3] = {"Created", "Modified", "Refreshed"};
+
+protected:
+    TWideRecord() = default;
+};
+GORVIK_DEFINE_SERIALIZABLE_CLASS(TWideRecord, TSerializable);
+
+std::unique_ptr<TSerializableList> MakeRecords(int count) {
+    auto list = TSerializableList::Create(&TWideRecord::ClassInfo, true);
+    for (int r = 0; r < count; ++r) {
+        list->AddNew();
+        auto* record = static_cast<TWideRecord*>(list->GetItem(r));
+        for (size_t i = 0; i < record->Texts.size(); ++i)
+            record->Texts[i] = "value " + std::to_string(r) + " & " + std::to_string(i);
+        for (size_t i = 0; i < record->Numbers.size(); ++i)
+            record->Numbers[i] = r * 7 + static_cast<int32_t>(i);
+        for (size_t i = 0; i < record->Amounts.size(); ++i)
+            record->Amounts[i] = r * 1.25 + static_cast<double>(i);
+        for (size_t i = 0; i < record->Dates.size(); ++i)
+            record->Dates[i] = 40000.5 + r + static_cast<double>(i);
+    }
+    return list;
+}
+
+std::string WriteStream(TSerializableList& list) {
+    auto out = TXMLStringSerializer::Create();
+    out->SetStripTypes(true);
+    for (int i = 0; i < list.GetCount(); ++i)
+        out->WriteObject("Record", list.GetItem(i));
+    return std::string(out->GetText());
+}
+
+void BM_StreamWrite(benchmark::State& state) {
+    auto list = MakeRecords(static_cast<int>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = WriteStream(*list);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StreamWrite)->Arg(100)->Arg(1000);
+
+void BM_StreamRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto list = MakeRecords(count);
+    const std::string text = WriteStream(*list);
+    auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
+    for (int i = 0; i < count; ++i)
+        target->AddNew();
+    for (auto _ : state) {
+        auto in = TXMLStringSerializer::Create(text);
+        for (int i = 0; i < count; ++i)
+            in->ReadObject("Record", target->GetItem(i));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StreamRead)->Arg(100)->Arg(1000);
+
+} // namespace
+} // namespace gorvik

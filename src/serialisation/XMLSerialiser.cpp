@@ -1,0 +1,560 @@
+#include "serialisation/XMLSerialiser.h"
+
+#include <exception>
+
+namespace gorvik {
+
+// ---- Indentation ------------------------------------------------------------------------------
+
+namespace {
+thread_local int tXMLIndentLevel = 0;
+}
+
+int GetXMLIndentLevel() { return tXMLIndentLevel; }
+void SetXMLIndentLevel(int level) { tXMLIndentLevel = level; }
+
+std::string XMLIndent() { return std::string(static_cast<size_t>(std::max(tXMLIndentLevel, 0)) * 4, ' '); }
+
+TXMLIndentRaise::TXMLIndentRaise() { ++tXMLIndentLevel; }
+TXMLIndentRaise::~TXMLIndentRaise() { --tXMLIndentLevel; }
+
+TXMLIndentRestore::TXMLIndentRestore() : FLevel(tXMLIndentLevel), FExceptions(std::uncaught_exceptions()) {}
+TXMLIndentRestore::~TXMLIndentRestore() {
+    if (std::uncaught_exceptions() > FExceptions)
+        tXMLIndentLevel = FLevel;
+}
+
+// ---- Escaping ---------------------------------------------------------------------------------
+
+std::string EscapeXMLText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeXMLText(std::string_view text) {
+    static constexpr struct {
+        std::string_view Entity;
+        char Character;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '&') {
+            bool decoded = false;
+            for (const auto& e : kEntities) {
+                if (text.substr(i, e.Entity.size()) == e.Entity) {
+                    out += e.Character;
+                    i += e.Entity.size();
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded)
+                continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// ---- Debugger output --------------------------------------------------------------------------
+
+namespace {
+
+TDebugOutputSink& TheDebugOutputSink() {
+    static TDebugOutputSink sink;
+    return sink;
+}
+
+void SendDebugPiece(std::string_view piece) {
+    if (const auto& sink = TheDebugOutputSink())
+        sink(piece);
+}
+
+} // namespace
+
+TDebugOutputSink SetDebugOutputSink(TDebugOutputSink sink) { return std::exchange(TheDebugOutputSink(), std::move(sink)); }
+
+void DebugOutputText(std::string_view text) {
+    constexpr size_t kPiece = 200;
+    if (text.empty()) {
+        SendDebugPiece(text);
+        return;
+    }
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t lineEnd = text.find_first_of("\r\n", i);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+        if (lineEnd - i <= kPiece) {
+            SendDebugPiece(text.substr(i, lineEnd - i));
+            i = lineEnd;
+            if (i < text.size())
+                i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        const size_t blank = text.substr(i, kPiece + 1).rfind(' ');
+        const size_t length = blank == std::string_view::npos ? kPiece : blank + 1;
+        SendDebugPiece(text.substr(i, length));
+        i += length;
+    }
+}
+
+// ---- TXMLTextSerializer: output ---------------------------------------------------------------
+
+void TXMLTextSerializer::Write(std::string_view text) { FPendingLine += text; }
+
+void TXMLTextSerializer::WriteLine(std::string_view text) {
+    if (FPendingLine.empty()) {
+        EmitLine(text);
+        return;
+    }
+    std::string line = std::exchange(FPendingLine, std::string());
+    line += text;
+    EmitLine(line);
+}
+
+void TXMLTextSerializer::Flush() {
+    if (FPendingLine.empty())
+        return;
+    Emit(std::exchange(FPendingLine, std::string()));
+}
+
+void TXMLTextSerializer::Destroying() {
+    Flush();
+    TSerializer::Destroying();
+}
+
+// ---- TXMLTextSerializer: characters and tokens ------------------------------------------------
+
+namespace {
+
+bool IsWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNameChar(char c) {
+    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+}
+bool IsLineFeedToken(const std::string& token) { return token.size() == 1 && token[0] == '\n'; }
+
+} // namespace
+
+void TXMLTextSerializer::ReadNextLine() {
+    FLine.clear();
+    const bool endOfInput = ReadLine(FLine);
+    if (endOfInput && FLine.empty())
+        FLine.assign(1, kEndOfInput);
+    ++FLineNumber;
+    if (TraceLines)
+        DebugOutputText(">>" + FLine);
+}
+
+void TXMLTextSerializer::NextChar() {
+    if (FPosition > FLine.size()) {
+        ReadNextLine();
+        FPosition = 1;
+        FCurrent = '\n';
+        return;
+    }
+    FCurrent = FLine[FPosition - 1];
+    ++FPosition;
+}
+
+void TXMLTextSerializer::TakeChar() {
+    FToken += FCurrent;
+    NextChar();
+}
+
+char TXMLTextSerializer::Ahead(size_t ahead) const {
+    const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
+    return index < FLine.size() ? FLine[index] : '\0';
+}
+
+void TXMLTextSerializer::ReadUntil(std::string_view terminator) {
+    auto atTerminator = [&] {
+        if (FCurrent != terminator[0])
+            return false;
+        for (size_t k = 1; k < terminator.size(); ++k)
+            if (Ahead(k) != terminator[k])
+                return false;
+        return true;
+    };
+    std::string collected;
+    while (FCurrent != kEndOfInput && !atTerminator()) {
+        collected += FCurrent;
+        NextChar();
+    }
+    FToken += collected;
+    for (size_t k = 0; k < terminator.size(); ++k)
+        NextChar();
+}
+
+void TXMLTextSerializer::NextToken() {
+    FToken.clear();
+    if (FInCData) {
+        ReadUntil("]]>");
+        FInCData = false;
+        FInContent = true;
+        return;
+    }
+    if (FInComment) {
+        ReadUntil("-->");
+        FInComment = false;
+        FInContent = true;
+        return;
+    }
+    if (FInContent) {
+        while (IsWhitespace(FCurrent))
+            TakeChar();
+        if (FCurrent != '<' && FCurrent != kEndOfInput) {
+            while (FCurrent != '<' && FCurrent != kEndOfInput)
+                TakeChar();
+            if (TraceTokens)
+                DebugOutputText("Markup = \"" + FToken + "\"");
+            return;
+        }
+    } else {
+        while (IsWhitespace(FCurrent))
+            NextChar();
+    }
+
+    switch (FCurrent) {
+    case kEndOfInput:
+        if (FToken.empty())
+            TakeChar();
+        break;
+    case '<':
+        FToken.clear();
+        TakeChar();
+        if (FCurrent == '!') {
+            if (Ahead(1) == '[' && Ahead(2) == 'C' && Ahead(3) == 'D' && Ahead(4) == 'A' && Ahead(5) == 'T' &&
+                Ahead(6) == 'A' && Ahead(7) == '[') {
+                FInCData = true;
+                for (int k = 0; k < 8; ++k)
+                    TakeChar();
+                if (FCurrent == '\n')
+                    NextChar();
+            } else {
+                TakeChar();
+                if (FCurrent == '-' && Ahead(1) == '-') {
+                    TakeChar();
+                    TakeChar();
+                    FInComment = true;
+                    if (FCurrent == '\n')
+                        NextChar();
+                }
+            }
+        } else if (FCurrent == '/' || FCurrent == '?') {
+            TakeChar();
+        }
+        FInContent = FInCData || FInComment;
+        break;
+    case '>':
+        TakeChar();
+        FInContent = true;
+        break;
+    case '/':
+    case '?':
+        TakeChar();
+        if (FCurrent == '>') {
+            TakeChar();
+            FInContent = true;
+        }
+        break;
+    case '-':
+        TakeChar();
+        if (FCurrent == '-') {
+            TakeChar();
+            if (FCurrent == '>') {
+                TakeChar();
+                FInContent = true;
+            }
+        }
+        break;
+    case '=':
+        TakeChar();
+        break;
+    case '"':
+    case '\'': {
+        const char quote = FCurrent;
+        TakeChar();
+        if (!FInContent) {
+            while (FCurrent != quote && FCurrent != kEndOfInput)
+                TakeChar();
+            if (FCurrent == quote)
+                TakeChar();
+        }
+        break;
+    }
+    case '&':
+        TakeChar();
+        while (FCurrent != ';' && !IsWhitespace(FCurrent) && FCurrent != kEndOfInput)
+            TakeChar();
+        if (FCurrent == ';')
+            TakeChar();
+        break;
+    default:
+        if (IsLetter(FCurrent) || FCurrent == '_') {
+            TakeChar();
+            while (IsNameChar(FCurrent))
+                TakeChar();
+        } else {
+            TakeChar();
+        }
+    }
+    if (TraceTokens)
+        DebugOutputText("Token = \"" + FToken + "\"");
+}
+
+void TXMLTextSerializer::ReadToken(std::string& token) {
+    NextToken();
+    token = FToken;
+}
+
+void TXMLTextSerializer::PeekToken(std::string& token) {
+    if (FToken.empty())
+        NextToken();
+    token = FToken;
+}
+
+void TXMLTextSerializer::ReadRestOfLine(std::string& text) {
+    if (FPosition > FLine.size()) {
+        ReadNextLine();
+        FPosition = 1;
+        FCurrent = '\n';
+    }
+    text = FLine.substr(FPosition - 1);
+    FPosition = FLine.size() + 1;
+}
+
+void TXMLTextSerializer::Error(std::string_view message) {
+    std::string text = "XML Parse error ( ";
+    text += message;
+    text += " ) in line : " + rtl::IntToStr(FLineNumber) + ":\r\n<<" + FLine + ">>";
+    DebugOutputText(text);
+    throw EPortalServiceError(text);
+}
+
+void TXMLTextSerializer::Expect(std::string_view token) {
+    if (FToken.empty())
+        NextToken();
+    while (IsLineFeedToken(FToken))
+        NextToken();
+    if (FToken != token) {
+        Error("Expected : " + std::string(token));
+        while (FToken != token && !IsEndOfInput())
+            NextToken();
+    }
+    NextToken();
+}
+
+bool TXMLTextSerializer::Accept(std::string_view token) {
+    if (FToken != token)
+        return false;
+    NextToken();
+    return true;
+}
+
+void TXMLTextSerializer::SkipPIsAndComments() {
+    if (FToken.empty())
+        NextToken();
+    while (FToken == "<?" || FToken == "<!--") {
+        if (FToken == "<?") {
+            while (FToken != "?>" && !IsEndOfInput())
+                NextToken();
+        } else {
+            NextToken(); // the comment's content
+        }
+        NextToken();
+    }
+}
+
+// Steps over whitespace-only character data, so that the end of input behind the last element is
+// seen as such.
+void TXMLTextSerializer::SkipLineFeedTokens() {
+    while (!FToken.empty() && FToken.find_first_not_of("\t\n\r ") == std::string::npos)
+        NextToken();
+}
+
+// ---- Streaming writer -------------------------------------------------------------------------
+
+void TXMLTextSerializer::WriteString(std::string_view name, std::string_view text) {
+    if (text.empty()) {
+        WriteLine(XMLIndent() + "<" + NameAsWritten(name) + " />");
+        return;
+    }
+    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">" + EscapeXMLText(text) + "</" + TagName(name) + ">");
+}
+
+void TXMLTextSerializer::BeginElement(std::string_view name) {
+    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">");
+    SetXMLIndentLevel(GetXMLIndentLevel() + 1);
+}
+
+void TXMLTextSerializer::EndElement(std::string_view name) {
+    SetXMLIndentLevel(GetXMLIndentLevel() - 1);
+    WriteLine(XMLIndent() + "</" + TagName(name) + ">");
+}
+
+void TXMLTextSerializer::WriteObject(std::string_view name, TSerializable* object) {
+    if (!object)
+        return;
+    TXMLIndentRestore restore;
+    BeginElement(name);
+    object->WriteTo(*this);
+    EndElement(name);
+}
+
+void TXMLTextSerializer::WriteRepeated(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    TXMLIndentRestore restore;
+    BeginElement(name);
+    for (int i = 0; i < list->GetCount(); ++i)
+        WriteObject(name, list->GetItem(i));
+    EndElement(name);
+}
+
+void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& texts) {
+    for (const std::string& text : texts)
+        WriteString(name, text);
+}
+
+// ---- Streaming reader -------------------------------------------------------------------------
+
+void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
+    const std::string tag = TagName(name);
+    bool found = false;
+    while (true) {
+        SkipPIsAndComments();
+        SkipLineFeedTokens();
+        if (IsEndOfInput())
+            break;
+        Expect("<");
+        const bool sought = FToken == tag;
+        NextToken();
+        if (Accept("/>")) {
+            if (sought) {
+                text.clear();
+                found = true;
+            }
+        } else {
+            Expect(">");
+            std::string content;
+            while (FToken != "<" && FToken != "</" && !IsEndOfInput()) {
+                content += UnescapeXMLText(FToken);
+                NextToken();
+            }
+            Expect("</");
+            if (sought)
+                Expect(tag);
+            else
+                NextToken();
+            Expect(">");
+            if (sought) {
+                text = std::move(content);
+                found = true;
+            }
+        }
+        if (found)
+            return;
+    }
+    Error("Reached EOF - Unable to find string tag name \"" + std::string(name) + "\"");
+}
+
+void TXMLTextSerializer::FindObjectStart(std::string_view name) {
+    const std::string tag = TagName(name);
+    while (true) {
+        SkipPIsAndComments();
+        SkipLineFeedTokens();
+        if (IsEndOfInput())
+            break;
+        Expect("<");
+        const bool sought = FToken == tag;
+        while (FToken != ">" && FToken != "/>" && !IsEndOfInput())
+            NextToken(); // attributes of object tags are skipped
+        if (!Accept(">") && FToken == "/>")
+            NextToken();
+        if (sought)
+            return;
+    }
+    Error("Reached EOF - Unable to find object tag name \"" + std::string(name) + "\"");
+}
+
+void TXMLTextSerializer::ReadObjectEnd(std::string_view name) {
+    SkipPIsAndComments();
+    Expect("</");
+    Expect(TagName(name));
+    Expect(">");
+}
+
+void TXMLTextSerializer::ReadObject(std::string_view name, TSerializable* object) {
+    if (!object)
+        return;
+    FindObjectStart(name);
+    object->ReadFrom(*this);
+    ReadObjectEnd(name);
+}
+
+// ---- TXMLStringSerializer ---------------------------------------------------------------------
+
+std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::Create() {
+    return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>());
+}
+
+std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::Create(std::string text) {
+    return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>(std::move(text)));
+}
+
+void TXMLStringSerializer::SetText(std::string text) {
+    FText = std::move(text);
+    FReadOffset = 0;
+}
+
+bool TXMLStringSerializer::ReadLine(std::string& line) {
+    const bool wasEmpty = FReadOffset >= FText.size();
+    const size_t lineFeed = FText.find('\n', FReadOffset);
+    if (lineFeed == std::string::npos) {
+        line.assign(FText, FReadOffset, std::string::npos);
+        FReadOffset = FText.size();
+    } else {
+        line.assign(FText, FReadOffset, lineFeed - FReadOffset);
+        FReadOffset = lineFeed + 1;
+    }
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (FReadOffset >= FText.size()) {
+        FText.clear();
+        FReadOffset = 0;
+    }
+    return wasEmpty;
+}
+
+bool TXMLStringSerializer::EmitLine(std::string_view text) {
+    FText += text;
+    FText += "\r\n";
+    return false;
+}
+
+bool TXMLStringSerializer::Emit(std::string_view text) {
+    FText += text;
+    return false;
+}
+
+} // namespace gorvik

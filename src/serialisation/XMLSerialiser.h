@@ -1,0 +1,169 @@
+// The text end of the XML form: a serializer that assembles output lines and hands them to an
+// output hook, reads input lines through an input hook and cuts them into XML tokens, and streams
+// simple objects as elements. TXMLStringSerializer supplies the hooks over a text in memory.
+#pragma once
+
+#include "serialisation/SystemSerialiser.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gorvik {
+
+// Raised for every XML parse error.
+class EPortalServiceError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+// The character that stands for the end of input; the tokenizer returns it as a token of its own.
+constexpr char kEndOfInput = '\x1A';
+
+// Build-time trace switches: every token / every input line to the debugger output.
+constexpr bool TraceTokens = false;
+constexpr bool TraceLines = false;
+
+// The indentation level of the XML writers, four blanks per level. Kept per thread, so writers on
+// different threads do not disturb each other.
+int GetXMLIndentLevel();
+void SetXMLIndentLevel(int level);
+// XMLIndentLevel times four blanks.
+std::string XMLIndent();
+
+// Raises the indentation level by one for its lifetime.
+class TXMLIndentRaise {
+public:
+    TXMLIndentRaise();
+    ~TXMLIndentRaise();
+    TXMLIndentRaise(const TXMLIndentRaise&) = delete;
+    TXMLIndentRaise& operator=(const TXMLIndentRaise&) = delete;
+};
+
+// Puts the indentation level back to what it was when a write fails part way.
+class TXMLIndentRestore {
+public:
+    TXMLIndentRestore();
+    ~TXMLIndentRestore();
+    TXMLIndentRestore(const TXMLIndentRestore&) = delete;
+    TXMLIndentRestore& operator=(const TXMLIndentRestore&) = delete;
+
+private:
+    int FLevel;
+    int FExceptions;
+};
+
+// Element text escaping: "&", "<" and ">" become entities; quotation marks and apostrophes stay.
+std::string EscapeXMLText(std::string_view text);
+// Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
+// (numeric references included) stays as it is.
+std::string UnescapeXMLText(std::string_view text);
+
+// The debugger output. Texts go out in pieces: a piece ends at a line break (CR, LF or CR LF,
+// dropped) or, past 200 characters, after the last blank among the first 201, or after exactly 200.
+void DebugOutputText(std::string_view text);
+// Where the pieces go (nowhere by default, as without a debugger); returns the previous sink.
+using TDebugOutputSink = std::function<void(std::string_view piece)>;
+TDebugOutputSink SetDebugOutputSink(TDebugOutputSink sink);
+
+class TXMLTextSerializer : public TSerializer {
+    GORVIK_SERIALIZABLE_CLASS(TXMLTextSerializer)
+public:
+    // Output lines.
+    void Write(std::string_view text) override;
+    void WriteLine(std::string_view text) override;
+    void Flush() override;
+
+    // Input tokens.
+    void ReadToken(std::string& token) override;
+    void PeekToken(std::string& token) override;
+    void ReadRestOfLine(std::string& text) override;
+    // Sends the error text to the debugger output and raises EPortalServiceError with it.
+    void Error(std::string_view message) override;
+
+    // Streaming form: each string one element, each object a pair of tags, read back in the
+    // order written. Names are compared by their tag name (the part before the first blank).
+    void WriteString(std::string_view name, std::string_view text) override;
+    void ReadString(std::string_view name, std::string& text) override;
+    void WriteObject(std::string_view name, TSerializable* object) override;
+    void ReadObject(std::string_view name, TSerializable* object) override;
+    void WriteRepeated(std::string_view name, TSerializableList* list) override;
+    void WriteStrings(std::string_view name, const TTextList& texts) override;
+
+    // The tokenizer and the streaming steps.
+    void NextChar();
+    void TakeChar();
+    void ReadUntil(std::string_view terminator);
+    void NextToken();
+    void Expect(std::string_view token);
+    bool Accept(std::string_view token);
+    void SkipPIsAndComments();
+    void BeginElement(std::string_view name);
+    void EndElement(std::string_view name);
+    void FindObjectStart(std::string_view name);
+    void ReadObjectEnd(std::string_view name);
+
+    const std::string& GetToken() const { return FToken; }
+    const std::string& GetLine() const { return FLine; }
+    const std::string& GetPendingLine() const { return FPendingLine; }
+    int GetLineNumber() const { return FLineNumber; }
+    char GetCurrent() const { return FCurrent; }
+    bool IsEndOfInput() const { return FToken.size() == 1 && FToken[0] == kEndOfInput; }
+
+protected:
+    TXMLTextSerializer() = default;
+    // Flushes the pending output before the serializer goes.
+    void Destroying() override;
+
+private:
+    // The next line through ReadLine; the end of input becomes the line holding kEndOfInput.
+    void ReadNextLine();
+    // The character `ahead` places after Current in the current line; 0 past its end.
+    char Ahead(size_t ahead) const;
+    void SkipLineFeedTokens();
+
+    std::string FPendingLine;
+    std::string FLine;
+    size_t FPosition = 1; // 1-based index in FLine of the character after FCurrent
+    char FCurrent = ' ';
+    std::string FToken;
+    bool FInContent = false;
+    bool FInCData = false;
+    bool FInComment = false;
+    int FLineNumber = 0;
+};
+
+GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLTextSerializer, TSerializer);
+
+// A text serializer over one text in memory: the input is consumed from the text's front line by
+// line, the output is appended to it.
+class TXMLStringSerializer : public TXMLTextSerializer {
+    GORVIK_SERIALIZABLE_CLASS(TXMLStringSerializer)
+public:
+    static std::unique_ptr<TXMLStringSerializer> Create();
+    static std::unique_ptr<TXMLStringSerializer> Create(std::string text);
+
+    // What is left of the text: the part not yet read, followed by everything written.
+    std::string_view GetText() const { return std::string_view(FText).substr(FReadOffset); }
+    void SetText(std::string text);
+
+    // The line before the first LF (all of the text when there is none) with its trailing CRs
+    // removed; true when the text was empty at the call.
+    bool ReadLine(std::string& line) override;
+    // Appends the text and CR LF.
+    bool EmitLine(std::string_view text) override;
+    // Appends the text.
+    bool Emit(std::string_view text) override;
+
+protected:
+    TXMLStringSerializer() = default;
+    explicit TXMLStringSerializer(std::string text) : FText(std::move(text)) {}
+
+private:
+    std::string FText;
+    size_t FReadOffset = 0; // input is consumed by moving this offset
+};
+
+GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLStringSerializer, TXMLTextSerializer);
+
+} // namespace gorvik
