@@ -325,16 +325,17 @@ struct InterfaceParent<I, std::void_t<typename I::Parent>> {
     using type = typename I::Parent;
 };
 
-// Walks I and its declared parents (each interface names its parent as `using Parent = ...`).
-template <class Self, class I>
-bool QueryChain(Self* self, const TGUID& iid, void** obj) {
+// Walks I and its declared parents (each interface names its parent as `using Parent = ...`),
+// casting step by step so that interfaces sharing a parent stay unambiguous.
+template <class I>
+bool QueryChain(I* self, const TGUID& iid, void** obj) {
     if (iid == I::IID) {
-        *obj = static_cast<I*>(self);
+        *obj = self;
         return true;
     }
     using P = typename InterfaceParent<I>::type;
     if constexpr (!std::is_void_v<P> && !std::is_same_v<P, IInterface>)
-        return QueryChain<Self, P>(self, iid, obj);
+        return QueryChain<P>(static_cast<P*>(self), iid, obj);
     else
         return false;
 }
@@ -353,8 +354,8 @@ public:
         if (!obj)
             return E_POINTER;
         *obj = nullptr;
-        if (detail::QueryChain<Implements, First>(this, iid, obj) ||
-            (detail::QueryChain<Implements, Rest>(this, iid, obj) || ...)) {
+        if (detail::QueryChain<First>(static_cast<First*>(this), iid, obj) ||
+            (detail::QueryChain<Rest>(static_cast<Rest*>(this), iid, obj) || ...)) {
             _AddRef();
             return S_OK;
         }

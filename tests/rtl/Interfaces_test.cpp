@@ -38,6 +38,20 @@ public:
     int Tag() override { return 7; }
 };
 
+struct ICat : IAnimal {
+    static constexpr TGUID IID = TGUID::FromName("ICat");
+    using Parent = IAnimal;
+    virtual std::string Purr() = 0;
+};
+
+// Two interfaces with a common parent: the parent is answered through the first of them.
+class TDogCat : public Implements<TInterfacedObject, IDog, ICat> {
+public:
+    std::string Name() override { return "dogcat"; }
+    std::string Bark() override { return "woof"; }
+    std::string Purr() override { return "purr"; }
+};
+
 class TBorrowed : public Implements<TInterfacedObjectNoRef, ITagged> {
 public:
     int Tag() override { return 1; }
@@ -101,6 +115,15 @@ TEST(Interfaces, DerivedClassesAddInterfaces) {
         EXPECT_TRUE(SameObject(dog.get(), tagged.get()));
     }
     EXPECT_EQ(gDestroyed, 1);
+}
+
+TEST(Interfaces, SharedParentsStayUnambiguous) {
+    ComPtr<ICat> cat(new TDogCat);
+    ComPtr<IAnimal> animal = cat.As<IAnimal>();
+    ASSERT_TRUE(animal);
+    EXPECT_EQ(animal->Name(), "dogcat");
+    EXPECT_EQ(cat.As<IDog>()->Bark(), "woof");
+    EXPECT_TRUE(SameObject(animal.get(), cat.get()));
 }
 
 TEST(Interfaces, NoRefObjectsAreNotFreedByReferences) {
