@@ -307,11 +307,12 @@ private:
     std::atomic<int32_t> FRefCount{0};
 };
 
-// Object base for things the host only borrows: counting does nothing, the owner frees it.
+// Object base for things the host only borrows: adding and releasing references return 0 and
+// change nothing; the owner creates and frees the object.
 class TInterfacedObjectNoRef : public TInterfacedObject {
 public:
-    int32_t _AddRef() override { return -1; }
-    int32_t _Release() override { return -1; }
+    int32_t _AddRef() override { return 0; }
+    int32_t _Release() override { return 0; }
 };
 
 namespace detail {

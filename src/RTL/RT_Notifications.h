@@ -12,13 +12,8 @@
 
 namespace gorvik {
 
-// Base of service objects that the host only borrows: adding and releasing references return
-// 0 and change nothing; the owner creates and frees the object.
-class TInterfacedObjectNoRef : public rtl::TInterfacedObject {
-public:
-    int32_t _AddRef() override { return 0; }
-    int32_t _Release() override { return 0; }
-};
+// Base of service objects that the host only borrows (the command launcher, process control).
+using rtl::TInterfacedObjectNoRef;
 
 // A counted notification with a code; the base of the coded notifications. Never created for
 // itself: descendants route their interfaces' GetCode to it.
