@@ -47,7 +47,7 @@ OS_DECLARE_HANDLE(HTHEME);
 using HMODULE = HINSTANCE;
 using HCURSOR = HICON;
 using HANDLE = void*;
-constexpr HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t{-1});
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t{-1});
 
 // GDI objects share one handle space: every kind converts to HGDIOBJ.
 struct HPEN__ : HGDIOBJ__ {};

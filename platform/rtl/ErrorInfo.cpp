@@ -1,25 +1,18 @@
 #include "rtl/ErrorInfo.h"
 
-#include <optional>
+#include "os/LastError.h"
 
 namespace rtl {
 
-namespace {
-thread_local std::optional<TErrorInfo> tErrorInfo;
-}
+// The information lives in the operating-system library, so that the host and every module of
+// the process read and write the same per-thread value.
 
 void SetThreadErrorInfo(const std::string& source, const std::string& description) {
-    tErrorInfo = TErrorInfo{source, description};
+    os::SetThreadErrorInfo(source, description);
 }
 
-bool TakeThreadErrorInfo(TErrorInfo& info) {
-    if (!tErrorInfo)
-        return false;
-    info = std::move(*tErrorInfo);
-    tErrorInfo.reset();
-    return true;
-}
+bool TakeThreadErrorInfo(TErrorInfo& info) { return os::TakeThreadErrorInfo(info.Source, info.Description); }
 
-void ClearThreadErrorInfo() { tErrorInfo.reset(); }
+void ClearThreadErrorInfo() { os::ClearThreadErrorInfo(); }
 
 } // namespace rtl

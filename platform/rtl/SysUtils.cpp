@@ -1,5 +1,7 @@
 #include "rtl/SysUtils.h"
 
+#include "os/Clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -661,13 +663,13 @@ constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 
 
 TNowSource gNowSource = nullptr;
 
+// The operating system's local time, so that a test clock of the operating-system stand-in drives
+// Now as well.
 TDateTime RealNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
+    os::SYSTEMTIME local;
+    os::GetLocalTime(&local);
+    return EncodeDateTime(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
+                          local.wMilliseconds);
 }
 
 TDateTime FromTimeT(time_t seconds, long nanoseconds) {

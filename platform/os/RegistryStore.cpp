@@ -1,0 +1,405 @@
+// Hive files: their text form, reading them when another process changed them, and writing them
+// whole through a temporary file and a rename, under a lock file that serialises writers.
+#include "os/Registry.h"
+
+#include "os/Context_Internal.h"
+#include "os/Registry_Internal.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace os {
+
+namespace {
+
+constexpr std::string_view kHeader = "GORVIK-REGISTRY 1";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x";
+                out += kHexDigits[c >> 4];
+                out += kHexDigits[c & 15];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void AppendHex(std::string& out, std::string_view bytes) {
+    out += "hex:";
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
+    }
+}
+
+template <typename T>
+T LittleEndian(std::string_view bytes) {
+    T value = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        value = static_cast<T>((value << 8) | static_cast<unsigned char>(bytes[i]));
+    return value;
+}
+
+template <typename T>
+std::string LittleEndianBytes(T value) {
+    std::string bytes(sizeof(T), '\0');
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+void AppendValue(std::string& out, const TRegValue& value) {
+    out += "value ";
+    AppendQuoted(out, value.Name);
+    const std::string& data = value.Data;
+    const bool text = (value.Type == REG_SZ || value.Type == REG_EXPAND_SZ) && !data.empty() && data.back() == '\0';
+    if (text) {
+        out += value.Type == REG_SZ ? " sz " : " expand_sz ";
+        AppendQuoted(out, std::string_view(data).substr(0, data.size() - 1));
+    } else if (value.Type == REG_DWORD && data.size() == 4) {
+        out += " dword " + std::to_string(LittleEndian<uint32_t>(data));
+    } else if (value.Type == REG_QWORD && data.size() == 8) {
+        out += " qword " + std::to_string(LittleEndian<uint64_t>(data));
+    } else if (value.Type == REG_BINARY) {
+        out += " binary ";
+        AppendHex(out, data);
+    } else {
+        out += " raw " + std::to_string(value.Type) + " ";
+        AppendHex(out, data);
+    }
+    out += '\n';
+}
+
+void AppendKey(std::string& out, const TRegKey& key, std::string& path) {
+    out += "key" + path + "\n";
+    for (const auto& [name, value] : key.Values)
+        AppendValue(out, value);
+    for (const auto& [name, sub] : key.SubKeys) {
+        const size_t length = path.size();
+        path += ' ';
+        AppendQuoted(path, sub.Name);
+        AppendKey(out, sub, path);
+        path.resize(length);
+    }
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view line) : FLine(line) {}
+
+    bool AtEnd() {
+        SkipBlanks();
+        return FPos >= FLine.size();
+    }
+
+    bool Word(std::string& word) {
+        SkipBlanks();
+        const size_t start = FPos;
+        while (FPos < FLine.size() && FLine[FPos] != ' ')
+            ++FPos;
+        word.assign(FLine.substr(start, FPos - start));
+        return !word.empty();
+    }
+
+    bool Quoted(std::string& text) {
+        SkipBlanks();
+        if (FPos >= FLine.size() || FLine[FPos] != '"')
+            return false;
+        text.clear();
+        for (++FPos; FPos < FLine.size(); ++FPos) {
+            const char c = FLine[FPos];
+            if (c == '"') {
+                ++FPos;
+                return true;
+            }
+            if (c != '\\') {
+                text += c;
+            } else if (!Escape(text)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    void SkipBlanks() {
+        while (FPos < FLine.size() && FLine[FPos] == ' ')
+            ++FPos;
+    }
+
+    bool Escape(std::string& text) {
+        if (++FPos >= FLine.size())
+            return false;
+        switch (FLine[FPos]) {
+        case '\\': text += '\\'; return true;
+        case '"': text += '"'; return true;
+        case 'n': text += '\n'; return true;
+        case 'r': text += '\r'; return true;
+        case 't': text += '\t'; return true;
+        case 'x': {
+            unsigned value = 0;
+            if (FPos + 2 >= FLine.size())
+                return false;
+            const auto result = std::from_chars(FLine.data() + FPos + 1, FLine.data() + FPos + 3, value, 16);
+            if (result.ptr != FLine.data() + FPos + 3)
+                return false;
+            text += static_cast<char>(value);
+            FPos += 2;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    std::string_view FLine;
+    size_t FPos = 0;
+};
+
+bool ParseHex(std::string_view word, std::string& bytes) {
+    if (word.substr(0, 4) != "hex:" || (word.size() - 4) % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t i = 4; i < word.size(); i += 2) {
+        unsigned value = 0;
+        const auto result = std::from_chars(word.data() + i, word.data() + i + 2, value, 16);
+        if (result.ptr != word.data() + i + 2)
+            return false;
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view word, T& value) {
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    return result.ec == std::errc() && result.ptr == word.data() + word.size();
+}
+
+bool ParseValueData(TLineReader& reader, const std::string& kind, TRegValue& value) {
+    std::string word;
+    if (kind == "sz" || kind == "expand_sz") {
+        value.Type = kind == "sz" ? REG_SZ : REG_EXPAND_SZ;
+        if (!reader.Quoted(value.Data))
+            return false;
+        value.Data += '\0';
+        return true;
+    }
+    if (kind == "dword" || kind == "qword") {
+        uint64_t number = 0;
+        if (!reader.Word(word) || !ParseNumber(word, number))
+            return false;
+        value.Type = kind == "dword" ? REG_DWORD : REG_QWORD;
+        if (kind == "dword" && number > 0xFFFFFFFFu)
+            return false;
+        value.Data = kind == "dword" ? LittleEndianBytes(static_cast<uint32_t>(number)) : LittleEndianBytes(number);
+        return true;
+    }
+    if (kind == "binary") {
+        value.Type = REG_BINARY;
+        return reader.Word(word) && ParseHex(word, value.Data);
+    }
+    if (kind == "raw")
+        return reader.Word(word) && ParseNumber(word, value.Type) && reader.Word(word) && ParseHex(word, value.Data);
+    return false;
+}
+
+TRegKey* ParseKeyLine(TLineReader& reader, TRegKey& root) {
+    TRegKey* key = &root;
+    std::string name;
+    while (!reader.AtEnd()) {
+        if (!reader.Quoted(name) || name.empty() || name.find('\\') != std::string::npos)
+            return nullptr;
+        TRegKey& sub = key->SubKeys[RegistryNameKey(name)];
+        sub.Name = name;
+        key = &sub;
+    }
+    return key;
+}
+
+bool ParseValueLine(TLineReader& reader, TRegKey& key) {
+    TRegValue value;
+    std::string kind;
+    if (!reader.Quoted(value.Name) || !reader.Word(kind) || !ParseValueData(reader, kind, value) ||
+        !reader.AtEnd())
+        return false;
+    key.Values[RegistryNameKey(value.Name)] = std::move(value);
+    return true;
+}
+
+std::atomic<unsigned> gTempCounter{0};
+
+} // namespace
+
+std::string RegistryNameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+std::string FormatHive(const TRegKey& root) {
+    std::string out(kHeader);
+    out += '\n';
+    std::string path;
+    AppendKey(out, root, path);
+    return out;
+}
+
+bool ParseHive(std::string_view text, TRegKey& root, std::string& error) {
+    root = TRegKey();
+    TRegKey* current = nullptr;
+    size_t lineNumber = 0;
+    bool header = false;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (line.empty())
+            continue;
+        if (!header) {
+            header = line == kHeader;
+            if (!header) {
+                error = "not a registry hive";
+                return false;
+            }
+            continue;
+        }
+        TLineReader reader(line);
+        std::string word;
+        reader.Word(word);
+        bool ok = false;
+        if (word == "key")
+            ok = (current = ParseKeyLine(reader, root)) != nullptr;
+        else if (word == "value")
+            ok = current && ParseValueLine(reader, *current);
+        if (!ok) {
+            error = "line " + std::to_string(lineNumber) + " is not understood";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- THive ------------------------------------------------------------------------------------
+
+THive::TFileStamp THive::Stamp() const {
+    TFileStamp stamp;
+    struct stat st{};
+    if (stat(FFileName.c_str(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = static_cast<unsigned long long>(st.st_size);
+    stamp.ModifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.ChangedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void THive::Refresh() {
+    if (!FLoaded || Stamp() != FStamp)
+        Load();
+}
+
+void THive::Load() {
+    FStamp = Stamp();
+    FLoaded = true;
+    FCorrupt = false;
+    FRoot = TRegKey();
+    if (!FStamp.Exists)
+        return;
+    std::string text;
+    const int fd = open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(buffer, static_cast<size_t>(n));
+        close(fd);
+        if (n < 0) {
+            FCorrupt = true;
+            return;
+        }
+    } else {
+        FCorrupt = true;
+        return;
+    }
+    std::string error;
+    if (!ParseHive(text, FRoot, error)) {
+        FRoot = TRegKey();
+        FCorrupt = true;
+    }
+}
+
+LONG THive::Save() {
+    const std::string text = FormatHive(FRoot);
+    const std::string temp =
+        FFileName + ".tmp." + std::to_string(getpid()) + "." + std::to_string(gTempCounter.fetch_add(1));
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return static_cast<LONG>(ErrorFromErrno(errno));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const int writeError = done == text.size() ? 0 : errno;
+    if (close(fd) != 0 || writeError != 0 || rename(temp.c_str(), FFileName.c_str()) != 0) {
+        const int error = writeError != 0 ? writeError : errno;
+        unlink(temp.c_str());
+        return static_cast<LONG>(error == EACCES || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED);
+    }
+    FStamp = Stamp();
+    return ERROR_SUCCESS;
+}
+
+int THive::LockFile() const {
+    const std::string folder = FFileName.substr(0, FFileName.find_last_of('/'));
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    const int fd = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    return fd;
+}
+
+void THive::UnlockFile(int fd) {
+    if (fd >= 0)
+        close(fd);
+}
+
+} // namespace os

@@ -1,0 +1,111 @@
+// The registry's keys in memory and their hive files.
+//
+// A hive file is text, one line per key and per value, keys depth first in name order and each
+// key's values in name order (names compared in ASCII upper case), so the same registry always
+// gives the same file:
+//
+//   GORVIK-REGISTRY 1
+//   key
+//   key "Software" "Veltrane2004"
+//   value "Width" dword 800
+//   value "" sz "text"
+//   value "Data" binary hex:00ff
+//   value "Other" raw 7 hex:6100
+//
+// Names and texts are quoted with \\, \", \n, \r, \t and \xHH escapes.
+#pragma once
+
+#include "os/WinBase.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+struct TRegValue {
+    std::string Name;
+    DWORD Type = 0;
+    std::string Data; // the stored bytes
+};
+
+struct TRegKey {
+    std::string Name;
+    std::map<std::string, TRegKey> SubKeys;  // by upper-case name
+    std::map<std::string, TRegValue> Values; // by upper-case name
+};
+
+std::string RegistryNameKey(std::string_view name);
+
+// Text form of a hive and back; a text that does not parse gives false and a message.
+std::string FormatHive(const TRegKey& root);
+bool ParseHive(std::string_view text, TRegKey& root, std::string& error);
+
+// One hive file with its keys as last read or written.
+class THive {
+public:
+    explicit THive(std::string fileName) : FFileName(std::move(fileName)) {}
+
+    // Re-reads the file when it changed since it was last read or written. A file that does not
+    // parse leaves the hive empty and marked corrupt (it is then never written over).
+    void Refresh();
+    const TRegKey& Root() const { return FRoot; }
+    bool Corrupt() const { return FCorrupt; }
+    const std::string& FileName() const { return FFileName; }
+
+    // Runs `change` on the keys under the hive's file lock, with the file re-read first, and
+    // writes the file when the change succeeded. Returns the change's status or the write error.
+    template <typename F>
+    LONG Modify(F change);
+
+private:
+    struct TFileStamp {
+        unsigned long long Device = 0, Inode = 0, Size = 0;
+        long long ModifiedNs = 0, ChangedNs = 0;
+        bool Exists = false;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    TFileStamp Stamp() const;
+    void Load();
+    LONG Save();
+    int LockFile() const;
+    static void UnlockFile(int fd);
+
+    std::string FFileName;
+    TRegKey FRoot;
+    TFileStamp FStamp;
+    bool FLoaded = false;
+    bool FCorrupt = false;
+};
+
+template <typename F>
+LONG THive::Modify(F change) {
+    const int lockFd = LockFile();
+    Refresh();
+    LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
+    if (status == ERROR_SUCCESS)
+        status = Save();
+    if (status != ERROR_SUCCESS)
+        FLoaded = false; // memory may differ from the file now: read it again next time
+    UnlockFile(lockFd);
+    return status;
+}
+
+// A key opened through a handle: its hive and the path of names from the hive's root.
+struct TOpenKey {
+    int Hive = 0;
+    std::vector<std::string> Path;
+    REGSAM Access = 0;
+};
+
+struct TRegistryState {
+    std::recursive_mutex Lock;
+    std::string HiveRoot; // the root folder the hives below were made for
+    std::map<int, THive> Hives;
+    std::map<uintptr_t, TOpenKey> OpenKeys;
+    uintptr_t NextKeyId = 1;
+};
+
+} // namespace os
