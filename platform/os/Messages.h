@@ -138,7 +138,8 @@ void PostQuitMessage(int exitCode);
 // WM_QUIT passes every filter. FALSE when nothing matches (the queue is idle for that filter).
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 // Waits for a message; 0 for WM_QUIT, -1 for an invalid window or a thread that is not the GUI
-// thread.
+// thread. On the test clock a timer only becomes due when the clock is advanced, so a test reads
+// with PeekMessage rather than waiting.
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 // Hands the message to its window procedure, or a WM_TIMER carrying a timer procedure to that.
 LRESULT DispatchMessage(const MSG* msg);

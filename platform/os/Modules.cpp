@@ -200,7 +200,7 @@ std::string LocateModule(const std::string& mapped) {
     std::vector<std::string> folders = {FolderOf(ExecutablePath())};
     for (const std::string& folder : Ctx().SettingsCopy().ModuleFolders)
         folders.push_back(folder.empty() || folder.back() == '/' ? folder : folder + "/");
-    folders.emplace_back("./");
+    // Never the current folder: a module planted there must not be loaded by a bare name.
     for (const std::string& folder : folders) {
         const std::string name = FindIgnoringCase(folder, mapped, false);
         if (!name.empty())

@@ -25,7 +25,7 @@ HMODULE GetModuleHandle(const char* moduleName);
 BOOL GetModuleHandleEx(DWORD flags, const char* moduleNameOrAddress, HMODULE* module);
 // A loaded module of the same name, else the shared object found for the name: a path is looked
 // up with its letter case ignored where the exact path does not exist; a bare name is searched
-// in the executable's folder, the context's module folders and the current folder.
+// in the executable's folder and then in the context's module folders (never the current folder).
 HMODULE LoadLibrary(const char* fileName);
 BOOL FreeLibrary(HMODULE module);
 // An exported function or variable of the module itself (not one of its dependencies); the

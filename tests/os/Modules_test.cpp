@@ -92,6 +92,10 @@ TEST_F(Modules, BareNamesAreSearchedBesideTheExecutableAndInTheModuleFolders) {
     EXPECT_EQ(LoadLibrary("CopiedModule.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_NE(GetLastLoaderError().find("CopiedModule.dll"), std::string::npos);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(Temp / "System");
+    EXPECT_EQ(LoadLibrary("CopiedModule.dll"), nullptr) << "never from the current folder";
+    std::filesystem::current_path(previous);
     Context().SetModuleFolders({Temp / "System"});
     HMODULE module = LoadLibrary("CopiedModule.dll");
     ASSERT_NE(module, nullptr) << GetLastLoaderError();
