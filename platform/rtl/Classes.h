@@ -383,7 +383,8 @@ public:
 
 // A file on disk. EFOpenError "Cannot open file \"<name>\". <reason>" or EFCreateError
 // "Cannot create file \"<name>\". <reason>" when it cannot be opened. The share part of the mode
-// is accepted; keeping other openers out is the business of the operating system's file opens.
+// keeps other openers out, in this process and in others, for as long as the stream lives;
+// fmCreate opens exclusively.
 class TFileStream : public TStream {
 public:
     TFileStream(std::string fileName, uint16_t mode);
@@ -400,7 +401,7 @@ public:
 
 private:
     std::string FFileName;
-    int FHandle = -1;
+    void* FHandle = nullptr; // the operating system's file handle
 };
 
 // Bytes in memory, read through a pointer that a descendant supplies (SetPointer). The position

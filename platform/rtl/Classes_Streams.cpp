@@ -2,12 +2,12 @@
 // bytes in memory.
 #include "rtl/Classes.h"
 
-#include <cerrno>
+#include "os/Files.h"
+#include "os/LastError.h"
+#include "os/Sync.h"
+
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace rtl {
 
@@ -15,10 +15,6 @@ namespace {
 
 constexpr int32_t kCopyBufferSize = 0xF000;
 constexpr int32_t kChunk = 1 << 30;
-
-std::string ErrorText(int error) {
-    return std::generic_category().message(error);
-}
 
 // Runs a chunked transfer of size bytes through step, which takes an offset and a count.
 template <class Step> void InChunks(int64_t size, Step step) {
@@ -84,93 +80,96 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 // ---- TFileStream -----------------------------------------------------------------------------
 
+namespace {
+
+os::DWORD ShareModeOf(uint16_t mode) {
+    switch (mode & 0x00F0) {
+    case fmShareDenyWrite:
+        return os::FILE_SHARE_READ;
+    case fmShareDenyRead:
+        return os::FILE_SHARE_WRITE;
+    case fmShareDenyNone:
+        return os::FILE_SHARE_READ | os::FILE_SHARE_WRITE;
+    default: // compatibility and exclusive
+        return 0;
+    }
+}
+
+} // namespace
+
 TFileStream::TFileStream(std::string fileName, uint16_t mode) : FFileName(std::move(fileName)) {
     const bool create = (mode & fmCreate) == fmCreate;
-    int flags = O_CLOEXEC;
-    if (create) {
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
-    } else {
+    os::DWORD access = os::GENERIC_READ | os::GENERIC_WRITE;
+    if (!create) {
         switch (mode & 0x0003) {
         case fmOpenRead:
-            flags |= O_RDONLY;
+            access = os::GENERIC_READ;
             break;
         case fmOpenWrite:
-            flags |= O_WRONLY;
+            access = os::GENERIC_WRITE;
             break;
         case fmOpenReadWrite:
-            flags |= O_RDWR;
             break;
         default:
-            throw EFOpenError("Cannot open file \"" + FFileName + "\". " + ErrorText(EINVAL));
+            throw EFOpenError("Cannot open file \"" + FFileName + "\". " +
+                              SysErrorMessage(os::ERROR_INVALID_PARAMETER));
         }
     }
-    FHandle = ::open(FFileName.c_str(), flags, 0666);
-    int error = errno;
-    if (FHandle >= 0) {
-        struct stat info {};
-        if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(FHandle);
-            FHandle = -1;
-            error = EISDIR;
-        }
-    }
-    if (FHandle < 0) {
+    const os::HANDLE handle =
+        os::CreateFile(FFileName.c_str(), access, create ? 0 : ShareModeOf(mode), nullptr,
+                       create ? os::CREATE_ALWAYS : os::OPEN_EXISTING, os::FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == os::INVALID_HANDLE_VALUE) {
+        const std::string reason = SysErrorMessage(os::GetLastError());
         if (create)
-            throw EFCreateError("Cannot create file \"" + FFileName + "\". " + ErrorText(error));
-        throw EFOpenError("Cannot open file \"" + FFileName + "\". " + ErrorText(error));
+            throw EFCreateError("Cannot create file \"" + FFileName + "\". " + reason);
+        throw EFOpenError("Cannot open file \"" + FFileName + "\". " + reason);
     }
+    FHandle = handle;
 }
 
 TFileStream::~TFileStream() {
-    if (FHandle >= 0)
-        ::close(FHandle);
+    if (FHandle)
+        os::CloseHandle(FHandle);
 }
 
 int32_t TFileStream::Read(void* buffer, int32_t count) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(FHandle, bytes + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    if (count <= 0)
+        return 0;
+    os::DWORD done = 0;
+    if (!os::ReadFile(FHandle, buffer, static_cast<os::DWORD>(count), &done, nullptr))
+        return 0;
+    return static_cast<int32_t>(done);
 }
 
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(FHandle, bytes + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    if (count <= 0)
+        return 0;
+    os::DWORD done = 0;
+    if (!os::WriteFile(FHandle, buffer, static_cast<os::DWORD>(count), &done, nullptr))
+        return 0;
+    return static_cast<int32_t>(done);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    int whence = SEEK_SET;
+    os::DWORD method = os::FILE_BEGIN;
     if (origin == TSeekOrigin::soCurrent)
-        whence = SEEK_CUR;
+        method = os::FILE_CURRENT;
     else if (origin == TSeekOrigin::soEnd)
-        whence = SEEK_END;
-    const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
-    return result < 0 ? -1 : static_cast<int64_t>(result);
+        method = os::FILE_END;
+    os::LONGLONG position = 0;
+    if (!os::SetFilePointerEx(FHandle, offset, &position, method))
+        return -1;
+    return position;
 }
 
 void TFileStream::SetSize(int64_t size) {
-    if (size < 0 || ::ftruncate(FHandle, static_cast<off_t>(size)) != 0) {
-        const int error = size < 0 ? EINVAL : errno;
-        throw EStreamError("Cannot set the size of \"" + FFileName + "\". " + ErrorText(error));
+    const int64_t position = GetPosition();
+    if (size < 0 || Seek(size, TSeekOrigin::soBeginning) < 0 || !os::SetEndOfFile(FHandle)) {
+        const os::DWORD error = size < 0 ? os::ERROR_NEGATIVE_SEEK : os::GetLastError();
+        Seek(position, TSeekOrigin::soBeginning);
+        throw EStreamError("Cannot set the size of \"" + FFileName + "\". " + SysErrorMessage(error));
     }
-    if (GetPosition() > size)
-        SetPosition(size);
+    Seek(std::min(position, size), TSeekOrigin::soBeginning);
 }
 
 // ---- TCustomMemoryStream ---------------------------------------------------------------------

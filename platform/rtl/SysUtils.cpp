@@ -1,6 +1,8 @@
 #include "rtl/SysUtils.h"
 
 #include "os/Clock.h"
+#include "os/Files.h"
+#include "os/WinBase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,49 @@
 namespace rtl {
 
 void Abort() { throw EAbort("Operation aborted"); }
+
+std::string SysErrorMessage(uint32_t errorCode) {
+    switch (errorCode) {
+    case os::ERROR_SUCCESS:
+        return "The operation completed successfully.";
+    case os::ERROR_FILE_NOT_FOUND:
+        return "The system cannot find the file specified.";
+    case os::ERROR_PATH_NOT_FOUND:
+        return "The system cannot find the path specified.";
+    case os::ERROR_TOO_MANY_OPEN_FILES:
+        return "The system cannot open the file.";
+    case os::ERROR_ACCESS_DENIED:
+        return "Access is denied.";
+    case os::ERROR_INVALID_HANDLE:
+        return "The handle is invalid.";
+    case os::ERROR_NOT_ENOUGH_MEMORY:
+        return "Not enough storage is available to process this command.";
+    case os::ERROR_SHARING_VIOLATION:
+        return "The process cannot access the file because it is being used by another process.";
+    case os::ERROR_FILE_EXISTS:
+        return "The file exists.";
+    case os::ERROR_INVALID_PARAMETER:
+        return "The parameter is incorrect.";
+    case os::ERROR_DISK_FULL:
+        return "There is not enough space on the disk.";
+    case os::ERROR_INVALID_NAME:
+        return "The filename, directory name, or volume label syntax is incorrect.";
+    case os::ERROR_MOD_NOT_FOUND:
+        return "The specified module could not be found.";
+    case os::ERROR_PROC_NOT_FOUND:
+        return "The specified procedure could not be found.";
+    case os::ERROR_NEGATIVE_SEEK:
+        return "An attempt was made to move the file pointer before the beginning of the file.";
+    case os::ERROR_DIR_NOT_EMPTY:
+        return "The directory is not empty.";
+    case os::ERROR_ALREADY_EXISTS:
+        return "Cannot create a file when that file already exists.";
+    case os::ERROR_DIRECTORY:
+        return "The directory name is invalid.";
+    default:
+        return "System error.  Code: " + std::to_string(errorCode) + ".";
+    }
+}
 
 // ---- Texts ------------------------------------------------------------------------------------
 
@@ -912,13 +957,13 @@ bool ForceDirectories(std::string_view dir) {
     return CreateDir(path) || DirectoryExists(path);
 }
 
-bool DeleteFile(std::string_view fileName) { return unlink(Str(fileName).c_str()) == 0; }
+bool DeleteFile(std::string_view fileName) { return os::DeleteFile(Str(fileName).c_str()) != 0; }
 
 bool RenameFile(std::string_view oldName, std::string_view newName) {
     // Like the library's RenameFile, an existing target is not replaced.
     if (FileExists(newName) || DirectoryExists(newName))
         return false;
-    return rename(Str(oldName).c_str(), Str(newName).c_str()) == 0;
+    return os::MoveFile(Str(oldName).c_str(), Str(newName).c_str()) != 0;
 }
 
 bool FileAge(std::string_view fileName, TDateTime& age) {

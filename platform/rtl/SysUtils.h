@@ -54,6 +54,9 @@ public:
     int32_t ErrorCode;
 };
 
+// The system's text for an operating-system error code, as error messages quote it.
+std::string SysErrorMessage(uint32_t errorCode);
+
 // Raises EAbort, the silent exception.
 [[noreturn]] void Abort();
 
@@ -219,6 +222,8 @@ bool CreateDir(std::string_view dir);
 bool RemoveDir(std::string_view dir);
 // Creates every missing folder of the path; true when it exists afterwards.
 bool ForceDirectories(std::string_view dir);
+// Both go through the operating system's file layer, so a file kept open without delete sharing
+// (in this process or another) is neither deleted nor renamed.
 bool DeleteFile(std::string_view fileName);
 bool RenameFile(std::string_view oldName, std::string_view newName);
 // Modification time as a local TDateTime; false when the file does not exist.

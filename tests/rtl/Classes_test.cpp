@@ -610,6 +610,23 @@ TEST_F(ClassesFiles, FileStreamModes) {
     EXPECT_THROW(TFileStream(Path("no/folder"), fmCreate), EFCreateError);
 }
 
+TEST_F(ClassesFiles, FileStreamShareModesKeepOtherOpenersOut) {
+    const std::string name = Path("locked.txt");
+    WriteFileBytesAtomic(name, "data");
+    {
+        TFileStream holder(name, fmOpenRead | fmShareDenyWrite);
+        EXPECT_TRUE(StartsStr("Cannot open file \"" + name + "\". The process cannot access the file",
+                              MessageOf<EFOpenError>([&] { TFileStream(name, fmOpenWrite); })));
+        EXPECT_NO_THROW(TFileStream(name, fmOpenRead | fmShareDenyNone));
+        EXPECT_FALSE(DeleteFile(name));
+        EXPECT_FALSE(RenameFile(name, Path("moved.txt")));
+        EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);
+    }
+    EXPECT_EQ(ReadFileBytes(name), "data");
+    EXPECT_TRUE(RenameFile(name, Path("moved.txt")));
+    EXPECT_TRUE(DeleteFile(Path("moved.txt")));
+}
+
 TEST_F(ClassesFiles, MemoryStreamToAndFromFiles) {
     TMemoryStream memory;
     memory.WriteBuffer("abc", 3);
