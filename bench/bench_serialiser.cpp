@@ -1,4 +1,7 @@
-// Throughput of the XML form: a list of wide records written as XML text and read back.
+// Throughput of the XML form: a list of wide records written as XML text and read back, through
+// the streaming writer and reader, and as a portal result list through the element tree.
+#include "portal/PortalMachinery.h"
+#include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
 
 #include <benchmark/benchmark.h>
@@ -41,10 +44,13 @@ public:
     }
 
     static constexpr const char* kTextNames[18] = {
-        "AccountNumber", "AccountName", "CustomerNumber", "ParentGUID", "Site", "Currency",
-        "RecordType", "Phone", "Fax", "Website", "BillingCity", "BillingCountry",
-        "BillingCounty", "BillingPostalCode", "BillingState", "BillingStreet", "ShippingCity", "ShippingStreet"};
-    static constexpr const char* kNumberNames[6] = {"Count1", "Count2", "Count3", "Count4", "Count5", "Count6"};
+        "AccountNumber", "AccountName",       "CustomerNumber", "ParentGUID",
+        "Site",          "Currency",          "RecordType",     "Phone",
+        "Fax",           "Website",           "BillingCity",    "BillingCountry",
+        "BillingCounty", "BillingPostalCode", "BillingState",   "BillingStreet",
+        "ShippingCity",  "ShippingStreet"};
+    static constexpr const char* kNumberNames[6] = {"Count1", "Count2", "Count3",
+                                                    "Count4", "Count5", "Count6"};
     static constexpr const char* kAmountNames[3] = {"Rate", "Amount", "Balance"};
     static constexpr const char* kDateNames[3] = {"Created", "Modified", "Refreshed"};
 
@@ -107,6 +113,79 @@ void BM_StreamRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_StreamRead)->Arg(100)->Arg(1000);
+
+} // namespace
+
+// A wide portal record and its result list, declared as an area declares its classes.
+GORVIK_PORTAL_CLASS(BCH_WideRecord, PRT_Object, (String, AccountNumber), (String, AccountName),
+                    (String, CustomerNumber), (String, ParentGUID), (String, Site), (String, Currency),
+                    (String, Phone), (String, Fax), (String, Website), (String, BillingCity),
+                    (String, BillingCountry), (String, BillingPostalCode), (String, BillingStreet),
+                    (String, ShippingCity), (String, ShippingCountry), (String, ShippingStreet),
+                    (Integer, Employees), (Integer, Rating), (Double, Revenue), (Double, Balance),
+                    (DateTime, Opened), (DateTime, Reviewed), (Boolean, IsActive), (Boolean, IsDeleted),
+                    (Boolean, IsEducational), (Boolean, ShipInstallationDisks))
+GORVIK_PORTAL_RESULT_LIST(Result_GetBCH_WideRecords, BCH_WideRecord)
+
+namespace {
+
+rtl::ComPtr<IResult_GetBCH_WideRecords> MakeResult(int count) {
+    auto result = TResult_GetBCH_WideRecords::Create();
+    result->SetMessage(u"ok");
+    result->SetExecutionDate(40000.5);
+    for (int r = 0; r < count; ++r) {
+        auto record = TBCH_WideRecord::Create();
+        const std::u16string n = rtl::Utf8ToUtf16(std::to_string(r));
+        record->SetGUID(u"{GUID-" + n + u"}");
+        record->SetAccountNumber(u"A-" + n);
+        record->SetAccountName(u"Account & Sons " + n);
+        record->SetBillingStreet(u"1 High Street");
+        record->SetShippingStreet(u"2 Low Street");
+        record->SetEmployees(r);
+        record->SetRevenue(r * 1234.5);
+        record->SetOpened(40000 + r);
+        record->SetIsActive(1);
+        result->AddRecord(record.get());
+    }
+    return result;
+}
+
+std::string WriteTree(const rtl::ComPtr<IResult_GetBCH_WideRecords>& result) {
+    auto root = TXMLElement::Create("Result");
+    root->SetWriteTypeAttributes(true);
+    PortalSelf(result.get())->WriteTo(*root);
+    auto out = TXMLStringSerializer::Create();
+    root->WriteTo(*out);
+    return std::string(out->GetText());
+}
+
+void BM_ResultListWrite(benchmark::State& state) {
+    const auto result = MakeResult(static_cast<int>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = WriteTree(result);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ResultListWrite)->Arg(100)->Arg(1000);
+
+void BM_ResultListRead(benchmark::State& state) {
+    const std::string text = WriteTree(MakeResult(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto root = TXMLElement::Create();
+        auto in = TXMLStringSerializer::Create(text);
+        root->ReadFrom(*in);
+        auto result = TResult_GetBCH_WideRecords::Create();
+        PortalSelf(result.get())->ReadFrom(*root);
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ResultListRead)->Arg(100)->Arg(1000);
 
 } // namespace
 } // namespace gorvik

@@ -17,7 +17,9 @@ bool TSerializableClassInfo::InheritsFrom(const TSerializableClassInfo* other) c
 void TSerializable::WriteTo(TSerializer&) {}
 void TSerializable::ReadFrom(TSerializer&) {}
 
-std::string TSerializable::GetXMLName() const { return std::string("XML") + ClassType()->ClassName; }
+std::string TSerializable::GetXMLName() const {
+    return std::string("XML") + ClassType()->ClassName;
+}
 
 std::unique_ptr<TSerializable> TSerializable::Create() {
     return std::unique_ptr<TSerializable>(NewSerializable<TSerializable>());
@@ -155,10 +157,14 @@ std::string GetSerializableClassName(const TSerializable* object) {
     return {};
 }
 
-void FreeSerializableRegistry() { gRegistry.reset(); }
+void FreeSerializableRegistry() {
+    gRegistry.reset();
+}
 
 void InitializeSystemSerialiser() {}
 
-void FinalizeSystemSerialiser() { FreeSerializableRegistry(); }
+void FinalizeSystemSerialiser() {
+    FreeSerializableRegistry();
+}
 
 } // namespace gorvik

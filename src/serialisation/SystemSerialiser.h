@@ -40,18 +40,15 @@ using TSerializableClass = const TSerializableClassInfo*;
 // The most derived form of every serialisable object. Its destructor runs the destruction steps
 // (Destroying: Finalize, OnDestroy) while the whole object still exists, so virtual calls reach
 // the actual class as they do during the original destructor.
-template <class T>
-class TConstructed final : public T {
+template <class T> class TConstructed final : public T {
 public:
-    template <class... A>
-    explicit TConstructed(A&&... args) : T(std::forward<A>(args)...) {}
+    template <class... A> explicit TConstructed(A&&... args) : T(std::forward<A>(args)...) {}
     ~TConstructed() override { this->RunDestruction(); }
 };
 
 // Creates a T through the serialisable constructor: construction, then Initialize. A failing
 // Initialize destroys the object again (Finalize runs) and passes the error on.
-template <class T, class... A>
-T* NewSerializable(A&&... args) {
+template <class T, class... A> T* NewSerializable(A&&... args) {
     T* object = new TConstructed<T>(std::forward<A>(args)...);
     try {
         object->Initialize();
@@ -62,21 +59,24 @@ T* NewSerializable(A&&... args) {
     return object;
 }
 
-template <class T>
-TSerializable* ConstructSerializable() {
+template <class T> TSerializable* ConstructSerializable() {
     return NewSerializable<T>();
 }
 
 // Declares the class reference of a serialisable class; put it first in the class body.
-#define GORVIK_SERIALIZABLE_CLASS(ClassName)                                                           \
-public:                                                                                                \
-    static const ::gorvik::TSerializableClassInfo ClassInfo;                                           \
-    ::gorvik::TSerializableClass ClassType() const override { return &ClassInfo; }
+#define GORVIK_SERIALIZABLE_CLASS(ClassName)                                                                 \
+public:                                                                                                      \
+    static const ::gorvik::TSerializableClassInfo ClassInfo;                                                 \
+    ::gorvik::TSerializableClass ClassType() const override {                                                \
+        return &ClassInfo;                                                                                   \
+    }
 
 // Defines the class reference declared above (at namespace scope, after the class).
-#define GORVIK_DEFINE_SERIALIZABLE_CLASS(ClassName, ParentName)                                        \
-    inline const ::gorvik::TSerializableClassInfo ClassName::ClassInfo{                                \
+// clang-format off
+#define GORVIK_DEFINE_SERIALIZABLE_CLASS(ClassName, ParentName)                                              \
+    inline const ::gorvik::TSerializableClassInfo ClassName::ClassInfo{                                      \
         #ClassName, &ParentName::ClassInfo, &::gorvik::ConstructSerializable<ClassName>}
+// clang-format on
 
 // ---- Serialisable objects ---------------------------------------------------------------------
 

@@ -13,7 +13,9 @@ constexpr char kNullMarkerBytes[] = {'\xFF', 'N', 'I', 'L', '\xFF'};
 
 const std::string_view NullMarker(kNullMarkerBytes, sizeof kNullMarkerBytes);
 
-std::unique_ptr<TSerializer> TSerializer::Create() { return std::unique_ptr<TSerializer>(new TConstructed<TSerializer>()); }
+std::unique_ptr<TSerializer> TSerializer::Create() {
+    return std::unique_ptr<TSerializer>(new TConstructed<TSerializer>());
+}
 
 // ---- Names ------------------------------------------------------------------------------------
 
@@ -33,12 +35,20 @@ void TSerializer::WriteLine(std::string_view) {}
 void TSerializer::ReadToken(std::string&) {}
 void TSerializer::ReadRestOfLine(std::string&) {}
 void TSerializer::PeekToken(std::string&) {}
-bool TSerializer::ReadLine(std::string&) { return true; }
-bool TSerializer::EmitLine(std::string_view) { return false; }
-bool TSerializer::Emit(std::string_view) { return false; }
+bool TSerializer::ReadLine(std::string&) {
+    return true;
+}
+bool TSerializer::EmitLine(std::string_view) {
+    return false;
+}
+bool TSerializer::Emit(std::string_view) {
+    return false;
+}
 void TSerializer::Error(std::string_view) {}
 void TSerializer::Flush() {}
-bool TSerializer::HasValue(std::string_view) { return true; }
+bool TSerializer::HasValue(std::string_view) {
+    return true;
+}
 
 // ---- Value text forms -------------------------------------------------------------------------
 
@@ -114,7 +124,9 @@ std::string CurrencyText(TCurrency value) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
@@ -378,7 +390,8 @@ void TSerializer::DateTimeToText(TDateTimeKind kind, rtl::TDateTime value, std::
     }
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     rtl::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
-    const std::string time = TwoDigits(hour) + kTimeSeparator + TwoDigits(minute) + kTimeSeparator + TwoDigits(second);
+    const std::string time =
+        TwoDigits(hour) + kTimeSeparator + TwoDigits(minute) + kTimeSeparator + TwoDigits(second);
     if (FUseXMLFormats) {
         const std::string date = Digits(year, 4) + "-" + TwoDigits(month) + "-" + TwoDigits(day);
         const std::string timeZ = time + "." + Digits(msec, 3) + "Z";
@@ -517,14 +530,16 @@ void TSerializer::WriteDouble(std::string_view name, double value) {
 
 namespace {
 
-void ReadDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime& value, TDateTimeKind kind) {
+void ReadDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime& value,
+                      TDateTimeKind kind) {
     std::string text;
     if (!ReadValueText(serializer, name, text))
         return;
     value = serializer.TextToDateTime(text, kind);
 }
 
-void WriteDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime value, TDateTimeKind kind) {
+void WriteDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime value,
+                       TDateTimeKind kind) {
     std::string text;
     if (value == kNullDateTime)
         text = NullMarker;
@@ -606,7 +621,9 @@ void TSerializer::ReadInt64(std::string_view name, int64_t& value) {
     value = LeadingInt64(text);
 }
 
-void TSerializer::WriteInt64(std::string_view name, int64_t value) { WriteString(name, rtl::IntToStr(value)); }
+void TSerializer::WriteInt64(std::string_view name, int64_t value) {
+    WriteString(name, rtl::IntToStr(value));
+}
 
 void TSerializer::ReadCurrency(std::string_view name, TCurrency& value) {
     std::string text;
@@ -616,13 +633,17 @@ void TSerializer::ReadCurrency(std::string_view name, TCurrency& value) {
     value = TryTextToCurrency(text, v) ? v : TCurrency{};
 }
 
-void TSerializer::WriteCurrency(std::string_view name, TCurrency value) { WriteString(name, CurrencyText(value)); }
+void TSerializer::WriteCurrency(std::string_view name, TCurrency value) {
+    WriteString(name, CurrencyText(value));
+}
 
 // ---- Objects and lists: nothing in the base ---------------------------------------------------
 
 void TSerializer::ReadObject(std::string_view, TSerializable*) {}
 void TSerializer::WriteObject(std::string_view, TSerializable*) {}
-TSerializable* TSerializer::ReadNewObject(std::string_view, TSerializableClass) { return nullptr; }
+TSerializable* TSerializer::ReadNewObject(std::string_view, TSerializableClass) {
+    return nullptr;
+}
 void TSerializer::WriteTypedObject(std::string_view, TSerializable*) {}
 void TSerializer::WriteList(std::string_view, TSerializableList*) {}
 void TSerializer::ReadList(std::string_view, TSerializableList*) {}

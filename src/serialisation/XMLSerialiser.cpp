@@ -10,13 +10,23 @@ namespace {
 thread_local int tXMLIndentLevel = 0;
 }
 
-int GetXMLIndentLevel() { return tXMLIndentLevel; }
-void SetXMLIndentLevel(int level) { tXMLIndentLevel = level; }
+int GetXMLIndentLevel() {
+    return tXMLIndentLevel;
+}
+void SetXMLIndentLevel(int level) {
+    tXMLIndentLevel = level;
+}
 
-std::string XMLIndent() { return std::string(static_cast<size_t>(std::max(tXMLIndentLevel, 0)) * 4, ' '); }
+std::string XMLIndent() {
+    return std::string(static_cast<size_t>(std::max(tXMLIndentLevel, 0)) * 4, ' ');
+}
 
-TXMLIndentRaise::TXMLIndentRaise() { ++tXMLIndentLevel; }
-TXMLIndentRaise::~TXMLIndentRaise() { --tXMLIndentLevel; }
+TXMLIndentRaise::TXMLIndentRaise() {
+    ++tXMLIndentLevel;
+}
+TXMLIndentRaise::~TXMLIndentRaise() {
+    --tXMLIndentLevel;
+}
 
 TXMLIndentRestore::TXMLIndentRestore() : FLevel(tXMLIndentLevel), FExceptions(std::uncaught_exceptions()) {}
 TXMLIndentRestore::~TXMLIndentRestore() {
@@ -90,7 +100,9 @@ void SendDebugPiece(std::string_view piece) {
 
 } // namespace
 
-TDebugOutputSink SetDebugOutputSink(TDebugOutputSink sink) { return std::exchange(TheDebugOutputSink(), std::move(sink)); }
+TDebugOutputSink SetDebugOutputSink(TDebugOutputSink sink) {
+    return std::exchange(TheDebugOutputSink(), std::move(sink));
+}
 
 void DebugOutputText(std::string_view text) {
     constexpr size_t kPiece = 200;
@@ -119,7 +131,9 @@ void DebugOutputText(std::string_view text) {
 
 // ---- TXMLTextSerializer: output ---------------------------------------------------------------
 
-void TXMLTextSerializer::Write(std::string_view text) { FPendingLine += text; }
+void TXMLTextSerializer::Write(std::string_view text) {
+    FPendingLine += text;
+}
 
 void TXMLTextSerializer::WriteLine(std::string_view text) {
     if (FPendingLine.empty()) {
@@ -146,12 +160,18 @@ void TXMLTextSerializer::Destroying() {
 
 namespace {
 
-bool IsWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsWhitespace(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 bool IsNameChar(char c) {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
 }
-bool IsLineFeedToken(const std::string& token) { return token.size() == 1 && token[0] == '\n'; }
+bool IsLineFeedToken(const std::string& token) {
+    return token.size() == 1 && token[0] == '\n';
+}
 
 } // namespace
 
@@ -399,7 +419,8 @@ void TXMLTextSerializer::WriteString(std::string_view name, std::string_view tex
         WriteLine(XMLIndent() + "<" + NameAsWritten(name) + " />");
         return;
     }
-    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">" + EscapeXMLText(text) + "</" + TagName(name) + ">");
+    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">" + EscapeXMLText(text) + "</" + TagName(name) +
+              ">");
 }
 
 void TXMLTextSerializer::BeginElement(std::string_view name) {

@@ -98,8 +98,7 @@ protected:
 };
 GORVIK_DEFINE_SERIALIZABLE_CLASS(TTextMapSerializer, TSerializer);
 
-template <class T>
-std::unique_ptr<T> Make() {
+template <class T> std::unique_ptr<T> Make() {
     return std::unique_ptr<T>(NewSerializable<T>());
 }
 

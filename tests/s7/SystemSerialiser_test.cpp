@@ -28,8 +28,9 @@ TEST(SerializableTest, CreationFromAClassReferenceRunsInitializeAndDestructionRu
         Journal().push_back(std::string("OnDestroy ") + dying->ClassType()->ClassName);
     };
     delete object;
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"Initialize TTestLabelledPoint", "Finalize TTestLabelledPoint",
-                                                   "OnDestroy TTestLabelledPoint"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"Initialize TTestLabelledPoint", "Finalize TTestLabelledPoint",
+                                        "OnDestroy TTestLabelledPoint"}));
 }
 
 TEST(SerializableTest, XMLNameKeepsTheLeadingT) {
@@ -169,7 +170,8 @@ TEST_F(RegistryTest, FindSerializableClass) {
         {"", &TTestPoint::ClassInfo, &TTestPoint::ClassInfo},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FindSerializableClass(c.Name, c.Expected), c.Result) << c.Name << " / " << c.Expected->ClassName;
+        EXPECT_EQ(FindSerializableClass(c.Name, c.Expected), c.Result)
+            << c.Name << " / " << c.Expected->ClassName;
 }
 
 TEST_F(RegistryTest, TheFirstRegistrationDecides) {
@@ -336,8 +338,8 @@ TEST(SerializerTest, DateTimeWrites) {
 // ---- Value text forms, reading ----------------------------------------------------------------
 
 template <class T>
-T ReadWith(void (TSerializer::*read)(std::string_view, T&), std::string_view text, T initial, bool present = true,
-           bool xml = true) {
+T ReadWith(void (TSerializer::*read)(std::string_view, T&), std::string_view text, T initial,
+           bool present = true, bool xml = true) {
     auto s = TTextMapSerializer::Create();
     s->SetUseXMLFormats(xml);
     if (present)
@@ -352,9 +354,18 @@ TEST(SerializerTest, IntegerReads) {
         std::string Text;
         int32_t Value;
     } cases[] = {
-        {"42", 42},           {" 42", 42},       {"-7", -7},         {"+7", 7},
-        {"$1F", 31},          {"0x1f", 31},      {"x1F", 31},        {"12abc", 0},
-        {"42 ", 0},           {"abc", 0},        {"2147483648", 0},  {"-2147483648", INT32_MIN},
+        {"42", 42},
+        {" 42", 42},
+        {"-7", -7},
+        {"+7", 7},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"x1F", 31},
+        {"12abc", 0},
+        {"42 ", 0},
+        {"abc", 0},
+        {"2147483648", 0},
+        {"-2147483648", INT32_MIN},
         {std::string(NullMarker), INT32_MIN},
     };
     for (const auto& c : cases)
@@ -368,9 +379,10 @@ TEST(SerializerTest, Int64Reads) {
         std::string Text;
         int64_t Value;
     } cases[] = {
-        {"12abc", 12},         {"9000000000", 9000000000LL}, {"  -15", -15},
-        {"-0x10zz", -16},      {"$ff", 255},                  {"abc", 0},
-        {"-", 0},              {std::string(NullMarker), 0},
+        {"12abc", 12},  {"9000000000", 9000000000LL},
+        {"  -15", -15}, {"-0x10zz", -16},
+        {"$ff", 255},   {"abc", 0},
+        {"-", 0},       {std::string(NullMarker), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadWith<int64_t>(&TSerializer::ReadInt64, c.Text, 99), c.Value) << c.Text;
@@ -382,8 +394,8 @@ TEST(SerializerTest, BooleanReads) {
         std::string Text;
         uint8_t Value;
     } cases[] = {
-        {"true", 1}, {"1", 1}, {"True", 0}, {"TRUE", 0}, {"false", 0}, {"yes", 0}, {"0", 0},
-        {std::string(NullMarker), 255},
+        {"true", 1},  {"1", 1},   {"True", 0}, {"TRUE", 0},
+        {"false", 0}, {"yes", 0}, {"0", 0},    {std::string(NullMarker), 255},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadWith<uint8_t>(&TSerializer::ReadBoolean, c.Text, 7), c.Value) << c.Text;
@@ -395,9 +407,9 @@ TEST(SerializerTest, FloatingPointReads) {
         std::string Text;
         double Value;
     } cases[] = {
-        {"1.25", 1.25}, {"-2.5", -2.5}, {"1E-6", 1e-6}, {"1.5e3", 1500},
-        {"0.00001", 0.00001}, {"abc", 0}, {"1,5", 0}, {"1e999", 0},
-        {std::string(NullMarker), -1.17e38},
+        {"1.25", 1.25},  {"-2.5", -2.5},       {"1E-6", 1e-6},
+        {"1.5e3", 1500}, {"0.00001", 0.00001}, {"abc", 0},
+        {"1,5", 0},      {"1e999", 0},         {std::string(NullMarker), -1.17e38},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadWith<double>(&TSerializer::ReadDouble, c.Text, 99), c.Value) << c.Text;
@@ -414,13 +426,23 @@ TEST(SerializerTest, CurrencyReads) {
         std::string Text;
         int64_t Scaled;
     } cases[] = {
-        {"1.5", 15000},       {"-0.25", -2500},       {"2", 20000},   {"1.23456", 12346},
-        {"1.23455", 12346},   {"1.23465", 12346},     {"1e2", 1000000}, {" 3 ", 30000},
-        {"abc", 0},           {"1.5x", 0},            {"922337203685477.5807", INT64_MAX},
-        {"922337203685477.5808", 0},                  {std::string(NullMarker), 0},
+        {"1.5", 15000},
+        {"-0.25", -2500},
+        {"2", 20000},
+        {"1.23456", 12346},
+        {"1.23455", 12346},
+        {"1.23465", 12346},
+        {"1e2", 1000000},
+        {" 3 ", 30000},
+        {"abc", 0},
+        {"1.5x", 0},
+        {"922337203685477.5807", INT64_MAX},
+        {"922337203685477.5808", 0},
+        {std::string(NullMarker), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadWith<TCurrency>(&TSerializer::ReadCurrency, c.Text, TCurrency{99}).Scaled, c.Scaled) << c.Text;
+        EXPECT_EQ(ReadWith<TCurrency>(&TSerializer::ReadCurrency, c.Text, TCurrency{99}).Scaled, c.Scaled)
+            << c.Text;
     EXPECT_EQ(ReadWith<TCurrency>(&TSerializer::ReadCurrency, "", TCurrency{99}, false).Scaled, 99);
 }
 
@@ -439,8 +461,10 @@ TEST(SerializerTest, DateTimeReads) {
         {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.250Z", EncodeDateTime(2009, 2, 10, 13, 45, 7, 250)},
         {&TSerializer::ReadDateTime, "2009-02-10", EncodeDate(2009, 2, 10)},
         {&TSerializer::ReadDateTime, "13:45:07.5", EncodeTime(13, 45, 7, 500)},
-        {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.123456Z", EncodeDateTime(2009, 2, 10, 13, 45, 7, 123)},
-        {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.000+02:00", EncodeDateTime(2009, 2, 10, 13, 45, 7, 0)},
+        {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.123456Z",
+         EncodeDateTime(2009, 2, 10, 13, 45, 7, 123)},
+        {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.000+02:00",
+         EncodeDateTime(2009, 2, 10, 13, 45, 7, 0)},
         {&TSerializer::ReadDateTime, "2009-02-10T13:45:07+02:00", 0},
         {&TSerializer::ReadDateTime, "2009-02-10T13:45:07", EncodeDateTime(2009, 2, 10, 13, 45, 7, 0)},
         {&TSerializer::ReadDateTime, "2009-02-10T13:45:07.12", EncodeDateTime(2009, 2, 10, 13, 45, 7, 120)},
@@ -463,7 +487,8 @@ TEST(SerializerTest, DateTimeReads) {
         {&TSerializer::ReadTime, "2009/02/10 13:45:07", 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(readKind(c.Read, c.Text, c.XML), c.Value) << c.Text << (c.XML ? " (XML)" : " (locale)");
+        EXPECT_DOUBLE_EQ(readKind(c.Read, c.Text, c.XML), c.Value)
+            << c.Text << (c.XML ? " (XML)" : " (locale)");
     EXPECT_EQ(ReadWith<rtl::TDateTime>(&TSerializer::ReadDateTime, "", 99), 99);
 }
 
@@ -471,8 +496,7 @@ TEST(SerializerTest, DateTimeRoundTrips) {
     for (bool xml : {true, false}) {
         auto s = TTextMapSerializer::Create();
         s->SetUseXMLFormats(xml);
-        const rtl::TDateTime value =
-            rtl::EncodeDateTime(2009, 2, 10, 13, 45, 7, xml ? 250 : 0);
+        const rtl::TDateTime value = rtl::EncodeDateTime(2009, 2, 10, 13, 45, 7, xml ? 250 : 0);
         s->WriteDateTime("V", value);
         rtl::TDateTime back = 99;
         s->ReadDateTime("V", back);

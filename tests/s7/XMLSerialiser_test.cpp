@@ -121,7 +121,9 @@ TEST(XMLStringSerializerTest, PendingOutputIsFlushedWhenTheSerializerGoes) {
     {
         auto s = TXMLStringSerializer::Create();
         s->Write("pending");
-        s->OnDestroy = [&](TSerializable* dying) { text = static_cast<TXMLStringSerializer*>(dying)->GetText(); };
+        s->OnDestroy = [&](TSerializable* dying) {
+            text = static_cast<TXMLStringSerializer*>(dying)->GetText();
+        };
     }
     EXPECT_EQ(text, "pending");
 }
@@ -150,7 +152,8 @@ TEST(XMLTokenizerTest, TokenSequences) {
         {"  <a/>", V{"<", "a", "/>", "\n"}},
         {"<?xml version=\"1.0\"?><r />",
          V{"<?", "xml", "version", "=", "\"1.0\"", "?>", "<", "r", "/>", "\n"}},
-        {"<r>\r\n  <s>1</s>\r\n</r>", V{"<", "r", ">", "<", "s", ">", "1", "</", "s", ">", "</", "r", ">", "\n"}},
+        {"<r>\r\n  <s>1</s>\r\n</r>",
+         V{"<", "r", ">", "<", "s", ">", "1", "</", "s", ">", "</", "r", ">", "\n"}},
         {"<r><![CDATA[\r\nx<y\r\n]]></r>", V{"<", "r", ">", "<![CDATA[", "x<y\n", "</", "r", ">", "\n"}},
         {"<!--\r\nnote\r\n--><r />", V{"<!--", "note\n", "<", "r", "/>", "\n"}},
         {"<!DOCTYPE r>", V{"<!", "DOCTYPE", "r", ">", "\n"}},
@@ -307,10 +310,11 @@ TEST(XMLStreamingTest, ErrorTexts) {
              std::string t;
              s.ReadString("Name", t);
          },
-         "XML Parse error ( Reached EOF - Unable to find string tag name \"Name\" ) in line : 3:\r\n<<\x1A>>"},
-        {"<Other />",
-         [](TXMLStringSerializer& s) { s.ReadObject("Point", Make<TTestPoint>().get()); },
-         "XML Parse error ( Reached EOF - Unable to find object tag name \"Point\" ) in line : 3:\r\n<<\x1A>>"},
+         "XML Parse error ( Reached EOF - Unable to find string tag name \"Name\" ) in line : "
+         "3:\r\n<<\x1A>>"},
+        {"<Other />", [](TXMLStringSerializer& s) { s.ReadObject("Point", Make<TTestPoint>().get()); },
+         "XML Parse error ( Reached EOF - Unable to find object tag name \"Point\" ) in line : "
+         "3:\r\n<<\x1A>>"},
         {"<Name a=\"1\">x</Name>",
          [](TXMLStringSerializer& s) {
              std::string t;

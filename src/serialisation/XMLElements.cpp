@@ -1,0 +1,697 @@
+#include "serialisation/XMLElements.h"
+
+namespace gorvik {
+
+namespace {
+
+constexpr std::string_view kListItem = "_listitem_";
+
+bool IsEnd(const std::string& token) {
+    return token.size() == 1 && token[0] == kEndOfInput;
+}
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string Expecting(std::string_view expected, std::string_view found) {
+    return "expecting \"" + std::string(expected) + "\" but found \"" + std::string(found) + "\"";
+}
+
+// Attribute values are written escaped so that a value holding "<", "&" or a quotation mark keeps
+// the document well-formed; values read back are unescaped.
+std::string EscapeAttributeValue(std::string_view value) {
+    std::string out;
+    for (char c : EscapeXMLText(value)) {
+        if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string LocalNameOf(std::string_view name) {
+    const size_t colon = name.find(':');
+    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+}
+
+// Lines as a text list sees them: split at CR LF, LF or CR; a final line end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(i));
+            break;
+        }
+        lines.emplace_back(text.substr(i, end - i));
+        i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+size_t LeadingBlankRun(std::string_view line) {
+    size_t n = 0;
+    while (n < line.size() && IsBlankOrControl(line[n]))
+        ++n;
+    return n;
+}
+
+// The nesting depth of the element being parsed on this thread.
+thread_local int tNesting = 0;
+
+class TNestingGuard {
+public:
+    explicit TNestingGuard(TSerializer& reader) {
+        if (++tNesting > kMaxXMLNesting) {
+            const std::string message =
+                "Elements are nested deeper than " + rtl::IntToStr(kMaxXMLNesting) + " levels.";
+            --tNesting;
+            reader.Error(message);
+            throw EPortalServiceError(message);
+        }
+    }
+    ~TNestingGuard() { --tNesting; }
+    TNestingGuard(const TNestingGuard&) = delete;
+    TNestingGuard& operator=(const TNestingGuard&) = delete;
+};
+
+// A document type or entity declaration is never expanded: it is an error.
+void RefuseDeclaration(TSerializer& reader, const std::string& token) {
+    if (token != "<!")
+        return;
+    const std::string message = "DOCTYPE and entity declarations are not supported.";
+    reader.Error(message);
+    throw EPortalServiceError(message);
+}
+
+} // namespace
+
+bool IsIdentStart(std::string_view text) {
+    if (text.empty())
+        return false;
+    const char c = text[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// ---- TXMLAttributes ---------------------------------------------------------------------------
+
+std::unique_ptr<TXMLAttributes> TXMLAttributes::Create() {
+    return std::unique_ptr<TXMLAttributes>(NewSerializable<TXMLAttributes>());
+}
+
+const TXMLAttribute& TXMLAttributes::GetItem(int index) const {
+    if (index < 0 || index >= GetCount())
+        throw rtl::EListError("List index out of bounds (" + rtl::IntToStr(index) + ")");
+    return FItems[static_cast<size_t>(index)];
+}
+
+void TXMLAttributes::Clear() {
+    FItems.clear();
+}
+
+void TXMLAttributes::Add(std::string name, std::string value) {
+    FItems.push_back(TXMLAttribute{std::move(name), std::move(value)});
+}
+
+void TXMLAttributes::Parse(std::string_view text) {
+    Clear();
+    std::string rest(text);
+    while (!rest.empty()) {
+        std::string value = SplitAtChar(rest, ' ');
+        if (value.empty())
+            continue;
+        std::string name = SplitAtChar(value, '=');
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        Add(std::move(name), std::move(value));
+    }
+}
+
+void TXMLAttributes::WriteTo(TSerializer& serializer) {
+    if (FItems.empty())
+        return;
+    const bool typeAttributes = serializer.GetWriteTypeAttributes();
+    auto written = [&](const TXMLAttribute& a) {
+        return typeAttributes || a.Name.find("xsi:type") == std::string::npos;
+    };
+    size_t width = 0;
+    for (const auto& a : FItems)
+        if (written(a))
+            width += a.Name.size() + a.Value.size() + 4;
+    const bool wrap = width > 80;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        const TXMLAttribute& a = FItems[i];
+        if (!written(a))
+            continue;
+        const std::string attribute = a.Name + "=\"" + EscapeAttributeValue(a.Value) + "\"";
+        if (i > 0 && wrap) {
+            serializer.WriteLine("");
+            serializer.Write(XMLIndent() + attribute);
+        } else {
+            serializer.Write(" " + attribute);
+        }
+    }
+}
+
+void TXMLAttributes::ReadFrom(TSerializer& reader) {
+    std::string token;
+    reader.PeekToken(token);
+    while (token != ">" && token != "/>" && !IsEnd(token)) {
+        std::string name = token;
+        if (!IsIdentStart(name))
+            reader.Error("identifier expected.");
+        reader.ReadToken(token);
+        std::string value;
+        if (token != "=") {
+            reader.Error("expected \"=\"");
+        } else {
+            reader.ReadToken(token);
+            value = token;
+        }
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        reader.ReadToken(token);
+        Add(std::move(name), UnescapeXMLText(value));
+    }
+}
+
+// ---- TXMLElement: structure -------------------------------------------------------------------
+
+TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
+    : FText(text), FParent(parent) {
+    const size_t blank = name.find(' ');
+    FName = std::string(name.substr(0, blank));
+    if (blank != std::string_view::npos)
+        SetAttributesText(name.substr(blank + 1));
+}
+
+std::unique_ptr<TXMLElement> TXMLElement::Create(std::string_view name, TXMLElement* parent,
+                                                 std::string_view text) {
+    return std::unique_ptr<TXMLElement>(new TConstructed<TXMLElement>(name, parent, text));
+}
+
+void TXMLElement::Destroying() {
+    Clear();
+    TSerializer::Destroying();
+}
+
+void TXMLElement::Clear() {
+    FChildren.reset();
+    FAttributes.reset();
+}
+
+TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
+    const std::string_view cut = name.substr(0, name.find(' '));
+    if (cut.empty() || !FChildren || index < 0)
+        return nullptr;
+    const bool wholeName = cut.find(':') != std::string_view::npos;
+    for (const auto& child : *FChildren) {
+        const bool match = wholeName ? child->FName == cut : LocalNameOf(child->FName) == cut;
+        if (match && index-- == 0)
+            return child.get();
+    }
+    return nullptr;
+}
+
+TXMLElement* TXMLElement::FindChild(std::string_view name) const {
+    return FindChild(name, 0);
+}
+
+int TXMLElement::CountChildren(std::string_view name) const {
+    int count = 0;
+    while (FindChild(name, count))
+        ++count;
+    return count;
+}
+
+TXMLElement* TXMLElement::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount())
+        throw rtl::EListError("List index out of bounds (" + rtl::IntToStr(index) + ")");
+    return (*FChildren)[static_cast<size_t>(index)].get();
+}
+
+std::string TXMLElement::GetChildText(std::string_view name) const {
+    const TXMLElement* child = FindChild(name);
+    return child ? child->FText : std::string();
+}
+
+TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
+    if (!FChildren)
+        FChildren.emplace();
+    FChildren->push_back(std::move(child));
+    return FChildren->back().get();
+}
+
+void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
+    if (!FChildren)
+        FChildren.emplace();
+    if (TXMLElement* child = FindChild(name)) {
+        child->FText = text;
+        return;
+    }
+    AddChild(name, text);
+}
+
+TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view text) {
+    auto child = Create(name, this, text);
+    child->SetWriteTypeAttributes(GetWriteTypeAttributes());
+    return Append(std::move(child));
+}
+
+TXMLElement* TXMLElement::AddCDataSection(std::string_view text) {
+    return Append(TXMLCDataSection::Create(this, text));
+}
+
+TXMLElement* TXMLElement::AddComment(std::string_view text) {
+    return Append(TXmlCommentSection::Create(this, text));
+}
+
+const TXMLAttribute* TXMLElement::FindAttribute(std::string_view name) const {
+    if (!FAttributes)
+        return nullptr;
+    for (int i = 0; i < FAttributes->GetCount(); ++i)
+        if (FAttributes->GetItem(i).Name == name)
+            return &FAttributes->GetItem(i);
+    return nullptr;
+}
+
+std::string TXMLElement::GetAttributeValue(std::string_view name) const {
+    const TXMLAttribute* attribute = FindAttribute(name);
+    return attribute ? attribute->Value : std::string();
+}
+
+void TXMLElement::SetAttributesText(std::string_view text) {
+    if (text.empty())
+        return;
+    if (!FAttributes)
+        FAttributes = TXMLAttributes::Create();
+    FAttributes->Parse(text);
+}
+
+std::string TXMLElement::LocalName() const {
+    return LocalNameOf(FName);
+}
+
+// ---- TXMLElement: XML text --------------------------------------------------------------------
+
+void TXMLElement::WriteTo(TSerializer& serializer) {
+    serializer.Write(XMLIndent() + "<" + serializer.NameAsWritten(FName));
+    if (FAttributes && !serializer.GetStripTypes()) {
+        TXMLIndentRaise raise;
+        const bool previous = serializer.GetWriteTypeAttributes();
+        serializer.SetWriteTypeAttributes(GetWriteTypeAttributes() || FTyped);
+        try {
+            FAttributes->WriteTo(serializer);
+        } catch (...) {
+            serializer.SetWriteTypeAttributes(previous);
+            throw;
+        }
+        serializer.SetWriteTypeAttributes(previous);
+    }
+    if (FChildren) {
+        serializer.WriteLine(">" + EscapeXMLText(FText));
+        {
+            TXMLIndentRaise raise;
+            for (const auto& child : *FChildren)
+                child->WriteTo(serializer);
+        }
+        serializer.WriteLine(XMLIndent() + "</" + TagName(FName) + ">");
+    } else if (!FText.empty()) {
+        serializer.WriteLine(">" + EscapeXMLText(FText) + "</" + TagName(FName) + ">");
+    } else {
+        serializer.WriteLine(" />");
+    }
+}
+
+void TXMLElement::ReadFrom(TSerializer& reader) {
+    TNestingGuard nesting(reader);
+    std::string token;
+    auto next = [&] { reader.ReadToken(token); };
+    auto skipProcessingInstructions = [&] {
+        while (token == "<?") {
+            do
+                next();
+            while (token != "?>" && !IsEnd(token));
+            next();
+        }
+    };
+    auto expect = [&](std::string_view expected) {
+        if (token != expected)
+            reader.Error(Expecting(expected, token));
+        else
+            next();
+    };
+
+    reader.PeekToken(token);
+    skipProcessingInstructions();
+    RefuseDeclaration(reader, token);
+    if (token != "<") {
+        reader.Error(Expecting("<", token));
+        return;
+    }
+    next();
+    if (FName.empty() && !IsIdentStart(token))
+        reader.Error("Identifier expected.");
+    FName = token;
+    next();
+    if (token != ">" && token != "/>") {
+        FAttributes = TXMLAttributes::Create();
+        FAttributes->ReadFrom(reader);
+        reader.PeekToken(token);
+    }
+    if (token == "/>") {
+        next();
+        return;
+    }
+    next();
+    skipProcessingInstructions();
+    while (token != "</" && !IsEnd(token)) {
+        if (token == "<![CDATA[") {
+            AddCDataSection({})->ReadFrom(reader);
+            next();
+        } else if (token == "<!--") {
+            AddComment({})->ReadFrom(reader);
+            next();
+        } else if (token == "<") {
+            AddChild({}, {})->ReadFrom(reader);
+            reader.PeekToken(token);
+        } else {
+            RefuseDeclaration(reader, token);
+            FText += UnescapeXMLText(token);
+            next();
+        }
+        skipProcessingInstructions();
+    }
+    expect("</");
+    expect(FName);
+    expect(">");
+}
+
+// ---- Sections ---------------------------------------------------------------------------------
+
+namespace {
+
+// The content token of a section, with the indentation of its first line taken off every line.
+void ReadSectionText(TSerializer& reader, std::string& text) {
+    std::string content;
+    reader.ReadToken(content);
+    std::vector<std::string> lines = SplitLines(content);
+    if (lines.empty())
+        return;
+    const size_t width = LeadingBlankRun(lines.front());
+    if (LeadingBlankRun(lines.back()) == lines.back().size())
+        lines.pop_back();
+    text.clear();
+    for (std::string& line : lines) {
+        if (LeadingBlankRun(line) >= width)
+            line.erase(0, width);
+        text += line;
+        text += "\r\n";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TXMLCDataSection> TXMLCDataSection::Create(TXMLElement* parent, std::string_view text) {
+    return std::unique_ptr<TXMLCDataSection>(new TConstructed<TXMLCDataSection>(parent, text));
+}
+
+void TXMLCDataSection::WriteTo(TSerializer& serializer) {
+    serializer.WriteLine(XMLIndent() + "<![CDATA[");
+    for (const std::string& line : SplitLines(GetText())) {
+        if (line.empty())
+            serializer.WriteLine("");
+        else
+            serializer.WriteLine(XMLIndent() + line);
+    }
+    serializer.Flush();
+    serializer.WriteLine(XMLIndent() + "]]>");
+}
+
+void TXMLCDataSection::ReadFrom(TSerializer& reader) {
+    std::string text = GetText();
+    ReadSectionText(reader, text);
+    SetText(text);
+}
+
+std::unique_ptr<TXmlCommentSection> TXmlCommentSection::Create(TXMLElement* parent, std::string_view text) {
+    return std::unique_ptr<TXmlCommentSection>(new TConstructed<TXmlCommentSection>(parent, text));
+}
+
+void TXmlCommentSection::WriteTo(TSerializer& serializer) {
+    serializer.WriteLine(XMLIndent() + "<!--");
+    for (const std::string& line : SplitLines(GetText()))
+        serializer.WriteLine(XMLIndent() + line);
+    serializer.WriteLine(XMLIndent() + "-->");
+}
+
+void TXmlCommentSection::ReadFrom(TSerializer& reader) {
+    std::string text = GetText();
+    ReadSectionText(reader, text);
+    SetText(text);
+}
+
+// ---- TXMLElement: the serializer --------------------------------------------------------------
+
+bool TXMLElement::HasValue(std::string_view name) {
+    return FindChild(name) != nullptr;
+}
+
+void TXMLElement::ReadString(std::string_view name, std::string& text) {
+    text = name == kListItem ? FText : GetChildText(name);
+}
+
+void TXMLElement::WriteString(std::string_view name, std::string_view text) {
+    if (text == NullMarker)
+        return;
+    if (name == kListItem)
+        FText = text;
+    else
+        SetChildText(name, text);
+}
+
+TXMLElement* TXMLElement::FoundOrAdded(std::string_view name, int index) {
+    if (TXMLElement* child = FindChild(name, index))
+        return child;
+    return AddChild(name, {});
+}
+
+void TXMLElement::ReadObject(std::string_view name, TSerializable* object) {
+    TXMLElement* child = FindChild(name);
+    if (child && object)
+        object->ReadFrom(*child);
+}
+
+void TXMLElement::WriteObject(std::string_view name, TSerializable* object) {
+    if (!object)
+        return;
+    object->WriteTo(*FoundOrAdded(name));
+}
+
+TSerializableClass TXMLElement::ClassFromType(const TXMLElement* element, TSerializableClass expected) {
+    if (!element)
+        return expected;
+    std::string type = element->GetAttributeValue("xsi:type");
+    type = type.substr(0, type.find(' '));
+    const size_t colon = type.find(':');
+    if (colon != std::string::npos)
+        type = type.substr(colon + 1);
+    return type.empty() ? expected : FindSerializableClass(type, expected);
+}
+
+TSerializable* TXMLElement::ReadNewObject(std::string_view name, TSerializableClass expected) {
+    const TSerializableClass objectClass = ClassFromType(FindChild(name), expected);
+    if (!objectClass)
+        return nullptr;
+    TSerializable* object = objectClass->Create();
+    try {
+        ReadObject(name, object);
+    } catch (...) {
+        delete object;
+        throw;
+    }
+    return object;
+}
+
+std::string TXMLElement::TypedName(std::string_view name, const TSerializable* object) {
+    const std::string registered = GetSerializableClassName(object);
+    if (registered.empty())
+        return std::string(name);
+    return TagName(name) + " xsi:type=\"ns1:" + registered + "\"";
+}
+
+void TXMLElement::WriteTypedObject(std::string_view name, TSerializable* object) {
+    if (!object)
+        return;
+    TXMLElement* child = FoundOrAdded(TypedName(name, object));
+    child->FTyped = true;
+    object->WriteTo(*child);
+}
+
+void TXMLElement::WriteList(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    TXMLElement* wrapper = FoundOrAdded(name);
+    wrapper->Clear();
+    for (int i = 0; i < list->GetCount(); ++i)
+        list->WriteItem(kListItem, i, *wrapper->AddChild("item", {}));
+}
+
+void TXMLElement::ReadList(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    list->Clear();
+    const TXMLElement* wrapper = FindChild(name);
+    if (!wrapper)
+        return;
+    for (int i = 0; i < wrapper->ChildCount(); ++i) {
+        list->AddNew();
+        list->ReadItem(kListItem, i, *wrapper->GetChild(i));
+    }
+}
+
+namespace {
+
+TSerializable* CreateItem(TSerializableClass itemClass) {
+    if (!itemClass)
+        throw rtl::EInvalidOperation("The list has no item class to read its items as");
+    return itemClass->Create();
+}
+
+void ReadAndAdd(TSerializableList& list, TSerializableClass itemClass, TXMLElement& element) {
+    TSerializable* item = CreateItem(itemClass);
+    try {
+        item->ReadFrom(element);
+    } catch (...) {
+        delete item;
+        throw;
+    }
+    list.Add(item);
+}
+
+} // namespace
+
+void TXMLElement::ReadRepeated(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    list->ClearAndFree();
+    const int count = CountChildren(name);
+    for (int i = 0; i < count; ++i)
+        ReadAndAdd(*list, list->GetItemClass(), *FindChild(name, i));
+}
+
+void TXMLElement::WriteRepeated(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (TSerializable* item = list->GetItem(i))
+            item->WriteTo(*FoundOrAdded(name, i));
+}
+
+void TXMLElement::ReadRepeatedTyped(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    list->ClearAndFree();
+    const int count = CountChildren(name);
+    for (int i = 0; i < count; ++i) {
+        TXMLElement* child = FindChild(name, i);
+        ReadAndAdd(*list, ClassFromType(child, list->GetItemClass()), *child);
+    }
+}
+
+void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* list) {
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        TSerializable* item = list->GetItem(i);
+        if (!item)
+            continue;
+        TXMLElement* child = FoundOrAdded(TypedName(name, item), i);
+        child->FTyped = true;
+        item->WriteTo(*child);
+    }
+}
+
+void TXMLElement::ReadStrings(std::string_view name, TTextList& texts) {
+    texts.clear();
+    const int count = CountChildren(name);
+    for (int i = 0; i < count; ++i)
+        texts.push_back(FindChild(name, i)->FText);
+}
+
+void TXMLElement::WriteStrings(std::string_view name, const TTextList& texts) {
+    for (size_t i = 0; i < texts.size(); ++i)
+        FoundOrAdded(name, static_cast<int>(i))->FText = texts[i];
+}
+
+void TXMLElement::WriteStringList(std::string_view name, const TTextList& texts) {
+    TXMLElement* wrapper = FoundOrAdded(name);
+    wrapper->Clear();
+    for (const std::string& text : texts)
+        wrapper->AddChild("item", text);
+}
+
+void TXMLElement::ReadStringList(std::string_view name, TTextList& texts) {
+    texts.clear();
+    const TXMLElement* wrapper = FindChild(name);
+    if (!wrapper)
+        return;
+    for (int i = 0; i < wrapper->ChildCount(); ++i)
+        texts.push_back(wrapper->GetChild(i)->FText);
+}
+
+// ---- TXMLVariantSchema ------------------------------------------------------------------------
+
+std::unique_ptr<TXMLVariantSchema> TXMLVariantSchema::Create() {
+    return std::unique_ptr<TXMLVariantSchema>(NewSerializable<TXMLVariantSchema>());
+}
+
+void TXMLVariantSchema::Initialize() {
+    FText.clear();
+    FElement.reset();
+}
+
+void TXMLVariantSchema::Finalize() {
+    FElement.reset();
+}
+
+TXMLElement* TXMLVariantSchema::GetElement() {
+    if (!FElement) {
+        auto element = TXMLElement::Create();
+        auto reader = TXMLStringSerializer::Create(FText);
+        element->ReadFrom(*reader);
+        FElement = std::move(element);
+    }
+    return FElement.get();
+}
+
+void TXMLVariantSchema::SetText(std::string_view text) {
+    if (text == FText)
+        return;
+    FText = text;
+    FElement.reset();
+}
+
+void TXMLVariantSchema::WriteTo(TSerializer& serializer) {
+    GetElement()->WriteTo(serializer);
+}
+
+void TXMLVariantSchema::ReadFrom(TSerializer& serializer) {
+    auto writer = TXMLStringSerializer::Create();
+    serializer.WriteTo(*writer);
+    writer->Flush();
+    SetText(writer->GetText());
+}
+
+// ---- Unit lifetime ----------------------------------------------------------------------------
+
+void InitializeXMLElements() {
+    RegisterSerializableClass("schema", &TXMLVariantSchema::ClassInfo);
+}
+
+void FinalizeXMLElements() {}
+
+} // namespace gorvik
