@@ -1,0 +1,724 @@
+// Copying rectangles of pixels: PatBlt, BitBlt, StretchBlt, MaskBlt, TransparentBlt and AlphaBlend.
+//
+// Every blit is described in the destination's logical coordinates: a rectangle of W x H pixels
+// whose pixel (u, v) takes the source pixel (XMap[u], YMap[v]). The destination rectangle is mapped
+// to device pixels and walked span by span inside the clip region; each span first gathers its
+// source pixels (converted between colour and monochrome as the contexts' colours say), then
+// combines them with the destination.
+#include "os/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace os::gdi {
+
+namespace {
+
+enum class EConvert : uint8_t { None, MonoToColor, ColorToMono };
+
+struct TSourceView {
+    std::shared_ptr<TSurface> Surface; // what the maps point into
+    std::vector<int> XMap;             // logical column -> source surface column
+    std::vector<int> YMap;             // logical row -> source surface row
+    EConvert Convert = EConvert::None;
+    uint32_t Zero = 0;     // colour of monochrome 0 bits (destination text colour)
+    uint32_t One = 0;      // colour of monochrome 1 bits (destination background colour)
+    uint32_t SourceBk = 0; // source background colour: the colour that becomes 1 in monochrome
+};
+
+// The blit rectangle in the destination's logical coordinates.
+struct TBlitRect {
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// Source index of destination index i when n destination pixels show m source pixels.
+int Stretched(int i, int n, int m, bool mirror) {
+    const int k = static_cast<int>(static_cast<int64_t>(i) * m / n);
+    return mirror ? m - 1 - k : k;
+}
+
+// Keeps the part of the blit whose source pixels exist: maps are monotonic, so the valid logical
+// indices form one interval per axis.
+bool TrimToSource(TBlitRect& rect, TSourceView& view, const RECT& sourceBounds) {
+    auto trim = [](std::vector<int>& map, int lo, int hi, int& origin, int& size) {
+        int first = 0, last = static_cast<int>(map.size());
+        while (first < last && (map[static_cast<size_t>(first)] < lo || map[static_cast<size_t>(first)] >= hi))
+            ++first;
+        while (last > first && (map[static_cast<size_t>(last - 1)] < lo || map[static_cast<size_t>(last - 1)] >= hi))
+            --last;
+        map = std::vector<int>(map.begin() + first, map.begin() + last);
+        origin += first;
+        size = last - first;
+    };
+    trim(view.XMap, sourceBounds.left, sourceBounds.right, rect.X, rect.W);
+    trim(view.YMap, sourceBounds.top, sourceBounds.bottom, rect.Y, rect.H);
+    return rect.W > 0 && rect.H > 0;
+}
+
+// Builds the source view of the visible part `rect` of a blit of the logical rectangle `full`
+// from the source context's rectangle (sx, sy, sw, sh); nearest pixels when sizes differ. False
+// when the source context cannot serve.
+bool MakeSourceView(TGdiDC& dest, TGdiDC& src, TBlitRect& rect, const TBlitRect& full, int sx, int sy, int sw,
+                    int sh, bool mirrorX, bool mirrorY, TSourceView& view) {
+    const TMapping& m = src.State.Map;
+    if (!m.IsTranslation())
+        return false;
+    const int baseX = src.SurfaceX(TMapping::Limit(int64_t{sx} + m.C)),
+              baseY = src.SurfaceY(TMapping::Limit(int64_t{sy} + m.F));
+    view.Surface = src.Surface;
+    view.XMap.resize(static_cast<size_t>(rect.W));
+    view.YMap.resize(static_cast<size_t>(rect.H));
+    for (int u = 0; u < rect.W; ++u)
+        view.XMap[static_cast<size_t>(u)] = baseX + Stretched(rect.X - full.X + u, full.W, sw, mirrorX);
+    for (int v = 0; v < rect.H; ++v)
+        view.YMap[static_cast<size_t>(v)] = baseY + Stretched(rect.Y - full.Y + v, full.H, sh, mirrorY);
+    const bool srcMono = src.IsMono(), dstMono = dest.IsMono();
+    view.Convert = srcMono == dstMono ? EConvert::None : srcMono ? EConvert::MonoToColor : EConvert::ColorToMono;
+    view.Zero = dest.Pixel(dest.State.TextColor);
+    view.One = dest.Pixel(dest.State.BkColor);
+    view.SourceBk = ColorToPixel(ResolveColor(src.State.BkColor));
+    RECT bounds = src.Area;
+    bounds.left = std::max(bounds.left, LONG{0});
+    bounds.top = std::max(bounds.top, LONG{0});
+    bounds.right = std::min(bounds.right, static_cast<LONG>(src.Surface->Width()));
+    bounds.bottom = std::min(bounds.bottom, static_cast<LONG>(src.Surface->Height()));
+    return TrimToSource(rect, view, bounds);
+}
+
+// The part of a logical rectangle that the destination's clip region can show.
+TBlitRect VisiblePart(TGdiDC& dest, const TBlitRect& full) {
+    const RECT clip = dest.Target().Clip->Bounds();
+    const RECT logical = dest.State.Map.UnmapRect(RECT{clip.left - dest.Area.left, clip.top - dest.Area.top,
+                                                       clip.right - dest.Area.left, clip.bottom - dest.Area.top});
+    const int64_t left = std::max<int64_t>(full.X, logical.left), top = std::max<int64_t>(full.Y, logical.top);
+    const int64_t right = std::min<int64_t>(int64_t{full.X} + full.W, logical.right),
+                  bottom = std::min<int64_t>(int64_t{full.Y} + full.H, logical.bottom);
+    if (left >= right || top >= bottom)
+        return TBlitRect{full.X, full.Y, 0, 0};
+    return TBlitRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top)};
+}
+
+// A copy of the source pixels the view reads, so that a blit within one surface never reads
+// pixels it has already written.
+void DetachSource(TSourceView& view) {
+    const auto [x0, x1] = std::minmax_element(view.XMap.begin(), view.XMap.end());
+    const auto [y0, y1] = std::minmax_element(view.YMap.begin(), view.YMap.end());
+    const int left = *x0, top = *y0, w = *x1 - *x0 + 1, h = *y1 - *y0 + 1;
+    auto copy = TSurface::Create(w, h, view.Surface->Format());
+    const int bits = copy->BitsPerPixel();
+    for (int y = 0; y < h; ++y) {
+        if (bits == 1) {
+            for (int x = 0; x < w; ++x)
+                copy->Set(x, y, view.Surface->Get(left + x, top + y));
+        } else {
+            const size_t bytes = static_cast<size_t>(bits / 8);
+            std::memcpy(copy->Row(y), view.Surface->Row(top + y) + bytes * left, bytes * w);
+        }
+    }
+    for (int& x : view.XMap)
+        x -= left;
+    for (int& y : view.YMap)
+        y -= top;
+    view.Surface = std::move(copy);
+}
+
+// Replaces the view by an intermediate 32-bit picture of the whole blit rectangle, computed by
+// area averaging (HALFTONE) or by combining every source pixel a destination pixel covers with AND
+// (BLACKONWHITE) or OR (WHITEONBLACK).
+void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw, int sh, bool mirrorX,
+              bool mirrorY, int mode, int fullW, int fullH, int offU, int offV);
+
+// Gathers n source pixels for the logical pixels starting at (u, v) and stepping by (du, dv),
+// converted into the destination's kind of pixel.
+void FetchSource(const TSourceView& view, int u, int v, int du, int dv, int n, uint32_t* out) {
+    const TSurface& s = *view.Surface;
+    WithFormat(s.Format(), [&](auto f) {
+        using IO = TPixelIO<f()>;
+        // Maps only ever step by at most one or by at least one, so the same distance end to end
+        // as there are pixels means a plain run of the source row.
+        const bool run = dv == 0 && du == 1 && view.XMap[static_cast<size_t>(u + n - 1)] - view.XMap[static_cast<size_t>(u)] == n - 1;
+        if (run) {
+            const uint8_t* row = s.Row(view.YMap[static_cast<size_t>(v)]);
+            const int x0 = view.XMap[static_cast<size_t>(u)];
+            if constexpr (f() == EPixelFormat::Bgra32)
+                std::memcpy(out, row + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(n));
+            else
+                for (int i = 0; i < n; ++i)
+                    out[i] = IO::Load(row, x0 + i);
+        } else if (dv == 0) {
+            const uint8_t* row = s.Row(view.YMap[static_cast<size_t>(v)]);
+            for (int i = 0; i < n; ++i, u += du)
+                out[i] = IO::Load(row, view.XMap[static_cast<size_t>(u)]);
+        } else {
+            const int x = view.XMap[static_cast<size_t>(u)];
+            for (int i = 0; i < n; ++i, v += dv)
+                out[i] = IO::Load(s.Row(view.YMap[static_cast<size_t>(v)]), x);
+        }
+    });
+    switch (view.Convert) {
+    case EConvert::None:
+        break;
+    case EConvert::MonoToColor:
+        for (int i = 0; i < n; ++i)
+            out[i] = out[i] ? view.One : view.Zero;
+        break;
+    case EConvert::ColorToMono:
+        for (int i = 0; i < n; ++i)
+            out[i] = (out[i] & 0x00FFFFFF) == view.SourceBk ? kMonoWhite : 0;
+        break;
+    }
+}
+
+// Walks the device spans of the logical rectangle inside the clip: f(row, y, x0, n, u, v, du, dv)
+// with (u, v) the logical offset of the first pixel within the rectangle.
+template <class Fn>
+void ForEachBlitSpan(TGdiDC& dest, const TBlitRect& rect, Fn&& f) {
+    const TMapping& m = dest.State.Map;
+    const RECT device = m.MapRect(RECT{rect.X, rect.Y, rect.X + rect.W, rect.Y + rect.H});
+    const TTarget target = dest.Target();
+    const POINT step = m.RowStep();
+    const RECT clip = target.Clip->Bounds();
+    const int top = std::max<int>(device.top, clip.top - dest.Area.top);
+    const int bottom = std::min<int>(device.bottom, clip.bottom - dest.Area.top);
+    for (int dy = top; dy < bottom; ++dy) {
+        const int sy = dest.SurfaceY(dy);
+        target.Clip->ForEachSpan(sy, dest.SurfaceX(device.left), dest.SurfaceX(device.right), [&](int a, int b) {
+            const POINT l = m.UnmapPixel(a - dest.Area.left, dy);
+            f(target.Surface->Row(sy), sy, a, b - a, l.x - rect.X, l.y - rect.Y, step.x, step.y);
+        });
+    }
+}
+
+// The pattern pixels of a span.
+void FetchPattern(const TPaint& paint, int y, int x0, int n, uint32_t* out) {
+    for (int i = 0; i < n; ++i)
+        out[i] = paint.At(x0 + i, y);
+}
+
+template <EPixelFormat F, class Op>
+void CombineRun(uint8_t* row, int x0, int n, const uint32_t* p, const uint32_t* s, Op op) {
+    using IO = TPixelIO<F>;
+    for (int i = 0; i < n; ++i)
+        IO::Store(row, x0 + i, op(p[i], s[i], IO::Load(row, x0 + i)));
+}
+
+// Combines with a ternary raster operation; the frequent ones get loops of their own.
+void CombineSpan(EPixelFormat format, uint8_t index, uint8_t* row, int x0, int n, const uint32_t* p,
+                 const uint32_t* s) {
+    WithFormat(format, [&](auto f) {
+        constexpr EPixelFormat F = f();
+        switch (index) {
+        case 0xCC: // SRCCOPY
+            if constexpr (F == EPixelFormat::Bgra32) {
+                std::memcpy(row + 4 * static_cast<size_t>(x0), s, 4 * static_cast<size_t>(n));
+                return;
+            }
+            return CombineRun<F>(row, x0, n, p, s, [](uint32_t, uint32_t sv, uint32_t) { return sv; });
+        case 0x88: // SRCAND
+            return CombineRun<F>(row, x0, n, p, s, [](uint32_t, uint32_t sv, uint32_t d) { return sv & d; });
+        case 0xEE: // SRCPAINT
+            return CombineRun<F>(row, x0, n, p, s, [](uint32_t, uint32_t sv, uint32_t d) { return sv | d; });
+        case 0x66: // SRCINVERT
+            return CombineRun<F>(row, x0, n, p, s, [](uint32_t, uint32_t sv, uint32_t d) { return sv ^ d; });
+        case 0xF0: // PATCOPY
+            return CombineRun<F>(row, x0, n, p, s, [](uint32_t pv, uint32_t, uint32_t) { return pv; });
+        default:
+            return CombineRun<F>(row, x0, n, p, s,
+                                 [index](uint32_t pv, uint32_t sv, uint32_t d) { return ApplyRop3(index, pv, sv, d); });
+        }
+    });
+}
+
+// Normalises a rectangle given by a corner and signed extents; answers whether it was mirrored.
+void Normalise(int& x, int& w, bool& mirror) {
+    int64_t start = x, extent = w;
+    if (extent < 0) {
+        start += extent;
+        extent = -extent;
+        mirror = !mirror;
+    }
+    x = TMapping::Limit(start);
+    w = TMapping::Limit(start + extent) - x;
+}
+
+struct TBlitSetup {
+    std::shared_ptr<TGdiDC> Dest;
+    std::shared_ptr<TGdiDC> Src;
+    TBlitRect Rect;
+    TSourceView View;
+    bool HasSource = false;
+};
+
+// Prepares a blit with a source: contexts, trimmed rectangle, source view and stretching.
+// Answers false on failure, true with an empty rectangle when nothing is to be drawn.
+bool Prepare(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, int stretchMode,
+             TBlitSetup& out) {
+    out.Dest = FindDC(dest);
+    out.Src = FindDC(src);
+    if (!out.Dest || !out.Src)
+        return false;
+    bool mirrorX = false, mirrorY = false;
+    Normalise(x, w, mirrorX);
+    Normalise(y, h, mirrorY);
+    Normalise(sx, sw, mirrorX);
+    Normalise(sy, sh, mirrorY);
+    out.Rect = TBlitRect{x, y, w, h};
+    if (w == 0 || h == 0 || sw == 0 || sh == 0) {
+        out.Rect.W = 0;
+        return true;
+    }
+    const TBlitRect full = out.Rect;
+    out.Rect = VisiblePart(*out.Dest, full);
+    if (out.Rect.W == 0)
+        return true;
+    if (!MakeSourceView(*out.Dest, *out.Src, out.Rect, full, sx, sy, sw, sh, mirrorX, mirrorY, out.View)) {
+        if (!out.Src->State.Map.IsTranslation())
+            return false;
+        out.Rect.W = 0;
+        return true;
+    }
+    out.HasSource = true;
+    const bool stretched = w != sw || h != sh;
+    const bool colours = !out.Src->IsMono() && !out.Dest->IsMono();
+    if (stretched && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK || (stretchMode == HALFTONE && colours))) {
+        const TMapping& sm = out.Src->State.Map;
+        Resample(out.View, out.Rect, out.Src->SurfaceX(sx + sm.C), out.Src->SurfaceY(sy + sm.F), sw, sh, mirrorX, mirrorY,
+                 stretchMode, full.W, full.H, out.Rect.X - full.X, out.Rect.Y - full.Y);
+    } else if (out.View.Surface == out.Dest->Surface) {
+        DetachSource(out.View);
+    }
+    return true;
+}
+
+// Runs a blit with a ternary raster operation.
+BOOL RunRop3(TBlitSetup& setup, DWORD rop) {
+    const uint8_t index = Rop3Index(rop);
+    TGdiDC& dest = *setup.Dest;
+    TPaint pattern;
+    if (Rop3UsesPattern(index) && !dest.BrushPaint(*dest.State.Brush, pattern))
+        return TRUE;
+    const EPixelFormat format = dest.Surface->Format();
+    std::vector<uint32_t> s, p;
+    ForEachBlitSpan(dest, setup.Rect, [&](uint8_t* row, int y, int x0, int n, int u, int v, int du, int dv) {
+        s.resize(static_cast<size_t>(n));
+        p.resize(static_cast<size_t>(n));
+        if (setup.HasSource)
+            FetchSource(setup.View, u, v, du, dv, n, s.data());
+        if (Rop3UsesPattern(index))
+            FetchPattern(pattern, y, x0, n, p.data());
+        CombineSpan(format, index, row, x0, n, p.data(), s.data());
+    });
+    return TRUE;
+}
+
+// ---- Resampling -------------------------------------------------------------------------------
+
+// The source pixels one destination index reads, with their weights (area averaging: sum 65536).
+struct TTaps {
+    std::vector<int> Index;
+    std::vector<uint32_t> Weights;
+};
+
+// Destination index i of n showing m source pixels that start at origin (surface coordinates,
+// clamped to limit): area weights, or the covered pixels with weight 1 for AND and OR.
+TTaps MakeTaps(int i, int n, int m, int origin, int limit, bool average) {
+    const int64_t lo = int64_t{i} * m, hi = int64_t{i + 1} * m; // in units of 1/n source pixel
+    const int first = static_cast<int>(lo / n);
+    const int last = average ? static_cast<int>((hi - 1) / n) : std::max(first, static_cast<int>(hi / n) - 1);
+    TTaps taps;
+    uint32_t sum = 0;
+    size_t largest = 0;
+    for (int j = first; j <= last; ++j) {
+        taps.Index.push_back(std::clamp(origin + j, 0, limit - 1));
+        uint32_t w = 1;
+        if (average) {
+            const int64_t overlap = std::min(hi, int64_t{j + 1} * n) - std::max(lo, int64_t{j} * n);
+            w = static_cast<uint32_t>((overlap * 65536 + m / 2) / m);
+            if (!taps.Weights.empty() && w > taps.Weights[largest])
+                largest = taps.Weights.size();
+            sum += w;
+        }
+        taps.Weights.push_back(w);
+    }
+    if (average)
+        taps.Weights[largest] += 65536 - sum;
+    return taps;
+}
+
+template <EPixelFormat F>
+void ResampleRows(const TSurface& src, const std::vector<TTaps>& xt, const std::vector<TTaps>& yt, int mode,
+                  const TSourceView& view, TSurface& out) {
+    using IO = TPixelIO<F>;
+    const size_t w = xt.size();
+    if (mode != HALFTONE) {
+        // Colours seen by a monochrome destination become bits before they are combined.
+        const bool toMono = view.Convert == EConvert::ColorToMono;
+        auto load = [&](const uint8_t* row, int x) {
+            const uint32_t p = IO::Load(row, x);
+            return toMono ? ((p & 0x00FFFFFF) == view.SourceBk ? kMonoWhite : 0u) : p;
+        };
+        const uint32_t start = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
+        std::vector<uint32_t> acc(w);
+        for (size_t v = 0; v < yt.size(); ++v) {
+            std::fill(acc.begin(), acc.end(), start);
+            for (int sy : yt[v].Index) {
+                const uint8_t* row = src.Row(sy);
+                for (size_t u = 0; u < w; ++u)
+                    for (int sx : xt[u].Index)
+                        acc[u] = mode == BLACKONWHITE ? acc[u] & load(row, sx) : acc[u] | load(row, sx);
+            }
+            std::memcpy(out.Row(static_cast<int>(v)), acc.data(), 4 * w);
+        }
+        return;
+    }
+    // Horizontal taps laid out flat: destination column u reads First[u] .. First[u + 1].
+    std::vector<uint32_t> first(w + 1);
+    std::vector<int> index;
+    std::vector<uint32_t> weight;
+    for (size_t u = 0; u < w; ++u) {
+        first[u] = static_cast<uint32_t>(index.size());
+        index.insert(index.end(), xt[u].Index.begin(), xt[u].Index.end());
+        weight.insert(weight.end(), xt[u].Weights.begin(), xt[u].Weights.end());
+    }
+    first[w] = static_cast<uint32_t>(index.size());
+    // Horizontal sums of source rows (8 fraction bits), kept while the next destination row may
+    // still read them.
+    std::deque<std::pair<int, std::vector<uint32_t>>> cache;
+    auto horizontal = [&](int sy) -> const std::vector<uint32_t>& {
+        for (const auto& [row, sums] : cache)
+            if (row == sy)
+                return sums;
+        std::vector<uint32_t> sums(4 * w);
+        const uint8_t* row = src.Row(sy);
+        for (size_t u = 0; u < w; ++u) {
+            uint32_t b = 0, g = 0, r = 0, a = 0;
+            for (uint32_t j = first[u]; j < first[u + 1]; ++j) {
+                const uint32_t px = IO::Load(row, index[j]), wx = weight[j];
+                b += wx * (px & 0xFF);
+                g += wx * ((px >> 8) & 0xFF);
+                r += wx * ((px >> 16) & 0xFF);
+                a += wx * (px >> 24);
+            }
+            sums[4 * u] = (b + 128) >> 8;
+            sums[4 * u + 1] = (g + 128) >> 8;
+            sums[4 * u + 2] = (r + 128) >> 8;
+            sums[4 * u + 3] = (a + 128) >> 8;
+        }
+        cache.emplace_back(sy, std::move(sums));
+        return cache.back().second;
+    };
+    std::vector<uint32_t> acc(4 * w);
+    for (size_t v = 0; v < yt.size(); ++v) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        const TTaps& ty = yt[v];
+        for (size_t k = 0; k < ty.Index.size(); ++k) {
+            const uint32_t* sums = horizontal(ty.Index[k]).data();
+            const uint32_t wy = ty.Weights[k];
+            for (size_t i = 0; i < 4 * w; ++i)
+                acc[i] += wy * sums[i];
+        }
+        // Rows the next destination row cannot need any more (taps move one way).
+        std::erase_if(cache, [&](const auto& entry) {
+            return std::find(ty.Index.begin(), ty.Index.end(), entry.first) == ty.Index.end();
+        });
+        uint32_t* dst = reinterpret_cast<uint32_t*>(out.Row(static_cast<int>(v)));
+        for (size_t u = 0; u < w; ++u) {
+            const uint32_t* c = &acc[4 * u];
+            dst[u] = ((c[0] + (1u << 23)) >> 24) | (((c[1] + (1u << 23)) >> 24) << 8) |
+                     (((c[2] + (1u << 23)) >> 24) << 16) | (((c[3] + (1u << 23)) >> 24) << 24);
+        }
+    }
+}
+
+void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw, int sh, bool mirrorX, bool mirrorY,
+              int mode, int fullW, int fullH, int offU, int offV) {
+    const TSurface& src = *view.Surface;
+    const bool average = mode == HALFTONE;
+    std::vector<TTaps> xt, yt;
+    for (int u = 0; u < rect.W; ++u) {
+        const int i = u + offU;
+        xt.push_back(MakeTaps(mirrorX ? fullW - 1 - i : i, fullW, sw, sx0, src.Width(), average));
+    }
+    for (int v = 0; v < rect.H; ++v) {
+        const int i = v + offV;
+        yt.push_back(MakeTaps(mirrorY ? fullH - 1 - i : i, fullH, sh, sy0, src.Height(), average));
+    }
+    auto out = TSurface::Create(rect.W, rect.H, EPixelFormat::Bgra32);
+    WithFormat(src.Format(), [&](auto f) { ResampleRows<f()>(src, xt, yt, mode, view, *out); });
+    if (view.Convert == EConvert::ColorToMono)
+        view.Convert = EConvert::None;
+    for (int u = 0; u < rect.W; ++u)
+        view.XMap[static_cast<size_t>(u)] = u;
+    for (int v = 0; v < rect.H; ++v)
+        view.YMap[static_cast<size_t>(v)] = v;
+    view.Surface = std::move(out);
+}
+
+// ---- Alpha blending ---------------------------------------------------------------------------
+
+// a * b / 255 rounded to nearest, exact for bytes.
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Each byte of the pixel times f / 255, two bytes per multiplication.
+inline uint32_t ScalePixel(uint32_t p, uint32_t f) {
+    uint32_t rb = (p & 0x00FF00FF) * f + 0x00800080;
+    uint32_t ag = ((p >> 8) & 0x00FF00FF) * f + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    return rb | (ag << 8);
+}
+
+// Byte-wise sum of two pixels, each byte limited to 255.
+inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
+    uint32_t rb = (a & 0x00FF00FF) + (b & 0x00FF00FF);
+    uint32_t ag = ((a >> 8) & 0x00FF00FF) + ((b >> 8) & 0x00FF00FF);
+    rb |= 0x01000100 - ((rb >> 8) & 0x00010001);
+    ag |= 0x01000100 - ((ag >> 8) & 0x00010001);
+    return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
+}
+
+// Source over destination with premultiplied source colours; colours above their alpha (not
+// premultiplied) end at 255 instead of carrying into the next byte.
+inline uint32_t BlendOver(uint32_t s, uint32_t d) { return AddSaturated(s, ScalePixel(d, 255 - (s >> 24))); }
+
+#ifdef __SSE2__
+// Each byte of four pixels times the matching 16-bit factor / 255, rounded as Mul255.
+inline __m128i ScaleBytes(__m128i p, __m128i factorLo, __m128i factorHi) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), factorLo), round);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), factorHi), round);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// 255 minus the alpha of each of four pixels, spread over its four bytes as 16-bit lanes.
+inline void InverseAlpha(__m128i p, __m128i& lo, __m128i& hi) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    lo = _mm_unpacklo_epi8(p, zero);
+    hi = _mm_unpackhi_epi8(p, zero);
+    lo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF));
+    hi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF));
+}
+#endif
+
+// Blends n source pixels onto a 32-bit row, four at a time where the processor allows; the
+// results equal those of the pixel-by-pixel forms below.
+int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixel) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i constant = _mm_set1_epi16(static_cast<short>(sca)), rest = _mm_set1_epi16(static_cast<short>(255 - sca));
+    for (; i + 4 <= n; i += 4) {
+        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i out;
+        if (perPixel) {
+            if (sca != 255)
+                src = ScaleBytes(src, constant, constant);
+            __m128i lo, hi;
+            InverseAlpha(src, lo, hi);
+            out = _mm_adds_epu8(src, ScaleBytes(dst, lo, hi));
+        } else {
+            out = _mm_adds_epu8(ScaleBytes(src, constant, constant), ScaleBytes(dst, rest, rest));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    return i;
+}
+
+template <EPixelFormat F>
+void BlendRun(uint8_t* row, int x0, int n, const uint32_t* s, uint32_t sca, bool perPixel) {
+    using IO = TPixelIO<F>;
+    int i = 0;
+    if constexpr (F == EPixelFormat::Bgra32)
+        i = BlendRun32(reinterpret_cast<uint32_t*>(row) + x0, s, n, sca, perPixel);
+    if (perPixel && sca == 255) {
+        for (; i < n; ++i)
+            IO::Store(row, x0 + i, BlendOver(s[i], IO::Load(row, x0 + i)));
+    } else if (perPixel) {
+        for (; i < n; ++i)
+            IO::Store(row, x0 + i, BlendOver(ScalePixel(s[i], sca), IO::Load(row, x0 + i)));
+    } else {
+        for (; i < n; ++i)
+            IO::Store(row, x0 + i, ScalePixel(s[i], sca) + ScalePixel(IO::Load(row, x0 + i), 255 - sca));
+    }
+}
+
+} // namespace
+
+} // namespace os::gdi
+
+namespace os {
+
+using namespace gdi;
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    auto dc = FindDC(hdc);
+    const int rop2 = Rop3ToRop2(Rop3Index(rop));
+    if (!dc || rop2 == 0)
+        return FALSE;
+    bool mirror = false;
+    Normalise(x, width, mirror);
+    Normalise(y, height, mirror);
+    TPaint paint;
+    if (Rop3UsesPattern(Rop3Index(rop)) && !dc->BrushPaint(*dc->State.Brush, paint))
+        return TRUE;
+    const RECT r = dc->State.Map.MapRect(
+        RECT{x, y, TMapping::Limit(int64_t{x} + width), TMapping::Limit(int64_t{y} + height)});
+    TPainter(dc->Target(), paint, rop2)
+        .Fill(RECT{dc->SurfaceX(r.left), dc->SurfaceY(r.top), dc->SurfaceX(r.right), dc->SurfaceY(r.bottom)});
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    if (!Rop3UsesSource(Rop3Index(rop)))
+        return PatBlt(dest, x, y, width, height, rop);
+    if (width <= 0 || height <= 0)
+        return FindDC(dest) && FindDC(src) ? TRUE : FALSE;
+    TBlitSetup setup;
+    if (!Prepare(dest, x, y, width, height, src, srcX, srcY, width, height, COLORONCOLOR, setup))
+        return FALSE;
+    return setup.Rect.W > 0 ? RunRop3(setup, rop) : TRUE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, DWORD rop) {
+    if (!Rop3UsesSource(Rop3Index(rop)))
+        return PatBlt(dest, x, y, width, height, rop);
+    auto dc = FindDC(dest);
+    if (!dc)
+        return FALSE;
+    TBlitSetup setup;
+    if (!Prepare(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, dc->State.StretchMode, setup))
+        return FALSE;
+    return setup.Rect.W > 0 ? RunRop3(setup, rop) : TRUE;
+}
+
+BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, HBITMAP mask, int maskX,
+             int maskY, DWORD rop4) {
+    const DWORD fore = rop4 & 0x00FFFFFF;
+    if (!mask)
+        return BitBlt(dest, x, y, width, height, src, srcX, srcY, fore);
+    auto maskSurface = BitmapSurface(mask);
+    if (!maskSurface || maskSurface->Format() != EPixelFormat::Mono1)
+        return FALSE;
+    const uint8_t foreIndex = Rop3Index(fore), backIndex = static_cast<uint8_t>(rop4 >> 24);
+    if (width <= 0 || height <= 0)
+        return FindDC(dest) ? TRUE : FALSE;
+    TBlitSetup setup;
+    if (Rop3UsesSource(foreIndex) || Rop3UsesSource(backIndex)) {
+        if (!Prepare(dest, x, y, width, height, src, srcX, srcY, width, height, COLORONCOLOR, setup))
+            return FALSE;
+    } else {
+        setup.Dest = FindDC(dest);
+        if (!setup.Dest)
+            return FALSE;
+        setup.Rect = VisiblePart(*setup.Dest, TBlitRect{x, y, width, height});
+    }
+    if (setup.Rect.W == 0)
+        return TRUE;
+    TGdiDC& dc = *setup.Dest;
+    TPaint pattern;
+    const bool usesPattern = Rop3UsesPattern(foreIndex) || Rop3UsesPattern(backIndex);
+    if (usesPattern && !dc.BrushPaint(*dc.State.Brush, pattern))
+        return TRUE;
+    // Mask pixels are addressed like the source: by the offset within the blit rectangle.
+    const int maskLeft = maskX + (setup.Rect.X - x), maskTop = maskY + (setup.Rect.Y - y);
+    std::vector<uint32_t> s, p;
+    ForEachBlitSpan(dc, setup.Rect, [&](uint8_t* row, int y0, int x0, int n, int u, int v, int du, int dv) {
+        s.resize(static_cast<size_t>(n));
+        p.resize(static_cast<size_t>(n));
+        if (setup.HasSource)
+            FetchSource(setup.View, u, v, du, dv, n, s.data());
+        if (usesPattern)
+            FetchPattern(pattern, y0, x0, n, p.data());
+        WithFormat(dc.Surface->Format(), [&](auto f) {
+            using IO = TPixelIO<f()>;
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                const int mx = maskLeft + u, my = maskTop + v;
+                const bool bit = mx < 0 || my < 0 || mx >= maskSurface->Width() || my >= maskSurface->Height() ||
+                                 maskSurface->Get(mx, my) != 0;
+                const uint32_t d = IO::Load(row, x0 + i);
+                IO::Store(row, x0 + i, ApplyRop3(bit ? foreIndex : backIndex, p[static_cast<size_t>(i)],
+                                                 s[static_cast<size_t>(i)], d));
+            }
+        });
+    });
+    return TRUE;
+}
+
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, UINT transparent) {
+    if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return FALSE;
+    TBlitSetup setup;
+    if (!Prepare(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, COLORONCOLOR, setup))
+        return FALSE;
+    if (setup.Rect.W == 0)
+        return TRUE;
+    // The key is compared with the source pixels before any conversion.
+    const uint32_t key = ColorToPixel(ResolveColor(transparent));
+    TSourceView raw = setup.View;
+    raw.Convert = EConvert::None;
+    std::vector<uint32_t> s, k;
+    TGdiDC& dc = *setup.Dest;
+    ForEachBlitSpan(dc, setup.Rect, [&](uint8_t* row, int, int x0, int n, int u, int v, int du, int dv) {
+        s.resize(static_cast<size_t>(n));
+        k.resize(static_cast<size_t>(n));
+        FetchSource(raw, u, v, du, dv, n, k.data());
+        FetchSource(setup.View, u, v, du, dv, n, s.data());
+        WithFormat(dc.Surface->Format(), [&](auto f) {
+            for (int i = 0; i < n; ++i)
+                if ((k[static_cast<size_t>(i)] & 0x00FFFFFF) != key)
+                    TPixelIO<f()>::Store(row, x0 + i, s[static_cast<size_t>(i)]);
+        });
+    });
+    return TRUE;
+}
+
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                int srcHeight, BLENDFUNCTION blend) {
+    auto dc = FindDC(dest);
+    auto sdc = FindDC(src);
+    if (!dc || !sdc || blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || width < 0 || height < 0 ||
+        srcWidth < 0 || srcHeight < 0 || dc->IsMono() || sdc->IsMono())
+        return FALSE;
+    const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    if (perPixel && sdc->Surface->Format() != EPixelFormat::Bgra32)
+        return FALSE;
+    // The source rectangle must lie within the source.
+    const TMapping& sm = sdc->State.Map;
+    if (!sm.IsTranslation())
+        return FALSE;
+    const int left = sdc->SurfaceX(srcX + sm.C), top = sdc->SurfaceY(srcY + sm.F);
+    if (left < 0 || top < 0 || left + srcWidth > sdc->Surface->Width() || top + srcHeight > sdc->Surface->Height())
+        return FALSE;
+    TBlitSetup setup;
+    if (!Prepare(dest, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight, COLORONCOLOR, setup))
+        return FALSE;
+    if (setup.Rect.W == 0)
+        return TRUE;
+    const uint32_t sca = blend.SourceConstantAlpha;
+    std::vector<uint32_t> s;
+    ForEachBlitSpan(*dc, setup.Rect, [&](uint8_t* row, int, int x0, int n, int u, int v, int du, int dv) {
+        s.resize(static_cast<size_t>(n));
+        FetchSource(setup.View, u, v, du, dv, n, s.data());
+        WithFormat(dc->Surface->Format(), [&](auto f) {
+            if constexpr (f() != EPixelFormat::Mono1)
+                BlendRun<f()>(row, x0, n, s.data(), sca, perPixel);
+        });
+    });
+    return TRUE;
+}
+
+} // namespace os
