@@ -128,6 +128,21 @@ TEST_F(ShapesTest, FocusRectInvertsEveryOtherFramePixel) {
     EXPECT_PICTURE(canvas, ({"........", "........", "........", "........", "........", "........"}));
 }
 
+TEST_F(ShapesTest, FocusRectTakesItsColoursFromTheContext) {
+    // The library's focus rectangle on a button face: text in the window-frame colour (black),
+    // background in the face colour, so the dots come out black and the face between stays.
+    const COLORREF face = RGB(212, 208, 200);
+    TCanvas canvas(5, 3, face);
+    SetTextColor(canvas.Dc, kSysColorFlag | COLOR_WINDOWFRAME);
+    SetBkColor(canvas.Dc, kSysColorFlag | COLOR_BTNFACE);
+    const RECT r{0, 0, 5, 3};
+    DrawFocusRect(canvas.Dc, &r);
+    const TLegend legend = {{face, 'f'}, {kBlack, 'X'}};
+    EXPECT_PICTURE_WITH(canvas, legend, ({"XfXfX", "fffff", "XfXfX"}));
+    DrawFocusRect(canvas.Dc, &r);
+    EXPECT_PICTURE_WITH(canvas, legend, ({"fffff", "fffff", "fffff"}));
+}
+
 TEST_F(ShapesTest, PixelsInsideAndOutsideTheClip) {
     TCanvas canvas(4, 4);
     EXPECT_EQ(SetPixel(canvas.Dc, 1, 2, kBlue), kBlue);

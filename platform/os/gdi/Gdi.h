@@ -374,8 +374,9 @@ COLORREF GetPixel(HDC hdc, int x, int y);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC hdc, const RECT* rect);
-// Inverts every other pixel of the rectangle's one-pixel frame, starting at its top-left corner;
-// drawing the same rectangle twice restores the pixels.
+// Dots every other pixel of the rectangle's one-pixel frame, starting at its top-left corner, by
+// XOR: the dots with the background colour, the pixels between with the text colour (black text
+// on a white background inverts the dots). Drawing the same rectangle twice restores the pixels.
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 
 // ---- Blits ----------------------------------------------------------------------------------

@@ -387,16 +387,19 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
         return FALSE;
     const RECT box = ToSurface(*dc, LimitRect(*rect));
     const TRegion frame = Minus(TRegion(box), TRegion(Inflated(box, -1)));
-    TPaint paint;
-    paint.Color = kMonoWhite;
-    TPainter painter(dc->Target(), paint, R2_XORPEN);
-    const RECT& bounds = painter.Bounds();
+    // A checker of the background colour (the dots) and the text colour, inverted into the
+    // frame: with the usual black text on white every other pixel flips.
+    TPaint dots, between;
+    dots.Color = dc->Pixel(dc->State.BkColor);
+    between.Color = dc->Pixel(dc->State.TextColor);
+    const TTarget target = dc->Target();
+    TPainter dot(target, dots, R2_XORPEN), other(target, between, R2_XORPEN);
+    const RECT& bounds = dot.Bounds();
     for (const TRegion::TBand& band : frame.Bands())
         for (int y = std::max(band.Top, bounds.top); y < std::min(band.Bottom, bounds.bottom); ++y)
             for (size_t i = 0; i < band.Xs.size(); i += 2)
                 for (int x = std::max(band.Xs[i], bounds.left); x < std::min(band.Xs[i + 1], bounds.right); ++x)
-                    if (((x - box.left + y - box.top) & 1) == 0)
-                        painter.Pixel(x, y);
+                    (((x - box.left + y - box.top) & 1) == 0 ? dot : other).Pixel(x, y);
     return TRUE;
 }
 
