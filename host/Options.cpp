@@ -1,0 +1,255 @@
+#include "host/Options.h"
+
+#include "host/Host.h"
+#include "rtl/Classes.h"
+#include "rtl/IniFiles.h"
+#include "rtl/Registry.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+using rtl::Utf16ToUtf8;
+using rtl::Utf8ToUtf16;
+
+// A server name becomes a file name: it must not name a folder or reach outside the store.
+void CheckServerName(const std::string& name) {
+    const bool plain =
+        !name.empty() && name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+            return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+    if (!plain)
+        throw rtl::Exception("\"" + name + "\" is not a server name the options can be stored under");
+}
+
+} // namespace
+
+// ---- THostOptionsManager ------------------------------------------------------------------------
+
+std::string THostOptionsManager::StoreFileName(const std::string& serverName) const {
+    CheckServerName(serverName);
+    return FLink.Host().SettingsFolder() + "Options/" + serverName + ".ini";
+}
+
+bool THostOptionsManager::HasStoredOptions(const std::string& serverName) const {
+    const std::string file = StoreFileName(serverName);
+    if (!rtl::FileExists(file))
+        return false;
+    rtl::TIniFile storage(file);
+    rtl::TStringList sections;
+    storage.ReadSections(sections);
+    return sections.GetCount() > 0;
+}
+
+std::string THostOptionsManager::OptionsFileName(const std::string& fileName) const {
+    std::string name = rtl::StringReplace(fileName, "\\", "/", rtl::TReplaceFlag::ReplaceAll);
+    if (!name.empty() && name.front() == '/')
+        return name;
+    return FLink.Host().SettingsFolder() + name;
+}
+
+rtl::HRESULT THostOptionsManager::GetReader(const std::u16string& serverName, const std::u16string& fileName,
+                                            gorvik::IOptionsReader** reader) {
+    if (reader)
+        *reader = nullptr;
+    return rtl::SafeCall([&] {
+        const std::string server = Utf16ToUtf8(serverName);
+        const std::string file = Utf16ToUtf8(fileName);
+        FLink.Host().Log().Record("OptionsManager", "GetReader", {Quote(server), Quote(file)});
+        std::unique_ptr<rtl::TCustomIniFile> storage;
+        if (file.empty() || HasStoredOptions(server))
+            storage = std::make_unique<rtl::TIniFile>(StoreFileName(server));
+        else if (file.front() == '#')
+            storage = std::make_unique<rtl::TRegIniFile>(file.substr(1), os::KEY_READ);
+        else
+            storage = std::make_unique<rtl::TIniFile>(OptionsFileName(file));
+        rtl::ComPtr<gorvik::IOptionsReader> result(new THostOptionsReader(FLink, server, std::move(storage)));
+        *reader = result.detach();
+    });
+}
+
+rtl::HRESULT THostOptionsManager::GetWriter(const std::u16string& serverName,
+                                            gorvik::IOptionsWriter** writer) {
+    if (writer)
+        *writer = nullptr;
+    return rtl::SafeCall([&] {
+        const std::string server = Utf16ToUtf8(serverName);
+        FLink.Host().Log().Record("OptionsManager", "GetWriter", {Quote(server)});
+        rtl::ComPtr<gorvik::IOptionsWriter> result(
+            new THostOptionsWriter(FLink, server, StoreFileName(server)));
+        *writer = result.detach();
+    });
+}
+
+rtl::HRESULT THostOptionsManager::OptionsExist(const std::u16string& serverName,
+                                               const std::u16string& fileName, rtl::BOOL32& exist) {
+    exist = rtl::kFalse32;
+    return rtl::SafeCall([&] {
+        const std::string server = Utf16ToUtf8(serverName);
+        const std::string file = Utf16ToUtf8(fileName);
+        FLink.Host().Log().Record("OptionsManager", "OptionsExist", {Quote(server), Quote(file)});
+        bool found = HasStoredOptions(server);
+        if (!found && !file.empty() && file.front() != '#')
+            found = rtl::FileExists(OptionsFileName(file));
+        exist = rtl::ToBool32(found);
+    });
+}
+
+// ---- THostOptionsReader -------------------------------------------------------------------------
+
+THostOptionsReader::THostOptionsReader(THostLink link, std::string serverName,
+                                       std::unique_ptr<rtl::TCustomIniFile> storage)
+    : FLink(std::move(link)), FServer(std::move(serverName)), FStorage(std::move(storage)) {}
+
+THostOptionsReader::~THostOptionsReader() = default;
+
+void THostOptionsReader::Record(const char* operation, std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), Quote(FServer));
+    FLink.Host().Log().Record("OptionsReader", operation, std::move(arguments));
+}
+
+rtl::HRESULT THostOptionsReader::ReadBool(const std::u16string& section, const std::u16string& key,
+                                          rtl::BOOL32 defaultValue, rtl::BOOL32& value) {
+    value = rtl::kFalse32;
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("ReadBool", {Quote(s), Quote(k), Flag(defaultValue)});
+        // "True" and "False" read as such; any other text goes to the storage's own reading.
+        const std::string text = FStorage->ReadString(s, k, "");
+        if (rtl::SameText(text, "True"))
+            value = rtl::kTrue32;
+        else if (rtl::SameText(text, "False"))
+            value = rtl::kFalse32;
+        else
+            value = rtl::ToBool32(FStorage->ReadBool(s, k, rtl::FromBool32(defaultValue)));
+    });
+}
+
+rtl::HRESULT THostOptionsReader::ReadFloat(const std::u16string& section, const std::u16string& key,
+                                           double defaultValue, double& value) {
+    value = 0;
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("ReadFloat", {Quote(s), Quote(k), Float(defaultValue)});
+        value = FStorage->ReadFloat(s, k, defaultValue);
+    });
+}
+
+rtl::HRESULT THostOptionsReader::ReadInteger(const std::u16string& section, const std::u16string& key,
+                                             int32_t defaultValue, int32_t& value) {
+    value = 0;
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("ReadInteger", {Quote(s), Quote(k), Number(defaultValue)});
+        value = FStorage->ReadInteger(s, k, defaultValue);
+    });
+}
+
+rtl::HRESULT THostOptionsReader::ReadString(const std::u16string& section, const std::u16string& key,
+                                            const std::u16string& defaultValue, std::u16string& value) {
+    value.clear();
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("ReadString", {Quote(s), Quote(k), Quote(defaultValue)});
+        value = Utf8ToUtf16(FStorage->ReadString(s, k, Utf16ToUtf8(defaultValue)));
+    });
+}
+
+rtl::HRESULT THostOptionsReader::ReadSectionKeys(const std::u16string& section, std::u16string& keys) {
+    keys.clear();
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section);
+        Record("ReadSectionKeys", {Quote(s)});
+        rtl::TStringList names;
+        FStorage->ReadSection(s, names);
+        std::string text;
+        for (int i = 0; i < names.GetCount(); ++i)
+            text += names[i] + "\r\n";
+        keys = Utf8ToUtf16(text);
+    });
+}
+
+rtl::HRESULT THostOptionsReader::SectionExists(const std::u16string& section, rtl::BOOL32& exists) {
+    exists = rtl::kFalse32;
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section);
+        Record("SectionExists", {Quote(s)});
+        exists = rtl::ToBool32(FStorage->SectionExists(s));
+    });
+}
+
+rtl::HRESULT THostOptionsReader::ValueExists(const std::u16string& section, const std::u16string& key,
+                                             rtl::BOOL32& exists) {
+    exists = rtl::kFalse32;
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("ValueExists", {Quote(s), Quote(k)});
+        exists = rtl::ToBool32(FStorage->ValueExists(s, k));
+    });
+}
+
+// ---- THostOptionsWriter -------------------------------------------------------------------------
+
+THostOptionsWriter::THostOptionsWriter(THostLink link, std::string serverName, std::string fileName)
+    : FLink(std::move(link)), FServer(std::move(serverName)) {
+    const std::string folder = rtl::ExtractFileDir(fileName);
+    if (!rtl::ForceDirectories(folder))
+        throw rtl::Exception("The options folder \"" + folder + "\" cannot be created");
+    FStorage = std::make_unique<rtl::TIniFile>(std::move(fileName));
+}
+
+THostOptionsWriter::~THostOptionsWriter() = default;
+
+void THostOptionsWriter::Record(const char* operation, std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), Quote(FServer));
+    FLink.Host().Log().Record("OptionsWriter", operation, std::move(arguments));
+}
+
+rtl::HRESULT THostOptionsWriter::EraseSection(const std::u16string& section) {
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section);
+        Record("EraseSection", {Quote(s)});
+        FStorage->EraseSection(s);
+    });
+}
+
+rtl::HRESULT THostOptionsWriter::WriteBool(const std::u16string& section, const std::u16string& key,
+                                           rtl::BOOL32 value) {
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("WriteBool", {Quote(s), Quote(k), Flag(value)});
+        FStorage->WriteBool(s, k, rtl::FromBool32(value));
+    });
+}
+
+rtl::HRESULT THostOptionsWriter::WriteFloat(const std::u16string& section, const std::u16string& key,
+                                            double value) {
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("WriteFloat", {Quote(s), Quote(k), Float(value)});
+        FStorage->WriteFloat(s, k, value);
+    });
+}
+
+rtl::HRESULT THostOptionsWriter::WriteInteger(const std::u16string& section, const std::u16string& key,
+                                              int32_t value) {
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("WriteInteger", {Quote(s), Quote(k), Number(value)});
+        FStorage->WriteInteger(s, k, value);
+    });
+}
+
+rtl::HRESULT THostOptionsWriter::WriteString(const std::u16string& section, const std::u16string& key,
+                                             const std::u16string& value) {
+    return rtl::SafeCall([&] {
+        const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
+        Record("WriteString", {Quote(s), Quote(k), Quote(value)});
+        FStorage->WriteString(s, k, Utf16ToUtf8(value));
+    });
+}
+
+} // namespace host

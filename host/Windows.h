@@ -1,0 +1,59 @@
+// The host's windows: the hidden application window, the main window, the host's own message
+// window (timers of the notification registry) and the frames in which the host places the
+// plug-in's views and panels.
+#pragma once
+
+#include "RTL/RT_ClientServerInterface.h"
+#include "host/HostLink.h"
+#include "os/WinTypes.h"
+#include "rtl/Interfaces.h"
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+// A frame of the host's window that holds one plug-in form (document tab or docking panel).
+class THostFrame : public rtl::Implements<rtl::TInterfacedObject, gorvik::IExternalFormHolder> {
+public:
+    THostFrame(THostLink link, std::string name, os::HWND window);
+    ~THostFrame() override;
+
+    rtl::HRESULT GetHandle(os::HWND& handle) override;
+    rtl::HRESULT SetDialogHandle(os::HWND handle) override;
+
+    const std::string& Name() const { return FName; }
+    os::HWND Window() const { return FWindow; }
+    os::HWND DialogHandle() const { return FDialog; }
+
+private:
+    THostLink FLink;
+    std::string FName;
+    os::HWND FWindow;
+    os::HWND FDialog = nullptr;
+};
+
+class THostWindows {
+public:
+    using TMessageHandler = std::function<os::LRESULT(os::HWND, os::UINT, os::WPARAM, os::LPARAM)>;
+
+    // `hostMessages` receives the messages of the host's own message window.
+    explicit THostWindows(TMessageHandler hostMessages);
+    ~THostWindows();
+    THostWindows(const THostWindows&) = delete;
+    THostWindows& operator=(const THostWindows&) = delete;
+
+    os::HWND Application() const { return FApplication; }
+    os::HWND MainWindow() const { return FMainWindow; }
+    os::HWND MessageWindow() const { return FMessageWindow; }
+
+    // A frame window inside the main window for the named form.
+    rtl::ComPtr<THostFrame> CreateFrame(THostLink link, const std::string& name, int width, int height);
+
+private:
+    os::HWND FApplication = nullptr;
+    os::HWND FMainWindow = nullptr;
+    os::HWND FMessageWindow = nullptr;
+};
+
+} // namespace host

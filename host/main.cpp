@@ -1,0 +1,243 @@
+// gorvik-host: the host stand-in as a program. Loads plug-in servers from its installation,
+// starts them, runs the host processes given on the command line in order with idle passes
+// between them, closes down and prints the Messages and Output panels and the status bar.
+#include "host/Host.h"
+#include "os/LastError.h"
+#include "os/OsContext.h"
+#include "rtl/SysUtils.h"
+
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: gorvik-host [options]
+
+Plays the host application for its plug-in servers: loads them, starts them, runs host
+processes, and on closing prints the Messages and Output panels and the status bar.
+
+Options:
+  --root FOLDER          installation root (default: this program's folder); plug-ins are in
+                         its "Plugins" folder, companion libraries in "System", resources in
+                         "System/Resources", libraries in "Library"
+  --settings FOLDER      the user's settings folder, where the servers' options are stored
+                         (default: the application-data folder followed by "/Veltrane2004")
+  --workspace FOLDER     opens every project file below FOLDER in the design workspace
+  --plugin NAME|PATH     loads this plug-in (repeatable); a bare name is looked up in the
+                         plug-in folder; without --plugin every plug-in there is loaded
+  --no-start             does not tell the servers that the host has started
+  --run "Server:Process|Parameters"
+                         runs a host process, for example
+                         --run "Gorvik:FlowAction|Action=RunAll"
+  --notify CODE          sends the host's system notification CODE (6, 7, 8), or 15 for
+                         changed preferences
+  --portal-connection MODE
+                         sets the portal connection preference: Connect, ConnectTemporarily
+                         or DoNotConnect
+  --idle N               N more idle passes
+  --wait MS              runs the message loop for MS milliseconds: messages and timers as
+                         they come due, an idle pass whenever the queue is empty
+  --test-clock           time stands still but for --advance: timers come due only then
+  --advance MS           moves the test clock on by MS milliseconds and delivers what came due
+  --log                  prints every call the plug-ins made of the host
+  --help                 prints this text
+
+--run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
+given, after start-up; each is followed by an idle pass.
+
+Exit status: 0 when everything ran, 1 when a process failed, 2 for a wrong command line or a
+plug-in that could not be started.
+)";
+
+enum class TActionKind { Run, Notify, PortalConnection, Idle, Wait, Advance };
+
+struct TAction {
+    TActionKind Kind;
+    std::string Value;
+};
+
+struct TCommandLine {
+    host::THostSettings Settings;
+    std::vector<std::string> Plugins;
+    std::vector<TAction> Actions;
+    bool Start = true;
+    bool TestClock = false;
+    bool Log = false;
+    bool Help = false;
+};
+
+bool ParseNumber(const std::string& text, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// Fills `line`; false with a message for a wrong command line.
+bool Parse(int argc, char** argv, TCommandLine& line, std::string& message) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            line.Help = true;
+            continue;
+        }
+        if (option == "--log") {
+            line.Log = true;
+            continue;
+        }
+        if (option == "--no-start") {
+            line.Start = false;
+            continue;
+        }
+        if (option == "--test-clock") {
+            line.TestClock = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            message = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            return false;
+        }
+        const std::string value = argv[++i];
+        int number = 0;
+        if (option == "--root")
+            line.Settings.InstallRoot = value;
+        else if (option == "--settings")
+            line.Settings.SettingsFolder = value;
+        else if (option == "--workspace")
+            line.Settings.WorkspaceFolder = value;
+        else if (option == "--plugin")
+            line.Plugins.push_back(value);
+        else if (option == "--run")
+            line.Actions.push_back({TActionKind::Run, value});
+        else if (option == "--portal-connection")
+            line.Actions.push_back({TActionKind::PortalConnection, value});
+        else if (option == "--notify" || option == "--idle" || option == "--wait" || option == "--advance") {
+            if (!ParseNumber(value, number) || number < 0) {
+                message = option + " needs a number, not \"" + value + "\"";
+                return false;
+            }
+            const TActionKind kind = option == "--notify" ? TActionKind::Notify
+                                     : option == "--idle" ? TActionKind::Idle
+                                     : option == "--wait" ? TActionKind::Wait
+                                                          : TActionKind::Advance;
+            line.Actions.push_back({kind, value});
+        } else {
+            message = "unknown option " + option;
+            return false;
+        }
+    }
+    for (const TAction& action : line.Actions)
+        if (action.Kind == TActionKind::Advance && !line.TestClock) {
+            message = "--advance needs --test-clock";
+            return false;
+        }
+    return true;
+}
+
+std::string FailureText(rtl::HRESULT result) {
+    std::string source, description;
+    std::string text = "code 0x" + rtl::IntToHex(result, 8);
+    if (os::TakeThreadErrorInfo(source, description))
+        text += ": " + description;
+    return text;
+}
+
+// Runs one action; false when a process failed.
+bool RunAction(host::THost& host, const TAction& action) {
+    int number = 0;
+    switch (action.Kind) {
+    case TActionKind::Run: {
+        const rtl::HRESULT result = host.RunProcessText(action.Value);
+        if (rtl::Failed(result)) {
+            std::cerr << "gorvik-host: " << action.Value << " failed, " << FailureText(result) << '\n';
+            return false;
+        }
+        break;
+    }
+    case TActionKind::Notify:
+        ParseNumber(action.Value, number);
+        if (number == 15)
+            host.SendPreferencesChanged();
+        else
+            host.SendSystemNotification(number);
+        break;
+    case TActionKind::PortalConnection:
+        host.SetPortalConnectionMode(action.Value);
+        break;
+    case TActionKind::Idle:
+        ParseNumber(action.Value, number);
+        for (int pass = 1; pass < number; ++pass)
+            host.IdlePass();
+        break;
+    case TActionKind::Wait:
+        ParseNumber(action.Value, number);
+        host.RunFor(static_cast<uint32_t>(number));
+        return true;
+    case TActionKind::Advance:
+        ParseNumber(action.Value, number);
+        os::CurrentContext().AdvanceTestClock(static_cast<os::ULONGLONG>(number));
+        break;
+    }
+    host.IdlePass();
+    return true;
+}
+
+int Run(const TCommandLine& line) {
+    if (line.TestClock)
+        os::CurrentContext().UseTestClock(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
+    host::THost host(line.Settings);
+    std::vector<std::string> plugins = line.Plugins;
+    if (plugins.empty())
+        plugins = host.InstalledPlugins();
+    for (const std::string& plugin : plugins) {
+        try {
+            host.LoadPlugin(plugin);
+        } catch (const std::exception& error) {
+            std::cerr << "gorvik-host: " << error.what() << '\n';
+            return 2;
+        }
+    }
+    if (line.Start)
+        host.Start();
+    host.IdlePass();
+    bool allRan = true;
+    for (const TAction& action : line.Actions) {
+        try {
+            allRan = RunAction(host, action) && allRan;
+        } catch (const std::exception& error) {
+            std::cerr << "gorvik-host: " << error.what() << '\n';
+            allRan = false;
+        }
+    }
+    host.Shutdown();
+    host.PrintPanels(std::cout);
+    if (line.Log) {
+        std::cout << "Calls:\n";
+        host.Log().Print(std::cout);
+    }
+    return allRan ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TCommandLine line;
+    std::string message;
+    if (!Parse(argc, argv, line, message)) {
+        std::cerr << "gorvik-host: " << message << "\n\n" << kUsage;
+        return 2;
+    }
+    if (line.Help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        return Run(line);
+    } catch (const std::exception& error) {
+        std::cerr << "gorvik-host: " << error.what() << '\n';
+        return 2;
+    }
+}

@@ -1,0 +1,178 @@
+// gorvik-host as the user runs it: a process with a command line, loading a test plug-in,
+// running its commands, delivering notifications and idle calls, storing options between runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A temporary user with its own registry, settings and folders, removed afterwards.
+class HostProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gorvik-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FRoot = pattern;
+        for (const char* folder : {"registry", "run", "temp", "appdata", "settings", "documents"})
+            fs::create_directories(FRoot / folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    fs::path Folder(const char* name) const { return FRoot / name; }
+
+    // Runs gorvik-host with the test plug-in and the arguments.
+    TRun Run(std::vector<std::string> arguments, bool withPlugin = true) const {
+        std::vector<std::string> argv = {GORVIK_HOST_EXECUTABLE, "--settings", Folder("settings").string()};
+        if (withPlugin)
+            argv.insert(argv.end(), {"--plugin", GORVIK_TEST_PLUGIN});
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::string(*entry).rfind("GORVIK_", 0) != 0)
+                environment.emplace_back(*entry);
+        environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
+        environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
+        environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + Folder("appdata").string());
+
+        const fs::path out = FRoot / "stdout.txt", err = FRoot / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args, env;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : environment)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        pid_t child = 0;
+        TRun run;
+        const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.Out = ReadAll(out);
+        run.Err = ReadAll(err);
+        return run;
+    }
+
+    fs::path FRoot;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(HostProcess, HelpDocumentsEveryOption) {
+    const TRun run = Run({"--help"}, false);
+    EXPECT_EQ(run.ExitCode, 0);
+    for (const char* option :
+         {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
+          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--log", "--help"})
+        EXPECT_TRUE(Contains(run.Out, option)) << option;
+}
+
+TEST_F(HostProcess, WrongCommandLinesAreRefusedWithTheUsage) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--frobnicate"}, {"--idle", "many"}, {"--run"}, {"--advance", "5"}}) {
+        const TRun run = Run(arguments, false);
+        EXPECT_EQ(run.ExitCode, 2) << arguments.front();
+        EXPECT_TRUE(Contains(run.Err, "Usage: gorvik-host")) << run.Err;
+    }
+}
+
+TEST_F(HostProcess, CommandsRunNotificationsArriveAndIdleCallsAreMade) {
+    const TRun run = Run({"--run", "TestPlugin:Remember|Value=42", "--idle", "3", "--log"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string expectedOutput = "Output:\n"
+                                       "  Host system notification 6\n"
+                                       "  Remembered 42\n"
+                                       "  Host system notification 7\n"
+                                       "  Idle calls: 5\n";
+    EXPECT_TRUE(Contains(run.Out, expectedOutput)) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Status bar: [Remembered] [] []")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Start-up messages:\n  Starting the test plug-in\n")) << run.Out;
+    // The recorded calls show the plug-in's way through the host.
+    for (const char* call : {"ClientAPI.AddStartupMessage(\"Starting the test plug-in\")",
+                             "ProcessLauncher.RunProcess(\"TestPlugin:Remember\", \"Value=42\")",
+                             "OptionsWriter.WriteString(\"TestPlugin\", \"General\", \"Value\", \"42\")",
+                             "WorkspaceLibrary.GetWorkspace()", "GUIManager.SetStatus(1, \"Remembered\")"})
+        EXPECT_TRUE(Contains(run.Out, call)) << call;
+}
+
+TEST_F(HostProcess, TimersComeDueWithTheClock) {
+    const TRun early = Run({"--test-clock", "--advance", "999"});
+    ASSERT_EQ(early.ExitCode, 0) << early.Err;
+    EXPECT_FALSE(Contains(early.Out, "Timer fired")) << early.Out;
+
+    const TRun due =
+        Run({"--test-clock", "--advance", "999", "--run", "TestPlugin:Recall", "--advance", "1"});
+    ASSERT_EQ(due.ExitCode, 0) << due.Err;
+    EXPECT_TRUE(Contains(due.Out, "  Recalled (nothing)\n  Timer fired\n  Host system notification 7\n"))
+        << due.Out;
+}
+
+TEST_F(HostProcess, OptionsWrittenInOneRunAreReadInTheNext) {
+    ASSERT_EQ(Run({"--run", "TestPlugin:Recall"}).ExitCode, 0);
+    ASSERT_EQ(Run({"--run", "TestPlugin:Remember|Value=Blue"}).ExitCode, 0);
+    const TRun second = Run({"--run", "TestPlugin:Recall"});
+    ASSERT_EQ(second.ExitCode, 0) << second.Err;
+    EXPECT_TRUE(Contains(second.Out, "  Recalled Blue\n")) << second.Out;
+    EXPECT_TRUE(Contains(ReadAll(Folder("settings") / "Options" / "TestPlugin.ini"), "Value=Blue"));
+}
+
+TEST_F(HostProcess, ADocumentOfThePluginsKindOpensThroughItsModule) {
+    const fs::path notes = Folder("documents") / "Notes.tdoc";
+    std::ofstream(notes) << "notes\n";
+    const TRun run = Run({"--run", "TorvalBeskin:OpenObject|FileName=" + notes.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "  Loaded Notes.tdoc\n  Document notification 1 Notes.tdoc\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "  Document notification 8 Notes.tdoc\n")) << run.Out;
+}
+
+TEST_F(HostProcess, FailuresEndWithTheirExitStatus) {
+    const TRun failing = Run({"--run", "TestPlugin:Fail", "--run", "TestPlugin:Remember|Value=after"});
+    EXPECT_EQ(failing.ExitCode, 1);
+    EXPECT_TRUE(Contains(failing.Err, "The test command failed on purpose")) << failing.Err;
+    // The processes after the failing one still run.
+    EXPECT_TRUE(Contains(failing.Out, "  Remembered after\n")) << failing.Out;
+
+    const TRun missing = Run({"--plugin", (Folder("documents") / "Missing.so").string()}, false);
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_TRUE(Contains(missing.Err, "Missing.so")) << missing.Err;
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// A small plug-in server for the end-to-end tests of gorvik-host: its module registers two
+// commands ("Remember" stores a value in the server's options, "Recall" reads it back) and edits
+// one document kind ("TESTDOC"); it reports what the host tells it (notifications, idle calls,
+// opened documents, a timer a second after start) as lines of the host's Output panel, reached
+// through the workspace library.
+#include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_Workspace.h"
+#include "os/Messages.h"
+#include "os/Modules.h"
+#include "rtl/Interfaces.h"
+#include "rtl/SysUtils.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rtl::ComPtr;
+using rtl::HRESULT;
+using rtl::Utf16ToUtf8;
+using rtl::Utf8ToUtf16;
+
+constexpr const char16_t* kServerName = u"TestPlugin";
+
+// The trimmed value of a "Name=Value|..." parameter; empty when absent.
+std::string Parameter(std::string_view text, std::string_view name) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('|', start), text.size());
+        const std::string_view part = text.substr(start, end - start);
+        const size_t equals = part.find('=');
+        if (equals != std::string_view::npos && rtl::SameText(rtl::Trim(part.substr(0, equals)), name))
+            return rtl::Trim(part.substr(equals + 1));
+        start = end + 1;
+    }
+    return {};
+}
+
+// The host's workspace, found the way the system finds it: the loaded workspace-manager library.
+ComPtr<gorvik::IWorkspace> Workspace() {
+    ComPtr<gorvik::IWorkspace> workspace;
+    os::HMODULE library = os::GetModuleHandle("TorvalBeskin.DLL");
+    using TGetWorkspace = HRESULT (*)(gorvik::IWorkspace**);
+    if (auto get = reinterpret_cast<TGetWorkspace>(os::GetProcAddress(library, "GetWorkspace")))
+        rtl::CheckResult(get(workspace.put()));
+    return workspace;
+}
+
+void Output(const std::string& line) {
+    if (ComPtr<gorvik::IWorkspace> workspace = Workspace())
+        rtl::CheckResult(workspace->AddOutputLine(Utf8ToUtf16(line), 0));
+}
+
+// A flat export of the host executable, as the system binds them.
+void AddStartupMessage(const char* text) {
+    using TAddStartupMessage = void (*)(const char*);
+    if (auto add = reinterpret_cast<TAddStartupMessage>(
+            os::GetProcAddress(os::GetModuleHandle(nullptr), "ClientAPI_AddStartupMessage")))
+        add(text);
+}
+
+// A thread timer a second after start, to show that the host's loop delivers timers.
+os::UINT_PTR gTimer = 0;
+
+void TimerFired(os::HWND, os::UINT, os::UINT_PTR id, os::DWORD) {
+    os::KillTimer(nullptr, id);
+    gTimer = 0;
+    Output("Timer fired");
+}
+
+#define TEST_NOT_USED                                                                                        \
+    { return rtl::E_NOTIMPL; }
+
+class TTestDocument : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerDocument> {
+public:
+    TTestDocument(gorvik::IServerModule* module, std::string kind, std::string fileName)
+        : FModule(module), FKind(std::move(kind)), FFileName(std::move(fileName)) {}
+
+    HRESULT LoadDocument(int32_t& result) override {
+        result = 0;
+        return rtl::SafeCall([&] {
+            result = rtl::FileExists(FFileName) ? -1 : 0;
+            Output(std::string(result ? "Loaded " : "Cannot load ") + rtl::ExtractFileName(FFileName));
+        });
+    }
+    HRESULT GetFileName(std::u16string& fileName) override {
+        fileName = Utf8ToUtf16(FFileName);
+        return rtl::S_OK;
+    }
+    HRESULT GetKind(std::u16string& kind) override {
+        kind = Utf8ToUtf16(FKind);
+        return rtl::S_OK;
+    }
+    HRESULT GetViewCount(int32_t& count) override {
+        count = 0;
+        return rtl::S_OK;
+    }
+    HRESULT GetServerModule(gorvik::IServerModule** module) override {
+        *module = ComPtr<gorvik::IServerModule>(FModule).detach();
+        return rtl::S_OK;
+    }
+    HRESULT ReleaseLock() override { return rtl::S_OK; }
+    HRESULT GetModified(rtl::BOOL32& modified) override {
+        modified = rtl::kFalse32;
+        return rtl::S_OK;
+    }
+
+    HRESULT AddView(gorvik::IServerView*) override TEST_NOT_USED;
+    HRESULT SetModified(rtl::BOOL32) override TEST_NOT_USED;
+    HRESULT SetHostValue(int32_t) override TEST_NOT_USED;
+    HRESULT SetHostValue2(int32_t) override TEST_NOT_USED;
+    HRESULT DocumentHook() override TEST_NOT_USED;
+    HRESULT WriteDocument(int32_t, int32_t&) override TEST_NOT_USED;
+    HRESULT GetHostCode(int32_t&) override TEST_NOT_USED;
+    HRESULT GetHostCode2(int32_t&) override TEST_NOT_USED;
+    HRESULT Rename(const std::u16string&, std::u16string&) override TEST_NOT_USED;
+    HRESULT GetHostValue(int32_t&) override TEST_NOT_USED;
+    HRESULT GetHostValue2(int32_t&) override TEST_NOT_USED;
+    HRESULT GetFileSize(double&) override TEST_NOT_USED;
+    HRESULT RefreshFileSize() override TEST_NOT_USED;
+    HRESULT GetView(int32_t, gorvik::IServerView**) override TEST_NOT_USED;
+    HRESULT FindViewByName(const std::u16string&, gorvik::IServerView**) override TEST_NOT_USED;
+    HRESULT NotifyViews(rtl::IInterface*) override TEST_NOT_USED;
+    HRESULT GetHostCode3(int32_t&) override TEST_NOT_USED;
+    HRESULT GetQualifiedKind(std::u16string&) override TEST_NOT_USED;
+    HRESULT SetFileSize(double) override TEST_NOT_USED;
+    HRESULT CheckLock(int32_t, int32_t&) override TEST_NOT_USED;
+    HRESULT AcquireLock() override TEST_NOT_USED;
+    HRESULT CloseFileHandle() override TEST_NOT_USED;
+    HRESULT ReopenFileHandle() override TEST_NOT_USED;
+    HRESULT IsLocked(uint8_t&) override TEST_NOT_USED;
+    HRESULT Save(int32_t, int32_t&) override TEST_NOT_USED;
+    HRESULT SaveAs(const std::u16string&, int32_t, int32_t&) override TEST_NOT_USED;
+    HRESULT QueryText(int32_t, const std::u16string&, int32_t, int32_t, rtl::BOOL32&) override TEST_NOT_USED;
+    HRESULT DocumentHook2() override TEST_NOT_USED;
+    HRESULT QueryInterfaceObject(rtl::IInterface**) override TEST_NOT_USED;
+    HRESULT TextHook(const std::u16string&, int32_t) override TEST_NOT_USED;
+    HRESULT IsFileOfKind(const std::u16string&, rtl::BOOL32&) override TEST_NOT_USED;
+    HRESULT QueryFlag(int32_t, int32_t, int32_t, rtl::BOOL32&) override TEST_NOT_USED;
+
+private:
+    ComPtr<gorvik::IServerModule> FModule;
+    std::string FKind;
+    std::string FFileName;
+};
+
+class TTestModule;
+
+// The two commands; "Fail" answers with an error the host reports.
+class TTestLauncher : public rtl::Implements<rtl::TInterfacedObjectNoRef, gorvik::ICommandLauncher> {
+public:
+    explicit TTestLauncher(gorvik::IClient* client) : FClient(client) {}
+
+    HRESULT RunCommand(const char* commandName, const char* parameters, int32_t,
+                       gorvik::IServerView*) override {
+        return rtl::SafeCall([&] {
+            const std::string command = commandName;
+            if (rtl::SameText(command, "Remember"))
+                Remember(Parameter(parameters, "Value"));
+            else if (rtl::SameText(command, "Recall"))
+                Recall();
+            else if (rtl::SameText(command, "Fail"))
+                throw rtl::Exception("The test command failed on purpose");
+        });
+    }
+
+    HRESULT GetCommandState(const char*, char*, int32_t, gorvik::IServerView*, rtl::BOOL32& enabled,
+                            rtl::BOOL32& flag2, rtl::BOOL32& flag3, char* caption, int32_t captionSize,
+                            uint8_t& flag5) override {
+        enabled = flag3 = rtl::kTrue32;
+        flag2 = rtl::kFalse32;
+        if (caption && captionSize > 0)
+            caption[0] = '\0';
+        flag5 = 0;
+        return rtl::S_OK;
+    }
+
+private:
+    ComPtr<gorvik::IOptionsManager> Options() const {
+        ComPtr<gorvik::IOptionsManager> options;
+        rtl::CheckResult(FClient->GetOptionsManager(options.put()));
+        return options;
+    }
+
+    void Remember(const std::string& value) {
+        ComPtr<gorvik::IOptionsWriter> writer;
+        rtl::CheckResult(Options()->GetWriter(kServerName, writer.put()));
+        rtl::CheckResult(writer->WriteString(u"General", u"Value", Utf8ToUtf16(value)));
+        ComPtr<gorvik::IGUIManager> gui;
+        rtl::CheckResult(FClient->GetGUIManager(gui.put()));
+        rtl::CheckResult(gui->SetStatus(1, u"Remembered"));
+        Output("Remembered " + value);
+    }
+
+    void Recall() {
+        ComPtr<gorvik::IOptionsReader> reader;
+        rtl::CheckResult(Options()->GetReader(kServerName, u"", reader.put()));
+        std::u16string value;
+        rtl::CheckResult(reader->ReadString(u"General", u"Value", u"(nothing)", value));
+        Output("Recalled " + Utf16ToUtf8(value));
+    }
+
+    gorvik::IClient* FClient;
+};
+
+class TTestModule : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerModule> {
+public:
+    explicit TTestModule(gorvik::IClient* client) : FClient(client), FLauncher(client) {
+        AddStartupMessage("Starting the test plug-in");
+        gTimer = os::SetTimer(nullptr, 0, 1000, TimerFired);
+    }
+    ~TTestModule() override {
+        if (gTimer)
+            os::KillTimer(nullptr, gTimer);
+        gTimer = 0;
+    }
+
+    HRESULT Idle() override {
+        ++FIdleCalls;
+        return rtl::S_OK;
+    }
+
+    HRESULT ReceiveNotification(rtl::IInterface* notification) override {
+        return rtl::SafeCall([&] {
+            ComPtr<gorvik::IHostSystemNotification> system;
+            ComPtr<gorvik::IDocumentNotification> document;
+            int32_t code = 0;
+            if (rtl::Supports<gorvik::IHostSystemNotification>(notification, system)) {
+                rtl::CheckResult(system->GetCode(code));
+                Output("Host system notification " + rtl::IntToStr(code));
+                if (code == 7)
+                    Output("Idle calls: " + rtl::IntToStr(FIdleCalls));
+            } else if (rtl::Supports<gorvik::IDocumentNotification>(notification, document)) {
+                rtl::CheckResult(document->GetCode(code));
+                ComPtr<gorvik::IServerDocument> subject;
+                rtl::CheckResult(document->GetDocument(subject.put()));
+                std::u16string name;
+                if (subject)
+                    rtl::CheckResult(subject->GetFileName(name));
+                Output("Document notification " + rtl::IntToStr(code) + " " +
+                       rtl::ExtractFileName(Utf16ToUtf8(name)));
+            }
+        });
+    }
+
+    HRESULT CreateDocument(const std::u16string& kind, const std::u16string& fileName,
+                           gorvik::IServerDocument** document) override {
+        *document = nullptr;
+        return rtl::SafeCall([&] {
+            if (Utf16ToUtf8(kind) != "TESTDOC")
+                return;
+            ComPtr<gorvik::IServerDocument> made(
+                new TTestDocument(this, Utf16ToUtf8(kind), Utf16ToUtf8(fileName)));
+            FDocuments.push_back(made);
+            *document = made.detach();
+        });
+    }
+
+    HRESULT DestroyDocument(gorvik::IServerDocument* document) override {
+        std::erase_if(FDocuments, [&](const auto& d) { return rtl::SameObject(d.get(), document); });
+        return rtl::S_OK;
+    }
+
+    HRESULT GetClient(gorvik::IClient** client) override {
+        *client = ComPtr<gorvik::IClient>(FClient).detach();
+        return rtl::S_OK;
+    }
+
+    HRESULT GetCommandLauncher(gorvik::ICommandLauncher** launcher) override {
+        *launcher = ComPtr<gorvik::ICommandLauncher>(&FLauncher).detach();
+        return rtl::S_OK;
+    }
+
+    HRESULT GetDocumentCount(int32_t& count) override {
+        count = static_cast<int32_t>(FDocuments.size());
+        return rtl::S_OK;
+    }
+
+    HRESULT GetModuleName(std::u16string& name) override {
+        name = kServerName;
+        return rtl::S_OK;
+    }
+
+    HRESULT GetViewCount(int32_t& count) override {
+        count = 0;
+        return rtl::S_OK;
+    }
+
+    HRESULT GetDocument(int32_t, gorvik::IServerDocument**) override TEST_NOT_USED;
+    HRESULT GetModuleHandle(os::HINSTANCE&) override TEST_NOT_USED;
+    HRESULT GetProcessControl(gorvik::IProcessControl**) override TEST_NOT_USED;
+    HRESULT GetView(int32_t, gorvik::IServerView**) override TEST_NOT_USED;
+    HRESULT CreateDocumentOptionsView(const std::u16string&,
+                                      gorvik::IDocumentOptionsView**) override TEST_NOT_USED;
+    HRESULT QueryObject(int32_t, rtl::IInterface**) override TEST_NOT_USED;
+    HRESULT QueryObjectEx(int32_t, int32_t, rtl::IInterface**) override TEST_NOT_USED;
+    HRESULT RemoveView(gorvik::IServerView*) override TEST_NOT_USED;
+    HRESULT AddView(gorvik::IServerView*) override TEST_NOT_USED;
+    HRESULT CreateDocumentEx(const std::u16string&, const std::u16string&, uint8_t,
+                             gorvik::IServerDocument**) override TEST_NOT_USED;
+
+private:
+    ComPtr<gorvik::IClient> FClient;
+    TTestLauncher FLauncher;
+    std::vector<ComPtr<gorvik::IServerDocument>> FDocuments;
+    int FIdleCalls = 0;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) HRESULT ServerFactory(gorvik::IClient* client,
+                                                                        gorvik::IServerModule** module) {
+    if (!module)
+        return rtl::E_POINTER;
+    *module = nullptr;
+    return rtl::SafeCall([&] { *module = ComPtr<gorvik::IServerModule>(new TTestModule(client)).detach(); });
+}

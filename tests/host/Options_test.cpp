@@ -1,0 +1,158 @@
+// The host's options service: readers and writers per server, the settings file each server's
+// options live in, and the options file read while a server has stored nothing yet.
+#include "HostTestSupport.h"
+
+#include "host/Options.h"
+#include "rtl/Registry.h"
+
+namespace hosttest {
+namespace {
+
+class Options : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_EQ(Client()->GetOptionsManager(FManager.put()), rtl::S_OK);
+    }
+    void TearDown() override {
+        FManager.reset();
+        HostTest::TearDown();
+    }
+
+    ComPtr<gorvik::IOptionsReader> Reader(const std::u16string& server, const std::u16string& file = u"") {
+        ComPtr<gorvik::IOptionsReader> reader;
+        EXPECT_EQ(FManager->GetReader(server, file, reader.put()), rtl::S_OK);
+        return reader;
+    }
+    ComPtr<gorvik::IOptionsWriter> Writer(const std::u16string& server) {
+        ComPtr<gorvik::IOptionsWriter> writer;
+        EXPECT_EQ(FManager->GetWriter(server, writer.put()), rtl::S_OK);
+        return writer;
+    }
+    std::u16string ReadString(gorvik::IOptionsReader* reader, const std::u16string& section,
+                              const std::u16string& key) {
+        std::u16string value;
+        EXPECT_EQ(reader->ReadString(section, key, u"(default)", value), rtl::S_OK);
+        return value;
+    }
+    bool Exists(const std::u16string& server, const std::u16string& file) {
+        rtl::BOOL32 exist = rtl::kFalse32;
+        EXPECT_EQ(FManager->OptionsExist(server, file, exist), rtl::S_OK);
+        return rtl::FromBool32(exist);
+    }
+
+    ComPtr<gorvik::IOptionsManager> FManager;
+};
+
+TEST_F(Options, ValuesWrittenAreReadBackByLaterReaders) {
+    {
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->WriteBool(u"General", u"Poll", rtl::kTrue32), rtl::S_OK);
+        ASSERT_EQ(writer->WriteInteger(u"General", u"PollInterval", -25), rtl::S_OK);
+        ASSERT_EQ(writer->WriteFloat(u"General", u"Ratio", 0.1), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(u"Ports\\Port0", u"PortID", u"USB \u00e9 1"), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(u"Stored Configurations", u"Bench", u"PortID=USB1"), rtl::S_OK);
+    }
+    EXPECT_TRUE(fs::exists(Path("settings/Options/Gorvik.ini")));
+    ComPtr<gorvik::IOptionsReader> reader = Reader(u"Gorvik");
+    rtl::BOOL32 poll = rtl::kFalse32;
+    ASSERT_EQ(reader->ReadBool(u"General", u"Poll", rtl::kFalse32, poll), rtl::S_OK);
+    EXPECT_EQ(poll, rtl::kTrue32);
+    int32_t interval = 0;
+    ASSERT_EQ(reader->ReadInteger(u"general", u"pollinterval", 10, interval), rtl::S_OK);
+    EXPECT_EQ(interval, -25);
+    double ratio = 0;
+    ASSERT_EQ(reader->ReadFloat(u"General", u"Ratio", 2.5, ratio), rtl::S_OK);
+    EXPECT_EQ(ratio, 0.1);
+    EXPECT_EQ(ReadString(reader.get(), u"Ports\\Port0", u"PortID"), u"USB \u00e9 1");
+    EXPECT_EQ(ReadString(reader.get(), u"Stored Configurations", u"Bench"), u"PortID=USB1");
+    EXPECT_EQ(ReadString(reader.get(), u"General", u"Missing"), u"(default)");
+
+    std::u16string keys;
+    ASSERT_EQ(reader->ReadSectionKeys(u"General", keys), rtl::S_OK);
+    EXPECT_EQ(keys, u"Poll\r\nPollInterval\r\nRatio\r\n");
+    rtl::BOOL32 exists = rtl::kFalse32;
+    ASSERT_EQ(reader->SectionExists(u"Ports\\Port0", exists), rtl::S_OK);
+    EXPECT_TRUE(rtl::FromBool32(exists));
+    ASSERT_EQ(reader->ValueExists(u"General", u"Missing", exists), rtl::S_OK);
+    EXPECT_FALSE(rtl::FromBool32(exists));
+
+    ASSERT_EQ(Writer(u"Gorvik")->EraseSection(u"Ports\\Port0"), rtl::S_OK);
+    ASSERT_EQ(Reader(u"Gorvik")->SectionExists(u"Ports\\Port0", exists), rtl::S_OK);
+    EXPECT_FALSE(rtl::FromBool32(exists));
+    // Each server has its own options.
+    EXPECT_EQ(ReadString(Reader(u"VeltranePortal").get(), u"General", u"Poll"), u"(default)");
+}
+
+TEST_F(Options, AnOptionsFileIsReadUntilTheServerHasStoredOptionsOfItsOwn) {
+    WriteFile(Path("settings/NexusWorkspace.NexWrk"), "[General]\r\nPoll=False\r\n");
+    EXPECT_FALSE(Exists(u"Gorvik", u""));
+    EXPECT_TRUE(Exists(u"Gorvik", u"NexusWorkspace.NexWrk"));
+    EXPECT_FALSE(Exists(u"Gorvik", u"Other.NexWrk"));
+    EXPECT_EQ(ReadString(Reader(u"Gorvik", u"NexusWorkspace.NexWrk").get(), u"General", u"Poll"), u"False");
+    EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"(default)");
+
+    // Written options are what the next reader gets, whatever file it names.
+    ASSERT_EQ(Writer(u"Gorvik")->WriteString(u"General", u"Poll", u"True"), rtl::S_OK);
+    EXPECT_TRUE(Exists(u"Gorvik", u""));
+    EXPECT_EQ(ReadString(Reader(u"Gorvik", u"NexusWorkspace.NexWrk").get(), u"General", u"Poll"), u"True");
+}
+
+TEST_F(Options, AFileNameWithAHashReadsThatKeyOfTheRegistry) {
+    rtl::TRegIniFile(R"(Software\Bench\Options)").WriteString("General", "Poll", "Registry");
+    EXPECT_EQ(ReadString(Reader(u"Gorvik", u"#Software\\Bench\\Options").get(), u"General", u"Poll"),
+              u"Registry");
+}
+
+TEST_F(Options, BooleansReadTheirTextsFirstAndOtherwiseAsNumbers) {
+    struct Case {
+        const char* stored; // nullptr: no value
+        rtl::BOOL32 defaultValue;
+        rtl::BOOL32 expected;
+    };
+    const Case cases[] = {
+        {"TRUE", rtl::kFalse32, rtl::kTrue32},   {"false", rtl::kTrue32, rtl::kFalse32},
+        {"0", rtl::kTrue32, rtl::kFalse32},      {"5", rtl::kFalse32, rtl::kTrue32},
+        {"yes", rtl::kTrue32, rtl::kTrue32},     {nullptr, rtl::kTrue32, rtl::kTrue32},
+        {nullptr, rtl::kFalse32, rtl::kFalse32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->EraseSection(u"General"), rtl::S_OK);
+        if (c.stored) {
+            ASSERT_EQ(writer->WriteString(u"General", u"Flag", rtl::Utf8ToUtf16(c.stored)), rtl::S_OK);
+        }
+        rtl::BOOL32 value = 7;
+        ASSERT_EQ(Reader(u"Gorvik")->ReadBool(u"General", u"Flag", c.defaultValue, value), rtl::S_OK);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST_F(Options, ServerNamesThatAreNoFileNamesAreRefused) {
+    for (const char16_t* server : {u"", u"..", u"../Other", u"Sub/Server", u"Back\\Slash"}) {
+        SCOPED_TRACE(rtl::Utf16ToUtf8(server));
+        ComPtr<gorvik::IOptionsWriter> writer;
+        EXPECT_EQ(FManager->GetWriter(server, writer.put()), rtl::E_UNEXPECTED);
+        EXPECT_FALSE(writer);
+        ComPtr<gorvik::IOptionsReader> reader;
+        EXPECT_EQ(FManager->GetReader(server, u"", reader.put()), rtl::E_UNEXPECTED);
+        EXPECT_FALSE(reader);
+    }
+    EXPECT_FALSE(fs::exists(Path("settings/Other.ini")));
+}
+
+TEST_F(Options, EveryCallIsRecordedWithItsServer) {
+    ASSERT_EQ(Writer(u"Gorvik")->WriteInteger(u"General", u"PollInterval", 10), rtl::S_OK);
+    int32_t value = 0;
+    ASSERT_EQ(Reader(u"Gorvik")->ReadInteger(u"General", u"PollInterval", 3, value), rtl::S_OK);
+    EXPECT_THAT(
+        Host().Log().Texts(),
+        ::testing::ElementsAre("Client.GetOptionsManager()", "OptionsManager.GetWriter(\"Gorvik\")",
+                               "OptionsWriter.WriteInteger(\"Gorvik\", \"General\", \"PollInterval\", 10)",
+                               "OptionsManager.GetReader(\"Gorvik\", \"\")",
+                               "OptionsReader.ReadInteger(\"Gorvik\", \"General\", \"PollInterval\", 3)"));
+}
+
+} // namespace
+} // namespace hosttest
