@@ -101,6 +101,64 @@ inline void SetRegistryText(os::HKEY root, const std::string& path, const std::s
     os::RegCloseKey(key);
 }
 
+inline void Put(std::string& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A bitmap file of the rows (0xRRGGBB, top row first) with 24 bits per pixel, or with 8 bits and
+// a palette of the colours used; stored bottom-up unless asked otherwise.
+inline std::string BitmapFile(const std::vector<std::vector<uint32_t>>& rows, int bits, bool topDown = false) {
+    const int32_t height = static_cast<int32_t>(rows.size());
+    const int32_t width = static_cast<int32_t>(rows[0].size());
+    std::vector<uint32_t> palette;
+    if (bits == 8)
+        for (const auto& row : rows)
+            for (uint32_t colour : row)
+                if (std::find(palette.begin(), palette.end(), colour) == palette.end())
+                    palette.push_back(colour);
+    const uint32_t stride = ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4;
+    const uint32_t offset = 14 + 40 + static_cast<uint32_t>(palette.size()) * 4;
+    std::string bytes = "BM";
+    Put(bytes, offset + stride * height, 4);
+    Put(bytes, 0, 4);
+    Put(bytes, offset, 4);
+    Put(bytes, 40, 4);
+    Put(bytes, static_cast<uint32_t>(width), 4);
+    Put(bytes, static_cast<uint32_t>(topDown ? -height : height), 4);
+    Put(bytes, 1, 2);
+    Put(bytes, static_cast<uint32_t>(bits), 2);
+    Put(bytes, 0, 4);
+    Put(bytes, stride * height, 4);
+    Put(bytes, 0, 4);
+    Put(bytes, 0, 4);
+    Put(bytes, static_cast<uint32_t>(palette.size()), 4);
+    Put(bytes, 0, 4);
+    for (uint32_t colour : palette)
+        Put(bytes, colour, 4);
+    for (int32_t i = 0; i < height; ++i) {
+        const auto& row = rows[static_cast<size_t>(topDown ? i : height - 1 - i)];
+        std::string line;
+        for (uint32_t colour : row) {
+            if (bits == 8)
+                Put(line, static_cast<uint32_t>(std::find(palette.begin(), palette.end(), colour) - palette.begin()), 1);
+            else
+                Put(line, colour, 3);
+        }
+        line.resize(stride, '\0');
+        bytes += line;
+    }
+    return bytes;
+}
+
+// A 16 x 16 picture: a cross of the colour on a background of the mask colour.
+inline std::vector<std::vector<uint32_t>> Cross(uint32_t colour, uint32_t background) {
+    std::vector<std::vector<uint32_t>> rows(16, std::vector<uint32_t>(16, background));
+    for (int i = 0; i < 16; ++i)
+        rows[8][i] = rows[i][8] = colour;
+    return rows;
+}
+
 // Each test runs in its own context with its own installation folder "<temp>/Install Root/", and
 // finds the plug-in's units as freshly started.
 class S1Test : public ::testing::Test {
