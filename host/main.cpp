@@ -3,12 +3,15 @@
 // between them, closes down and prints the Messages and Output panels and the status bar.
 #include "host/Host.h"
 #include "os/LastError.h"
+#include "os/MessageBox.h"
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"
 
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,9 @@ Options:
                          they come due, an idle pass whenever the queue is empty
   --test-clock           time stands still but for --advance: timers come due only then
   --advance MS           moves the test clock on by MS milliseconds and delivers what came due
+  --answer BUTTON        answers the next message box with BUTTON: ok, cancel, yes, no,
+                         abort, retry or ignore (repeatable, used in order); a box without a
+                         scripted answer takes its default button. Every box is printed.
   --log                  prints every call the plug-ins made of the host
   --help                 prints this text
 
@@ -63,11 +69,62 @@ struct TCommandLine {
     host::THostSettings Settings;
     std::vector<std::string> Plugins;
     std::vector<TAction> Actions;
+    std::deque<int> Answers;
     bool Start = true;
     bool TestClock = false;
     bool Log = false;
     bool Help = false;
 };
+
+constexpr struct {
+    const char* Name;
+    int Button;
+} kButtons[] = {{"ok", os::IDOK},         {"cancel", os::IDCANCEL}, {"yes", os::IDYES}, {"no", os::IDNO},
+                {"abort", os::IDABORT},   {"retry", os::IDRETRY},   {"ignore", os::IDIGNORE}};
+
+const char* ButtonName(int button) {
+    for (const auto& b : kButtons)
+        if (b.Button == button)
+            return b.Name;
+    return "none";
+}
+
+// The buttons of a box's button set, in the order they are shown.
+std::vector<int> ButtonsOf(os::UINT type) {
+    switch (type & os::MB_TYPEMASK) {
+    case os::MB_OKCANCEL:
+        return {os::IDOK, os::IDCANCEL};
+    case os::MB_ABORTRETRYIGNORE:
+        return {os::IDABORT, os::IDRETRY, os::IDIGNORE};
+    case os::MB_YESNOCANCEL:
+        return {os::IDYES, os::IDNO, os::IDCANCEL};
+    case os::MB_YESNO:
+        return {os::IDYES, os::IDNO};
+    case os::MB_RETRYCANCEL:
+        return {os::IDRETRY, os::IDCANCEL};
+    default:
+        return {os::IDOK};
+    }
+}
+
+// Nobody sits in front of gorvik-host: each message box is printed and answered from the
+// scripted answers, else with its default button.
+void InstallMessageBoxAnswers(std::deque<int> answers) {
+    // The provider may be copied before it is called, so the answers left are shared.
+    auto left = std::make_shared<std::deque<int>>(std::move(answers));
+    os::SetMessageBoxProvider([left](const os::TMessageBoxRequest& request) {
+        const std::vector<int> buttons = ButtonsOf(request.Type);
+        const size_t defaultIndex = (request.Type >> 8) & 0x3;
+        int result = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
+        if (!left->empty()) {
+            result = left->front();
+            left->pop_front();
+        }
+        std::cout << "Message box \"" << request.Caption << "\": " << request.Text << " [" << ButtonName(result)
+                  << "]\n";
+        return os::TMessageBoxAnswer{result, false};
+    });
+}
 
 bool ParseNumber(const std::string& text, int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -110,7 +167,18 @@ bool Parse(int argc, char** argv, TCommandLine& line, std::string& message) {
             line.Plugins.push_back(value);
         else if (option == "--run")
             line.Actions.push_back({TActionKind::Run, value});
-        else if (option == "--portal-connection")
+        else if (option == "--answer") {
+            const std::string name = rtl::LowerCase(value);
+            int button = 0;
+            for (const auto& b : kButtons)
+                if (name == b.Name)
+                    button = b.Button;
+            if (button == 0) {
+                message = "--answer takes ok, cancel, yes, no, abort, retry or ignore, not " + name;
+                return false;
+            }
+            line.Answers.push_back(button);
+        } else if (option == "--portal-connection")
             line.Actions.push_back({TActionKind::PortalConnection, value});
         else if (option == "--notify" || option == "--idle" || option == "--wait" || option == "--advance") {
             if (!ParseNumber(value, number) || number < 0) {
@@ -188,6 +256,7 @@ int Run(const TCommandLine& line) {
         os::CurrentContext().UseTestClock(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
                                                  .count());
+    InstallMessageBoxAnswers(line.Answers);
     host::THost host(line.Settings);
     std::vector<std::string> plugins = line.Plugins;
     if (plugins.empty())

@@ -101,13 +101,15 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option :
          {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
-          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--log", "--help"})
+          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--log",
+          "--help"})
         EXPECT_TRUE(Contains(run.Out, option)) << option;
 }
 
 TEST_F(HostProcess, WrongCommandLinesAreRefusedWithTheUsage) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--frobnicate"}, {"--idle", "many"}, {"--run"}, {"--advance", "5"}}) {
+         {std::vector<std::string>{"--frobnicate"}, {"--idle", "many"}, {"--run"}, {"--advance", "5"},
+          {"--answer", "maybe"}}) {
         const TRun run = Run(arguments, false);
         EXPECT_EQ(run.ExitCode, 2) << arguments.front();
         EXPECT_TRUE(Contains(run.Err, "Usage: gorvik-host")) << run.Err;
@@ -131,6 +133,15 @@ TEST_F(HostProcess, CommandsRunNotificationsArriveAndIdleCallsAreMade) {
                              "OptionsWriter.WriteString(\"TestPlugin\", \"General\", \"Value\", \"42\")",
                              "WorkspaceLibrary.GetWorkspace()", "GUIManager.SetStatus(1, \"Remembered\")"})
         EXPECT_TRUE(Contains(run.Out, call)) << call;
+}
+
+TEST_F(HostProcess, MessageBoxesArePrintedAndAnsweredInOrderThenByDefault) {
+    const TRun run = Run({"--answer", "Cancel", "--run", "TestPlugin:Ask", "--run", "TestPlugin:Ask"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "Message box \"Test plug-in\": Keep the value? [cancel]\n"
+                                  "Message box \"Test plug-in\": Keep the value? [no]\n"))
+        << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "  Answered 2\n  Answered 7\n")) << run.Out;
 }
 
 TEST_F(HostProcess, TimersComeDueWithTheClock) {

@@ -5,6 +5,7 @@
 // through the workspace library.
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
+#include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/Modules.h"
 #include "rtl/Interfaces.h"
@@ -160,6 +161,8 @@ public:
                 Remember(Parameter(parameters, "Value"));
             else if (rtl::SameText(command, "Recall"))
                 Recall();
+            else if (rtl::SameText(command, "Ask"))
+                Ask();
             else if (rtl::SameText(command, "Fail"))
                 throw rtl::Exception("The test command failed on purpose");
         });
@@ -191,6 +194,12 @@ private:
         rtl::CheckResult(FClient->GetGUIManager(gui.put()));
         rtl::CheckResult(gui->SetStatus(1, u"Remembered"));
         Output("Remembered " + value);
+    }
+
+    void Ask() {
+        const int answer = os::MessageBox(nullptr, "Keep the value?", "Test plug-in",
+                                          os::MB_YESNOCANCEL | os::MB_DEFBUTTON2);
+        Output("Answered " + std::to_string(answer));
     }
 
     void Recall() {
