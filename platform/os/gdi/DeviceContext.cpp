@@ -325,7 +325,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_DIBTODEV;
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return 96;
+        return Context().PixelsPerInch();
     case SHADEBLENDCAPS:
         return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_GRAD_RECT | SB_GRAD_TRI;
     default:

@@ -182,6 +182,10 @@ public:
     // The classic palette every context starts with.
     static COLORREF DefaultSysColor(int index);
 
+    // Logical pixels per inch of the screen (GetDeviceCaps LOGPIXELSX/Y); 96 at start.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi > 0 ? ppi : 96; }
+
 private:
     struct TSlot {
         std::shared_ptr<TGdiObject> Object;
@@ -195,6 +199,7 @@ private:
     std::shared_ptr<TGdiBitmap> FDefaultBitmap;
     std::array<COLORREF, kSysColorCount> FSysColors{};
     std::array<std::shared_ptr<TGdiBrush>, kSysColorCount> FSysBrushes;
+    int FPixelsPerInch = 96;
 };
 
 // The drawing state of the operating system's current context, made on first use.
