@@ -1,6 +1,7 @@
 // The device interfaces of the plug-in: the JTAG device library's ports, chains, physical devices,
-// device catalogue and instrument views with the library's six exports, and the process-flow
-// interface that the device model's flows and the library's vendor flows both answer.
+// device catalogue and instrument views with the library's six exports, the process-flow
+// interface that the device model's flows and the library's vendor flows both answer, the design
+// cores, and the other companion libraries' interfaces and exports.
 //
 // Rules of every operation here: the result is a 32-bit status (0 success); results travel in
 // out-parameters, which the callee clears first; texts are wide (UTF-16); Booleans are 32-bit
@@ -428,5 +429,146 @@ using TReleaseJTagPorts = rtl::HRESULT (*)();
 using TGetJTagPort = rtl::HRESULT (*)(int32_t index, IJtagPort** port);
 using TSetJTagTicks = rtl::HRESULT (*)(int32_t ticks);
 using TGetDeviceManager = rtl::HRESULT (*)(IDeviceManager** manager);
+
+
+// =================================================================================================
+// The design cores of a compiled FPGA project, and the other companion libraries the device model
+// calls: the HDL synthesizer, the core generator, the component configurator and the USB-JTAG
+// driver installer.
+// =================================================================================================
+
+struct INexusWorkspace;
+
+// Whether a core's program file is current.
+enum TCoreProgramState : int32_t {
+    cpsUpToDate = 0, // a program file exists and no watched source file is newer
+    cpsOutOfDate = 1, // a watched source file is newer than the program file
+    cpsFileMissing = 3, // a program file is named but does not exist
+    cpsNotComputed = 5, // not computed since creation, load or reset; also without a program file
+};
+
+// One design core of a compiled FPGA project, made from a parameter text of the project's
+// compiled structure file. Kinds are indexes of the core-kind table (0 "None" .. 7
+// "ClockManager"). Project results are host projects, nil when there is none.
+struct INexusCore : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{C3D3669B-17F2-450B-B2D3-B4E7160AAD2C}");
+    using Parent = rtl::IInterface;
+    // The embedded project at the embedded project path, opened in the host when needed.
+    virtual rtl::HRESULT GetEmbeddedProject(IProject** project) = 0;
+    // The FPGA project that holds the core, opened when needed.
+    virtual rtl::HRESULT GetProject(IProject** project) = 0;
+    // Writes the core's program into the target device.
+    virtual rtl::HRESULT DownloadProgram(INexusDevice* target) = 0;
+    virtual rtl::HRESULT GetWorkspace(INexusWorkspace** workspace) = 0;
+    // The sub-project path when the host knows that file as an embedded project, else empty.
+    virtual rtl::HRESULT GetEmbeddedProjectPath(std::u16string& path) = 0;
+    virtual rtl::HRESULT GetProjectPath(std::u16string& path) = 0;
+    virtual rtl::HRESULT GetKind(uint8_t& kind) = 0;
+    virtual rtl::HRESULT GetComponentDesignator(std::u16string& designator) = 0;
+    virtual rtl::HRESULT GetBaseComponentDesignator(std::u16string& designator) = 0;
+    virtual rtl::HRESULT GetAspComponentDesignator(std::u16string& designator) = 0;
+    virtual rtl::HRESULT GetLibraryReference(std::u16string& reference) = 0;
+    // The full path of the core's schematic document.
+    virtual rtl::HRESULT GetDocumentPath(std::u16string& path) = 0;
+    virtual rtl::HRESULT GetProgramFileName(std::u16string& fileName) = 0;
+    // Position on the soft chain; -1 when unknown.
+    virtual rtl::HRESULT GetJTagIndex(int32_t& index) = 0;
+    // The resolved program file; may hold several files as a delimited list.
+    virtual rtl::HRESULT GetProgramFilePath(std::u16string& path) = 0;
+    // A TCoreProgramState, computed once and kept until ResetState or the next load.
+    virtual rtl::HRESULT GetProgramState(int32_t& state) = 0;
+    virtual rtl::HRESULT GetWorkspaceText(std::u16string& text) = 0;
+    virtual rtl::HRESULT GetDescription(std::u16string& description) = 0;
+    // Whether other stands for the same component of a later compile; false for nil.
+    virtual rtl::HRESULT IsSameAs(INexusCore* other, rtl::BOOL32& same) = 0;
+    // An 8-bit parameter text, zero-terminated.
+    virtual rtl::HRESULT LoadFromParameters(const char* parameters) = 0;
+    // Copies SaveToParameters, zero-terminated, into a buffer of bufferSize characters; a text
+    // that does not fit is an error and leaves the buffer empty.
+    virtual rtl::HRESULT SaveToParametersBuffer(char* buffer, int32_t bufferSize) = 0;
+    virtual rtl::HRESULT HasParameter(const std::u16string& name, rtl::BOOL32& has) = 0;
+    // Empty for a name the core does not answer.
+    virtual rtl::HRESULT GetParameterValue(const std::u16string& name, std::u16string& value) = 0;
+    // Copies GetGeneratorParameters like SaveToParametersBuffer.
+    virtual rtl::HRESULT GetGeneratorParametersBuffer(char* buffer, int32_t bufferSize) = 0;
+    virtual rtl::HRESULT ResolveFilePath(const std::u16string& name, std::u16string& path) = 0;
+    // An index outside the child core names is an error.
+    virtual rtl::HRESULT GetChildCore(int32_t index, INexusCore** core) = 0;
+    virtual rtl::HRESULT GetChildCoreName(int32_t index, std::u16string& name) = 0;
+    virtual rtl::HRESULT GetChildCoreCount(int32_t& count) = 0;
+    virtual rtl::HRESULT GetTag(int32_t& tag) = 0;
+    virtual rtl::HRESULT SetTag(int32_t tag) = 0;
+    // Shows the component in its schematic.
+    virtual rtl::HRESULT CrossProbe() = 0;
+    // The index-th child core of the kind "Memory_Program"; nil when there is none.
+    virtual rtl::HRESULT GetProgramMemory(int32_t index, INexusCore** core) = 0;
+    // Re-points the component's sub-project on its schematic sheets.
+    virtual rtl::HRESULT SetSubProjectPath(const std::u16string& path) = 0;
+    virtual rtl::HRESULT ResetState() = 0;
+    virtual rtl::HRESULT GetProgramMemoryCount(int32_t& count) = 0;
+    virtual rtl::HRESULT LoadFromParameterText(const std::u16string& parameters) = 0;
+    virtual rtl::HRESULT SaveToParameters(std::u16string& parameters) = 0;
+    // The parameter text for the core generator; empty for kinds that generate nothing.
+    virtual rtl::HRESULT GetGeneratorParameters(std::u16string& parameters) = 0;
+    // The processor configuration text, which names the processor's device.
+    virtual rtl::HRESULT GetConfigurationText(std::u16string& text) = 0;
+};
+
+// The HDL synthesizer of the host's "FaskGMKT.DLL" (export "GetFaskGMKTSynthesizer"). Every call
+// names the project and its configuration.
+struct IHDLSynthesizer : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("IHDLSynthesizer");
+    using Parent = rtl::IInterface;
+    virtual rtl::HRESULT Synthesize(IProject* project, const std::u16string& configuration,
+                                    rtl::BOOL32& succeeded) = 0;
+    // The extension of the synthesis output file, without the dot.
+    virtual rtl::HRESULT GetOutputExtension(IProject* project, const std::u16string& configuration,
+                                            std::u16string& extension) = 0;
+    // The report file of the last synthesis.
+    virtual rtl::HRESULT GetReport(IProject* project, const std::u16string& configuration,
+                                   std::u16string& fileName) = 0;
+    virtual rtl::HRESULT Cancel() = 0;
+    // The folder the configuration's build output goes to, with a trailing delimiter.
+    virtual rtl::HRESULT GetOutputFolder(IProject* project, const std::u16string& configuration,
+                                         std::u16string& folder) = 0;
+};
+
+// The core generator of "PeskWandomir.DLL" (export "GetPeskWandomir"): generates the netlist of a
+// memory or clock-manager core from a parameter text.
+struct IPeskWandomir : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("IPeskWandomir");
+    using Parent = rtl::IInterface;
+    virtual rtl::HRESULT Generate(const std::u16string& parameters, rtl::BOOL32& succeeded) = 0;
+};
+
+// A component configurator; turns a core's "ConfigurationParameters" into its configuration text.
+struct IConfigurator : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("IConfigurator");
+    using Parent = rtl::IInterface;
+    virtual rtl::HRESULT GetConfigurationText(const std::u16string& parameters, std::u16string& text) = 0;
+};
+
+// The configurators of "HarnovelSkettrimValoq.DLL" (export "GetConfiguratorManager").
+struct IConfiguratorManager : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("IConfiguratorManager");
+    using Parent = rtl::IInterface;
+    // The configurator of that name; nil when none is installed. The caller queries IConfigurator.
+    virtual rtl::HRESULT GetConfigurator(const std::u16string& name, rtl::IInterface** configurator) = 0;
+};
+
+// The exports of those libraries, resolved by name.
+using TGetFaskGMKTSynthesizer = rtl::HRESULT (*)(IHDLSynthesizer** synthesizer);
+using TGetPeskWandomir = rtl::HRESULT (*)(IPeskWandomir** generator);
+using TGetConfiguratorManager = rtl::HRESULT (*)(IConfiguratorManager** manager);
+
+// The USB-JTAG driver installer "QRVOlme.dll": its call-backs and exports. A message arrives as a
+// zero-terminated wide text.
+using TUSBDriverProgressProc = void (*)();
+using TUSBDriverMessageProc = void (*)(const char16_t* message);
+// "UninstallOldVeltraneUSBJTAGDrivers" and "InstallLatestVeltraneUSBJTAGDriver": non-zero on success.
+using TUSBDriverSetupExport = int32_t (*)(TUSBDriverProgressProc onStart, TUSBDriverProgressProc onEnd,
+                                          TUSBDriverMessageProc onMessage);
+// "IsLatestVeltraneUSBJTAGDriverInstalled": non-zero when it is.
+using TUSBDriverQueryExport = int32_t (*)();
 
 } // namespace gorvik

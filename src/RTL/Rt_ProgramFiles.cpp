@@ -1,0 +1,445 @@
+#include "RTL/Rt_ProgramFiles.h"
+
+#include "RTL/RT_Dialogs.h"
+#include "RTL/RT_TextHelpers.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace gorvik {
+
+namespace {
+
+constexpr uint64_t kImageLimit = static_cast<uint64_t>(kMaxProgramImageCells);
+constexpr int32_t kReadBlockSize = 64 * 1024;
+
+std::string NameOnly(const std::string& fileName) { return rtl::ExtractFileName(fileName); }
+
+std::string Decimal(int64_t value) { return rtl::IntToStr(value); }
+
+std::string Hex8(uint64_t value) { return "0x" + rtl::IntToHex(value, 8); }
+
+// Why a range of cells cannot be written: empty when it fits.
+std::string RangeProblem(uint64_t first, uint64_t end, TProgramImage image, bool sizeOnly) {
+    if (end > kImageLimit)
+        return "address " + Hex8(first) + " lies beyond the largest program image (" + Decimal(kImageLimit) +
+               " bytes)";
+    if (!sizeOnly && end > image.size())
+        return "address " + Hex8(first) + " lies beyond the program image (" + Decimal(int64_t(image.size())) +
+               " bytes)";
+    return std::string();
+}
+
+bool SameExtension(const std::string& fileName, std::string_view extension) {
+    return SameTextAscii(rtl::ExtractFileExt(fileName), extension);
+}
+
+// The file's size in bytes; -1 when it does not exist.
+int64_t FileLength(const std::string& fileName) { return rtl::FileSize(fileName); }
+
+// Splits text into lines the way a string list reads a file: a line ends at CR, LF or CR LF, and
+// a last line without a break counts.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        ++i;
+        if (c == '\r' && i < text.size() && text[i] == '\n')
+            ++i;
+        start = i;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+} // namespace
+
+void ClearProgramImage(TProgramImage image) {
+    const size_t count = std::min(image.size(), static_cast<size_t>(kClearedProgramImageCells));
+    std::fill_n(image.begin(), count, 0u);
+}
+
+// ---- Intel HEX -----------------------------------------------------------------------------------
+
+bool THexRecord::Parse(std::string_view line) {
+    line = line.substr(0, std::min<size_t>(line.size(), 255));
+    if (line.size() < 9 || line[0] != ':')
+        return false;
+    const std::string_view rest = line.substr(1);
+    size_t position = 0;
+    // The next piece of width characters; past the end of the line it reads as 0.
+    auto piece = [&](size_t width) {
+        const uint32_t value = position < rest.size() ? HexToInt(rest.substr(position, width)) : 0;
+        position += width;
+        return value;
+    };
+    ByteCount = static_cast<int32_t>(piece(2));
+    Address = static_cast<int32_t>(piece(4));
+    RecordType = static_cast<uint8_t>(piece(2));
+    uint32_t sum = static_cast<uint32_t>(ByteCount) + (static_cast<uint32_t>(Address) >> 8) +
+                   (static_cast<uint32_t>(Address) & 0xFF) + RecordType;
+    for (int32_t i = 0; i < ByteCount; ++i) {
+        Data[static_cast<size_t>(i)] = static_cast<uint8_t>(piece(2));
+        sum += Data[static_cast<size_t>(i)];
+    }
+    Checksum = static_cast<uint8_t>(piece(2));
+    sum += Checksum;
+    return (sum & 0xFF) == 0;
+}
+
+THexLoader::THexLoader(std::string fileName, TProgramImage image)
+    : FFileName(std::move(fileName)), FImage(image) {
+    ClearProgramImage(FImage);
+}
+
+void THexLoader::ReportLineError(int32_t lineNumber, std::string_view detail) {
+    ++ErrorCount;
+    if (FLineErrorShown)
+        return;
+    FLineErrorShown = true;
+    std::string message = "Hex File Error : Line " + Decimal(lineNumber);
+    if (!detail.empty())
+        message += " : " + std::string(detail);
+    ShowErrorMessage(message);
+}
+
+bool THexLoader::ReadRecords(std::vector<TStoredRecord>& records) {
+    if (!rtl::FileExists(FFileName)) {
+        ShowErrorMessage("File " + FFileName + " Not Found");
+        return false;
+    }
+    const std::string text = rtl::ReadFileBytes(FFileName);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    bool ok = true;
+    THexRecord record;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto lineNumber = static_cast<int32_t>(i + 1);
+        if (!record.Parse(lines[i])) {
+            ReportLineError(lineNumber, {});
+            ok = false;
+            continue;
+        }
+        const auto offset = static_cast<uint32_t>(FData.size());
+        FData.insert(FData.end(), record.Data.begin(), record.Data.begin() + record.ByteCount);
+        records.push_back({lineNumber, record.RecordType, record.Address, offset, record.ByteCount});
+    }
+    return ok;
+}
+
+bool THexLoader::ApplyData(const TStoredRecord& record, uint32_t base, bool sizeOnly) {
+    if (record.ByteCount == 0)
+        return true;
+    const uint64_t first = uint64_t(base) + uint64_t(record.Address);
+    const uint64_t end = first + uint64_t(record.ByteCount);
+    const std::string problem = RangeProblem(first, end, FImage, sizeOnly);
+    if (!problem.empty()) {
+        ReportLineError(record.LineNumber, problem);
+        return false;
+    }
+    if (!sizeOnly) {
+        const uint8_t* bytes = FData.data() + record.DataOffset;
+        for (int32_t i = 0; i < record.ByteCount; ++i)
+            FImage[static_cast<size_t>(first) + static_cast<size_t>(i)] = bytes[i];
+    }
+    HighestEnd = std::max(HighestEnd, static_cast<int32_t>(end));
+    return true;
+}
+
+bool THexLoader::Load(bool sizeOnly) {
+    if (!sizeOnly && FImage.empty())
+        return false;
+    ErrorCount = 0;
+    HighestEnd = 0;
+    std::vector<TStoredRecord> records;
+    bool ok = ReadRecords(records);
+    uint32_t base = 0;
+    for (const TStoredRecord& record : records) {
+        if (record.RecordType == kHexExtendedLinearAddress) {
+            // Bytes past a short record's count read as 0.
+            const uint8_t high = record.ByteCount > 0 ? FData[record.DataOffset] : 0;
+            const uint8_t low = record.ByteCount > 1 ? FData[record.DataOffset + 1] : 0;
+            base = (uint32_t(high) << 24) | (uint32_t(low) << 16);
+        } else if (record.RecordType == kHexDataRecord) {
+            ok = ApplyData(record, base, sizeOnly) && ok;
+        }
+    }
+    return ok;
+}
+
+bool LoadHexFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                 bool sizeOnly) {
+    THexLoader loader(fileName, sizeOnly ? TProgramImage() : image);
+    const bool ok = loader.Load(sizeOnly);
+    if (!ok)
+        ShowErrorMessage("Errors Found When Loading Hex File: " + NameOnly(fileName) + "\r\r" +
+                         "     Lines With Errors: " + Decimal(loader.ErrorCount));
+    size = loader.HighestEnd;
+    errorCount = loader.ErrorCount;
+    return ok;
+}
+
+int32_t GetHexFileSize(const std::string& fileName) {
+    int32_t size = 0;
+    int32_t errorCount = 0;
+    return LoadProgramFile(fileName, TProgramImage(), size, errorCount, true) ? size : 0;
+}
+
+// ---- ELF -----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kElfHeaderSize = 52;
+constexpr size_t kSectionHeaderSize = 40;
+constexpr uint32_t kSectionStringTable = 3;
+constexpr uint32_t kSectionNoBits = 8;
+
+bool HasElfMagic(const uint8_t* bytes, size_t size) {
+    return size >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
+}
+
+std::unique_ptr<TSection> ReadSectionHeader(const uint8_t* p) {
+    auto section = std::make_unique<TSection>();
+    section->NameOffset = BigEndian32(p);
+    section->Type = BigEndian32(p + 4);
+    section->Flags = BigEndian32(p + 8);
+    section->Address = BigEndian32(p + 12);
+    section->Offset = BigEndian32(p + 16);
+    section->Size = BigEndian32(p + 20);
+    section->Link = BigEndian32(p + 24);
+    section->Info = BigEndian32(p + 28);
+    section->Alignment = BigEndian32(p + 32);
+    section->EntrySize = BigEndian32(p + 36);
+    return section;
+}
+
+} // namespace
+
+bool TSection::IsLoadable() const { return Size != 0 && (Type & 9) != 0 && (Flags & 2) != 0; }
+
+std::string TSection::GetName() const {
+    if (!Owner || !Owner->NameTable)
+        return std::string();
+    const std::vector<uint8_t>& table = Owner->NameTable->Data;
+    if (NameOffset >= table.size())
+        return std::string();
+    const auto begin = table.begin() + NameOffset;
+    return std::string(begin, std::find(begin, table.end(), uint8_t(0)));
+}
+
+bool TElfFile::Invalid() const {
+    ShowErrorMessage(NameOnly(FileName) + " is not an valid ELF file");
+    return false;
+}
+
+bool TElfFile::Load() {
+    if (!rtl::FileExists(FileName))
+        return false;
+    const std::string text = rtl::ReadFileBytes(FileName);
+    Bytes.assign(text.begin(), text.end());
+    Sections.clear();
+    NameTable = nullptr;
+    if (!HasElfMagic(Bytes.data(), Bytes.size())) {
+        ShowErrorMessage(NameOnly(FileName) + " is not an ELF file");
+        return false;
+    }
+    if (Bytes.size() < kElfHeaderSize)
+        return Invalid();
+    // Read as big-endian whatever the identification bytes say.
+    const uint64_t tableOffset = BigEndian32(&Bytes[32]);
+    const uint64_t entrySize = BigEndian16(&Bytes[46]);
+    const uint32_t count = BigEndian16(&Bytes[48]);
+    const uint32_t namesIndex = BigEndian16(&Bytes[50]);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t offset = tableOffset + entrySize * i;
+        if (offset + kSectionHeaderSize > Bytes.size())
+            return Invalid();
+        std::unique_ptr<TSection> section = ReadSectionHeader(&Bytes[static_cast<size_t>(offset)]);
+        section->Owner = this;
+        if (section->Type != kSectionNoBits) {
+            if (uint64_t(section->Offset) + section->Size > Bytes.size())
+                return Invalid();
+            const auto from = Bytes.begin() + section->Offset;
+            section->Data.assign(from, from + section->Size);
+        }
+        if (!NameTable && section->Type == kSectionStringTable)
+            NameTable = section.get();
+        Sections.push_back(std::move(section));
+    }
+    // The header names the table of section names; linkers put other string tables (the symbol
+    // names) before it, so the first string table is only the fallback.
+    if (namesIndex < Sections.size() && Sections[namesIndex]->Type == kSectionStringTable)
+        NameTable = Sections[namesIndex].get();
+    // Without a name table no section can be named; a name must start inside the table.
+    if (!Sections.empty() && !NameTable)
+        return Invalid();
+    for (const auto& section : Sections)
+        if (section->NameOffset >= NameTable->Data.size())
+            return Invalid();
+    std::stable_sort(Sections.begin(), Sections.end(),
+                     [](const auto& a, const auto& b) { return a->Address < b->Address; });
+    return true;
+}
+
+bool TElfFile::CopyTextSections(TProgramImage image, int32_t& size, bool sizeOnly) const {
+    size = 0;
+    std::vector<const TSection*> texts;
+    for (const auto& section : Sections) {
+        if (!section->IsLoadable() || !SameTextAscii(section->GetName(), ".text"))
+            continue;
+        const uint64_t end = uint64_t(section->Address) + section->Size;
+        const std::string problem = RangeProblem(section->Address, end, image, sizeOnly);
+        if (!problem.empty()) {
+            ShowErrorMessage(NameOnly(FileName) + " : section \".text\" at " + problem);
+            return false;
+        }
+        texts.push_back(section.get());
+    }
+    for (const TSection* section : texts) {
+        if (!sizeOnly) {
+            auto cell = image.begin() + section->Address;
+            if (section->Data.empty())
+                std::fill_n(cell, section->Size, 0u);
+            else
+                std::copy(section->Data.begin(), section->Data.end(), cell);
+        }
+        size = std::max(size, static_cast<int32_t>(section->Address + section->Size));
+    }
+    return true;
+}
+
+bool LoadElfFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                 bool sizeOnly) {
+    size = 0;
+    errorCount = 0;
+    TElfFile file(fileName);
+    if (!file.Load() || !file.CopyTextSections(image, size, sizeOnly)) {
+        ShowErrorMessage("Errors Found When Loading Elf File: " + NameOnly(fileName) + "\r\r");
+        return false;
+    }
+    return true;
+}
+
+int32_t GetElfFileSize(const std::string& fileName) {
+    int32_t size = 0;
+    int32_t errorCount = 0;
+    return LoadElfFile(fileName, TProgramImage(), size, errorCount, true) ? size : 0;
+}
+
+bool IsElfFile(const std::string& fileName) {
+    if (!rtl::FileExists(fileName) || FileLength(fileName) < 4)
+        return false;
+    uint8_t magic[4] = {};
+    try {
+        rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        if (stream.Read(magic, 4) != 4)
+            return false;
+    } catch (const rtl::EFOpenError&) {
+        // A file that cannot be opened is no ELF file to us; its load reports the reason.
+        return false;
+    }
+    return HasElfMagic(magic, 4);
+}
+
+// ---- Binary --------------------------------------------------------------------------------------
+
+namespace {
+
+// Refuses a file larger than the image it would need or the image it was given; true when it fits.
+bool BinaryFits(const std::string& fileName, uint64_t length, TProgramImage image, bool sizeOnly) {
+    const std::string problem = RangeProblem(length ? length - 1 : 0, length, image, sizeOnly);
+    if (problem.empty())
+        return true;
+    ShowErrorMessage(NameOnly(fileName) + " has " + Decimal(int64_t(length)) + " bytes; the last " + problem);
+    return false;
+}
+
+void ShowBinaryErrors(const std::string& fileName, int32_t errorCount) {
+    ShowErrorMessage("Errors Found When Loading Bin File: " + NameOnly(fileName) + "\r\r" +
+                     "    Number of Errors: " + Decimal(errorCount));
+}
+
+} // namespace
+
+bool LoadBinaryFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount) {
+    size = 0;
+    errorCount = 0;
+    if (!rtl::FileExists(fileName))
+        return false;
+    rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    const auto length = static_cast<uint64_t>(std::max<int64_t>(stream.GetSize(), 0));
+    if (!BinaryFits(fileName, length, image, false)) {
+        errorCount = 1;
+        ShowBinaryErrors(fileName, errorCount);
+        return false;
+    }
+    std::vector<uint8_t> block(static_cast<size_t>(std::min<uint64_t>(length, kReadBlockSize)));
+    uint64_t done = 0;
+    while (done < length) {
+        const auto wanted = static_cast<int32_t>(std::min<uint64_t>(length - done, block.size()));
+        const int32_t got = stream.Read(block.data(), wanted);
+        if (got <= 0) {
+            // The file ended early: one error ends the reading.
+            ++errorCount;
+            break;
+        }
+        std::copy_n(block.begin(), got, image.begin() + static_cast<std::ptrdiff_t>(done));
+        done += static_cast<uint64_t>(got);
+    }
+    size = static_cast<int32_t>(done);
+    if (errorCount > 0)
+        ShowBinaryErrors(fileName, errorCount);
+    return errorCount == 0;
+}
+
+// ---- Choice of format ----------------------------------------------------------------------------
+
+int32_t GetProgramFileSize(const std::string& fileName) {
+    if (SameExtension(fileName, ".Hex"))
+        return GetHexFileSize(fileName);
+    if (IsElfFile(fileName))
+        return GetElfFileSize(fileName);
+    const int64_t length = FileLength(fileName);
+    // A file beyond the largest image is refused by the load that follows.
+    if (length < 0 || uint64_t(length) > kImageLimit)
+        return 0;
+    return static_cast<int32_t>(length);
+}
+
+bool LoadProgramFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                     bool sizeOnly) {
+    if (SameExtension(fileName, ".Hex"))
+        return LoadHexFile(fileName, image, size, errorCount, sizeOnly);
+    if (IsElfFile(fileName))
+        return LoadElfFile(fileName, image, size, errorCount, sizeOnly);
+    if (!sizeOnly)
+        return LoadBinaryFile(fileName, image, size, errorCount);
+    size = 0;
+    errorCount = 0;
+    const int64_t length = FileLength(fileName);
+    if (length < 0)
+        return false;
+    if (!BinaryFits(fileName, uint64_t(length), image, true)) {
+        errorCount = 1;
+        ShowBinaryErrors(fileName, errorCount);
+        return false;
+    }
+    size = static_cast<int32_t>(length);
+    return true;
+}
+
+} // namespace gorvik

@@ -1,0 +1,157 @@
+// The program-file loaders: an Intel HEX file (extension ".Hex"), the ".text" sections of a 32-bit
+// big-endian ELF file, or the raw bytes of any other file, turned into a program image of one
+// 32-bit cell per byte address, and the size-only pass that tells how large the image must be.
+// Failures are shown to the user in error dialogs and reported through the results.
+//
+// Every write is checked against the image's length, and no image grows beyond
+// kMaxProgramImageCells: a file that needs more is refused, and a file that changed between the
+// size pass and the load pass cannot write past the image it was given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gorvik {
+
+// Cell i holds in its low 8 bits the byte of target address i (relative to the download address).
+// An empty image stands for none.
+using TProgramImage = std::span<uint32_t>;
+
+// The largest image the loaders fill or ask for: 64 Mi cells, 256 MiB of image.
+inline constexpr int32_t kMaxProgramImageCells = 64 * 1024 * 1024;
+// The cells every loader (and the download of a core) clears first.
+inline constexpr int32_t kClearedProgramImageCells = 65536;
+
+// Sets the first 65536 cells (fewer when the image is shorter) to zero.
+void ClearProgramImage(TProgramImage image);
+
+// The cells the file's image needs: HEX by extension, else ELF by content, else the file's size;
+// 0 for a missing file, a file that cannot be sized and one beyond the largest image.
+int32_t GetProgramFileSize(const std::string& fileName);
+// Loads the file into the image (no cell is written in size-only mode, where image may be empty).
+// size: the cells from 0 up to the highest cell written (HEX, ELF) or the bytes read (binary),
+// never more than the image holds when loading. True when the file was loaded without error.
+bool LoadProgramFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                     bool sizeOnly);
+// The size-only passes; 0 when they fail.
+int32_t GetHexFileSize(const std::string& fileName);
+int32_t GetElfFileSize(const std::string& fileName);
+// The file exists and starts with 0x7F "ELF".
+bool IsElfFile(const std::string& fileName);
+
+bool LoadHexFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                 bool sizeOnly);
+// The error count is always 0.
+bool LoadElfFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,
+                 bool sizeOnly);
+bool LoadBinaryFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount);
+
+// ---- Intel HEX -----------------------------------------------------------------------------------
+
+// Record types that act: 0 data, 4 extended linear address (the upper 16 bits of the address).
+inline constexpr uint8_t kHexDataRecord = 0;
+inline constexpr uint8_t kHexExtendedLinearAddress = 4;
+
+// One record line.
+struct THexRecord {
+    int32_t ByteCount = 0; // 0-255
+    int32_t Address = 0; // the 16-bit address field
+    uint8_t RecordType = 0;
+    std::array<uint8_t, 255> Data{}; // the first ByteCount bytes are used
+    uint8_t Checksum = 0;
+
+    // Reads at most the first 255 characters of the line; true when it is a record whose bytes
+    // sum to 0 modulo 256. Pieces missing at the end of a short line read as 0.
+    bool Parse(std::string_view line);
+};
+
+// One Intel HEX file being loaded.
+class THexLoader {
+public:
+    // A given image has its first 65536 cells cleared.
+    THexLoader(std::string fileName, TProgramImage image);
+
+    // Applies the valid records in file order; false when a line was invalid or a record did not
+    // fit the image, or (not size-only) when there is no image. Valid records are applied anyway.
+    bool Load(bool sizeOnly);
+
+    int32_t HighestEnd = 0; // one past the highest address of a data byte
+    int32_t ErrorCount = 0; // lines that are no valid record, or whose data does not fit
+
+private:
+    // A valid record as kept between reading and applying.
+    struct TStoredRecord {
+        int32_t LineNumber;
+        uint8_t RecordType;
+        int32_t Address;
+        uint32_t DataOffset; // into FData
+        int32_t ByteCount;
+    };
+
+    // Reads every line; invalid ones are counted and the first is shown.
+    bool ReadRecords(std::vector<TStoredRecord>& records);
+    bool ApplyData(const TStoredRecord& record, uint32_t base, bool sizeOnly);
+    void ReportLineError(int32_t lineNumber, std::string_view detail);
+
+    std::string FFileName;
+    TProgramImage FImage;
+    std::vector<uint8_t> FData;
+    bool FLineErrorShown = false;
+};
+
+// ---- ELF -----------------------------------------------------------------------------------------
+
+class TElfFile;
+
+// One section of an ELF file, its header fields in host byte order.
+class TSection {
+public:
+    uint32_t NameOffset = 0;
+    uint32_t Type = 0;
+    uint32_t Flags = 0;
+    uint32_t Address = 0;
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+    uint32_t Link = 0;
+    uint32_t Info = 0;
+    uint32_t Alignment = 0;
+    uint32_t EntrySize = 0;
+    TElfFile* Owner = nullptr;
+    // The section's bytes; empty for type 8, which has none in the file and reads as zeros.
+    std::vector<uint8_t> Data;
+
+    // Not empty, of type 1 or 8 (type AND 9), allocated (flags AND 2).
+    bool IsLoadable() const;
+    // The zero-terminated name in the name table; empty without name table.
+    std::string GetName() const;
+};
+
+// One ELF file, read whole into memory.
+class TElfFile {
+public:
+    explicit TElfFile(std::string fileName) : FileName(std::move(fileName)) {}
+
+    // False for a missing file (without message) and for a file that is no valid ELF file (with
+    // its message). Headers, section data and names must lie within the file.
+    bool Load();
+    // Copies every loadable ".text" section to its address; size is the end of the furthest one.
+    // False, with its message, when one lies beyond the largest image or (not size-only) beyond
+    // the image; nothing is written then.
+    bool CopyTextSections(TProgramImage image, int32_t& size, bool sizeOnly) const;
+
+    std::string FileName;
+    std::vector<uint8_t> Bytes;
+    std::vector<std::unique_ptr<TSection>> Sections; // by ascending address after Load
+    // The section-name table: the string table the header names, else the first of type 3.
+    const TSection* NameTable = nullptr;
+
+private:
+    bool Invalid() const;
+};
+
+} // namespace gorvik

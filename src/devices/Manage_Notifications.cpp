@@ -1,0 +1,34 @@
+#include "devices/Manage_Notifications.h"
+
+namespace gorvik {
+
+rtl::ComPtr<INexusNotification> TNexusNotification::Create(int32_t code) {
+    return rtl::ComPtr<INexusNotification>(new TNexusNotification(code));
+}
+
+rtl::ComPtr<INexusNotification> TNexusNotificationWithObject::Create(int32_t code, TNexusPortChainsData* data) {
+    return rtl::ComPtr<INexusNotification>(new TNexusNotificationWithObject(code, data));
+}
+
+rtl::HRESULT TNexusNotificationWithObject::GetData(void** data) noexcept {
+    if (!data)
+        return rtl::E_POINTER;
+    *data = Data;
+    return rtl::S_OK;
+}
+
+rtl::ComPtr<INexusNotification> TNexusNotificationWithInterface::Create(int32_t code, IDeviceLink* link) {
+    return rtl::ComPtr<INexusNotification>(new TNexusNotificationWithInterface(code, link));
+}
+
+rtl::HRESULT TNexusNotificationWithInterface::GetData(void** data) noexcept {
+    if (!data)
+        return rtl::E_POINTER;
+    *data = nullptr;
+    return rtl::SafeCall([&] {
+        rtl::ComPtr<rtl::IInterface> link(Link.get());
+        *data = link.detach();
+    });
+}
+
+} // namespace gorvik

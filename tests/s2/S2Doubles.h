@@ -1,0 +1,629 @@
+// Stand-ins for what the device model calls outside itself, for the device-model tests: the
+// workspace behind NexusWorkspace with its preferences and flow-run reporter, and simple ports,
+// device links and host projects. Each records what it was asked in order, as one line per call,
+// so tests compare call sequences; answers come from public fields the test sets.
+#pragma once
+
+#include "RTL/RT_Workspace.h"
+#include "RTL/Rt_NexusWorkspace.h"
+#include "RTL/Rt_ProcessFlow.h"
+#include "devices/Manage_Interfaces.h"
+#include "devices/Manage_LastState.h"
+#include "rtl/Interfaces.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace s2test {
+
+using gorvik::IDeviceLink;
+using gorvik::INexusPort;
+using rtl::BOOL32;
+using rtl::ComPtr;
+using rtl::HRESULT;
+
+inline std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+#define S2_NOT_USED                                                                                          \
+    { return rtl::E_NOTIMPL; }
+
+// ---- Host projects ----------------------------------------------------------------------------------
+
+// A host project known by its full path.
+class TProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProject> {
+public:
+    static ComPtr<TProjectDouble> Create(std::string fullPath) {
+        ComPtr<TProjectDouble> project(new TProjectDouble());
+        project->FullPath = std::move(fullPath);
+        return project;
+    }
+
+    HRESULT GetFileName(std::u16string& fileName) override {
+        fileName = Wide(rtl::ExtractFileName(FullPath));
+        return rtl::S_OK;
+    }
+    HRESULT GetFullPath(std::u16string& path) override {
+        path = Wide(FullPath);
+        return rtl::S_OK;
+    }
+    HRESULT GetBuildFolder(std::u16string&) override S2_NOT_USED;
+    HRESULT GetOutputFolder(int32_t, std::u16string&) override S2_NOT_USED;
+    HRESULT GetDocumentCount(int32_t&) override S2_NOT_USED;
+    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override S2_NOT_USED;
+    HRESULT GetConfigurationCount(int32_t&) override S2_NOT_USED;
+    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override S2_NOT_USED;
+    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override S2_NOT_USED;
+    HRESULT RefreshConfigurations() override S2_NOT_USED;
+    HRESULT Refresh(BOOL32&) override S2_NOT_USED;
+    HRESULT Compile(BOOL32, BOOL32&, BOOL32&) override S2_NOT_USED;
+    HRESULT ShowOptions(const std::u16string&) override S2_NOT_USED;
+    HRESULT MakeFocused() override S2_NOT_USED;
+    HRESULT PrepareForRun() override S2_NOT_USED;
+
+    std::string FullPath;
+
+private:
+    TProjectDouble() = default;
+};
+
+// ---- Device links and ports -------------------------------------------------------------------------
+
+// A hard device link with a device name, a project and a configuration; the rest is not used.
+class THardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Hard> {
+public:
+    static ComPtr<THardLinkDouble> Create(std::string deviceName, gorvik::IProject* project = nullptr,
+                                          std::string configuration = {}) {
+        ComPtr<THardLinkDouble> link(new THardLinkDouble());
+        link->DeviceName = std::move(deviceName);
+        link->Project = project;
+        link->Configuration = std::move(configuration);
+        return link;
+    }
+
+    // IDeviceLink
+    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Nil(flow); }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Nil(flow); }
+    HRESULT IsRunning(BOOL32& running) override {
+        running = rtl::ToBool32(Running);
+        return rtl::S_OK;
+    }
+    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Nil(device); }
+    HRESULT GetCore(gorvik::INexusCore** core) override { return Nil(core); }
+    HRESULT GetProject(gorvik::IProject** project) override {
+        *project = ComPtr<gorvik::IProject>(Project).detach();
+        return rtl::S_OK;
+    }
+    HRESULT GetConfigurationName(std::u16string& name) override {
+        name = Wide(Configuration);
+        return rtl::S_OK;
+    }
+    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Nil(device); }
+    HRESULT GetDeviceName(std::u16string& name) override {
+        name = Wide(DeviceName);
+        return rtl::S_OK;
+    }
+    HRESULT GetCaption(std::u16string&) override S2_NOT_USED;
+    HRESULT GetIndex(int32_t&) override S2_NOT_USED;
+    HRESULT GetChainIndex(int32_t&) override S2_NOT_USED;
+    HRESULT GetDisplayText(std::u16string&) override S2_NOT_USED;
+    HRESULT SetDeviceName(const std::u16string& name) override {
+        DeviceName = Utf8(name);
+        return rtl::S_OK;
+    }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Nil(project); }
+    // IDeviceLink_Internal
+    bool RefreshStatus() override { return false; }
+    void DetachFromChain() override {}
+    ComPtr<INexusPort> GetPort() override { return nullptr; }
+    std::string GetPositionText() override { return {}; }
+    void ReleaseDevice() override {}
+    // IDeviceLink_Hard
+    ComPtr<gorvik::IProjectLink> GetProjectLink() override { return nullptr; }
+    void UpdateOutputFolder() override {}
+    void RebuildStages() override {}
+    void ResetFlows() override {}
+    bool UpdateFlowStates() override { return false; }
+    bool IsVendorToolInstalled() override { return false; }
+    bool IsVendorToolVersionSupported() override { return false; }
+    std::string GetVendorToolText() override { return {}; }
+    bool CanUseVendorTool() override { return false; }
+    bool HasFlashFile() override { return false; }
+    bool HasMatchingProject() override { return false; }
+    std::string GetMatchingConfigurations(gorvik::IProjectLink*) override { return {}; }
+    bool SetProjectLink(gorvik::IProjectLink*, const std::string&) override { return false; }
+    void AssignProject(gorvik::IProjectLink*, const std::string&) override {}
+    bool MatchProjectConfiguration(gorvik::IProjectLink*, const std::string&) override { return false; }
+    bool MatchAnyProject(gorvik::IProjectLink*, const std::string&) override { return false; }
+    void ChangeDevice(const std::string& name) override { DeviceName = name; }
+    void BindScannedDevice(gorvik::IJTagDevice*) override {}
+
+    std::string DeviceName;
+    ComPtr<gorvik::IProject> Project;
+    std::string Configuration;
+    bool Running = false;
+
+private:
+    THardLinkDouble() = default;
+    template <class T>
+    static HRESULT Nil(T** out) {
+        *out = nullptr;
+        return rtl::S_OK;
+    }
+};
+
+// A port that holds the three lists it is given; scans only record their arguments.
+class TPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusPort_Internal> {
+public:
+    static ComPtr<TPortDouble> Create(std::string id, uint8_t kind = gorvik::kPortKindLive) {
+        ComPtr<TPortDouble> port(new TPortDouble());
+        port->PortId = std::move(id);
+        port->PortKind = kind;
+        return port;
+    }
+
+    // INexusPort
+    HRESULT GetJtagPort(gorvik::IJtagPort** port) override {
+        *port = nullptr;
+        return rtl::S_OK;
+    }
+    HRESULT GetPortId(std::u16string& id) override {
+        id = Wide(PortId);
+        return rtl::S_OK;
+    }
+    HRESULT GetDescription(std::u16string& description) override {
+        description = Wide(Description);
+        return rtl::S_OK;
+    }
+    HRESULT GetBoardCount(int32_t& count) override { return Count(Boards, count); }
+    HRESULT GetHardDeviceCount(int32_t& count) override { return Count(HardDevices, count); }
+    HRESULT GetSoftDeviceCount(int32_t& count) override { return Count(SoftDevices, count); }
+    HRESULT GetSoftProcessorCount(int32_t& count) override {
+        count = 0;
+        return rtl::S_OK;
+    }
+    HRESULT GetBoard(int32_t index, IDeviceLink** link) override { return Item(Boards, index, link); }
+    HRESULT GetHardDevice(int32_t index, IDeviceLink** link) override { return Item(HardDevices, index, link); }
+    HRESULT GetSoftDevice(int32_t index, IDeviceLink** link) override { return Item(SoftDevices, index, link); }
+    HRESULT GetSoftProcessor(int32_t, IDeviceLink** link) override {
+        *link = nullptr;
+        return rtl::S_OK;
+    }
+    // INexusPort_Internal
+    uint8_t GetPortKind() override { return PortKind; }
+    void Attach(gorvik::IJtagPort*, uint8_t kind) override { PortKind = kind; }
+    void SaveState(gorvik::IOptionsWriter*, const std::string&) override {}
+    gorvik::TChannelSet LoadState(gorvik::IOptionsReader*, const std::string&) override { return {}; }
+    bool TestConnection(bool) override { return Connected; }
+    gorvik::TChannelSet Scan(gorvik::TChannelSet channels, uint8_t options, INexusPort*, int32_t offset) override {
+        Calls.push_back("Scan " + std::to_string(channels.Bits) + " " + std::to_string(options) + " " +
+                        std::to_string(offset));
+        return channels;
+    }
+    gorvik::TChannelSet ScanAndMatch(gorvik::TChannelSet channels, bool rescan, bool force, INexusPort*,
+                                     int32_t offset) override {
+        Calls.push_back("ScanAndMatch " + std::to_string(channels.Bits) + " " + std::to_string(rescan) + " " +
+                        std::to_string(force) + " " + std::to_string(offset));
+        return {};
+    }
+    void ClearDevices() override {
+        Boards.clear();
+        HardDevices.clear();
+        SoftDevices.clear();
+    }
+    int32_t AddBoard(IDeviceLink* link) override { return Append(Boards, link); }
+    int32_t AddHardDevice(IDeviceLink* link) override { return Append(HardDevices, link); }
+    int32_t AddSoftDevice(IDeviceLink* link) override { return Append(SoftDevices, link); }
+    void DeleteBoard(int32_t index) override { Boards.erase(Boards.begin() + index); }
+    void DeleteHardDevice(int32_t index) override { HardDevices.erase(HardDevices.begin() + index); }
+    void DeleteSoftDevice(int32_t index) override { SoftDevices.erase(SoftDevices.begin() + index); }
+    bool SoftChainMatchesProject() override { return true; }
+
+    std::string PortId;
+    std::string Description;
+    uint8_t PortKind = gorvik::kPortKindLive;
+    bool Connected = true;
+    std::vector<ComPtr<IDeviceLink>> Boards;
+    std::vector<ComPtr<IDeviceLink>> HardDevices;
+    std::vector<ComPtr<IDeviceLink>> SoftDevices;
+    std::vector<std::string> Calls;
+
+private:
+    TPortDouble() = default;
+    static HRESULT Count(const std::vector<ComPtr<IDeviceLink>>& list, int32_t& count) {
+        count = static_cast<int32_t>(list.size());
+        return rtl::S_OK;
+    }
+    static HRESULT Item(const std::vector<ComPtr<IDeviceLink>>& list, int32_t index, IDeviceLink** link) {
+        *link = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= list.size())
+            return rtl::E_UNEXPECTED;
+        *link = ComPtr<IDeviceLink>(list[static_cast<size_t>(index)]).detach();
+        return rtl::S_OK;
+    }
+    static int32_t Append(std::vector<ComPtr<IDeviceLink>>& list, IDeviceLink* link) {
+        list.emplace_back(link);
+        return static_cast<int32_t>(list.size()) - 1;
+    }
+};
+
+// ---- Preferences and flow-run reporter ---------------------------------------------------------------
+
+// Plain fields with the workspace's defaults; setters store without announcing.
+class TPreferencesDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchPreferences_Internal> {
+public:
+    static ComPtr<TPreferencesDouble> Create() { return ComPtr<TPreferencesDouble>(new TPreferencesDouble()); }
+
+    bool IsLive() override { return Live; }
+    void SetLive(bool value) override { Live = value; }
+    bool GetLiveAtStartup() override { return LiveAtStartup; }
+    void SetLiveAtStartup(bool value) override { LiveAtStartup = value; }
+    bool GetPoll() override { return Poll; }
+    void SetPoll(bool value) override { Poll = value; }
+    int32_t GetPollInterval() override { return PollInterval; }
+    void SetPollInterval(int32_t value) override { PollInterval = value; }
+    bool GetIgnoreMemoryCoreDates() override { return IgnoreMemoryCoreDates; }
+    void SetIgnoreMemoryCoreDates(bool value) override { IgnoreMemoryCoreDates = value; }
+    bool GetIgnoreProjectSources() override { return IgnoreProjectSources; }
+    void SetIgnoreProjectSources(bool value) override { IgnoreProjectSources = value; }
+    bool GetIgnoreVendorToolsVersion() override { return IgnoreVendorToolsVersion; }
+    void SetIgnoreVendorToolsVersion(bool value) override { IgnoreVendorToolsVersion = value; }
+    bool GetShowResultsSummary() override { return ShowResultsSummary; }
+    void SetShowResultsSummary(bool value) override { ShowResultsSummary = value; }
+    int32_t GetJTagTicks() override { return JTagTicks; }
+    void SetJTagTicks(int32_t value) override { JTagTicks = value; }
+    bool GetUseAnimationEffects() override { return UseAnimationEffects; }
+    void SetUseAnimationEffects(bool value) override { UseAnimationEffects = value; }
+    bool GetExpandFlowsOnMouseHover() override { return ExpandFlowsOnMouseHover; }
+    void SetExpandFlowsOnMouseHover(bool value) override { ExpandFlowsOnMouseHover = value; }
+    int32_t GetMouseHoverDelay() override { return MouseHoverDelay; }
+    void SetMouseHoverDelay(int32_t value) override { MouseHoverDelay = value; }
+    bool GetAutoShowCustomInstruments() override { return AutoShowCustomInstruments; }
+    void SetAutoShowCustomInstruments(bool value) override { AutoShowCustomInstruments = value; }
+    bool ArePortsHeldElsewhere() override { return PortsHeldElsewhere; }
+    int32_t GetFirmwareAutoUpdateInterval() override { return FirmwareAutoUpdateInterval; }
+    void SetFirmwareAutoUpdateInterval(int32_t value) override { FirmwareAutoUpdateInterval = value; }
+    std::string GetFirmwareProviderList() override { return FirmwareProviderList; }
+    void SetFirmwareProviderList(const std::string& value) override { FirmwareProviderList = value; }
+    void Load(gorvik::IOptionsReader*) override {}
+    void Save(gorvik::IOptionsWriter*) override {}
+    void NotifyChanged() override { ++ChangeNotifications; }
+
+    bool Live = false;
+    bool LiveAtStartup = true;
+    bool Poll = true;
+    int32_t PollInterval = 10;
+    bool IgnoreMemoryCoreDates = true;
+    bool IgnoreProjectSources = false;
+    bool IgnoreVendorToolsVersion = false;
+    bool ShowResultsSummary = true;
+    int32_t JTagTicks = 4;
+    bool UseAnimationEffects = true;
+    bool ExpandFlowsOnMouseHover = true;
+    int32_t MouseHoverDelay = 250;
+    bool AutoShowCustomInstruments = false;
+    bool PortsHeldElsewhere = false;
+    int32_t FirmwareAutoUpdateInterval = 1440;
+    std::string FirmwareProviderList;
+    int32_t ChangeNotifications = 0;
+
+private:
+    TPreferencesDouble() = default;
+};
+
+// Records what flows report; lines and errors only while the summary is on, as the reporter does.
+class TRunnerDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
+public:
+    static ComPtr<TRunnerDouble> Create() { return ComPtr<TRunnerDouble>(new TRunnerDouble()); }
+
+    HRESULT BeginRun(gorvik::IProcessFlow* flow) override {
+        std::u16string caption;
+        if (flow)
+            flow->GetCaption(caption);
+        Begun.push_back(Utf8(caption));
+        return rtl::S_OK;
+    }
+    HRESULT AddSummaryLine(const std::u16string& flowName, const std::u16string& key, const std::u16string& value,
+                           const std::u16string& section) override {
+        if (SummaryEnabled)
+            SummaryLines.push_back(Utf8(flowName) + "|" + Utf8(key) + "|" + Utf8(value) + "|" + Utf8(section));
+        return rtl::S_OK;
+    }
+    HRESULT AddError(const std::u16string& kind, const std::u16string& text) override {
+        if (SummaryEnabled)
+            Errors.push_back(Utf8(kind) + "|" + Utf8(text));
+        return rtl::S_OK;
+    }
+    HRESULT EnableSummary() override {
+        SummaryEnabled = true;
+        return rtl::S_OK;
+    }
+    HRESULT DisableSummary() override {
+        SummaryEnabled = false;
+        return rtl::S_OK;
+    }
+    HRESULT IsSummaryEnabled(BOOL32& enabled) override {
+        enabled = rtl::ToBool32(SummaryEnabled);
+        return rtl::S_OK;
+    }
+    HRESULT GetContext(rtl::IInterface** context) override {
+        *context = ComPtr<rtl::IInterface>(Context).detach();
+        return rtl::S_OK;
+    }
+    HRESULT SetContext(rtl::IInterface* context) override {
+        Context = context;
+        return rtl::S_OK;
+    }
+    void FinishRun() override { ++FinishedRuns; }
+
+    bool SummaryEnabled = false;
+    rtl::IInterface* Context = nullptr; // not counted, as the reporter keeps it
+    std::vector<std::string> Begun; // captions of the flows that began
+    std::vector<std::string> SummaryLines; // flow|key|value|section
+    std::vector<std::string> Errors; // kind|text
+    int32_t FinishedRuns = 0;
+
+private:
+    TRunnerDouble() = default;
+};
+
+// ---- The workspace ----------------------------------------------------------------------------------
+
+// The workspace as the device model sees it. Ports[0] stands for the virtual port; the device
+// lists run over Ports; update nesting, notifications, chain notices and the other calls of the
+// device model are recorded in Calls.
+class TWorkspaceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkspace_Internal> {
+public:
+    static ComPtr<TWorkspaceDouble> Create() {
+        ComPtr<TWorkspaceDouble> workspace(new TWorkspaceDouble());
+        workspace->Preferences = TPreferencesDouble::Create();
+        workspace->Runner = TRunnerDouble::Create();
+        workspace->LastStateManager = gorvik::TNexusWorkbenchLastStateManager::Create();
+        return workspace;
+    }
+
+    // ---- INexusWorkspace
+    HRESULT IsHardwarePresent(BOOL32& present) override {
+        present = rtl::ToBool32(HardwarePresent);
+        return rtl::S_OK;
+    }
+    HRESULT GetPortCount(int32_t& count) override {
+        count = static_cast<int32_t>(Ports.size());
+        return rtl::S_OK;
+    }
+    HRESULT GetPort(int32_t index, INexusPort** port) override { return Item(Ports, index, port); }
+    HRESULT GetProjectLinkCount(int32_t& count) override {
+        count = static_cast<int32_t>(ProjectLinks.size());
+        return rtl::S_OK;
+    }
+    HRESULT GetProjectLink(int32_t index, gorvik::IProjectLink** link) override {
+        return Item(ProjectLinks, index, link);
+    }
+    HRESULT GetPCBProjectLinkCount(int32_t& count) override {
+        count = static_cast<int32_t>(PCBProjectLinks.size());
+        return rtl::S_OK;
+    }
+    HRESULT GetPCBProjectLink(int32_t index, gorvik::IPCBProjectLink** link) override {
+        return Item(PCBProjectLinks, index, link);
+    }
+    HRESULT FindSoftDeviceLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
+    HRESULT FindProcessorLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
+    HRESULT GetProcessFlowRunner(gorvik::IProcessFlowRunner** runner) override {
+        *runner = ComPtr<gorvik::IProcessFlowRunner>(Runner).detach();
+        return rtl::S_OK;
+    }
+    HRESULT GetPreferences(gorvik::INexusWorkbenchPreferences** preferences) override {
+        *preferences = ComPtr<gorvik::INexusWorkbenchPreferences>(Preferences).detach();
+        return rtl::S_OK;
+    }
+    HRESULT SynthesizeMemoriesAndClocks(gorvik::IFPGAProject*, const std::u16string&) override S2_NOT_USED;
+    HRESULT FindProjectCore(const std::u16string&, gorvik::IProject*, gorvik::INexusCore**) override S2_NOT_USED;
+    HRESULT LookupSoftDeviceByDevice(gorvik::INexusDevice*, gorvik::INexusCore**) override S2_NOT_USED;
+    HRESULT LookupSoftDeviceByName(gorvik::INexusDevice*, gorvik::IProject**) override S2_NOT_USED;
+
+    // ---- INexusWorkspace_Internal
+    void Start() override { Record("Start"); }
+    void LoadGeneralSettings() override { Record("LoadGeneralSettings"); }
+    void SaveGeneralSettings() override { Record("SaveGeneralSettings"); }
+    void SetStoredConfiguration(const std::string& name, const std::string& value) override {
+        Record("SetStoredConfiguration " + name + "=" + value);
+    }
+    std::string GetViewParameters(const std::string&) override { return "PortID=ALL|Description=All Connected Devices"; }
+    void BeforeLiveChange() override { Record("BeforeLiveChange"); }
+    void Refresh() override { Record("Refresh"); }
+    void ScanPorts(bool force) override { Record(std::string("ScanPorts ") + (force ? "forced" : "poll")); }
+    void RefreshHardDeviceLink(gorvik::IDeviceLink_Hard* link, bool notify) override {
+        Record("RefreshHardDeviceLink " + NameOf(link) + (notify ? " notify" : ""));
+    }
+    void RefreshPortLinks(INexusPort* port, bool notify) override {
+        Record("RefreshPortLinks " + IdOf(port) + (notify ? " notify" : ""));
+    }
+    void RefreshAllLinks(bool notify) override { Record(std::string("RefreshAllLinks") + (notify ? " notify" : "")); }
+    uint8_t GetLiveState() override { return LiveState; }
+    bool IsHardwareFound() override { return HardwareFound; }
+    void SetHardwarePresent(bool value, bool force) override {
+        Record(std::string("SetHardwarePresent ") + (value ? "true" : "false") + (force ? " forced" : ""));
+        HardwarePresent = value;
+    }
+    void BeginUpdate() override {
+        ++UpdateNesting;
+        Record("BeginUpdate");
+    }
+    void EndUpdate() override {
+        --UpdateNesting;
+        Record("EndUpdate");
+    }
+    void ProcessPendingPoll() override { Record("ProcessPendingPoll"); }
+    void ApplyPollSettings() override { Record("ApplyPollSettings"); }
+    int32_t IndexOfPort(INexusPort* port) override {
+        for (size_t i = 0; i < Ports.size(); ++i)
+            if (rtl::SameObject(Ports[i].get(), port))
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    int32_t GetBoardCount() override { return Sum(&INexusPort::GetBoardCount); }
+    ComPtr<IDeviceLink> GetBoard(int32_t index) override {
+        return Running(index, &INexusPort::GetBoardCount, &INexusPort::GetBoard);
+    }
+    int32_t GetHardDeviceCount() override { return Sum(&INexusPort::GetHardDeviceCount); }
+    ComPtr<IDeviceLink> GetHardDevice(int32_t index) override {
+        return Running(index, &INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice);
+    }
+    int32_t GetSoftDeviceCount() override { return Sum(&INexusPort::GetSoftDeviceCount); }
+    ComPtr<IDeviceLink> GetSoftDevice(int32_t index) override {
+        return Running(index, &INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice);
+    }
+    int32_t GetProcessorCount() override { return Sum(&INexusPort::GetSoftProcessorCount); }
+    ComPtr<IDeviceLink> GetProcessor(int32_t index) override {
+        return Running(index, &INexusPort::GetSoftProcessorCount, &INexusPort::GetSoftProcessor);
+    }
+    void SendNotification(gorvik::INexusNotification* notification) override {
+        int32_t code = 0;
+        rtl::CheckResult(notification->GetCode(code));
+        Notifications.push_back(code);
+        Record("SendNotification " + std::to_string(code));
+    }
+    void HandleNotification(rtl::IInterface*) override { Record("HandleNotification"); }
+    void DisableDocumentNotifications() override { Record("DisableDocumentNotifications"); }
+    void EnableDocumentNotifications() override { Record("EnableDocumentNotifications"); }
+    void NotifyChainsChanged(INexusPort* port, gorvik::TChannelSet channels) override {
+        if (!port || channels.Empty())
+            return;
+        Record("NotifyChainsChanged " + IdOf(port) + " " + std::to_string(channels.Bits));
+    }
+    void ShowMessagesPanel() override { Record("ShowMessagesPanel"); }
+    void FinishRun() override { Runner->FinishRun(); }
+    bool IsBusy() override { return Busy; }
+    void StopAllFlows() override { Record("StopAllFlows"); }
+    ComPtr<gorvik::IProjectLink> FindProjectLink(gorvik::IProject* project) override {
+        for (const auto& link : ProjectLinks) {
+            ComPtr<gorvik::IProject> linked;
+            rtl::CheckResult(link->GetProject(linked.put()));
+            if (linked && project && rtl::SameObject(linked.get(), project))
+                return link;
+        }
+        return nullptr;
+    }
+    // Answers ProjectConfiguration for any device name and mode when it is set.
+    bool FindProjectConfiguration(const std::string& deviceName, uint8_t matchMode,
+                                  ComPtr<gorvik::IProjectLink>& projectLink, std::string& configuration) override {
+        Record("FindProjectConfiguration " + deviceName + " " + std::to_string(matchMode));
+        projectLink = nullptr;
+        configuration.clear();
+        if (!ProjectConfiguration)
+            return false;
+        projectLink = ProjectConfiguration->first;
+        configuration = ProjectConfiguration->second;
+        return true;
+    }
+    void CloseInstrumentViews() override { Record("CloseInstrumentViews"); }
+    void CheckSoftChain(INexusPort* port, bool notify) override {
+        Record("CheckSoftChain " + IdOf(port) + (notify ? " notify" : ""));
+    }
+    ComPtr<gorvik::INexusPort_Internal> FindPortById(const std::string& portId) override {
+        for (const auto& port : Ports)
+            if (IdOf(port.get()) == portId)
+                return port.As<gorvik::INexusPort_Internal>();
+        return nullptr;
+    }
+    ComPtr<gorvik::INexusWorkbenchCommands> GetCommands() override { return Commands; }
+    int32_t GetRecentDeviceCount() override { return static_cast<int32_t>(RecentDevices.size()); }
+    std::string GetRecentDevice(int32_t index) override { return RecentDevices.at(static_cast<size_t>(index)); }
+    void AddRecentDevice(const std::string& name) override {
+        Record("AddRecentDevice " + name);
+        RecentDevices.push_back(name);
+    }
+    ComPtr<gorvik::INexusWorkbenchLastStateManager> GetLastStateManager() override { return LastStateManager; }
+    void SuspendProjectRefresh() override { Record("SuspendProjectRefresh"); }
+    void ResumeProjectRefresh() override { Record("ResumeProjectRefresh"); }
+    bool IsFirmwareUpdateAvailable(gorvik::INexusDevice*) override { return false; }
+    void ShowFirmwareUpdate(gorvik::INexusDevice*) override { Record("ShowFirmwareUpdate"); }
+    void ToggleFirmwareAutoCheck(gorvik::INexusDevice*) override { Record("ToggleFirmwareAutoCheck"); }
+    bool IsFirmwareAutoCheckEnabled(gorvik::INexusDevice*) override { return true; }
+    bool IsFirmwareUpdatable(gorvik::INexusDevice*) override { return false; }
+    void ApplyFirmwarePreferences() override { Record("ApplyFirmwarePreferences"); }
+
+    std::vector<ComPtr<INexusPort>> Ports;
+    std::vector<ComPtr<gorvik::IProjectLink>> ProjectLinks;
+    std::vector<ComPtr<gorvik::IPCBProjectLink>> PCBProjectLinks;
+    ComPtr<TPreferencesDouble> Preferences;
+    ComPtr<TRunnerDouble> Runner;
+    ComPtr<gorvik::INexusWorkbenchLastStateManager> LastStateManager;
+    ComPtr<gorvik::INexusWorkbenchCommands> Commands;
+    std::optional<std::pair<ComPtr<gorvik::IProjectLink>, std::string>> ProjectConfiguration;
+    std::vector<std::string> RecentDevices;
+    bool HardwarePresent = false;
+    bool HardwareFound = false;
+    bool Busy = false;
+    uint8_t LiveState = 0;
+    int32_t UpdateNesting = 0;
+    std::vector<int32_t> Notifications; // codes, in order
+    std::vector<std::string> Calls;
+
+private:
+    TWorkspaceDouble() = default;
+
+    void Record(std::string call) { Calls.push_back(std::move(call)); }
+    static std::string IdOf(INexusPort* port) {
+        std::u16string id;
+        if (port)
+            rtl::CheckResult(port->GetPortId(id));
+        return Utf8(id);
+    }
+    static std::string NameOf(IDeviceLink* link) {
+        std::u16string name;
+        if (link)
+            rtl::CheckResult(link->GetDeviceName(name));
+        return Utf8(name);
+    }
+    template <class T, class U>
+    static HRESULT Item(const std::vector<ComPtr<T>>& list, int32_t index, U** out) {
+        *out = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= list.size())
+            return rtl::E_UNEXPECTED;
+        *out = ComPtr<U>(list[static_cast<size_t>(index)]).detach();
+        return rtl::S_OK;
+    }
+    int32_t Sum(HRESULT (INexusPort::*count)(int32_t&)) const {
+        int32_t total = 0;
+        for (const auto& port : Ports) {
+            int32_t n = 0;
+            rtl::CheckResult((port.get()->*count)(n));
+            total += n;
+        }
+        return total;
+    }
+    ComPtr<IDeviceLink> Running(int32_t index, HRESULT (INexusPort::*count)(int32_t&),
+                                HRESULT (INexusPort::*get)(int32_t, IDeviceLink**)) const {
+        for (const auto& port : Ports) {
+            int32_t n = 0;
+            rtl::CheckResult((port.get()->*count)(n));
+            if (index < n) {
+                ComPtr<IDeviceLink> link;
+                rtl::CheckResult((port.get()->*get)(index, link.put()));
+                return link;
+            }
+            index -= n;
+        }
+        return nullptr;
+    }
+};
+
+// Makes the double the process-wide workspace for the life of the guard.
+class TScopedWorkspace {
+public:
+    explicit TScopedWorkspace(const ComPtr<TWorkspaceDouble>& workspace) { gorvik::NexusWorkspace = workspace; }
+    ~TScopedWorkspace() { gorvik::NexusWorkspace = nullptr; }
+    TScopedWorkspace(const TScopedWorkspace&) = delete;
+    TScopedWorkspace& operator=(const TScopedWorkspace&) = delete;
+};
+
+#undef S2_NOT_USED
+
+} // namespace s2test
