@@ -1,0 +1,253 @@
+// Flow categories (children kept in dependency order, run one after the other, state derived from
+// the children) and stages (one step with an output of its own, state from the dates).
+#include "RTL/Rt_ProcessFlow.h"
+
+#include "rtl/SysUtils.h"
+
+#include <unordered_set>
+#include <utility>
+
+namespace gorvik {
+
+namespace {
+
+IProcessFlow* ItemAsFlow(rtl::IInterface* item) {
+    // Children and dependencies go into their lists as IProcessFlow.
+    return static_cast<IProcessFlow*>(item);
+}
+
+bool DependsOn(IProcessFlow* x, IProcessFlow* y, std::unordered_set<IProcessFlow*>& visited) {
+    // A flow met twice adds nothing new; this also keeps a dependency cycle from recursing forever.
+    if (!visited.insert(x).second)
+        return false;
+    int32_t count = 0;
+    rtl::CheckResult(x->GetDependencyCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProcessFlow> dependency;
+        rtl::CheckResult(x->GetDependency(i, dependency.put()));
+        if (dependency.get() == y || DependsOn(dependency.get(), y, visited))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FlowDependsOn(IProcessFlow* x, IProcessFlow* y) {
+    if (!x || !y)
+        return false;
+    std::unordered_set<IProcessFlow*> visited;
+    return DependsOn(x, y, visited);
+}
+
+int32_t CompareFlowsByDependency(IProcessFlow* existing, IProcessFlow* item) {
+    if (FlowDependsOn(existing, item))
+        return 1;
+    if (FlowDependsOn(item, existing))
+        return -1;
+    return 0;
+}
+
+bool IsDependencyOfRunnableChild(IProcessFlow* category, IProcessFlow* flow) {
+    int32_t count = 0;
+    rtl::CheckResult(category->GetChildCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProcessFlow> child;
+        rtl::CheckResult(category->GetChild(i, child.put()));
+        rtl::BOOL32 runnable = rtl::kFalse32;
+        rtl::CheckResult(child->IsRunnable(runnable));
+        if (!runnable)
+            continue;
+        int32_t dependencyCount = 0;
+        rtl::CheckResult(child->GetDependencyCount(dependencyCount));
+        for (int32_t j = 0; j < dependencyCount; ++j) {
+            rtl::ComPtr<IProcessFlow> dependency;
+            rtl::CheckResult(child->GetDependency(j, dependency.put()));
+            if (dependency.get() == flow)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- Categories ------------------------------------------------------------------------------------
+
+rtl::ComPtr<TProcessFlowCategory> TProcessFlowCategory::Create(std::string name, std::string caption,
+                                                               std::string description, std::string inputFileText,
+                                                               std::string outputFileText) {
+    return rtl::ComPtr<TProcessFlowCategory>(new TProcessFlowCategory(std::move(name), std::move(caption),
+                                                                      std::move(description), std::move(inputFileText),
+                                                                      std::move(outputFileText)));
+}
+
+TProcessFlowCategory::TProcessFlowCategory(std::string name, std::string caption, std::string description,
+                                           std::string inputFileText, std::string outputFileText)
+    : TAbstractProcessFlow(std::move(name), std::move(caption), std::move(description)),
+      Children(TAdvancedInterfaceList::CreateSorted(
+          [](rtl::IInterface* existing, rtl::IInterface* item) {
+              return CompareFlowsByDependency(ItemAsFlow(existing), ItemAsFlow(item));
+          },
+          rtl::TDuplicates::dupAccept, 0)),
+      InputFileText(std::move(inputFileText)), OutputFileText(std::move(outputFileText)) {}
+
+TProcessFlowCategory::~TProcessFlowCategory() {
+    // The children's owner references would keep nothing alive any more, but a child that lives on
+    // must not point at a category that is gone.
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i)
+        (void)ItemAsFlow(Children->Get(i).get())->SetOwner(nullptr);
+    Children->Clear();
+}
+
+rtl::ComPtr<IProcessFlow_Internal> TProcessFlowCategory::NextChildToRun() {
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+        rtl::ComPtr<IProcessFlow_Internal> child = AsProcessFlowInternal(ItemAsFlow(Children->Get(i).get()));
+        int32_t result = prNone;
+        rtl::CheckResult(child->GetResult(result));
+        if (result == prNone)
+            return child;
+    }
+    return nullptr;
+}
+
+TProcessFlowResult TProcessFlowCategory::DoRun(IProcessFlowRunner* context, bool deep, bool rebuild, bool force) {
+    TProcessFlowResult result = prDone;
+    while (result == prDone && !Cancelled) {
+        rtl::ComPtr<IProcessFlow_Internal> child = NextChildToRun();
+        if (!child)
+            break;
+        const bool forceChild = force && !IsDependencyOfRunnableChild(AsFlow(), child.get());
+        int32_t childResult = prNone;
+        rtl::CheckResult(child->Run(rtl::ToBool32(forceChild), rtl::ToBool32(rebuild), rtl::ToBool32(deep), context,
+                                    childResult));
+        result = static_cast<TProcessFlowResult>(childResult);
+    }
+    return result;
+}
+
+bool TProcessFlowCategory::IsRunnable() { return Children->GetCount() > 0; }
+
+bool TProcessFlowCategory::UpdateState() {
+    const TProcessFlowState old = State;
+    bool changed = false;
+    const int32_t count = Children->GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::BOOL32 childChanged = rtl::kFalse32;
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->UpdateState(childChanged));
+        if (childChanged)
+            changed = true;
+    }
+    bool allUpToDate = true;
+    bool somethingMissing = false;
+    for (int32_t i = 0; i < count; ++i) {
+        IProcessFlow* child = ItemAsFlow(Children->Get(i).get());
+        if (IsDependencyOfRunnableChild(AsFlow(), child))
+            continue;
+        int32_t state = psUpToDate;
+        rtl::CheckResult(child->GetState(state));
+        if (state != psUpToDate && state != 3)
+            allUpToDate = false;
+        if (state == psNoOutput)
+            somethingMissing = true;
+    }
+    if (allUpToDate && DependenciesUpToDate())
+        State = psUpToDate;
+    else
+        State = somethingMissing ? psNoOutput : psOutOfDate;
+    return changed || State != old;
+}
+
+bool TProcessFlowCategory::IsRunning() {
+    if (Running)
+        return true;
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+        rtl::BOOL32 running = rtl::kFalse32;
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->IsRunning(running));
+        if (running)
+            return true;
+    }
+    return false;
+}
+
+void TProcessFlowCategory::SetProjectText(const std::string& text) {
+    ProjectText = text;
+    const std::u16string wide = rtl::Utf8ToUtf16(text);
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i)
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->SetProjectText(wide));
+}
+
+int32_t TProcessFlowCategory::GetChildCount() { return Children->GetCount(); }
+
+rtl::ComPtr<IProcessFlow> TProcessFlowCategory::GetChild(int32_t index) {
+    return rtl::ComPtr<IProcessFlow>(ItemAsFlow(Children->Get(index).get()));
+}
+
+void TProcessFlowCategory::DoClearChildren() {
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i)
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->SetOwner(nullptr));
+    Children->Clear();
+}
+
+void TProcessFlowCategory::DoAddChild(IProcessFlow* child) {
+    if (!child)
+        throw rtl::EArgumentException("A process flow category cannot hold a nil flow");
+    // Binary search for the place: in front of the first child met that depends on the new one or
+    // is unrelated to it.
+    int32_t low = 0;
+    int32_t high = Children->GetCount() - 1;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        if (CompareFlowsByDependency(ItemAsFlow(Children->Get(middle).get()), child) < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    Children->Insert(low, rtl::ComPtr<rtl::IInterface>(child));
+    rtl::CheckResult(child->SetOwner(AsFlow()));
+}
+
+bool TProcessFlowCategory::HasOutput() {
+    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+        rtl::BOOL32 hasOutput = rtl::kFalse32;
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->HasOutput(hasOutput));
+        if (!hasOutput)
+            return false;
+    }
+    return true;
+}
+
+rtl::TDateTime TProcessFlowCategory::GetOutputDate() {
+    const int32_t count = Children->GetCount();
+    if (count == 0)
+        return GetInputDate();
+    rtl::TDateTime date = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::TDateTime childDate = 0;
+        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->GetOutputDate(childDate));
+        date = LaterDate(date, childDate);
+    }
+    return date;
+}
+
+// ---- Stages ----------------------------------------------------------------------------------------
+
+TProcessFlowStage::TProcessFlowStage(std::string name, std::string caption, std::string description)
+    : TAbstractProcessFlow(std::move(name), std::move(caption), std::move(description)) {}
+
+TProcessFlowResult TProcessFlowStage::DoRun(IProcessFlowRunner* context, bool, bool, bool) {
+    return Execute(context);
+}
+
+bool TProcessFlowStage::UpdateState() {
+    const TProcessFlowState old = State;
+    if (!HasOutput())
+        State = psNoOutput;
+    else if (!DependenciesUpToDate())
+        State = psOutOfDate;
+    else if (!DependenciesHaveOutput())
+        State = psOutOfDate;
+    else
+        State = GetOutputDate() < GetInputDate() ? psOutOfDate : psUpToDate;
+    return State != old;
+}
+
+} // namespace gorvik
