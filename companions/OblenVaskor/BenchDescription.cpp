@@ -293,13 +293,45 @@ std::optional<TImageSpec> ReadImage(const TReader& reader, const json& value, co
     return image;
 }
 
+// A flow state (0..2 or "UpToDate", "OutOfDate", "NoOutput") or result (1..3 or "Cancelled",
+// "Failed", "Done").
+int32_t ReadFlowValue(const TReader& reader, const json& value, const std::string& place,
+                      const std::vector<std::string>& names, int32_t first) {
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (rtl::SameText(text, names[i]))
+                return first + static_cast<int32_t>(i);
+        std::string known;
+        for (const std::string& name : names)
+            known += (known.empty() ? "\"" : ", \"") + name + "\"";
+        reader.Fail(place, "\"" + text + "\" is not one of " + known);
+    }
+    return reader.Int(value, place, first, first + static_cast<int32_t>(names.size()) - 1);
+}
+
+TVendorFlowSpec ReadVendorFlow(const TReader& reader, const json& value, const std::string& place,
+                               TVendorFlowSpec flow) {
+    reader.RequireObject(value, place);
+    reader.CheckKeys(value, place, {"name", "caption", "description", "state", "result", "failure"});
+    flow.Name = reader.String(value, "name", place, flow.Name);
+    flow.Caption = reader.String(value, "caption", place, flow.Caption);
+    flow.Description = reader.String(value, "description", place, flow.Description);
+    if (const json* state = reader.Find(value, "state"))
+        flow.State = ReadFlowValue(reader, *state, Member(place, "state"), {"UpToDate", "OutOfDate", "NoOutput"}, 0);
+    if (const json* result = reader.Find(value, "result"))
+        flow.Result = ReadFlowValue(reader, *result, Member(place, "result"), {"Cancelled", "Failed", "Done"}, 1);
+    flow.Failure = reader.String(value, "failure", place);
+    return flow;
+}
+
 TPart ReadPart(const TReader& reader, const json& value, const std::string& place, const std::string& folder) {
     reader.RequireObject(value, place);
     reader.CheckKeys(value, place,
                      {"name", "jtagId", "displayName", "boardCaption", "vendor", "family", "package", "speedGrade",
                       "temperatureGrade", "pinGroup", "properties", "parameters", "programmingFileExtensions",
                       "coreFileSuffix", "vendorTool", "userCode", "image", "processor", "memory", "instrument",
-                      "flash", "instrumentView", "customActions", "targets"});
+                      "flash", "instrumentView", "customActions", "targets", "vendorFlows"});
     TPart part;
     part.Name = reader.RequiredString(value, "name", place);
     const json* id = reader.Find(value, "jtagId");
@@ -381,6 +413,17 @@ TPart ReadPart(const TReader& reader, const json& value, const std::string& plac
         }
     }
     part.Targets = reader.Strings(value, "targets", place);
+    if (const json* flows = reader.Find(value, "vendorFlows")) {
+        const std::string here = Member(place, "vendorFlows");
+        reader.RequireObject(*flows, here);
+        reader.CheckKeys(*flows, here, {"build", "download"});
+        if (const json* build = reader.Find(*flows, "build"))
+            part.BuildFlow = ReadVendorFlow(reader, *build, Member(here, "build"),
+                                            {"Build", "&Build", "Build Programming File", 2, 3, ""});
+        if (const json* download = reader.Find(*flows, "download"))
+            part.DownloadFlow = ReadVendorFlow(reader, *download, Member(here, "download"),
+                                               {"Program", "&Program FPGA", "Program FPGA over JTAG", 2, 3, ""});
+    }
     return part;
 }
 

@@ -35,6 +35,17 @@ struct TCustomAction {
     bool Visible = true;
 };
 
+// A vendor build or download flow of a part: its texts, the state it reports before its first
+// run, the result its work gives, and an error its work raises instead (when not empty).
+struct TVendorFlowSpec {
+    std::string Name;
+    std::string Caption;
+    std::string Description;
+    int32_t State = 2;  // no output
+    int32_t Result = 3; // done
+    std::string Failure;
+};
+
 // One part of the catalogue.
 struct TPart {
     std::string Name;
@@ -65,6 +76,8 @@ struct TPart {
     int32_t ViewWidth = 0, ViewHeight = 0;
     std::vector<TCustomAction> CustomActions;
     std::vector<std::string> Targets; // named programming targets ("InternalFlash")
+    std::optional<TVendorFlowSpec> BuildFlow;
+    std::optional<TVendorFlowSpec> DownloadFlow;
 };
 
 // What a chain entry or a device change may set on a device of the bench; unset items keep

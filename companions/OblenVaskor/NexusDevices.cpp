@@ -1,6 +1,7 @@
 #include "NexusDevices.h"
 
 #include "JtagPorts.h"
+#include "VendorFlows.h"
 
 #include "RTL/RT_Workspace.h"
 #include "RTL/Rt_ProcessFlow.h"
@@ -613,17 +614,24 @@ rtl::HRESULT TNexusDevice::GetCoreFileSuffix(std::u16string& suffix) {
     return Text("INexusDevice.GetCoreFileSuffix", suffix, FPart.CoreFileSuffix);
 }
 
-// FIXME: the vendor build and download flows (answering IProcessFlow and IProcessFlow_Internal with
-// the engine's run protocol) join here once the flow engine exists; until then no device offers
-// them.
+// A new flow object per call; nil when the part has no such flow.
 rtl::HRESULT TNexusDevice::GetBuildFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
-    return FBench.Call("INexusDevice.GetBuildFlow", Context(), [] {});
+    return FBench.Call("INexusDevice.GetBuildFlow", Context(), [&] {
+        if (FPart.BuildFlow)
+            *flow = rtl::ComPtr<gorvik::IProcessFlow>(TVendorFlow::Create(*this, TVendorFlowKind::Build, *FPart.BuildFlow))
+                        .detach();
+    });
 }
 
 rtl::HRESULT TNexusDevice::GetDownloadFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
-    return FBench.Call("INexusDevice.GetDownloadFlow", Context(), [] {});
+    return FBench.Call("INexusDevice.GetDownloadFlow", Context(), [&] {
+        if (FPart.DownloadFlow)
+            *flow = rtl::ComPtr<gorvik::IProcessFlow>(
+                        TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow))
+                        .detach();
+    });
 }
 
 rtl::HRESULT TNexusDevice::HasInstrumentView(rtl::BOOL32& has) {

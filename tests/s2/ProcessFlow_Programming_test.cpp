@@ -23,7 +23,8 @@ using ::testing::IsEmpty;
 constexpr const char* kBench = R"({
   "parts": [
     {"name": "KL3S400", "jtagId": "0x0141436B", "displayName": "Lumis-3 KL3S400", "vendor": "Korvane",
-     "programmingFileExtensions": "kbf; svf", "flash": {"writer": true}},
+     "programmingFileExtensions": "kbf; svf", "flash": {"writer": true},
+     "vendorFlows": {"build": {}, "download": {}}},
     {"name": "LC4064", "jtagId": "0x01806043", "displayName": "Lattice LC4064", "vendor": "lattice"},
     {"name": "QX100", "jtagId": "0x02806043", "displayName": "Other QX100", "vendor": "Quarnel"}
   ],
@@ -169,6 +170,29 @@ TEST_F(Programming, TheDialogOffersTheDevicesExtensionsOrTheVendorFilters) {
     std::string fileName;
     EXPECT_TRUE(gorvik::ChooseProgrammingFile(fileName, nullptr));
     EXPECT_EQ(fileName, "/bench/other.kbf");
+}
+
+TEST_F(Programming, TheDevicesVendorFlowsRunInsideAFlowTree) {
+    auto fpga = Device("KL3S400", 0);
+    ComPtr<gorvik::IProcessFlow> build, download;
+    rtl::CheckResult(fpga->GetBuildFlow(build.put()));
+    rtl::CheckResult(fpga->GetDownloadFlow(download.put()));
+    ASSERT_TRUE(build && download);
+    rtl::CheckResult(download->AddDependency(build.get()));
+    auto root = gorvik::TProcessFlowCategory::Create("Process All", "&Process All", "Create Programming File");
+    rtl::CheckResult(root->AsFlow()->AddChild(download.get()));
+    rtl::CheckResult(root->AsFlow()->AddChild(build.get()));
+    rtl::BOOL32 changed = 0;
+    rtl::CheckResult(root->AsFlow()->UpdateState(changed));
+    int32_t result = -1;
+    EXPECT_EQ(root->AsFlow()->RunIfNeeded(nullptr, result), rtl::S_OK);
+    EXPECT_EQ(result, prDone);
+    EXPECT_EQ(State(fpga.get()), gorvik::kProgrammingStateProgrammed);
+    rtl::CheckResult(root->AsFlow()->UpdateState(changed));
+    int32_t state = -1;
+    rtl::CheckResult(root->AsFlow()->GetState(state));
+    EXPECT_EQ(state, gorvik::psUpToDate);
+    rtl::CheckResult(root->AsFlow()->ClearChildren());
 }
 
 } // namespace

@@ -1,0 +1,428 @@
+#include "VendorFlows.h"
+
+#include "NexusDevices.h"
+
+#include "rtl/SysUtils.h"
+
+namespace oblenvaskor {
+
+namespace {
+
+std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+rtl::ComPtr<gorvik::IProcessFlow_Internal> Internal(gorvik::IProcessFlow* flow) {
+    rtl::ComPtr<gorvik::IProcessFlow_Internal> internal;
+    if (!rtl::Supports<gorvik::IProcessFlow_Internal>(flow, internal))
+        throw rtl::Exception("A flow of the tree does not answer IProcessFlow_Internal");
+    return internal;
+}
+
+} // namespace
+
+rtl::ComPtr<TVendorFlow> TVendorFlow::Create(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec) {
+    return rtl::ComPtr<TVendorFlow>(new TVendorFlow(device, kind, spec));
+}
+
+TVendorFlow::TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec)
+    : FDevice(&device), FKind(kind), FSpec(spec) {
+    // A flow that starts with output has a date older than any input.
+    if (FSpec.State != gorvik::psNoOutput)
+        FOutputDate = 1;
+}
+
+rtl::ComPtr<gorvik::IProcessFlow_Internal> TVendorFlow::OwnerInternal() const {
+    return FOwner ? Internal(FOwner.get()) : nullptr;
+}
+
+rtl::HRESULT TVendorFlow::GetName(std::u16string& name) {
+    name = Wide(FSpec.Name);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetCaption(std::u16string& caption) {
+    caption = Wide(FSpec.Caption);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetDescription(std::u16string& description) {
+    description = Wide(FSpec.Description);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetInputFileName(std::u16string& fileName) {
+    fileName = Wide(FProjectText);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetOutputFileName(std::u16string& fileName) {
+    fileName = Wide(FOutputFolder);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::IsRunnable(rtl::BOOL32& runnable) {
+    runnable = rtl::kTrue32;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::IsCategory(rtl::BOOL32& category) {
+    category = rtl::kFalse32;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::RunForced(gorvik::IProcessFlowRunner* context, int32_t& result) {
+    return RunEntry(context, true, false, false, result);
+}
+
+rtl::HRESULT TVendorFlow::RunIfNeeded(gorvik::IProcessFlowRunner* context, int32_t& result) {
+    return RunEntry(context, false, false, false, result);
+}
+
+rtl::HRESULT TVendorFlow::RunAll(gorvik::IProcessFlowRunner* context, int32_t& result) {
+    return RunEntry(context, true, true, true, result);
+}
+
+rtl::HRESULT TVendorFlow::RunRebuild(gorvik::IProcessFlowRunner* context, int32_t& result) {
+    return RunEntry(context, false, true, false, result);
+}
+
+rtl::HRESULT TVendorFlow::RunEntry(gorvik::IProcessFlowRunner* context, bool force, bool rebuild, bool deep,
+                                   int32_t& result) {
+    result = gorvik::prNone;
+    return rtl::SafeCall([&] {
+        if (context)
+            (void)context->EnableSummary();
+        auto finish = [&] {
+            rtl::CheckResult(EndRun());
+            if (context)
+                (void)context->DisableSummary();
+        };
+        try {
+            rtl::CheckResult(BeginRun());
+            int32_t runResult = gorvik::prNone;
+            rtl::CheckResult(Run(rtl::ToBool32(force), rtl::ToBool32(rebuild), rtl::ToBool32(deep), context, runResult));
+            result = runResult;
+        } catch (...) {
+            try {
+                finish();
+            } catch (...) {
+            }
+            throw;
+        }
+        finish();
+    });
+}
+
+rtl::HRESULT TVendorFlow::Cancel() {
+    FCancelled = true;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::UpdateState(rtl::BOOL32& changed) {
+    const int32_t old = FState;
+    FState = FBuilt ? gorvik::psUpToDate : FSpec.State;
+    changed = rtl::ToBool32(FState != old);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetState(int32_t& state) {
+    state = FState;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::IsRunning(rtl::BOOL32& running) {
+    running = rtl::ToBool32(FRunning);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetRunningFlow(gorvik::IProcessFlow** flow) {
+    *flow = FRunning ? rtl::ComPtr<gorvik::IProcessFlow>(this).detach() : nullptr;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetResult(int32_t& result) {
+    result = FResult;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::ResetRun() {
+    FCancelled = false;
+    FResult = gorvik::prNone;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::SetProjectText(const std::u16string& text) {
+    FProjectText = rtl::Utf16ToUtf8(text);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::SetOutputFolder(const std::u16string& folder) {
+    FOutputFolder = rtl::Utf16ToUtf8(folder);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetOutputFolder(std::u16string& folder) {
+    folder = Wide(FOutputFolder);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::HasOptions(rtl::BOOL32& hasOptions) {
+    hasOptions = rtl::kFalse32;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::ShowOptions() { return rtl::S_OK; }
+
+rtl::HRESULT TVendorFlow::HasReport(rtl::BOOL32& hasReport) {
+    hasReport = rtl::kFalse32;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetReport(std::u16string& fileName) {
+    fileName.clear();
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetOwner(gorvik::IProcessFlow** owner) {
+    *owner = rtl::ComPtr<gorvik::IProcessFlow>(FOwner).detach();
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::SetOwner(gorvik::IProcessFlow* owner) {
+    FOwner = owner;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetChildCount(int32_t& count) {
+    count = 0;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetChild(int32_t, gorvik::IProcessFlow** child) {
+    *child = nullptr;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::ClearChildren() { return rtl::S_OK; }
+
+rtl::HRESULT TVendorFlow::AddChild(gorvik::IProcessFlow*) { return rtl::S_OK; }
+
+rtl::HRESULT TVendorFlow::GetDependencyCount(int32_t& count) {
+    count = static_cast<int32_t>(FDependencies.size());
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetDependency(int32_t index, gorvik::IProcessFlow** dependency) {
+    *dependency = nullptr;
+    return rtl::SafeCall([&] {
+        if (index < 0 || index >= static_cast<int32_t>(FDependencies.size()))
+            throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+        *dependency = rtl::ComPtr<gorvik::IProcessFlow>(FDependencies[static_cast<size_t>(index)]).detach();
+    });
+}
+
+rtl::HRESULT TVendorFlow::ClearDependencies() {
+    FDependencies.clear();
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::AddDependency(gorvik::IProcessFlow* dependency) {
+    if (dependency)
+        FDependencies.emplace_back(dependency);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::Run(rtl::BOOL32 force, rtl::BOOL32 rebuild, rtl::BOOL32 deep,
+                              gorvik::IProcessFlowRunner* context, int32_t& result) {
+    result = gorvik::prNone;
+    return rtl::SafeCall([&] { result = RunFlow(force != 0, rebuild != 0, deep != 0, context); });
+}
+
+int32_t TVendorFlow::RunFlow(bool force, bool rebuild, bool deep, gorvik::IProcessFlowRunner* context) {
+    if (!force && !rebuild && !deep && FState == gorvik::psUpToDate) {
+        FResult = gorvik::prDone;
+        if (auto owner = OwnerInternal())
+            rtl::CheckResult(owner->SetResult(gorvik::prDone));
+        return gorvik::prDone;
+    }
+    if (FInRun)
+        throw rtl::Exception("The vendor flow \"" + FSpec.Name + "\" depends on itself");
+    FInRun = true;
+    struct TLeave {
+        bool& Flag;
+        ~TLeave() { Flag = false; }
+    } leave{FInRun};
+    int32_t result = RunDependencyFlows(deep, context);
+    if (result != gorvik::prDone)
+        return result;
+    if (FCancelled) {
+        result = gorvik::prCancelled;
+    } else {
+        FRunning = true;
+        if (context)
+            (void)context->BeginRun(this);
+        result = Work();
+        FRunning = false;
+    }
+    FResult = result;
+    if (auto owner = OwnerInternal())
+        rtl::CheckResult(owner->SetResult(result));
+    return result;
+}
+
+int32_t TVendorFlow::Work() {
+    const std::string action = FKind == TVendorFlowKind::Build ? "BuildFlow" : "DownloadFlow";
+    FDevice->RecordAction(action.c_str(), FProjectText);
+    if (!FSpec.Failure.empty())
+        throw rtl::Exception(FSpec.Failure);
+    if (FSpec.Result != gorvik::prDone)
+        return FSpec.Result;
+    if (FKind == TVendorFlowKind::Download) {
+        const TPlace place = FDevice->RequirePlace();
+        place.Device->ProgrammingState = gorvik::kProgrammingStateProgrammed;
+    }
+    FBuilt = true;
+    FOutputDate = rtl::Now();
+    return gorvik::prDone;
+}
+
+rtl::HRESULT TVendorFlow::RunDependencies(uint8_t deep, gorvik::IProcessFlowRunner* context, int32_t& result) {
+    result = gorvik::prNone;
+    return rtl::SafeCall([&] { result = RunDependencyFlows(deep != 0, context); });
+}
+
+int32_t TVendorFlow::RunDependencyFlows(bool deep, gorvik::IProcessFlowRunner* context) {
+    int32_t result = gorvik::prDone;
+    if (!FDependencies.empty()) {
+        while (result == gorvik::prDone && !FCancelled) {
+            rtl::ComPtr<gorvik::IProcessFlow_Internal> next;
+            for (const auto& dependency : FDependencies) {
+                int32_t dependencyResult = gorvik::prNone;
+                rtl::CheckResult(Internal(dependency.get())->GetResult(dependencyResult));
+                if (dependencyResult == gorvik::prNone) {
+                    next = Internal(dependency.get());
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            rtl::CheckResult(next->Run(rtl::kFalse32, rtl::ToBool32(deep), rtl::ToBool32(deep), context, result));
+        }
+        return result;
+    }
+    if (auto owner = OwnerInternal())
+        rtl::CheckResult(owner->RunDependencies(deep ? 1 : 0, context, result));
+    return result;
+}
+
+rtl::HRESULT TVendorFlow::BeginRun() {
+    return rtl::SafeCall([&] {
+        if (auto owner = OwnerInternal())
+            rtl::CheckResult(owner->BeginRun());
+        else
+            rtl::CheckResult(ResetRunTree());
+    });
+}
+
+rtl::HRESULT TVendorFlow::EndRun() {
+    return rtl::SafeCall([&] {
+        if (auto owner = OwnerInternal())
+            rtl::CheckResult(owner->EndRun());
+        else
+            rtl::CheckResult(FinishRun());
+    });
+}
+
+rtl::HRESULT TVendorFlow::ResetRunTree() { return ResetRun(); }
+
+rtl::HRESULT TVendorFlow::FinishRun() {
+    if (FRunning)
+        FResult = gorvik::prFailed;
+    FRunning = false;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::SetResult(int32_t result) {
+    return rtl::SafeCall([&] {
+        FResult = result;
+        if (auto owner = OwnerInternal())
+            rtl::CheckResult(owner->SetResult(result));
+    });
+}
+
+rtl::HRESULT TVendorFlow::HasOutput(rtl::BOOL32& hasOutput) {
+    hasOutput = rtl::ToBool32(FOutputDate != 0);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::GetOutputDate(rtl::TDateTime& date) {
+    date = FOutputDate;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT TVendorFlow::DependenciesHaveOutput(rtl::BOOL32& haveOutput) {
+    haveOutput = rtl::kTrue32;
+    return rtl::SafeCall([&] {
+        if (FDependencies.empty()) {
+            if (auto owner = OwnerInternal())
+                rtl::CheckResult(owner->DependenciesHaveOutput(haveOutput));
+            return;
+        }
+        for (const auto& dependency : FDependencies) {
+            rtl::BOOL32 hasOutput = rtl::kFalse32;
+            rtl::CheckResult(Internal(dependency.get())->HasOutput(hasOutput));
+            if (!hasOutput) {
+                haveOutput = rtl::kFalse32;
+                return;
+            }
+        }
+    });
+}
+
+rtl::HRESULT TVendorFlow::GetInputDate(rtl::TDateTime& date) {
+    date = 0;
+    return rtl::SafeCall([&] {
+        if (FDependencies.empty()) {
+            if (auto owner = OwnerInternal())
+                rtl::CheckResult(owner->GetInputDate(date));
+            return;
+        }
+        rtl::BOOL32 haveOutput = rtl::kFalse32;
+        rtl::CheckResult(DependenciesHaveOutput(haveOutput));
+        if (!haveOutput)
+            return;
+        for (const auto& dependency : FDependencies) {
+            rtl::BOOL32 running = rtl::kFalse32;
+            rtl::CheckResult(Internal(dependency.get())->IsRunning(running));
+            if (running) {
+                date = rtl::Now();
+                continue;
+            }
+            rtl::TDateTime outputDate = 0;
+            rtl::CheckResult(Internal(dependency.get())->GetOutputDate(outputDate));
+            // The later of the two dates, where 0 means no date.
+            if (date == 0 || (outputDate != 0 && outputDate > date))
+                date = outputDate;
+        }
+    });
+}
+
+rtl::HRESULT TVendorFlow::DependenciesUpToDate(rtl::BOOL32& upToDate) {
+    upToDate = rtl::kTrue32;
+    return rtl::SafeCall([&] {
+        if (FDependencies.empty()) {
+            if (auto owner = OwnerInternal())
+                rtl::CheckResult(owner->DependenciesUpToDate(upToDate));
+            return;
+        }
+        for (const auto& dependency : FDependencies) {
+            int32_t state = gorvik::psNoOutput;
+            rtl::CheckResult(Internal(dependency.get())->GetState(state));
+            if (state != gorvik::psUpToDate) {
+                upToDate = rtl::kFalse32;
+                return;
+            }
+        }
+    });
+}
+
+} // namespace oblenvaskor
