@@ -423,7 +423,21 @@ public:
         return rtl::S_OK;
     }
     HRESULT SynthesizeMemoriesAndClocks(gorvik::IFPGAProject*, const std::u16string&) override S2_NOT_USED;
-    HRESULT FindProjectCore(const std::u16string&, gorvik::IProject*, gorvik::INexusCore**) override S2_NOT_USED;
+    // Answers from ProjectCores by name (letter case ignored), whatever the project.
+    HRESULT FindProjectCore(const std::u16string& coreName, gorvik::IProject* project,
+                            gorvik::INexusCore** core) override {
+        *core = nullptr;
+        std::u16string path;
+        if (project)
+            rtl::CheckResult(project->GetFullPath(path));
+        Record("FindProjectCore " + Utf8(coreName) + " " + (project ? Utf8(path) : std::string("nil")));
+        for (const auto& [name, found] : ProjectCores)
+            if (rtl::SameText(name, Utf8(coreName))) {
+                *core = ComPtr<gorvik::INexusCore>(found).detach();
+                break;
+            }
+        return rtl::S_OK;
+    }
     HRESULT LookupSoftDeviceByDevice(gorvik::INexusDevice*, gorvik::INexusCore**) override S2_NOT_USED;
     HRESULT LookupSoftDeviceByName(gorvik::INexusDevice*, gorvik::IProject**) override S2_NOT_USED;
 
@@ -558,6 +572,7 @@ public:
     ComPtr<gorvik::INexusWorkbenchCommands> Commands;
     std::optional<std::pair<ComPtr<gorvik::IProjectLink>, std::string>> ProjectConfiguration;
     std::vector<std::string> RecentDevices;
+    std::vector<std::pair<std::string, ComPtr<gorvik::INexusCore>>> ProjectCores; // name -> core
     bool HardwarePresent = false;
     bool HardwareFound = false;
     bool Busy = false;

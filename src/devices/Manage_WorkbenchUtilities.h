@@ -1,0 +1,94 @@
+// What the device model, the workspace and the command executor share: the match modes that decide
+// whether a project configuration, a core or a scanned chain device belongs to a device name, the
+// host project look-ups (output folders, documents of given kinds, the embedded tool chain and
+// downloader), the two-column summary of a flow run, and the version text of board firmware.
+#pragma once
+
+#include "RTL/RT_Workspace.h"
+#include "RTL/Rt_NexusDevices.h"
+#include "RTL/Rt_NexusWorkspace.h"
+#include "rtl/Classes.h"
+#include "rtl/Interfaces.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace gorvik {
+
+// How two device names are matched.
+enum TMatchMode : uint8_t {
+    eMatch_SameName = 0, // equal ignoring letter case
+    eMatch_PinCompatible = 1, // the device library says pin compatible
+    eMatch_SameJTagDevice = 2, // both known to the library, with ids of the same device
+};
+
+// The result of matching a device to a core.
+enum TCoreMatch : uint8_t {
+    eCoreMatch_None = 0,
+    eCoreMatch_SameJTagId = 1, // the core's configuration text or library reference is the same device
+    eCoreMatch_SameName = 2, // the device is named as the core asks
+};
+
+// ---- Device and core matching -------------------------------------------------------------------------
+// Modes 1 and 2 and the core match need the device library; without it they match nothing.
+
+// Any other mode matches nothing.
+bool DeviceNamesMatch(std::string_view nameA, std::string_view nameB, uint8_t mode);
+// Whether configuration C of the linked project targets the device (an embedded project ignores C).
+bool ConfigurationTargetsDevice(std::string_view deviceName, IProjectLink* projectLink,
+                                std::string_view configuration, uint8_t mode);
+// The first configuration, in project order, that targets the device; false and empty when none.
+bool FindConfigurationForDevice(std::string_view deviceName, IProjectLink* projectLink, uint8_t mode,
+                                std::string& configuration);
+// The device names that share the JTAG id: sorted, letter case ignored, without duplicates.
+std::unique_ptr<rtl::TStringList> GetDeviceNamesForJTagId(uint32_t jtagId);
+// A TCoreMatch; none for a nil core.
+uint8_t MatchDeviceToCore(std::string_view deviceName, uint32_t jtagId, INexusCore* core);
+uint8_t MatchChainDeviceToCore(IJTagDevice* chainDevice, INexusCore* core);
+// Gives the soft link the first name of its device's JTAG id that the core asks for.
+void RenameToCoreDevice(IDeviceLink* softLink, INexusCore* core);
+
+// ---- Project functions ----------------------------------------------------------------------------------
+
+// The HDL synthesizer's output folder of the configuration; empty without synthesizer.
+std::u16string GetConfigurationOutputFolder(IProject* project, const std::u16string& configuration);
+// The output folder of an FPGA, embedded or script project; empty for other projects, nil and the
+// free-documents project.
+std::u16string GetProjectOutputFolder(IProject* project);
+// The full paths of the project's documents whose kind is one of the kinds (ASCII letter case
+// ignored), in project order; nil when none matched or the project is nil.
+std::unique_ptr<rtl::TStringList> GetProjectDocumentsOfKinds(const rtl::TStrings& kinds, IProject* project);
+// The host workspace's embedded downloader and tool-chain manager; nil when it offers none.
+void GetEmbeddedDownloader(rtl::ComPtr<IEmbeddedDownloader>& downloader);
+void GetEmbeddedToolchainManager(rtl::ComPtr<IEmbeddedToolchainManager>& manager);
+
+// ---- Texts ----------------------------------------------------------------------------------------------
+
+// "V<a>_<b>_<cc>" of a version packed as (a << 16) | (b << 8) | c; empty for 0 and -1.
+std::string FormatVersionText(int32_t version);
+
+// ---- Flow summary ---------------------------------------------------------------------------------------
+
+// A two-column text table that a flow run fills and the results-summary dialog shows.
+class TFlowSummary {
+public:
+    TFlowSummary(std::string title, std::string reportFileName);
+
+    void AddLine(const std::string& key, const std::string& value);
+    int32_t GetCount() const { return Keys.GetCount(); }
+    // The index must lie within the lines.
+    std::string GetKey(int32_t index) const { return Keys.Get(index); }
+    std::string GetValue(int32_t index) const { return Values.Get(index); }
+
+    rtl::TStringList Keys;
+    rtl::TStringList Values;
+    int32_t KeyWidth = 0; // characters of the longest key so far
+    int32_t ValueWidth = 0;
+    std::string Title;
+    // The dialog offers the report only when this file exists; may be empty.
+    std::string ReportFileName;
+};
+
+} // namespace gorvik
