@@ -47,7 +47,13 @@ protected:
         });
         DesignFile = WriteFile("design.kbf", std::string(1000, 'Z'));
     }
-    ~Programming() override { gorvik::SetOpenFileDialog(FPrevious); }
+    ~Programming() override {
+        gorvik::SetOpenFileDialog(FPrevious);
+        // Later tests of this program expect the library not loaded yet.
+        Devices.clear();
+        rtl::CheckResult(gorvik::ReleaseJTagPorts());
+        os::FreeLibrary(os::GetModuleHandle("OblenVaskor.dll"));
+    }
 
     template <class F>
     void Call(const char* name, const std::string& text) {

@@ -12,13 +12,23 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
 
 extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace {
 
 using rtl::ComPtr;
+
+// True when the text is digits, a point and exactly two digits.
+bool IsTwoDecimals(const std::string& text) {
+    const size_t point = text.find('.');
+    if (point == std::string::npos || point == 0 || text.size() != point + 3)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != point && (text[i] < '0' || text[i] > '9'))
+            return false;
+    return true;
+}
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
@@ -89,8 +99,13 @@ TEST_F(ProgressLines, ProgrammingWritesTheTransferAndItsRate) {
     ASSERT_THAT(output, SizeIs(2));
     EXPECT_EQ(output[0], "Downloading via JTAG");
     // The simulated transfer takes no time on the tick counter; the rate stays a number.
-    EXPECT_TRUE(std::regex_match(output[1], std::regex("Downloading via JTAG Completed in [0-9]+\\.[0-9]{2} Seconds at "
-                                                       "[0-9]+\\.[0-9]{2} K Bits/Sec")))
+    const std::string prefix = "Downloading via JTAG Completed in ";
+    const std::string middle = " Seconds at ";
+    const std::string suffix = " K Bits/Sec";
+    const size_t at = output[1].find(middle);
+    ASSERT_TRUE(output[1].starts_with(prefix) && at != std::string::npos && output[1].ends_with(suffix)) << output[1];
+    EXPECT_TRUE(IsTwoDecimals(output[1].substr(prefix.size(), at - prefix.size()))) << output[1];
+    EXPECT_TRUE(IsTwoDecimals(output[1].substr(at + middle.size(), output[1].size() - at - middle.size() - suffix.size())))
         << output[1];
     EXPECT_THAT(Messages(), SizeIs(2));
 
