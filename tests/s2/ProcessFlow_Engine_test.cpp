@@ -271,6 +271,30 @@ TEST_F(FlowTree, ForcedCategoryForcesOnlyChildrenNoRunnableChildDependsOn) {
     EXPECT_THAT(Log.Ran, ElementsAre("A"));
 }
 
+TEST_F(FlowTree, FolderProjectAndCancelReachEveryChild) {
+    Check(Root->AsFlow()->SetOutputFolder(u"/designs/out/top.PrjFpg"));
+    Check(Root->AsFlow()->SetProjectText(u"/designs/top.PrjFpg"));
+    std::u16string text;
+    Check(SynthStage->AsFlow()->GetOutputFolder(text));
+    EXPECT_EQ(text, u"/designs/out/top.PrjFpg");
+    EXPECT_EQ(SynthStage->ProjectText, "/designs/top.PrjFpg");
+    EXPECT_EQ(Memory->ProjectText, "/designs/top.PrjFpg");
+
+    Check(Root->AsFlow()->Cancel());
+    EXPECT_TRUE(SynthStage->Cancelled);
+    EXPECT_TRUE(Memory->Cancelled);
+    Check(Root->AsFlow()->ResetRun());
+    EXPECT_FALSE(SynthStage->Cancelled);
+
+    auto files = TProcessFlowCategory::Create("Files", "&Files", "", "in.txt", "out.txt");
+    Check(files->AsFlow()->GetInputFileName(text));
+    EXPECT_EQ(text, u"in.txt");
+    Check(files->AsFlow()->GetOutputFileName(text));
+    EXPECT_EQ(text, u"out.txt");
+    ComPtr<IProcessFlow> child;
+    EXPECT_EQ(files->AsFlow()->GetChild(0, child.put()), rtl::E_UNEXPECTED) << "an index out of range";
+}
+
 // ---- Smaller trees ---------------------------------------------------------------------------------
 
 class FlowEngine : public s2test::S2Test {
