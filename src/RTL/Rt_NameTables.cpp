@@ -25,29 +25,6 @@ const std::array<const char*, kCoreKindCount> kCoreKindNames = {
     "Memory_Program", "Memory_Data", "Instrument", "ClockManager",
 };
 
-const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames = {
-    "None", "EditDeviceList", "EditCurrentHardDevice", "RemoveCurrentHardDevice", "AddHardDevice",
-    "SwitchDevices", "ChangeDevice", "VendorToolSupport", "VendorDeviceSupport", "TreskelUpdates",
-    "AddHardDeviceSearch", "EditCurrentHardDeviceSearch", "ChooseCompatibleHardDevice",
-    "SwitchSoftDevices", "AddCurrentHardDeviceCopyToVirtualPort",
-};
-
-const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames = {
-    "None", "CompileHardDeviceFile", "RebuildHardDeviceFile", "CompileHardDeviceFileAndDownload",
-    "RebuildHardDeviceFileAndDownload", "DownloadExistingHardDeviceFile", "CompileAllHardDeviceFiles",
-    "RebuildAllHardDeviceFiles", "CompileAllHardDeviceFilesAndDownload",
-    "RebuildAllHardDeviceFilesAndDownload", "DownloadAllExistingHardDeviceFiles", "StopHardDeviceFlow",
-};
-
-const std::array<const char*, kChainActionCount> kChainActionNames = {
-    "None", "ScanFpgaChain", "ScanNexusChain", "ScanTreskelChain", "TestCableConnections",
-    "ParallelPortDebugger", "RefreshStatus",
-};
-
-const std::array<const char*, kPortScopeCount> kPortScopeNames = {
-    "None", "All", "Live", "Virtual", "SinglePort", "Stored",
-};
-
 const std::array<const char*, kProgrammingStateNameCount> kProgrammingStateNames = {
     "Unknown", "Reset", "Programmed", "Read Protected", "Write Protected", "R/W Protected",
 };
@@ -69,15 +46,6 @@ std::string ValueOrWholeText(std::string_view parameters, std::string_view name)
     if (FindParameterValueStr(parameters, name, value))
         return value;
     return std::string(parameters);
-}
-
-// The "Action" value in a command table; 0 without "Action".
-template <size_t N>
-int32_t CommandAction(const std::array<const char*, N>& table, std::string_view parameters) {
-    std::string value;
-    if (!FindParameterValueStr(parameters, "Action", value))
-        return 0;
-    return IndexOfKeyword(table, value);
 }
 
 } // namespace
@@ -127,16 +95,6 @@ uint8_t GetCoreKind(std::string_view parameters) {
         return eCoreKind_None;
     return GetCoreKindFromName(value);
 }
-
-int32_t GetDeviceListAction(std::string_view parameters) { return CommandAction(kDeviceListActionNames, parameters); }
-
-int32_t GetHardDeviceFlowAction(std::string_view parameters) {
-    return CommandAction(kHardDeviceFlowActionNames, parameters);
-}
-
-int32_t GetChainAction(std::string_view parameters) { return CommandAction(kChainActionNames, parameters); }
-
-int32_t GetPortScope(std::string_view keyword) { return IndexOfKeyword(kPortScopeNames, keyword); }
 
 std::string GetProgrammingStateName(int32_t state) {
     if (state < 0 || state >= kProgrammingStateNameCount)

@@ -1,7 +1,8 @@
-// The keyword tables through which parameter texts name actions, targets, scopes and core kinds,
-// and the lookups that turn a keyword into its index (0, "None", when it is not in the table). Only
-// the keywords travel between programs; the indexes stay inside the plug-in. Keywords compare
-// ignoring the letter case of ASCII letters; the first equal entry wins.
+// The keyword tables through which parameter texts name actions, targets and core kinds, and the
+// lookups that turn a keyword into its index (0, "None", when it is not in the table); the tables of
+// the host commands and the port scopes belong to the workbench utilities. Only the keywords travel
+// between programs; the indexes stay inside the plug-in. Keywords compare ignoring the letter case
+// of ASCII letters; the first equal entry wins.
 #pragma once
 
 #include <array>
@@ -70,76 +71,12 @@ enum TCoreKind : uint8_t {
 };
 inline constexpr int32_t kCoreKindCount = 8;
 
-// Device-list actions ("Action" of the command "Configure").
-enum TDeviceListAction : int32_t {
-    eListAction_None = 0,
-    eListAction_EditDeviceList = 1,
-    eListAction_EditCurrentHardDevice = 2,
-    eListAction_RemoveCurrentHardDevice = 3,
-    eListAction_AddHardDevice = 4,
-    eListAction_SwitchDevices = 5,
-    eListAction_ChangeDevice = 6,
-    eListAction_VendorToolSupport = 7,
-    eListAction_VendorDeviceSupport = 8,
-    eListAction_TreskelUpdates = 9,
-    eListAction_AddHardDeviceSearch = 10,
-    eListAction_EditCurrentHardDeviceSearch = 11,
-    eListAction_ChooseCompatibleHardDevice = 12,
-    eListAction_SwitchSoftDevices = 13,
-    eListAction_AddCurrentHardDeviceCopyToVirtualPort = 14,
-};
-inline constexpr int32_t kDeviceListActionCount = 15;
-
-// Hard-device flow actions ("Action" of the command "FlowAction").
-enum THardDeviceFlowAction : int32_t {
-    eFlowAction_None = 0,
-    eFlowAction_CompileHardDeviceFile = 1,
-    eFlowAction_RebuildHardDeviceFile = 2,
-    eFlowAction_CompileHardDeviceFileAndDownload = 3,
-    eFlowAction_RebuildHardDeviceFileAndDownload = 4,
-    eFlowAction_DownloadExistingHardDeviceFile = 5,
-    eFlowAction_CompileAllHardDeviceFiles = 6,
-    eFlowAction_RebuildAllHardDeviceFiles = 7,
-    eFlowAction_CompileAllHardDeviceFilesAndDownload = 8,
-    eFlowAction_RebuildAllHardDeviceFilesAndDownload = 9,
-    eFlowAction_DownloadAllExistingHardDeviceFiles = 10,
-    eFlowAction_StopHardDeviceFlow = 11,
-};
-inline constexpr int32_t kHardDeviceFlowActionCount = 12;
-
-// Chain actions ("Action" of the command "RunDiagnostic").
-enum TChainAction : int32_t {
-    eChainAction_None = 0,
-    eChainAction_ScanFpgaChain = 1,
-    eChainAction_ScanNexusChain = 2,
-    eChainAction_ScanTreskelChain = 3,
-    eChainAction_TestCableConnections = 4,
-    eChainAction_ParallelPortDebugger = 5,
-    eChainAction_RefreshStatus = 6,
-};
-inline constexpr int32_t kChainActionCount = 7;
-
-// Port scopes.
-enum TPortScope : int32_t {
-    eScope_None = 0,
-    eScope_All = 1,
-    eScope_Live = 2,
-    eScope_Virtual = 3,
-    eScope_SinglePort = 4,
-    eScope_Stored = 5,
-};
-inline constexpr int32_t kPortScopeCount = 6;
-
 inline constexpr int32_t kProgrammingStateNameCount = 6;
 
 // The keyword tables, by index; nullptr where an index has no keyword.
 extern const std::array<const char*, kProcessActionCount> kProcessActionNames;
 extern const std::array<const char*, kProcessTargetCount> kProcessTargetNames;
 extern const std::array<const char*, kCoreKindCount> kCoreKindNames;
-extern const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames;
-extern const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames;
-extern const std::array<const char*, kChainActionCount> kChainActionNames;
-extern const std::array<const char*, kPortScopeCount> kPortScopeNames;
 // The state texts of a hard device, by INexusDevice::GetProgrammingState (0 "Unknown" .. 5).
 extern const std::array<const char*, kProgrammingStateNameCount> kProgrammingStateNames;
 
@@ -158,12 +95,6 @@ bool GetIndexParameter(std::string_view parameters, int32_t& index);
 uint8_t GetCoreKindFromName(std::string_view name);
 // GetCoreKindFromName of the "NEXUS_CORE" value; 0 when absent.
 uint8_t GetCoreKind(std::string_view parameters);
-// The "Action" value in the command's table; 0 when absent or not found.
-int32_t GetDeviceListAction(std::string_view parameters);
-int32_t GetHardDeviceFlowAction(std::string_view parameters);
-int32_t GetChainAction(std::string_view parameters);
-// A scope keyword's index; 0 when not found.
-int32_t GetPortScope(std::string_view keyword);
 // The state text of a programming state; empty outside 0..5.
 std::string GetProgrammingStateName(int32_t state);
 

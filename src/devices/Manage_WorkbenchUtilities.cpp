@@ -1,10 +1,13 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
+
+#include <algorithm>
 
 namespace gorvik {
 
@@ -288,6 +291,63 @@ std::string FormatVersionText(int32_t version) {
     return "V" + rtl::IntToStr((v >> 16) & 0xFF) + "_" + rtl::IntToStr((v >> 8) & 0xFF) + "_" +
            PadLeft(rtl::IntToStr(v & 0xFF), '0', 2);
 }
+
+// ---- Command tables ---------------------------------------------------------------------------------
+
+const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames = {
+    "None", "EditDeviceList", "EditCurrentHardDevice", "RemoveCurrentHardDevice", "AddHardDevice",
+    "SwitchDevices", "ChangeDevice", "VendorToolSupport", "VendorDeviceSupport", "TreskelUpdates",
+    "AddHardDeviceSearch", "EditCurrentHardDeviceSearch", "ChooseCompatibleHardDevice",
+    "SwitchSoftDevices", "AddCurrentHardDeviceCopyToVirtualPort",
+};
+
+const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames = {
+    "None", "CompileHardDeviceFile", "RebuildHardDeviceFile", "CompileHardDeviceFileAndDownload",
+    "RebuildHardDeviceFileAndDownload", "DownloadExistingHardDeviceFile", "CompileAllHardDeviceFiles",
+    "RebuildAllHardDeviceFiles", "CompileAllHardDeviceFilesAndDownload",
+    "RebuildAllHardDeviceFilesAndDownload", "DownloadAllExistingHardDeviceFiles", "StopHardDeviceFlow",
+};
+
+const std::array<const char*, kChainActionCount> kChainActionNames = {
+    "None", "ScanFpgaChain", "ScanNexusChain", "ScanTreskelChain", "TestCableConnections",
+    "ParallelPortDebugger", "RefreshStatus",
+};
+
+const std::array<const char*, kPortScopeCount> kPortScopeNames = {
+    "None", "All", "Live", "Virtual", "SinglePort", "Stored",
+};
+
+namespace {
+
+// The index of the first keyword equal to the text; 0 when none is.
+template <size_t N>
+int32_t IndexOfKeyword(const std::array<const char*, N>& table, std::string_view keyword) {
+    for (size_t i = 0; i < N; ++i)
+        if (table[i] && SameTextAscii(table[i], keyword))
+            return static_cast<int32_t>(i);
+    return 0;
+}
+
+// The "Action" value in a command table; 0 without "Action".
+template <size_t N>
+int32_t CommandAction(const std::array<const char*, N>& table, std::string_view parameters) {
+    std::string value;
+    if (!FindParameterValueStr(parameters, "Action", value))
+        return 0;
+    return IndexOfKeyword(table, value);
+}
+
+} // namespace
+
+int32_t GetDeviceListAction(std::string_view parameters) { return CommandAction(kDeviceListActionNames, parameters); }
+
+int32_t GetHardDeviceFlowAction(std::string_view parameters) {
+    return CommandAction(kHardDeviceFlowActionNames, parameters);
+}
+
+int32_t GetChainAction(std::string_view parameters) { return CommandAction(kChainActionNames, parameters); }
+
+int32_t GetPortScope(std::string_view keyword) { return IndexOfKeyword(kPortScopeNames, keyword); }
 
 // ---- Flow summary ---------------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // What the device model, the workspace and the command executor share: the match modes that decide
 // whether a project configuration, a core or a scanned chain device belongs to a device name, the
 // host project look-ups (output folders, documents of given kinds, the embedded tool chain and
-// downloader), the two-column summary of a flow run, and the version text of board firmware.
+// downloader), the two-column summary of a flow run, the version text of board firmware, and the
+// keyword tables of the host commands and port scopes.
 #pragma once
 
 #include "RTL/RT_Workspace.h"
@@ -10,6 +11,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,6 +70,83 @@ void GetEmbeddedToolchainManager(rtl::ComPtr<IEmbeddedToolchainManager>& manager
 
 // "V<a>_<b>_<cc>" of a version packed as (a << 16) | (b << 8) | c; empty for 0 and -1.
 std::string FormatVersionText(int32_t version);
+
+// ---- Command tables ---------------------------------------------------------------------------------
+// The keywords of the host commands' "Action" and of the port scopes; index 0 is "None". Keywords
+// compare ignoring the letter case of ASCII letters; the first equal entry wins.
+
+// Device-list actions ("Action" of the command "Configure").
+enum TDeviceListAction : int32_t {
+    eListAction_None = 0,
+    eListAction_EditDeviceList = 1,
+    eListAction_EditCurrentHardDevice = 2,
+    eListAction_RemoveCurrentHardDevice = 3,
+    eListAction_AddHardDevice = 4,
+    eListAction_SwitchDevices = 5,
+    eListAction_ChangeDevice = 6,
+    eListAction_VendorToolSupport = 7,
+    eListAction_VendorDeviceSupport = 8,
+    eListAction_TreskelUpdates = 9,
+    eListAction_AddHardDeviceSearch = 10,
+    eListAction_EditCurrentHardDeviceSearch = 11,
+    eListAction_ChooseCompatibleHardDevice = 12,
+    eListAction_SwitchSoftDevices = 13,
+    eListAction_AddCurrentHardDeviceCopyToVirtualPort = 14,
+};
+inline constexpr int32_t kDeviceListActionCount = 15;
+
+// Hard-device flow actions ("Action" of the command "FlowAction").
+enum THardDeviceFlowAction : int32_t {
+    eFlowAction_None = 0,
+    eFlowAction_CompileHardDeviceFile = 1,
+    eFlowAction_RebuildHardDeviceFile = 2,
+    eFlowAction_CompileHardDeviceFileAndDownload = 3,
+    eFlowAction_RebuildHardDeviceFileAndDownload = 4,
+    eFlowAction_DownloadExistingHardDeviceFile = 5,
+    eFlowAction_CompileAllHardDeviceFiles = 6,
+    eFlowAction_RebuildAllHardDeviceFiles = 7,
+    eFlowAction_CompileAllHardDeviceFilesAndDownload = 8,
+    eFlowAction_RebuildAllHardDeviceFilesAndDownload = 9,
+    eFlowAction_DownloadAllExistingHardDeviceFiles = 10,
+    eFlowAction_StopHardDeviceFlow = 11,
+};
+inline constexpr int32_t kHardDeviceFlowActionCount = 12;
+
+// Chain actions ("Action" of the command "RunDiagnostic").
+enum TChainAction : int32_t {
+    eChainAction_None = 0,
+    eChainAction_ScanFpgaChain = 1,
+    eChainAction_ScanNexusChain = 2,
+    eChainAction_ScanTreskelChain = 3,
+    eChainAction_TestCableConnections = 4,
+    eChainAction_ParallelPortDebugger = 5,
+    eChainAction_RefreshStatus = 6,
+};
+inline constexpr int32_t kChainActionCount = 7;
+
+// Port scopes.
+enum TPortScope : int32_t {
+    eScope_None = 0,
+    eScope_All = 1,
+    eScope_Live = 2,
+    eScope_Virtual = 3,
+    eScope_SinglePort = 4,
+    eScope_Stored = 5,
+};
+inline constexpr int32_t kPortScopeCount = 6;
+
+extern const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames;
+extern const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames;
+extern const std::array<const char*, kChainActionCount> kChainActionNames;
+extern const std::array<const char*, kPortScopeCount> kPortScopeNames;
+
+// The "Action" value in the command's table; 0 when "Action" is absent or not found (a bare
+// keyword is no command text).
+int32_t GetDeviceListAction(std::string_view parameters);
+int32_t GetHardDeviceFlowAction(std::string_view parameters);
+int32_t GetChainAction(std::string_view parameters);
+// A scope keyword's index; 0 when not found.
+int32_t GetPortScope(std::string_view keyword);
 
 // ---- Flow summary ---------------------------------------------------------------------------------------
 

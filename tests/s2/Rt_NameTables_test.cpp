@@ -1,5 +1,7 @@
 #include "RTL/Rt_NameTables.h"
 
+#include "devices/Manage_WorkbenchUtilities.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
