@@ -272,6 +272,23 @@ void TNexusCore::DoResetState() {
     FProgramState = cpsNotComputed;
 }
 
+void TNexusCore::FindDocumentPath(IProject* project, const std::string& documentName) {
+    int32_t count = 0;
+    rtl::CheckResult(project->GetDocumentCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProjectDocument> document;
+        rtl::CheckResult(project->GetDocument(i, document.put()));
+        std::u16string fileName;
+        rtl::CheckResult(document->GetFileName(fileName));
+        if (!SameTextAscii(Utf16ToUtf8(fileName), documentName))
+            continue;
+        std::u16string fullPath;
+        rtl::CheckResult(document->GetFullPath(fullPath));
+        FDocumentPath = Utf16ToUtf8(fullPath);
+        return;
+    }
+}
+
 void TNexusCore::DoLoadFromParameters(std::string_view parameters) {
     FChildCoreNames.Clear();
     TParameterList list;
@@ -312,24 +329,9 @@ void TNexusCore::DoLoadFromParameters(std::string_view parameters) {
     }
     if (list.Count() > 0)
         FKind = GetCoreKind(parameters);
-    if (hasDocumentName) {
-        if (rtl::ComPtr<IProject> project = GetProjectInternal()) {
-            int32_t count = 0;
-            rtl::CheckResult(project->GetDocumentCount(count));
-            for (int32_t i = 0; i < count; ++i) {
-                rtl::ComPtr<IProjectDocument> document;
-                rtl::CheckResult(project->GetDocument(i, document.put()));
-                std::u16string fileName;
-                rtl::CheckResult(document->GetFileName(fileName));
-                if (!SameTextAscii(Utf16ToUtf8(fileName), documentName))
-                    continue;
-                std::u16string fullPath;
-                rtl::CheckResult(document->GetFullPath(fullPath));
-                FDocumentPath = Utf16ToUtf8(fullPath);
-                break;
-            }
-        }
-    }
+    // The project is opened here when needed, also for a text without a document name.
+    if (rtl::ComPtr<IProject> project = GetProjectInternal(); project && hasDocumentName)
+        FindDocumentPath(project.get(), documentName);
     FProgramFilePathCache.clear();
     FProgramState = cpsNotComputed;
     AssignSubProjectPath(FSubProjectPath);
@@ -699,6 +701,10 @@ rtl::HRESULT TNexusCore::SetSubProjectPath(const std::u16string& path) {
             ResolveRelativeToProject(given, newPath);
         else
             newPath = given;
+        // A relative path found nowhere would clear the component's sub-project.
+        if (!given.empty() && newPath.empty())
+            throw rtl::Exception("The sub-project \"" + given + "\" cannot be found from the project \"" + FProjectPath +
+                                 "\"");
         if (SameTextAscii(newPath, FSubProjectPath))
             return;
         std::string stored = newPath;

@@ -153,6 +153,8 @@ protected:
 
 private:
     void AssignSubProjectPath(const std::string& path);
+    // The document path := the full path of the project's first document of that file name.
+    void FindDocumentPath(IProject* project, const std::string& documentName);
     rtl::ComPtr<INexusCore> ChildCore(int32_t index) const;
     // The schematic document of the core, opened when needed; nil when there is none.
     rtl::ComPtr<IServerDocument> OpenSchematicDocument() const;

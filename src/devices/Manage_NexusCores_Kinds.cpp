@@ -358,11 +358,8 @@ bool TNexusCore_ClockManager::DoIsSameAs(INexusCore* other) {
     ParseOthersParameters(other, list);
     if (!SameNumberParameter(list, "Clk_Count", FClockCount))
         return false;
-    std::string frequency;
-    const bool sameFrequency = list.GetValueString("Clk_InputFreq_MHz", frequency)
-                                   ? SameTextAscii(frequency, FInputFrequency)
-                                   : SameTextParameter(list, "CLK_FREQ_MHZ", FInputFrequency);
-    if (!sameFrequency)
+    if (!SameTextParameter(list, "Clk_InputFreq_MHz", FInputFrequency) &&
+        !SameTextParameter(list, "CLK_FREQ_MHZ", FInputFrequency))
         return false;
     for (int32_t c = 0; c < 4 && c < FClockCount; ++c)
         if (!SameTextParameter(list, kClockOperationNames[static_cast<size_t>(c)], FOperations[c]))

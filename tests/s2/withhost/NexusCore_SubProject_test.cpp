@@ -142,5 +142,14 @@ TEST_F(SubProjectPath, TheSamePathOrAnUnknownComponentChangesNothing) {
         << "the iterator goes back also when nothing matched";
 }
 
+TEST_F(SubProjectPath, ARelativePathFoundNowhereIsRefusedAndTheSheetKeepsItsPath) {
+    auto core = ComponentCore("ABCD");
+    EXPECT_NE(core->SetSubProjectPath(u"../Gone/Gone.PrjEmb"), rtl::S_OK);
+    EXPECT_EQ(LastError(), "The sub-project \"../Gone/Gone.PrjEmb\" cannot be found from the project \"" + BoardPath() +
+                               "\"");
+    EXPECT_TRUE(Target->SubProjectPaths.empty());
+    EXPECT_TRUE(Server->Sheet->Calls.empty());
+}
+
 } // namespace
 } // namespace s2test

@@ -78,6 +78,27 @@ private:
     ComPtr<gorvik::INexusDevice> FDevice;
 };
 
+// The HDL synthesizer's output folder: the configuration's folder below the project's.
+class TSynthesizer : public rtl::Implements<rtl::TInterfacedObject, gorvik::IHDLSynthesizer> {
+public:
+    HRESULT Synthesize(gorvik::IProject*, const std::u16string&, BOOL32&) override NOT_USED;
+    HRESULT GetOutputExtension(gorvik::IProject*, const std::u16string&, std::u16string&) override NOT_USED;
+    HRESULT GetReport(gorvik::IProject*, const std::u16string&, std::u16string&) override NOT_USED;
+    HRESULT Cancel() override NOT_USED;
+    HRESULT GetOutputFolder(gorvik::IProject* project, const std::u16string& configuration,
+                            std::u16string& folder) override {
+        std::u16string path;
+        rtl::CheckResult(project->GetFullPath(path));
+        folder = Wide(rtl::ExtractFilePath(Utf8(path))) + u"Out/" + configuration + u"/";
+        return rtl::S_OK;
+    }
+};
+
+HRESULT VirtualSynthesizer(gorvik::IHDLSynthesizer** synthesizer) {
+    *synthesizer = ComPtr<gorvik::IHDLSynthesizer>(new TSynthesizer()).detach();
+    return rtl::S_OK;
+}
+
 #undef NOT_USED
 
 // The host's project as the plug-in sees it.
@@ -195,6 +216,14 @@ TEST_F(Workbench, OutputFoldersOfProjects) {
     EXPECT_EQ(gorvik::GetProjectOutputFolder(AsProject(Host->Workspace().FreeDocuments())), u"");
     EXPECT_EQ(gorvik::GetProjectOutputFolder(nullptr), u"");
     EXPECT_EQ(gorvik::GetConfigurationOutputFolder(AsProject(board), u"Bench"), u"") << "no synthesizer";
+}
+
+TEST_F(Workbench, TheSynthesizerNamesTheConfigurationsOutputFolder) {
+    host::THostProject& board = OpenBoard();
+    const os::HMODULE module = os::RegisterVirtualModule(
+        "FaskGMKT.DLL", {{"GetFaskGMKTSynthesizer", reinterpret_cast<void*>(&VirtualSynthesizer)}});
+    EXPECT_EQ(Utf8(gorvik::GetConfigurationOutputFolder(AsProject(board), u"Field")), Designs + "/Board/Out/Field/");
+    os::UnregisterVirtualModule(module);
 }
 
 TEST_F(Workbench, DocumentsOfKindsKeepTheProjectOrder) {
