@@ -1,10 +1,13 @@
-// The GUI thread's message queue: sent and posted messages, WM_QUIT, WM_PAINT made from update
-// areas, WM_TIMER made from due timers, the message loop calls and the timers themselves.
+// The GUI thread's message queue: sent and posted messages, input, WM_QUIT, WM_PAINT made from
+// update regions, WM_TIMER made from due timers, the message loop calls, the idle handlers of the
+// attached input sources and the timers themselves.
 #include "os/Messages.h"
 
 #include "os/Clock.h"
 #include "os/Context_Internal.h"
+#include "os/Hooks.h"
 #include "os/LastError.h"
+#include "os/Painting.h"
 
 namespace os {
 
@@ -26,11 +29,6 @@ struct TFilter {
     bool Matches(const MSG& msg) const { return MatchesWindow(msg.hwnd) && MatchesNumber(msg.message); }
 };
 
-TWindowRecord* FindWindow(TWindowState& windows, HWND window) {
-    const auto it = windows.Windows.find(reinterpret_cast<uintptr_t>(window));
-    return it == windows.Windows.end() ? nullptr : &it->second;
-}
-
 void Arrival(TWindowState& windows) { ++windows.Sequence; }
 
 // Runs the messages other threads sent, on the GUI thread.
@@ -43,6 +41,10 @@ void ProcessSentMessages(TWindowState& windows) {
                 return;
             sent = windows.Sent.front();
             windows.Sent.pop_front();
+        }
+        if (HasHooks(WH_CALLWNDPROC)) {
+            CWPSTRUCT hooked{sent->LParam, sent->WParam, sent->Message, sent->Window};
+            RunHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&hooked));
         }
         const LRESULT result = CallProcOf(sent->Window, sent->Message, sent->WParam, sent->LParam);
         {
@@ -75,21 +77,15 @@ bool TakeQuit(TWindowState& windows, MSG* msg, bool remove, DWORD now) {
     return true;
 }
 
-bool NeedsPaint(const TWindowRecord& record) {
-    return record.HasUpdate && (record.Style & WS_VISIBLE) != 0 && !record.Destroying;
-}
-
 bool TakePaint(TWindowState& windows, const TFilter& filter, MSG* msg, DWORD now) {
-    if (!filter.MatchesNumber(WM_PAINT))
+    if (!filter.MatchesNumber(WM_PAINT) || filter.Window == kThreadMessagesOnly)
         return false;
-    for (const auto& [value, record] : windows.Windows) {
-        if (NeedsPaint(record) && filter.MatchesWindow(record.Handle)) {
-            // Stays until the window validates its update area.
-            *msg = MSG{record.Handle, WM_PAINT, 0, 0, now, {}};
-            return true;
-        }
-    }
-    return false;
+    // Stays until the window validates its update region.
+    HWND window = NextWindowToPaint(windows, filter.Window);
+    if (!window)
+        return false;
+    *msg = MSG{window, WM_PAINT, 0, 0, now, windows.Input.Pointer};
+    return true;
 }
 
 TTimer* DueTimer(TWindowState& windows, const TFilter& filter, ULONGLONG now) {
@@ -115,9 +111,9 @@ bool TakeTimer(TWindowState& windows, const TFilter& filter, MSG* msg, bool remo
     return true;
 }
 
-// The first timer moment still to come on the real clock.
+// The first timer moment still to come on the real clock (hover and caret blink included).
 bool NextDue(const TWindowState& windows, ULONGLONG now, ULONGLONG& next) {
-    bool found = false;
+    bool found = NextInputDue(windows, now, next);
     for (const TTimer& timer : windows.Timers)
         if (timer.Due > now && (!found || timer.Due < next)) {
             next = timer.Due;
@@ -138,39 +134,6 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-bool Contains(const RECT& outer, const RECT& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT Intersection(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    return IsEmptyRect(r) ? RECT{} : r;
-}
-
-RECT Bounding(const RECT& a, const RECT& b) {
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-// `area` less `cut` when the rest is one rectangle, else `area` unchanged.
-RECT Subtract(const RECT& area, const RECT& cut) {
-    RECT rest = area;
-    const bool fullWidth = cut.left <= area.left && cut.right >= area.right;
-    const bool fullHeight = cut.top <= area.top && cut.bottom >= area.bottom;
-    if (fullWidth && cut.top <= area.top && cut.bottom > area.top)
-        rest.top = cut.bottom;
-    else if (fullWidth && cut.bottom >= area.bottom && cut.top < area.bottom)
-        rest.bottom = cut.top;
-    else if (fullHeight && cut.left <= area.left && cut.right > area.left)
-        rest.left = cut.right;
-    else if (fullHeight && cut.right >= area.right && cut.left < area.right)
-        rest.right = cut.left;
-    return rest;
-}
-
 } // namespace
 
 // ---- Sending and posting ----------------------------------------------------------------------
@@ -180,14 +143,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool direct = false;
     {
         std::lock_guard lock(windows.Lock);
-        if (!FindWindow(windows, window)) {
+        if (!FindRecord(windows, window)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         direct = !windows.HasGuiThread || windows.GuiThread == std::this_thread::get_id();
     }
     if (direct)
-        return CallProcOf(window, message, wParam, lParam);
+        return SendInternal(window, message, wParam, lParam);
     auto sent = std::make_shared<TSentMessage>();
     sent->Window = window;
     sent->Message = message;
@@ -206,9 +169,9 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const DWORD now = GetTickCount();
     {
         std::lock_guard lock(windows.Lock);
-        if (window && !FindWindow(windows, window))
+        if (window && !FindRecord(windows, window))
             return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        windows.Posted.push_back(MSG{window, message, wParam, lParam, now, {}});
+        windows.Posted.push_back(MSG{window, message, wParam, lParam, now, windows.Input.Pointer});
         Arrival(windows);
     }
     windows.Arrived.notify_all();
@@ -252,13 +215,31 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
     const ULONGLONG now = state.Clock.NowMilliseconds();
     const TFilter filter{window, filterMin, filterMax};
     const bool remove = (removeMessage & PM_REMOVE) != 0;
-    std::lock_guard lock(windows.Lock);
-    windows.SeenSequence = windows.Sequence;
-    const bool found = TakePosted(windows, filter, msg, remove) ||
-                       TakeQuit(windows, msg, remove, static_cast<DWORD>(now)) ||
-                       TakePaint(windows, filter, msg, static_cast<DWORD>(now)) ||
-                       TakeTimer(windows, filter, msg, remove, now);
-    return found ? TRUE : FALSE;
+    bool found = false;
+    {
+        std::lock_guard lock(windows.Lock);
+        windows.SeenSequence = windows.Sequence;
+        InputTimersLocked(windows, now);
+        found = TakePosted(windows, filter, msg, remove);
+    }
+    // Input comes after the posted messages; turning it into messages may send some.
+    if (!found)
+        found = TakeInput(window, filterMin, filterMax, remove, msg);
+    if (!found) {
+        std::lock_guard lock(windows.Lock);
+        found = TakeQuit(windows, msg, remove, static_cast<DWORD>(now)) ||
+                TakePaint(windows, filter, msg, static_cast<DWORD>(now)) ||
+                TakeTimer(windows, filter, msg, remove, now);
+    }
+    if (!found)
+        return FALSE;
+    if (HasHooks(WH_GETMESSAGE))
+        RunHooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(msg));
+    if (remove) {
+        std::lock_guard lock(windows.Lock);
+        windows.Input.LastRead = *msg;
+    }
+    return TRUE;
 }
 
 BOOL WaitMessage() {
@@ -271,11 +252,19 @@ BOOL WaitMessage() {
     }
     for (;;) {
         ProcessSentMessages(windows);
-        std::unique_lock lock(windows.Lock);
-        if (windows.Sequence != windows.SeenSequence) {
-            windows.SeenSequence = windows.Sequence;
-            return TRUE;
+        {
+            std::lock_guard lock(windows.Lock);
+            if (windows.Sequence != windows.SeenSequence) {
+                windows.SeenSequence = windows.Sequence;
+                return TRUE;
+            }
         }
+        // Before waiting, whoever sits at the screen gets the chance to act.
+        if (RunIdleHandlers())
+            continue;
+        std::unique_lock lock(windows.Lock);
+        if (windows.Sequence != windows.SeenSequence)
+            continue;
         const ULONGLONG now = state.Clock.NowMilliseconds();
         ULONGLONG next = 0;
         if (!state.Clock.IsTest() && NextDue(windows, now, next)) {
@@ -285,6 +274,21 @@ BOOL WaitMessage() {
             windows.Arrived.wait(lock);
         }
     }
+}
+
+bool RunIdleHandlers() {
+    std::vector<input::TIdleHandler> handlers;
+    {
+        TWindowState& windows = Ctx().Windows;
+        std::lock_guard lock(windows.Lock);
+        for (const TLoopSource& source : windows.Sources)
+            if (source.Idle)
+                handlers.push_back(source.Idle);
+    }
+    bool queued = false;
+    for (const input::TIdleHandler& handler : handlers)
+        queued = handler() || queued;
+    return queued;
 }
 
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -341,9 +345,10 @@ DWORD GetQueueStatus(UINT flags) {
         kinds |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!windows.Sent.empty())
         kinds |= QS_SENDMESSAGE;
-    for (const auto& [value, record] : windows.Windows)
-        if (NeedsPaint(record))
-            kinds |= QS_PAINT;
+    if (NextWindowToPaint(windows, nullptr))
+        kinds |= QS_PAINT;
+    if (!windows.Input.Raw.empty() || windows.Input.Pending)
+        kinds |= QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_KEY;
     for (const TTimer& timer : windows.Timers)
         if (timer.Due <= now)
             kinds |= QS_TIMER;
@@ -362,7 +367,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
     {
         std::lock_guard lock(windows.Lock);
         ClaimGuiThread(windows);
-        if (window && !FindWindow(windows, window)) {
+        if (window && !FindRecord(windows, window)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
@@ -388,55 +393,6 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     const size_t removed =
         std::erase_if(windows.Timers, [&](const TTimer& timer) { return timer.Window == window && timer.Id == id; });
     return removed ? TRUE : Fail(ERROR_INVALID_PARAMETER);
-}
-
-// ---- Update areas -----------------------------------------------------------------------------
-
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
-    TWindowState& windows = Ctx().Windows;
-    {
-        std::lock_guard lock(windows.Lock);
-        TWindowRecord* record = FindWindow(windows, window);
-        if (!record)
-            return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        const RECT client{0, 0, record->Bounds.right - record->Bounds.left, record->Bounds.bottom - record->Bounds.top};
-        const RECT area = rect ? Intersection(*rect, client) : client;
-        if (IsEmptyRect(area))
-            return TRUE;
-        record->Update = record->HasUpdate ? Bounding(record->Update, area) : area;
-        record->HasUpdate = true;
-        Arrival(windows);
-    }
-    windows.Arrived.notify_all();
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND window, const RECT* rect) {
-    TWindowState& windows = Ctx().Windows;
-    std::lock_guard lock(windows.Lock);
-    TWindowRecord* record = FindWindow(windows, window);
-    if (!record)
-        return Fail(ERROR_INVALID_WINDOW_HANDLE);
-    if (!record->HasUpdate)
-        return TRUE;
-    if (!rect || Contains(*rect, record->Update)) {
-        record->HasUpdate = false;
-        record->Update = RECT{};
-        return TRUE;
-    }
-    record->Update = Subtract(record->Update, *rect);
-    return TRUE;
-}
-
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
-    TWindowState& windows = Ctx().Windows;
-    std::lock_guard lock(windows.Lock);
-    const TWindowRecord* record = FindWindow(windows, window);
-    if (!record)
-        return Fail(ERROR_INVALID_WINDOW_HANDLE);
-    if (rect)
-        *rect = record->HasUpdate ? record->Update : RECT{};
-    return record->HasUpdate ? TRUE : FALSE;
 }
 
 } // namespace os

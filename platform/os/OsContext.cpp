@@ -180,8 +180,13 @@ void TOsContext::SetFacts(const TSystemFacts& facts) {
 }
 
 void TOsContext::SetKeyDown(int virtualKey, bool down) {
-    if (virtualKey >= 0 && virtualKey < 256)
-        FState->KeysDown[static_cast<size_t>(virtualKey)] = down;
+    if (virtualKey < 0 || virtualKey >= 256)
+        return;
+    FState->KeysDown[static_cast<size_t>(virtualKey)] = down;
+    // Set directly, the state is at once what the queue's reader sees too.
+    std::lock_guard lock(FState->Windows.Lock);
+    BYTE& state = FState->Windows.Input.Keys[static_cast<size_t>(virtualKey)];
+    state = static_cast<BYTE>((state & 0x01) | (down ? 0x80 : 0));
 }
 
 bool TOsContext::IsKeyDown(int virtualKey) const {

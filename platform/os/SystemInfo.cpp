@@ -66,7 +66,16 @@ DWORD GetVersion() {
     return (facts.MajorVersion & 0xFF) | ((facts.MinorVersion & 0xFF) << 8) | ((facts.BuildNumber & 0xFFFF) << 16);
 }
 
-SHORT GetKeyState(int virtualKey) { return KeyState(virtualKey); }
+// The state as of the last message read from the queue; the low bit is the key's toggle.
+SHORT GetKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
+    TWindowState& windows = Ctx().Windows;
+    std::lock_guard lock(windows.Lock);
+    const BYTE state = windows.Input.Keys[static_cast<size_t>(virtualKey)];
+    return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
 SHORT GetAsyncKeyState(int virtualKey) { return KeyState(virtualKey); }
 
 } // namespace os

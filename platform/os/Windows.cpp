@@ -1,11 +1,14 @@
-// Window classes and windows as message targets: creation and destruction, window data, the
-// default window procedure and the hidden utility windows.
+// Window classes and windows: creation with the messages that come with it, destruction of a
+// window with its owned windows and children, window data, window text and the hidden utility
+// windows.
 #include "os/Messages.h"
 
 #include "os/Context_Internal.h"
 #include "os/LastError.h"
 #include "os/Sync.h"
+#include "os/Windowing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace os {
@@ -13,6 +16,7 @@ namespace os {
 namespace {
 
 constexpr const char* kUtilityClass = "TPUtilWindow";
+constexpr LONG ERROR_TLW_WITH_WSCHILD = 1406;
 
 std::string ClassKeyOf(const std::string& name) {
     std::string key = name;
@@ -39,17 +43,12 @@ TWindowClass* FindClass(TWindowState& windows, const char* name) {
     return it == windows.Classes.end() ? nullptr : &it->second;
 }
 
-TWindowRecord* FindWindow(TWindowState& windows, HWND window) {
-    const auto it = windows.Windows.find(reinterpret_cast<uintptr_t>(window));
-    return it == windows.Windows.end() ? nullptr : &it->second;
-}
-
 LRESULT UtilityWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<TWindowHandler> handler;
     {
         TWindowState& windows = Ctx().Windows;
         std::lock_guard lock(windows.Lock);
-        if (const TWindowRecord* record = FindWindow(windows, window))
+        if (const TWindowRecord* record = FindRecord(windows, window))
             handler = record->Handler;
     }
     if (handler && *handler)
@@ -60,13 +59,25 @@ LRESULT UtilityWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // Removes a window whose destruction messages have been sent.
 void RemoveWindow(TWindowState& windows, HWND window) {
     std::lock_guard lock(windows.Lock);
-    TWindowRecord* record = FindWindow(windows, window);
+    TWindowRecord* record = FindRecord(windows, window);
     if (!record)
         return;
     if (auto it = windows.Classes.find(record->ClassKey); it != windows.Classes.end())
         --it->second.WindowCount;
+    Unlink(windows, *record);
     std::erase_if(windows.Timers, [&](const TTimer& timer) { return timer.Window == window; });
     std::erase_if(windows.Posted, [&](const MSG& msg) { return msg.hwnd == window; });
+    for (auto& [value, dc] : windows.DCs)
+        if (dc.Window == window)
+            dc.Window = windows.Desktop; // its drawing goes nowhere until it is released
+    for (auto& [value, other] : windows.Windows) {
+        if (other.Owner == window)
+            other.Owner = nullptr;
+        if (other.LastActivePopup == window)
+            other.LastActivePopup = nullptr;
+    }
+    if (windows.Input.Pending && windows.Input.Pending->Msg.hwnd == window)
+        windows.Input.Pending->Dropped = true;
     windows.Windows.erase(reinterpret_cast<uintptr_t>(window));
 }
 
@@ -75,18 +86,55 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
-void SetText(HWND window, const char* text) {
-    TWindowState& windows = Ctx().Windows;
-    std::lock_guard lock(windows.Lock);
-    if (TWindowRecord* record = FindWindow(windows, window))
-        record->Text = text ? text : "";
+// Where an overlapped window asked for the default position and size goes (lock held).
+void ApplyDefaults(TWindowState& windows, int& x, int& y, int& width, int& height) {
+    EnsureScreen(windows);
+    const RECT work = windows.Screen.Monitors.front().WorkArea;
+    if (x == CW_USEDEFAULT) {
+        x = work.left + 26;
+        y = work.top + 26;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = (work.right - work.left) * 3 / 4;
+        height = (work.bottom - work.top) * 3 / 4;
+    }
 }
 
-std::string TextOf(HWND window) {
+// Sends WM_GETMINMAXINFO and keeps the size within its tracking limits.
+void LimitToTrackSize(HWND window, int& width, int& height) {
+    MINMAXINFO info;
+    DefGetMinMaxInfo(window, &info);
+    SendInternal(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    width = std::clamp<int>(width, 0, std::max<LONG>(info.ptMaxTrackSize.x, 0));
+    height = std::clamp<int>(height, 0, std::max<LONG>(info.ptMaxTrackSize.y, 0));
+}
+
+// The first WM_NCCALCSIZE: the client area within the window (in window coordinates).
+void CalculateClient(HWND window) {
+    RECT bounds;
+    {
+        TWindowState& windows = Ctx().Windows;
+        std::lock_guard lock(windows.Lock);
+        const TWindowRecord* record = FindRecord(windows, window);
+        if (!record)
+            return;
+        bounds = record->Bounds;
+    }
+    RECT client = bounds;
+    SendInternal(window, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);
-    const TWindowRecord* record = FindWindow(windows, window);
-    return record ? record->Text : std::string();
+    if (TWindowRecord* record = FindRecord(windows, window)) {
+        const LONG width = record->Bounds.right - record->Bounds.left;
+        const LONG height = record->Bounds.bottom - record->Bounds.top;
+        RECT inside{client.left - bounds.left, client.top - bounds.top, client.right - bounds.left,
+                    client.bottom - bounds.top};
+        inside.left = std::clamp<LONG>(inside.left, 0, width);
+        inside.top = std::clamp<LONG>(inside.top, 0, height);
+        inside.right = std::clamp<LONG>(inside.right, inside.left, width);
+        inside.bottom = std::clamp<LONG>(inside.bottom, inside.top, height);
+        record->Client = inside;
+    }
 }
 
 } // namespace
@@ -105,7 +153,7 @@ LRESULT CallProcOf(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     {
         TWindowState& windows = Ctx().Windows;
         std::lock_guard lock(windows.Lock);
-        if (const TWindowRecord* record = FindWindow(windows, window))
+        if (const TWindowRecord* record = FindRecord(windows, window))
             proc = record->Proc;
     }
     if (!proc) {
@@ -113,6 +161,14 @@ LRESULT CallProcOf(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return proc(window, message, wParam, lParam);
+}
+
+LRESULT SendInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HasHooks(WH_CALLWNDPROC)) {
+        CWPSTRUCT sent{lParam, wParam, message, window};
+        RunHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&sent));
+    }
+    return CallProcOf(window, message, wParam, lParam);
 }
 
 // ---- Classes ----------------------------------------------------------------------------------
@@ -170,7 +226,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     TWindowState& windows = Ctx().Windows;
     HWND window = nullptr;
+    HWND realParent = nullptr;
     const char* classText = nullptr;
+    const bool visible = (style & WS_VISIBLE) != 0;
+    const bool messageOnly = parent == HWND_MESSAGE;
     {
         std::lock_guard lock(windows.Lock);
         ClaimGuiThread(windows);
@@ -179,33 +238,66 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;
         }
-        if (parent == HWND_MESSAGE)
-            parent = nullptr;
-        else if (parent && !FindWindow(windows, parent)) {
+        HWND desktop = DesktopLocked(windows);
+        HWND owner = nullptr;
+        if (messageOnly) {
+            realParent = nullptr;
+        } else if (parent && !FindRecord(windows, parent)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
+        } else if (style & WS_CHILD) {
+            if (!parent) {
+                SetLastError(ERROR_TLW_WITH_WSCHILD);
+                return nullptr;
+            }
+            realParent = parent;
+        } else {
+            realParent = desktop;
+            if (parent && parent != desktop) {
+                TWindowRecord* top = TopLevelOf(windows, FindRecord(windows, parent));
+                owner = top ? top->Handle : nullptr;
+            }
         }
+        if (!(style & (WS_CHILD | WS_POPUP)) && !messageOnly)
+            ApplyDefaults(windows, x, y, width, height);
+        if (x == CW_USEDEFAULT)
+            x = y = 0;
+        if (width == CW_USEDEFAULT)
+            width = height = 0;
         window = reinterpret_cast<HWND>(windows.NextWindow);
         windows.NextWindow += 2;
         TWindowRecord& record = windows.Windows[reinterpret_cast<uintptr_t>(window)];
         record.Handle = window;
         record.ClassKey = ClassKeyOf(windowClass->Name);
         record.Proc = windowClass->Info.lpfnWndProc;
-        record.Style = style;
+        record.Style = style & ~WS_VISIBLE;
+        if (realParent == desktop)
+            record.Style |= WS_CLIPSIBLINGS;
         record.ExStyle = exStyle;
-        record.Parent = parent;
+        record.Parent = realParent;
+        record.Owner = owner;
+        record.MessageOnly = messageOnly;
         record.Id = reinterpret_cast<LONG_PTR>(menu);
         record.Instance = instance;
         record.Extra.assign(static_cast<size_t>(windowClass->Info.cbWndExtra), 0);
-        record.Bounds = RECT{x, y, x + width, y + height};
+        record.Bounds = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+        record.Client = RECT{0, 0, std::max(width, 0), std::max(height, 0)};
+        if (realParent)
+            LinkAfter(windows, record, realParent == desktop ? HWND_TOP : HWND_BOTTOM);
         ++windowClass->WindowCount;
         classText = IsAtom(className) ? nullptr : className;
+    }
+    if (!messageOnly && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
+        LimitToTrackSize(window, width, height);
+        std::lock_guard lock(windows.Lock);
+        if (TWindowRecord* record = FindRecord(windows, window))
+            record->Bounds = RECT{x, y, x + width, y + height};
     }
     CREATESTRUCT create;
     create.lpCreateParams = param;
     create.hInstance = instance;
     create.hMenu = menu;
-    create.hwndParent = parent;
+    create.hwndParent = messageOnly ? HWND_MESSAGE : parent;
     create.cy = height;
     create.cx = width;
     create.y = y;
@@ -214,40 +306,76 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     create.lpszName = windowName;
     create.lpszClass = classText;
     create.dwExStyle = exStyle;
-    if (CallProcOf(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0) {
-        CallProcOf(window, WM_NCDESTROY, 0, 0);
+    if (SendInternal(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0) {
+        SendInternal(window, WM_NCDESTROY, 0, 0);
         RemoveWindow(windows, window);
         return nullptr;
     }
-    if (CallProcOf(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    CalculateClient(window);
+    if (SendInternal(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(window);
         return nullptr;
     }
-    return window;
+    if (!IsWindow(window))
+        return nullptr;
+    if (style & WS_CHILD) {
+        RECT client;
+        GetClientRect(window, &client);
+        {
+            std::lock_guard lock(windows.Lock);
+            if (TWindowRecord* record = FindRecord(windows, window))
+                record->SizeMoveSent = true;
+        }
+        SendInternal(window, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+        SendInternal(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+    if (visible && IsWindow(window)) {
+        const int command = (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                            : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                                    : SW_SHOW;
+        ShowWindow(window, command);
+    }
+    return IsWindow(window) ? window : nullptr;
 }
 
 BOOL DestroyWindow(HWND window) {
     TWindowState& windows = Ctx().Windows;
+    std::vector<HWND> owned;
+    bool visible = false;
     {
         std::lock_guard lock(windows.Lock);
-        TWindowRecord* record = FindWindow(windows, window);
-        if (!record)
+        TWindowRecord* record = FindRecord(windows, window);
+        if (!record || window == windows.Desktop)
             return Fail(ERROR_INVALID_WINDOW_HANDLE);
         if (record->Destroying)
             return TRUE;
         record->Destroying = true;
+        visible = IsShowing(windows, *record);
+        for (const auto& [value, other] : windows.Windows)
+            if (other.Owner == window)
+                owned.push_back(other.Handle);
     }
-    CallProcOf(window, WM_DESTROY, 0, 0);
+    for (HWND popup : owned)
+        DestroyWindow(popup);
+    if (visible)
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ForgetWindowInput(window, true);
+    SendInternal(window, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
         std::lock_guard lock(windows.Lock);
-        for (const auto& [value, record] : windows.Windows)
-            if (record.Parent == window)
-                children.push_back(record.Handle);
+        if (const TWindowRecord* record = FindRecord(windows, window))
+            children = record->Children;
+        // Utility windows made before the window tree knew parents are found by their parent field.
+        for (const auto& [value, other] : windows.Windows)
+            if (other.Parent == window && std::find(children.begin(), children.end(), other.Handle) == children.end())
+                children.push_back(other.Handle);
     }
     for (HWND child : children)
         DestroyWindow(child);
-    CallProcOf(window, WM_NCDESTROY, 0, 0);
+    SendInternal(window, WM_NCDESTROY, 0, 0);
     RemoveWindow(windows, window);
     return TRUE;
 }
@@ -255,13 +383,13 @@ BOOL DestroyWindow(HWND window) {
 BOOL IsWindow(HWND window) {
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);
-    return FindWindow(windows, window) ? TRUE : FALSE;
+    return FindRecord(windows, window) ? TRUE : FALSE;
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);
-    if (!FindWindow(windows, window)) {
+    if (!FindRecord(windows, window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -273,7 +401,7 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
 LONG_PTR GetWindowLongPtr(HWND window, int index) {
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);
-    const TWindowRecord* record = FindWindow(windows, window);
+    const TWindowRecord* record = FindRecord(windows, window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -281,7 +409,8 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->Proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->Instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->Parent);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>((record->Style & WS_CHILD) ? record->Parent : record->Owner);
     case GWLP_ID: return record->Id;
     case GWL_STYLE: return static_cast<LONG_PTR>(record->Style);
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->ExStyle);
@@ -300,7 +429,7 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
 LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);
-    TWindowRecord* record = FindWindow(windows, window);
+    TWindowRecord* record = FindRecord(windows, window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -315,14 +444,21 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
         previous = reinterpret_cast<LONG_PTR>(record->Instance);
         record->Instance = reinterpret_cast<HINSTANCE>(value);
         return previous;
+    case GWLP_HWNDPARENT:
+        if (record->Style & WS_CHILD)
+            return reinterpret_cast<LONG_PTR>(record->Parent);
+        previous = reinterpret_cast<LONG_PTR>(record->Owner);
+        record->Owner = reinterpret_cast<HWND>(value);
+        return previous;
     case GWLP_ID: previous = record->Id; record->Id = value; return previous;
     case GWL_STYLE:
+        // Visibility and the enabled state follow the bits; the frame changes with SWP_FRAMECHANGED.
         previous = static_cast<LONG_PTR>(record->Style);
         record->Style = static_cast<DWORD>(value);
         return previous;
     case GWL_EXSTYLE:
         previous = static_cast<LONG_PTR>(record->ExStyle);
-        record->ExStyle = static_cast<DWORD>(value);
+        record->ExStyle = (static_cast<DWORD>(value) & ~WS_EX_TOPMOST) | (record->ExStyle & WS_EX_TOPMOST);
         return previous;
     case GWLP_USERDATA: previous = record->UserData; record->UserData = value; return previous;
     default: break;
@@ -338,32 +474,6 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
 
 LRESULT CallWindowProc(WNDPROC windowProc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return windowProc ? windowProc(window, message, wParam, lParam) : 0;
-}
-
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NCCREATE: {
-        const auto* create = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        if (create && create->lpszName)
-            SetText(window, create->lpszName);
-        return TRUE;
-    }
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_PAINT: ValidateRect(window, nullptr); return 0;
-    case WM_SETTEXT: SetText(window, reinterpret_cast<const char*>(lParam)); return TRUE;
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(TextOf(window).size());
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<char*>(lParam);
-        if (!buffer || wParam == 0)
-            return 0;
-        const std::string text = TextOf(window);
-        const size_t count = std::min<size_t>(text.size(), wParam - 1);
-        std::memcpy(buffer, text.data(), count);
-        buffer[count] = '\0';
-        return static_cast<LRESULT>(count);
-    }
-    default: return 0;
-    }
 }
 
 BOOL SetWindowText(HWND window, const char* text) {
@@ -399,7 +509,7 @@ HWND AllocateHWnd(TWindowHandler handler) {
     if (!window)
         return nullptr;
     std::lock_guard lock(windows.Lock);
-    FindWindow(windows, window)->Handler = std::make_shared<TWindowHandler>(std::move(handler));
+    FindRecord(windows, window)->Handler = std::make_shared<TWindowHandler>(std::move(handler));
     return window;
 }
 

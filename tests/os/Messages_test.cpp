@@ -61,8 +61,12 @@ TEST_F(Messages, CreationAndDestructionSendTheirMessagesInOrder) {
     HWND parent = Make();
     ASSERT_NE(parent, nullptr);
     HWND child = Make(WS_CHILD, parent);
-    EXPECT_EQ(gLog, (std::vector<TEntry>{{parent, WM_NCCREATE, 0}, {parent, WM_CREATE, 0},
-                                         {child, WM_NCCREATE, 0}, {child, WM_CREATE, 0}}));
+    // An overlapped window is asked for its size limits first; a child hears of its size and place
+    // at once, a top-level window when it is first shown.
+    EXPECT_EQ(gLog, (std::vector<TEntry>{{parent, WM_GETMINMAXINFO, 0}, {parent, WM_NCCREATE, 0},
+                                         {parent, WM_NCCALCSIZE, 0}, {parent, WM_CREATE, 0},
+                                         {child, WM_NCCREATE, 0}, {child, WM_NCCALCSIZE, 0}, {child, WM_CREATE, 0},
+                                         {child, WM_SIZE, 0}, {child, WM_MOVE, 0}}));
     char text[32];
     EXPECT_EQ(GetWindowText(parent, text, sizeof text), 7);
     EXPECT_STREQ(text, "caption");
@@ -186,6 +190,7 @@ TEST_F(Messages, APaintOnlyPumpLeavesOtherMessagesQueued) {
     EXPECT_EQ(update, (RECT{0, 0, 100, 50}));
     gLog.clear();
     ProcessPaintMessages();
+    std::erase_if(gLog, [](const TEntry& entry) { return entry.Message != WM_PAINT; }); // erasing comes with it
     EXPECT_EQ(gLog, (std::vector<TEntry>{{visible, WM_PAINT, 0}})) << "a hidden window gets no WM_PAINT";
     EXPECT_FALSE(GetUpdateRect(visible, &update, FALSE)) << "the default handling validated it";
     EXPECT_EQ(Pump(), (std::vector<TEntry>{{visible, WM_USER, 1}}));
@@ -201,6 +206,7 @@ TEST_F(Messages, APaintOnlyPumpLeavesOtherMessagesQueued) {
 
 TEST_F(Messages, UpdateAreasGrowAndShrink) {
     HWND window = Make(WS_VISIBLE);
+    ValidateRect(window, nullptr); // shown, it was wholly invalid
     RECT first{10, 10, 20, 20};
     RECT second{30, 5, 40, 15};
     InvalidateRect(window, &first, FALSE);
