@@ -1,7 +1,8 @@
-// The message box: a modal question with a caption, a text, an icon and a set of buttons. Until
-// boxes have windows of their own, the answer comes from a provider that the program installs
-// (tests script their answers, the host stand-in installs its own); every box asked for is
-// recorded in the current context, answered or not.
+// The message box: a modal question with a caption, a text, an icon and a set of buttons. A provider
+// that the program installs answers in its place (tests script their answers, the host stand-in
+// installs its own); without one the box shows as a modal window on the screen, centred on the work
+// area of its owner's monitor, its owner disabled meanwhile. Every box asked for is recorded in the
+// current context, answered or not.
 #pragma once
 
 #include "os/WinBase.h"
@@ -71,8 +72,12 @@ using TMessageBoxProvider = std::function<TMessageBoxAnswer(const TMessageBoxReq
 // Installs the provider of the current context (an empty one removes it); returns the previous.
 TMessageBoxProvider SetMessageBoxProvider(TMessageBoxProvider provider);
 
-// Shows the box modally and returns the button that closed it. Without a provider nobody can
-// answer: the result is 0 with ERROR_NOT_SUPPORTED.
+// Shows the box modally and returns the button that closed it. The window answers the mouse and
+// the keyboard: Tab and the arrow keys move among the buttons, Enter presses the focused (else the
+// default) button, Escape and the close button answer Cancel (OK for a box with OK alone; neither
+// closes a box without Cancel), a button's underlined letter presses it. Without a provider and
+// without anybody at the screen (os/TestInput.h) nobody can answer: the result is 0 with
+// ERROR_NOT_SUPPORTED, as it is when a quit message ends the box.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // The same with a check box; `checked` (may be null) receives its state when the box closed.
 int MessageBoxWithCheckBox(HWND owner, const char* text, const char* caption, UINT type,
