@@ -285,10 +285,11 @@ bool RunIdleHandlers() {
             if (source.Idle)
                 handlers.push_back(source.Idle);
     }
-    bool queued = false;
+    // The first that has something to say is heard; the others wait for the next time.
     for (const input::TIdleHandler& handler : handlers)
-        queued = handler() || queued;
-    return queued;
+        if (handler())
+            return true;
+    return false;
 }
 
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
