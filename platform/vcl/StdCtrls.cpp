@@ -1,0 +1,738 @@
+// Labels, push buttons and the single-line edit.
+#include "vcl/StdCtrls.h"
+
+#include "vcl/Forms.h"
+#include "vcl/TypInfo.h"
+
+#include "os/Painting.h"
+#include "os/resources/Clipboard.h"
+#include "os/resources/GlobalMemory.h"
+#include "os/text/Text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vcl {
+
+namespace {
+
+const std::vector<TPropInfo>& CommonTextProperties() {
+    static const std::vector<TPropInfo> table = {
+        StrProp<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption),
+        ObjProp<TControl, TFont>("Font", &TControl::GetFont, &TControl::SetFont),
+        StrProp<TControl>("Hint", &TControl::GetHint, &TControl::SetHint),
+        BoolProp<TControl>("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint),
+    };
+    return table;
+}
+
+// Draws text embossed, as disabled captions are: highlight one pixel down and right, shadow on top.
+void DrawEmbossed(os::HDC dc, const std::u16string& text, TRect rect, os::UINT flags) {
+    const os::COLORREF old = os::SetTextColor(dc, ColorToRGB(clBtnHighlight));
+    TRect shifted = OffsetRectBy(rect, 1, 1);
+    os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shifted, flags);
+    os::SetTextColor(dc, ColorToRGB(clBtnShadow));
+    os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
+    os::SetTextColor(dc, old);
+}
+
+} // namespace
+
+// ---- TCustomLabel -----------------------------------------------------------------------------------------
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+    FControlStyle.Include(csOpaque);
+    FControlStyle.Include(csReplicatable);
+    SetBounds(GetLeft(), GetTop(), 65, 17);
+    TControl::SetAutoSize(true);
+}
+
+void TLabel::GetPublishedProperties(TPropertyList& list) const {
+    TCustomLabel::GetPublishedProperties(list);
+    list.Append(CommonTextProperties());
+}
+
+std::string TCustomLabel::GetLabelText() const { return GetCaption(); }
+
+void TCustomLabel::DoDrawText(TRect& rect, os::UINT flags) {
+    std::string text = GetLabelText();
+    if ((flags & os::DT_CALCRECT) != 0 && (text.empty() || (FShowAccelChar && text == "&")))
+        text += ' ';
+    if (!FShowAccelChar)
+        flags |= os::DT_NOPREFIX;
+    if (FEllipsisPosition != TEllipsisPosition::epNone && !GetAutoSize()) {
+        flags &= ~os::DT_EXPANDTABS;
+        static constexpr os::UINT kEllipsis[] = {0, os::DT_PATH_ELLIPSIS, os::DT_END_ELLIPSIS, os::DT_WORD_ELLIPSIS};
+        flags |= kEllipsis[static_cast<int>(FEllipsisPosition)];
+    }
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(GetFont());
+    const std::u16string wide = rtl::Utf8ToUtf16(text);
+    os::HDC dc = canvas->GetHandle();
+    if (!GetEnabled() && (flags & os::DT_CALCRECT) == 0) {
+        DrawEmbossed(dc, wide, rect, flags);
+        return;
+    }
+    os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, flags);
+}
+
+void TCustomLabel::Paint() {
+    static constexpr os::UINT kAlignments[] = {os::DT_LEFT, os::DT_RIGHT, os::DT_CENTER};
+    TCanvas* canvas = GetCanvas();
+    if (!GetTransparent()) {
+        canvas->GetBrush()->SetColor(GetColor());
+        canvas->GetBrush()->SetStyle(TBrushStyle::bsSolid);
+        canvas->FillRect(GetClientRect());
+    }
+    canvas->GetBrush()->SetStyle(TBrushStyle::bsClear);
+    TRect rect = GetClientRect();
+    const os::UINT style = os::DT_EXPANDTABS | (FWordWrap ? os::DT_WORDBREAK : 0) | kAlignments[FAlignment];
+    if (FLayout != tlTop) {
+        TRect calc = rect;
+        DoDrawText(calc, style | os::DT_CALCRECT);
+        if (FLayout == tlBottom)
+            rect = OffsetRectBy(rect, 0, GetHeight() - calc.bottom);
+        else
+            rect = OffsetRectBy(rect, 0, (GetHeight() - calc.bottom) / 2);
+    }
+    DoDrawText(rect, style);
+}
+
+void TCustomLabel::AdjustBounds() {
+    if (GetComponentState().Contains(csReading) || !GetAutoSize())
+        return;
+    TRect rect = GetClientRect();
+    os::HDC dc = os::GetDC(nullptr);
+    GetCanvas()->SetHandle(dc);
+    DoDrawText(rect, os::DT_EXPANDTABS | os::DT_CALCRECT | (FWordWrap ? os::DT_WORDBREAK : 0));
+    GetCanvas()->SetHandle(nullptr);
+    os::ReleaseDC(nullptr, dc);
+    int x = GetLeft();
+    if (FAlignment == taRightJustify)
+        x += GetWidth() - rect.right;
+    SetBounds(x, GetTop(), rect.right, rect.bottom);
+}
+
+void TCustomLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
+void TCustomLabel::SetAutoSize(bool autoSize) {
+    if (autoSize == GetAutoSize())
+        return;
+    TControl::SetAutoSize(autoSize);
+    AdjustBounds();
+}
+
+void TCustomLabel::SetAlignment(TAlignment alignment) {
+    if (alignment == FAlignment)
+        return;
+    FAlignment = alignment;
+    Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout layout) {
+    if (layout == FLayout)
+        return;
+    FLayout = layout;
+    Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool wordWrap) {
+    if (wordWrap == FWordWrap)
+        return;
+    FWordWrap = wordWrap;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool show) {
+    if (show == FShowAccelChar)
+        return;
+    FShowAccelChar = show;
+    Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool transparent) {
+    if (transparent == GetTransparent())
+        return;
+    if (transparent)
+        FControlStyle.Exclude(csOpaque);
+    else
+        FControlStyle.Include(csOpaque);
+    Invalidate();
+}
+
+void TCustomLabel::SetEllipsisPosition(TEllipsisPosition position) {
+    if (position == FEllipsisPosition)
+        return;
+    FEllipsisPosition = position;
+    Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* control) {
+    FFocusControl = control;
+    if (control)
+        control->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FFocusControl)
+        FFocusControl = nullptr;
+}
+
+void TCustomLabel::Dispatch(TMessage& message) {
+    if (message.Msg == CM_DIALOGCHAR) {
+        CMDialogChar(message);
+        return;
+    }
+    TGraphicControl::Dispatch(message);
+}
+
+void TCustomLabel::CMTextChanged(TMessage& /*message*/) {
+    Invalidate();
+    AdjustBounds();
+}
+
+void TCustomLabel::CMFontChanged(TMessage& message) {
+    TGraphicControl::CMFontChanged(message);
+    AdjustBounds();
+}
+
+void TCustomLabel::CMDialogChar(TMessage& message) {
+    if (FFocusControl && GetEnabled() && FShowAccelChar && IsAccel(static_cast<char16_t>(message.WParam), GetCaption()) &&
+        FFocusControl->CanFocus()) {
+        FFocusControl->SetFocus();
+        message.Result = 1;
+    }
+}
+
+// ---- TButton -------------------------------------------------------------------------------------------------
+
+TButton::TButton(TComponent* owner) : TCustomControl(owner) {
+    FControlStyle = {csSetCaption, csCaptureMouse, csClickEvents, csOpaque};
+    SetBounds(GetLeft(), GetTop(), 75, 25);
+    SetTabStop(true);
+    SetColor(clBtnFace);
+}
+
+void TButton::GetPublishedProperties(TPropertyList& list) const {
+    TCustomControl::GetPublishedProperties(list);
+    list.Append(CommonTextProperties());
+}
+
+void TButton::Click() {
+    if (TCustomForm* form = GetParentForm(this))
+        form->SetModalResult(FModalResult);
+    TCustomControl::Click();
+}
+
+void TButton::SetDefault(bool isDefault) {
+    if (isDefault == FDefault)
+        return;
+    FDefault = isDefault;
+    if (!HandleAllocated())
+        return;
+    if (TCustomForm* form = GetParentForm(this))
+        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<os::LPARAM>(form->GetActiveControl()));
+}
+
+void TButton::SetPressed(bool pressed) {
+    if (pressed == FPressed)
+        return;
+    FPressed = pressed;
+    Invalidate();
+}
+
+void TButton::Paint() {
+    TCanvas* canvas = GetCanvas();
+    os::HDC dc = canvas->GetHandle();
+    TRect rect = GetClientRect();
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(rect);
+    if (FActive || Focused()) {
+        os::FrameRect(dc, &rect, static_cast<os::HBRUSH>(os::GetStockObject(os::BLACK_BRUSH)));
+        rect = InflateRectBy(rect, -1, -1);
+    }
+    os::RECT face = rect;
+    os::DrawFrameControl(dc, &face, os::DFC_BUTTON, os::DFCS_BUTTONPUSH | (FPressed ? os::DFCS_PUSHED : 0));
+    canvas->SetFont(GetFont());
+    dc = canvas->GetHandle();
+    os::SetBkMode(dc, os::TRANSPARENT);
+    TRect text = FPressed ? OffsetRectBy(rect, 1, 1) : rect;
+    const std::u16string caption = rtl::Utf8ToUtf16(GetCaption());
+    const os::UINT flags = os::DT_CENTER | os::DT_VCENTER | os::DT_SINGLELINE;
+    if (!GetEnabled())
+        DrawEmbossed(dc, caption, text, flags);
+    else
+        os::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, flags);
+    if (Focused()) {
+        TRect focus = InflateRectBy(rect, -3, -3);
+        if (FPressed)
+            focus = OffsetRectBy(focus, 1, 1);
+        os::SetTextColor(dc, 0);
+        os::SetBkColor(dc, 0xFFFFFF);
+        os::DrawFocusRect(dc, &focus);
+    }
+}
+
+void TButton::Dispatch(TMessage& message) { TCustomControl::Dispatch(message); }
+
+void TButton::WMGetDlgCode(TMessage& message) {
+    message.Result = DLGC_BUTTON | (FActive ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+void TButton::CMDialogKey(TMessage& message) {
+    const bool enter = message.WParam == os::VK_RETURN && FActive;
+    const bool escape = message.WParam == os::VK_ESCAPE && FCancel;
+    if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
+        Click();
+        message.Result = 1;
+        return;
+    }
+    TCustomControl::CMDialogKey(message);
+}
+
+void TButton::CMDialogChar(TMessage& message) {
+    if (IsAccel(static_cast<char16_t>(message.WParam), GetCaption()) && CanFocus()) {
+        Click();
+        message.Result = 1;
+        return;
+    }
+    TCustomControl::CMDialogChar(message);
+}
+
+void TButton::CMFocusChanged(TMessage& message) {
+    auto* sender = reinterpret_cast<TWinControl*>(message.LParam);
+    const bool active = dynamic_cast<TButton*>(sender) ? sender == this : FDefault;
+    if (active != FActive) {
+        FActive = active;
+        Invalidate();
+    }
+    TCustomControl::CMFocusChanged(message);
+}
+
+void TButton::KeyDown(os::WORD& key, TShiftState shift) {
+    if (key == os::VK_SPACE) {
+        FSpaceDown = true;
+        SetPressed(true);
+    }
+    TCustomControl::KeyDown(key, shift);
+}
+
+void TButton::KeyUp(os::WORD& key, TShiftState shift) {
+    if (key == os::VK_SPACE && FSpaceDown) {
+        FSpaceDown = false;
+        SetPressed(false);
+        Click();
+    }
+    TCustomControl::KeyUp(key, shift);
+}
+
+void TButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && GetEnabled()) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        FMouseDown = true;
+        SetPressed(true);
+    }
+    TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TButton::MouseMove(TShiftState shift, int x, int y) {
+    if (FMouseDown)
+        SetPressed(PointInRect(GetClientRect(), Point(x, y)));
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+void TButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && FMouseDown) {
+        FMouseDown = false;
+        SetPressed(false);
+    }
+    TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TButton::CMEnabledChanged(TMessage& message) {
+    TCustomControl::CMEnabledChanged(message);
+    Invalidate();
+}
+
+void TButton::CMTextChanged(TMessage& message) {
+    TCustomControl::CMTextChanged(message);
+    Invalidate();
+}
+
+void TButton::DoEnter() {
+    Invalidate();
+    TCustomControl::DoEnter();
+}
+
+void TButton::DoExit() {
+    FSpaceDown = false;
+    SetPressed(false);
+    Invalidate();
+    TCustomControl::DoExit();
+}
+
+// ---- TCustomEdit -------------------------------------------------------------------------------------------
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
+    FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csOpaque, csCaptureMouse};
+    SetBounds(GetLeft(), GetTop(), 121, 21);
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+    SetCursor(crIBeam);
+}
+
+void TCustomEdit::CreateParams(TCreateParams& params) {
+    TCustomControl::CreateParams(params);
+    if (FBorderStyle == TBorderStyle::bsSingle) {
+        if (GetCtl3D())
+            params.ExStyle |= os::WS_EX_CLIENTEDGE;
+        else
+            params.Style |= os::WS_BORDER;
+    }
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle style) {
+    if (style == FBorderStyle)
+        return;
+    FBorderStyle = style;
+    RecreateWnd();
+}
+
+std::string TCustomEdit::GetText() const { return rtl::Utf16ToUtf8(FValue); }
+
+void TCustomEdit::SetText(const std::string& text) {
+    FValue = rtl::Utf8ToUtf16(text);
+    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FSyncing = true;
+    TControl::SetText(text);
+    FSyncing = false;
+    FScroll = 0;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
+
+void TCustomEdit::CMTextChanged(TMessage& message) {
+    TCustomControl::CMTextChanged(message);
+    if (FSyncing)
+        return;
+    FValue = rtl::Utf8ToUtf16(TControl::GetText());
+    FCaret = FAnchor = static_cast<int>(FValue.size());
+    Invalidate();
+    Change();
+}
+
+void TCustomEdit::Change() {
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCustomEdit::SetPasswordChar(char16_t passwordChar) {
+    FPasswordChar = passwordChar;
+    Invalidate();
+}
+
+std::u16string TCustomEdit::Shown() const {
+    return FPasswordChar ? std::u16string(FValue.size(), FPasswordChar) : FValue;
+}
+
+void TCustomEdit::SetSelStart(int start) {
+    start = std::clamp(start, 0, static_cast<int>(FValue.size()));
+    FAnchor = FCaret = start;
+    UpdateCaret();
+    Invalidate();
+}
+
+void TCustomEdit::SetSelLength(int length) {
+    FAnchor = GetSelStart();
+    FCaret = std::clamp(FAnchor + length, 0, static_cast<int>(FValue.size()));
+    UpdateCaret();
+    Invalidate();
+}
+
+std::string TCustomEdit::GetSelText() const {
+    return rtl::Utf16ToUtf8(FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength())));
+}
+
+void TCustomEdit::SelectAll() {
+    FAnchor = 0;
+    FCaret = static_cast<int>(FValue.size());
+    UpdateCaret();
+    Invalidate();
+}
+
+void TCustomEdit::Replace(const std::u16string& text) {
+    const int start = GetSelStart();
+    std::u16string inserted = text;
+    if (FMaxLength > 0) {
+        const int room = FMaxLength - (static_cast<int>(FValue.size()) - GetSelLength());
+        inserted.resize(static_cast<size_t>(std::clamp(room, 0, static_cast<int>(inserted.size()))));
+    }
+    FValue.replace(static_cast<size_t>(start), static_cast<size_t>(GetSelLength()), inserted);
+    FCaret = FAnchor = start + static_cast<int>(inserted.size());
+    FModified = true;
+    FSyncing = true;
+    TControl::SetText(rtl::Utf16ToUtf8(FValue));
+    FSyncing = false;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
+
+void TCustomEdit::ClearSelection() {
+    if (!FReadOnly && GetSelLength() > 0)
+        Replace(u"");
+}
+
+void TCustomEdit::CopyToClipboard() {
+    if (GetSelLength() == 0 || FPasswordChar)
+        return;
+    const std::u16string text = FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength()));
+    if (!os::OpenClipboard(GetWindowHandle()))
+        return;
+    os::EmptyClipboard();
+    os::HGLOBAL memory = os::GlobalAlloc(os::GHND, (text.size() + 1) * sizeof(char16_t));
+    if (void* data = os::GlobalLock(memory)) {
+        std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        os::GlobalUnlock(memory);
+        os::SetClipboardData(os::CF_UNICODETEXT, memory);
+    }
+    os::CloseClipboard();
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (FReadOnly)
+        return;
+    CopyToClipboard();
+    ClearSelection();
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    if (FReadOnly || !os::OpenClipboard(GetWindowHandle()))
+        return;
+    std::u16string text;
+    if (os::HANDLE data = os::GetClipboardData(os::CF_UNICODETEXT)) {
+        auto* memory = static_cast<os::HGLOBAL>(data);
+        if (const auto* chars = static_cast<const char16_t*>(os::GlobalLock(memory))) {
+            text = chars;
+            os::GlobalUnlock(memory);
+        }
+    }
+    os::CloseClipboard();
+    // A single line: the text stops at its first line end.
+    text = text.substr(0, text.find_first_of(u"\r\n"));
+    Replace(text);
+}
+
+int TCustomEdit::TextX(int position) {
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(GetFont());
+    const std::u16string shown = Shown().substr(0, static_cast<size_t>(position));
+    return 1 + canvas->TextExtentW(shown).cx - FScroll;
+}
+
+int TCustomEdit::PositionAt(int x) {
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i <= static_cast<int>(FValue.size()); ++i) {
+        const int distance = std::abs(TextX(i) - x);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void TCustomEdit::UpdateCaret() {
+    if (!HandleAllocated())
+        return;
+    // Keep the caret inside the client area by scrolling the text.
+    const int width = GetClientWidth() - 2;
+    int x = TextX(FCaret);
+    if (x > width) {
+        FScroll += x - width;
+        Invalidate();
+    } else if (x < 1) {
+        FScroll = std::max(0, FScroll + x - 1);
+        Invalidate();
+    }
+    if (Focused()) {
+        x = TextX(FCaret);
+        os::TEXTMETRICW metrics;
+        os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
+        os::SetCaretPos(x, (GetClientHeight() - metrics.tmHeight) / 2);
+    }
+}
+
+void TCustomEdit::MoveCaret(int position, bool extend) {
+    FCaret = std::clamp(position, 0, static_cast<int>(FValue.size()));
+    if (!extend)
+        FAnchor = FCaret;
+    UpdateCaret();
+    Invalidate();
+}
+
+void TCustomEdit::Paint() {
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(client);
+    canvas->SetFont(GetFont());
+    os::HDC dc = canvas->GetHandle();
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    const int top = (RectHeight(client) - metrics.tmHeight) / 2;
+    const std::u16string shown = Shown();
+    const os::COLORREF textColor = ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText);
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::SetTextColor(dc, textColor);
+    os::ExtTextOutW(dc, TextX(0), top, os::ETO_CLIPPED, &client, shown.c_str(), static_cast<os::UINT>(shown.size()),
+                    nullptr);
+    if (GetSelLength() > 0 && Focused()) {
+        const int from = GetSelStart();
+        const int to = from + GetSelLength();
+        const TRect selection = Rect(TextX(from), top, TextX(to), top + metrics.tmHeight);
+        os::FillRect(dc, &selection, os::GetSysColorBrush(os::COLOR_HIGHLIGHT));
+        os::SetTextColor(dc, ColorToRGB(clHighlightText));
+        const std::u16string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        os::ExtTextOutW(dc, TextX(from), top, os::ETO_CLIPPED, &client, part.c_str(), static_cast<os::UINT>(part.size()),
+                        nullptr);
+    }
+}
+
+void TCustomEdit::Dispatch(TMessage& message) { TCustomControl::Dispatch(message); }
+
+void TCustomEdit::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomEdit::WMSetFocus(TMessage& message) {
+    TCustomControl::WMSetFocus(message);
+    os::TEXTMETRICW metrics;
+    GetCanvas()->SetFont(GetFont());
+    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
+    os::CreateCaret(GetWindowHandle(), nullptr, 1, metrics.tmHeight);
+    UpdateCaret();
+    os::ShowCaret(GetWindowHandle());
+    Invalidate();
+}
+
+void TCustomEdit::WMKillFocus(TMessage& message) {
+    TCustomControl::WMKillFocus(message);
+    os::DestroyCaret();
+    FSelecting = false;
+    Invalidate();
+}
+
+void TCustomEdit::CMEnter(TMessage& message) {
+    if (FAutoSelect && !GetControlState().Contains(csLButtonDown))
+        SelectAll();
+    TCustomControl::CMEnter(message);
+}
+
+void TCustomEdit::CMFontChanged(TMessage& message) {
+    TCustomControl::CMFontChanged(message);
+    UpdateCaret();
+}
+
+void TCustomEdit::KeyDown(os::WORD& key, TShiftState shift) {
+    TCustomControl::KeyDown(key, shift);
+    const bool extend = shift.Contains(ssShift);
+    const bool ctrl = shift.Contains(ssCtrl);
+    switch (key) {
+    case os::VK_LEFT:
+        if (!extend && GetSelLength() > 0)
+            MoveCaret(GetSelStart(), false);
+        else
+            MoveCaret(FCaret - 1, extend);
+        break;
+    case os::VK_RIGHT:
+        if (!extend && GetSelLength() > 0)
+            MoveCaret(GetSelStart() + GetSelLength(), false);
+        else
+            MoveCaret(FCaret + 1, extend);
+        break;
+    case os::VK_HOME:
+        MoveCaret(0, extend);
+        break;
+    case os::VK_END:
+        MoveCaret(static_cast<int>(FValue.size()), extend);
+        break;
+    case os::VK_DELETE:
+        if (FReadOnly)
+            break;
+        if (extend) {
+            CutToClipboard();
+        } else {
+            if (GetSelLength() == 0)
+                FCaret = std::min(FCaret + 1, static_cast<int>(FValue.size()));
+            ClearSelection();
+        }
+        break;
+    case os::VK_INSERT:
+        if (ctrl)
+            CopyToClipboard();
+        else if (extend)
+            PasteFromClipboard();
+        break;
+    case 'A':
+        if (ctrl)
+            SelectAll();
+        break;
+    case 'C':
+        if (ctrl)
+            CopyToClipboard();
+        break;
+    case 'X':
+        if (ctrl)
+            CutToClipboard();
+        break;
+    case 'V':
+        if (ctrl)
+            PasteFromClipboard();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomEdit::KeyPress(char16_t& key) {
+    TCustomControl::KeyPress(key);
+    if (key == 0 || FReadOnly)
+        return;
+    if (key == u'\b') {
+        if (GetSelLength() == 0 && FCaret > 0)
+            FAnchor = FCaret - 1;
+        ClearSelection();
+        return;
+    }
+    if (key < u' ')
+        return;
+    Replace(std::u16string(1, key));
+}
+
+void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        MoveCaret(PositionAt(x), shift.Contains(ssShift));
+        FSelecting = true;
+    }
+    TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomEdit::MouseMove(TShiftState shift, int x, int y) {
+    if (FSelecting && shift.Contains(ssLeft))
+        MoveCaret(PositionAt(x), true);
+    else
+        FSelecting = false;
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+} // namespace vcl
