@@ -111,7 +111,8 @@ void ActivateWindow(HWND window, bool click) {
     {
         std::lock_guard lock(windows.Lock);
         TWindowRecord* top = TopLevelOf(windows, FindRecord(windows, window));
-        if (!top || top->Handle == windows.Active)
+        // A child of the desktop (a drop-down list) is never active.
+        if (!top || top->Handle == windows.Active || (top->Style & WS_CHILD))
             return;
         window = top->Handle;
         old = windows.Active;
@@ -196,7 +197,7 @@ HWND SetFocus(HWND window) {
                 return nullptr;
             }
             TWindowRecord* topRecord = TopLevelOf(windows, record);
-            if (topRecord && topRecord->Handle != windows.Active)
+            if (topRecord && topRecord->Handle != windows.Active && !(topRecord->Style & WS_CHILD))
                 top = topRecord->Handle;
         }
     }

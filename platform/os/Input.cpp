@@ -280,7 +280,8 @@ TInputMessage Convert(const TRawInput& raw) {
         TWindowRecord* record = FindRecord(windows, target);
         TWindowRecord* topRecord = TopLevelOf(windows, record);
         top = topRecord ? topRecord->Handle : nullptr;
-        active = !top || top == windows.Active || (topRecord->ExStyle & WS_EX_NOACTIVATE);
+        active = !top || top == windows.Active || (topRecord->ExStyle & WS_EX_NOACTIVATE) ||
+                 (topRecord->Style & WS_CHILD);
         // Leave and hover tracking follow the pointer.
         CheckLeave(windows, target, client);
         windows.Input.MouseWindow = target;
@@ -375,6 +376,16 @@ bool TakeInput(HWND filterWindow, UINT filterMin, UINT filterMax, bool remove, M
                     return false;
                 raw = windows.Input.Raw.front();
                 windows.Input.Raw.pop_front();
+                // The asynchronous key state follows the events as they are taken, so that a loop
+                // asking it sees the state the user was in at that event.
+                const int key = raw->Kind == TRawInput::EKind::Button
+                                    ? (raw->Button == input::EButton::Left    ? VK_LBUTTON
+                                       : raw->Button == input::EButton::Right ? VK_RBUTTON
+                                                                              : VK_MBUTTON)
+                                : raw->Kind == TRawInput::EKind::Key ? raw->Key
+                                                                     : 0;
+                if (key)
+                    Ctx().KeysDown[static_cast<size_t>(key)] = raw->Down;
             }
         }
         if (raw) {

@@ -187,6 +187,7 @@ void TOsContext::SetKeyDown(int virtualKey, bool down) {
     std::lock_guard lock(FState->Windows.Lock);
     BYTE& state = FState->Windows.Input.Keys[static_cast<size_t>(virtualKey)];
     state = static_cast<BYTE>((state & 0x01) | (down ? 0x80 : 0));
+    FState->Windows.Input.Device[static_cast<size_t>(virtualKey)] = down;
 }
 
 bool TOsContext::IsKeyDown(int virtualKey) const {

@@ -22,30 +22,36 @@ int ButtonKey(EButton button) {
     return VK_MBUTTON;
 }
 
-// The modifier and button state at this moment, as mouse messages carry it.
-WORD Modifiers(const TOsContext& context) {
+// The modifier and button state the devices are in, as mouse messages carry it (lock held).
+WORD Modifiers(const TInputState& input) {
+    auto down = [&](int key) { return input.Device[static_cast<size_t>(key)]; };
     WORD keys = 0;
-    if (context.IsKeyDown(VK_LBUTTON))
+    if (down(VK_LBUTTON))
         keys |= MK_LBUTTON;
-    if (context.IsKeyDown(VK_RBUTTON))
+    if (down(VK_RBUTTON))
         keys |= MK_RBUTTON;
-    if (context.IsKeyDown(VK_MBUTTON))
+    if (down(VK_MBUTTON))
         keys |= MK_MBUTTON;
-    if (context.IsKeyDown(VK_SHIFT))
+    if (down(VK_SHIFT))
         keys |= MK_SHIFT;
-    if (context.IsKeyDown(VK_CONTROL))
+    if (down(VK_CONTROL))
         keys |= kCtrlDown;
-    if (context.IsKeyDown(VK_MENU))
+    if (down(VK_MENU))
         keys |= kAltDown;
     return keys;
 }
 
-void Queue(TRawInput raw, bool movesPointer) {
+// Queues the event; `key` (0: none) goes down or up with it.
+void Queue(TRawInput raw, bool movesPointer, int key = 0) {
     TOsContext& context = CurrentContext();
     TWindowState& windows = context.State().Windows;
     raw.Time = GetTickCount();
     {
         std::lock_guard lock(windows.Lock);
+        if (key) {
+            raw.WasDown = windows.Input.Device[static_cast<size_t>(key)];
+            windows.Input.Device[static_cast<size_t>(key)] = raw.Down;
+        }
         EnsureScreen(windows);
         if (movesPointer) {
             const RECT v = windows.Screen.Virtual;
@@ -55,7 +61,7 @@ void Queue(TRawInput raw, bool movesPointer) {
         } else {
             raw.Point = windows.Input.Pointer;
         }
-        raw.Modifiers = Modifiers(context);
+        raw.Modifiers = Modifiers(windows.Input);
         windows.Input.Raw.push_back(raw);
         NoteArrival(windows);
     }
@@ -72,14 +78,11 @@ void InjectMouseMove(POINT screen) {
 }
 
 void InjectButton(EButton button, bool down) {
-    TOsContext& context = CurrentContext();
     TRawInput raw;
     raw.Kind = TRawInput::EKind::Button;
     raw.Button = button;
     raw.Down = down;
-    raw.WasDown = context.IsKeyDown(ButtonKey(button));
-    context.State().KeysDown[static_cast<size_t>(ButtonKey(button))] = down;
-    Queue(raw, false);
+    Queue(raw, false, ButtonKey(button));
 }
 
 void InjectWheel(int delta) {
@@ -92,15 +95,12 @@ void InjectWheel(int delta) {
 void InjectKey(int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey > 255)
         return;
-    TOsContext& context = CurrentContext();
     TRawInput raw;
     raw.Kind = TRawInput::EKind::Key;
     raw.Key = virtualKey;
     raw.Down = down;
-    raw.WasDown = context.IsKeyDown(virtualKey);
     // The key's own change counts for the modifiers of its message (Alt down makes WM_SYSKEYDOWN).
-    context.State().KeysDown[static_cast<size_t>(virtualKey)] = down;
-    Queue(raw, false);
+    Queue(raw, false, virtualKey);
 }
 
 void InjectCharacter(char16_t character) {

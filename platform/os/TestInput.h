@@ -25,8 +25,9 @@ void InjectMouseMove(POINT screen);
 void InjectButton(EButton button, bool down);
 // delta in WHEEL_DELTA steps of 120; positive turns away from the user.
 void InjectWheel(int delta);
-// A key goes down or up (virtual-key code); the key state follows at once for GetAsyncKeyState and
-// when its message is read for GetKeyState.
+// A key goes down or up (virtual-key code). GetAsyncKeyState follows when the GUI thread takes the
+// event from the queue (as a user's hand would have been at that moment), GetKeyState when its
+// message is read.
 void InjectKey(int virtualKey, bool down);
 // A character that no key of the layout types: VK_PACKET down and up carrying it.
 void InjectCharacter(char16_t character);

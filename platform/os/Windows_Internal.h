@@ -182,6 +182,7 @@ struct TInputState {
     std::optional<TInputMessage> Pending;
     POINT Pointer;
     std::array<BYTE, 256> Keys{}; // as GetKeyState reads them: 0x80 down, 0x01 toggled
+    std::array<bool, 256> Device{}; // the keys and buttons as the last event injected left them
     std::array<bool, 256> Toggled{};
     TLastClick LastClick;
     TTracking Tracking;

@@ -219,6 +219,59 @@ TEST_F(Input, TrackingReportsLeavingAndHovering) {
     EXPECT_EQ(Count(b, WM_MOUSELEAVE), 1);
 }
 
+TEST_F(Input, ALoopPollingTheButtonSeesItDownUntilTheReleaseIsTaken) {
+    // The drag loop of a rack panel: messages are read while the button is held.
+    HWND window = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 300});
+    int moves = -1;
+    gOverrides[window] = [&moves](HWND w, UINT message, WPARAM, LPARAM, LRESULT&) {
+        if (message != WM_LBUTTONDOWN)
+            return false;
+        moves = 0;
+        SetCapture(w);
+        MSG msg;
+        while (GetCapture() == w && GetAsyncKeyState(VK_LBUTTON) < 0) {
+            if (GetMessage(&msg, nullptr, 0, 0) <= 0)
+                break;
+            if (msg.message == WM_MOUSEMOVE)
+                ++moves;
+            if (msg.message == WM_LBUTTONUP)
+                break;
+        }
+        ReleaseCapture();
+        return true;
+    };
+    User.Drag(POINT{10, 10}, POINT{110, 10}, nullptr, 5);
+    EXPECT_EQ(moves, 5);
+    EXPECT_FALSE(User.RanDry());
+}
+
+TEST_F(Input, TrackingTheFrameReportsLeavingIt) {
+    HWND window = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 200, 100});
+    User.MoveTo(POINT{50, 10});
+    EXPECT_EQ(Last(window, WM_NCMOUSEMOVE)->WParam, static_cast<WPARAM>(HTCAPTION));
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE | TME_NONCLIENT;
+    track.hwndTrack = window;
+    TrackMouseEvent(&track);
+    User.MoveTo(POINT{60, 12});
+    EXPECT_EQ(Count(window, WM_NCMOUSELEAVE), 0);
+    User.MoveTo(POINT{60, 60});
+    EXPECT_EQ(Count(window, WM_NCMOUSELEAVE), 1) << "into the client area is out of the frame";
+    EXPECT_EQ(Count(window, WM_MOUSELEAVE), 0);
+}
+
+TEST_F(Input, AChildOfTheDesktopIsNeverActivated) {
+    HWND form = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    HWND list = Make(WS_CHILD | WS_BORDER, RECT{300, 0, 400, 100}, GetDesktopWindow(), WS_EX_TOOLWINDOW);
+    SetWindowPos(list, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    EXPECT_EQ(GetActiveWindow(), form);
+    gSeen.clear();
+    User.Click(POINT{350, 50});
+    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_EQ(Count(list, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(GetParent(list), GetDesktopWindow());
+}
+
 TEST_F(Input, TheWheelTurnsForTheFocusAndClimbsToParents) {
     HWND top = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
     HWND child = Make(WS_CHILD | WS_VISIBLE, RECT{10, 10, 50, 50}, top);
@@ -260,8 +313,11 @@ TEST_F(Input, TheKeyStateFollowsTheQueueTheAsynchronousStateTheKeys) {
     HWND top = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
     SetFocus(top);
     input::InjectKey(VK_SHIFT, true);
+    EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0) << "not taken from the queue yet";
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
-    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "not read yet";
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "its message not read yet";
     Pump();
     EXPECT_LT(GetKeyState(VK_SHIFT), 0);
     User.KeyUp(VK_SHIFT);
