@@ -606,14 +606,18 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
             return 0;
         }
         const TGeometry old = GeometryOf(windows, *record);
-        const auto before = PixelOwners(windows, old.Window);
+        const auto before = redraw && old.Showing ? PixelOwners(windows, old.Window) : std::map<HWND, TRegion>{};
         record->Shape = shape;
-        if (old.Showing)
-            ApplyExposure(windows, window, old, old.Window, before, 0, false, nullptr, touched);
+        // Redrawn, the window paints itself anew in its new shape and what it gave up comes to light.
+        if (redraw && old.Showing)
+            ApplyExposure(windows, window, old, old.Window, before, SWP_NOCOPYBITS, false, nullptr, touched);
         RebindWindowDCs(windows);
     }
     if (region)
         DeleteObject(region);
+    // The frame changes as far as the window is concerned.
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOREDRAW);
     if (redraw)
         SyncPaint(touched);
     return 1;

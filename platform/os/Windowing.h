@@ -178,7 +178,9 @@ int GetWindowTextLength(HWND window);
 // ---- Window regions ---------------------------------------------------------------------------
 
 // Limits the window to a region given in window coordinates; painting and hit testing leave out
-// everything outside it. The system owns the region from then on (nullptr removes it).
+// everything outside it. The window hears of it as of a frame change (WM_WINDOWPOSCHANGING,
+// WM_NCCALCSIZE, WM_WINDOWPOSCHANGED); with `redraw` it paints anew, frame first. The system owns
+// the region from then on (nullptr removes it).
 int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 // Copies the window region into `region`; ERROR when the window has none.
 int GetWindowRgn(HWND window, HRGN region);

@@ -278,13 +278,23 @@ TEST_F(Painting, SavedBitsComeBackWithoutRepainting) {
 }
 
 TEST_F(Painting, AWindowRegionClipsPainting) {
-    HWND window = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND window = Make(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{0, 0, 100, 100});
+    Pump();
+    gSeen.clear();
     SetWindowRgn(window, CreateRectRgn(0, 0, 50, 100), TRUE);
+    EXPECT_EQ(Seen(window, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_NCPAINT, WM_WINDOWPOSCHANGED}),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_NCPAINT}))
+        << "a frame change, and the frame painted anew";
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+    gSeen.clear();
+    SetWindowRgn(window, CreateRectRgn(0, 0, 50, 100), FALSE);
+    EXPECT_EQ(Count(window, WM_NCPAINT), 0);
     gPaintColors[window] = kRed;
     InvalidateRect(window, nullptr, FALSE);
     Pump();
     EXPECT_EQ(ScreenPixel(20, 20), kRed);
     EXPECT_EQ(ScreenPixel(70, 20), GetSysColor(COLOR_DESKTOP)) << "outside the region";
+    EXPECT_EQ(ScreenPixel(0, 20), GetSysColor(COLOR_WINDOWFRAME));
 }
 
 TEST_F(Painting, PrintingDrawsFrameClientAndChildrenIntoAGivenContext) {
