@@ -142,6 +142,10 @@ TRegion AreaOnScreen(TWindowState& windows, const TWindowRecord& record, const R
 
 void BindWindowDC(TWindowState& windows, HDC hdc, const TWindowDC& dc) {
     TScreenState& screen = windows.Screen;
+    if (dc.Orphaned) {
+        gdi::RebindSurfaceDC(hdc, screen.Surface, RECT{0, 0, 1, 1}, std::make_shared<const TRegion>());
+        return;
+    }
     const TWindowRecord* record = FindRecord(windows, dc.Window);
     if (!record || record->Handle == windows.Desktop) {
         // The screen: device coordinates are screen coordinates, nothing is clipped away.
@@ -438,6 +442,8 @@ HWND WindowFromDC(HDC hdc) {
     std::lock_guard lock(windows.Lock);
     const auto it = windows.DCs.find(reinterpret_cast<uintptr_t>(hdc));
     if (it == windows.DCs.end())
+        return nullptr;
+    if (it->second.Orphaned)
         return nullptr;
     return it->second.Window ? it->second.Window : windows.Desktop;
 }

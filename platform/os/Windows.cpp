@@ -68,8 +68,11 @@ void RemoveWindow(TWindowState& windows, HWND window) {
     std::erase_if(windows.Timers, [&](const TTimer& timer) { return timer.Window == window; });
     std::erase_if(windows.Posted, [&](const MSG& msg) { return msg.hwnd == window; });
     for (auto& [value, dc] : windows.DCs)
-        if (dc.Window == window)
-            dc.Window = windows.Desktop; // its drawing goes nowhere until it is released
+        if (dc.Window == window) {
+            // Its drawing goes nowhere until it is released.
+            dc.Orphaned = true;
+            BindWindowDC(windows, reinterpret_cast<HDC>(value), dc);
+        }
     for (auto& [value, other] : windows.Windows) {
         if (other.Owner == window)
             other.Owner = nullptr;
@@ -368,10 +371,6 @@ BOOL DestroyWindow(HWND window) {
         std::lock_guard lock(windows.Lock);
         if (const TWindowRecord* record = FindRecord(windows, window))
             children = record->Children;
-        // Utility windows made before the window tree knew parents are found by their parent field.
-        for (const auto& [value, other] : windows.Windows)
-            if (other.Parent == window && std::find(children.begin(), children.end(), other.Handle) == children.end())
-                children.push_back(other.Handle);
     }
     for (HWND child : children)
         DestroyWindow(child);

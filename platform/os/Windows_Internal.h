@@ -96,6 +96,7 @@ struct TScreenState {
 // A device context handed out for a window (or the screen); kept so that it follows the window.
 struct TWindowDC {
     HWND Window = nullptr; // nullptr: the screen
+    bool Orphaned = false; // its window is gone
     DWORD Flags = 0;
     std::shared_ptr<const gdi::TRegion> Intersect; // screen coordinates
     std::shared_ptr<const gdi::TRegion> Exclude;   // screen coordinates

@@ -277,6 +277,20 @@ TEST_F(Painting, SavedBitsComeBackWithoutRepainting) {
     EXPECT_TRUE(GetUpdateRect(below, nullptr, FALSE));
 }
 
+TEST_F(Painting, AContextOutlivingItsWindowDrawsNowhere) {
+    HWND window = Painted(RECT{0, 0, 100, 100}, kRed);
+    HDC hdc = GetDC(window);
+    DestroyWindow(window);
+    EXPECT_EQ(WindowFromDC(hdc), nullptr);
+    RECT all{0, 0, 100, 100};
+    HBRUSH green = CreateSolidBrush(kGreen);
+    FillRect(hdc, &all, green);
+    DeleteObject(green);
+    EXPECT_EQ(ScreenPixel(50, 50), GetSysColor(COLOR_DESKTOP));
+    EXPECT_EQ(ReleaseDC(nullptr, hdc), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, hdc), 0) << "released once";
+}
+
 TEST_F(Painting, AWindowRegionClipsPainting) {
     HWND window = Make(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{0, 0, 100, 100});
     Pump();
