@@ -208,7 +208,8 @@ TEST_F(Dialogs, ThePaintPumpHandlesPaintOnlyAndPostsAQuitAgain) {
     os::PostMessage(window, os::WM_USER, 0, 0);
     os::InvalidateRect(window, nullptr, os::TRUE);
     ProcessPaintMessages();
-    EXPECT_EQ(gPainted, std::vector<os::UINT>{os::WM_PAINT});
+    // Painting erases the background from within WM_PAINT; the posted message is not dispatched.
+    EXPECT_EQ(gPainted, (std::vector<os::UINT>{os::WM_PAINT, os::WM_ERASEBKGND}));
 
     os::InvalidateRect(window, nullptr, os::TRUE);
     os::PostQuitMessage(4);

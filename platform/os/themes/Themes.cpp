@@ -3,7 +3,9 @@
 #include "os/themes/Themes_Internal.h"
 
 #include "os/Context_Internal.h"
+#include "os/LastError.h"
 #include "os/Messages.h"
+#include "os/Windowing.h"
 #include "os/text/Text.h"
 
 #include <deque>
@@ -81,14 +83,15 @@ std::optional<COLORREF> ColorOf(EThemeClass themeClass, int part, int stateId, i
 
 // The position of the window's client area in its parent's client area.
 bool ChildOrigin(HWND window, HWND& parent, POINT& origin) {
-    TWindowState& windows = Ctx().Windows;
-    std::lock_guard lock(windows.Lock);
-    const auto it = windows.Windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == windows.Windows.end() || !it->second.Parent || it->second.Parent == HWND_MESSAGE)
+    // Only a child window sits on its parent's background; a top-level window has none to show.
+    if (!(static_cast<DWORD>(GetWindowLongPtr(window, GWL_STYLE)) & WS_CHILD))
         return false;
-    parent = it->second.Parent;
-    origin = POINT{it->second.Bounds.left, it->second.Bounds.top};
-    return true;
+    parent = GetParent(window);
+    if (!parent)
+        return false;
+    origin = POINT{0, 0};
+    SetLastError(0);
+    return MapWindowPoints(window, parent, &origin, 1) != 0 || GetLastError() == 0;
 }
 
 } // namespace
