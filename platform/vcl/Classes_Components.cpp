@@ -72,8 +72,9 @@ bool IsValidIdent(std::string_view text) {
 }
 
 TComponent::TComponent(TComponent* owner) {
+    // The insertion hook is not told here: the object is not whole before its constructors ran.
     if (owner)
-        owner->InsertComponent(this);
+        owner->InsertComponent(this, false);
 }
 
 TComponent::~TComponent() {
@@ -161,7 +162,18 @@ void TComponent::ValidateRename(TComponent* component, const std::string& curren
         throw EComponentError("A component named " + newName + " already exists");
 }
 
-void TComponent::InsertComponent(TComponent* component) {
+namespace {
+TComponentInsertHook& ComponentInsertHook() {
+    static TComponentInsertHook hook;
+    return hook;
+}
+} // namespace
+
+void SetComponentInsertHook(TComponentInsertHook hook) { ComponentInsertHook() = std::move(hook); }
+
+void TComponent::InsertComponent(TComponent* component) { InsertComponent(component, true); }
+
+void TComponent::InsertComponent(TComponent* component, bool tellHook) {
     if (component->FOwner)
         component->FOwner->RemoveComponent(component);
     ValidateRename(component, "", component->FName);
@@ -169,6 +181,8 @@ void TComponent::InsertComponent(TComponent* component) {
     if (FComponentState.Contains(csDesigning))
         component->SetComponentStateFlag(csDesigning, true);
     Notification(component, TOperation::opInsert);
+    if (tellHook && ComponentInsertHook())
+        ComponentInsertHook()(this, component);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {

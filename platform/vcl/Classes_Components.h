@@ -185,6 +185,7 @@ protected:
 
 private:
     friend class TReader;
+    void InsertComponent(TComponent* component, bool tellHook);
     void Insert(TComponent* component);
     void Remove(TComponent* component);
     void RemoveNotification(TComponent* component);
@@ -232,6 +233,11 @@ TOwned<T> CreateOwned(Args&&... args) {
 
 // Whether the text is an identifier: a letter or underscore, then letters, digits or underscores.
 bool IsValidIdent(std::string_view text);
+
+// Told after a component of the module was inserted into an owner (nothing when empty); a
+// component made with an owner is not told, as it is not whole while its constructor runs.
+using TComponentInsertHook = std::function<void(TComponent* owner, TComponent* component)>;
+void SetComponentInsertHook(TComponentInsertHook hook);
 
 // Called by the toolkit with the object that raised when an exception reaches the toolkit from an
 // event handler it runs (a timer's, a window message's); the application installs its handler.

@@ -762,7 +762,7 @@ void TControl::WndProc(TMessage& message) {
         case os::WM_LBUTTONDOWN:
         case os::WM_LBUTTONDBLCLK:
             if (FDragMode == TDragMode::dmAutomatic) {
-                BeginDrag(false);
+                BeginDrag(Mouse().GetDragImmediate(), Mouse().GetDragThreshold());
                 return;
             }
             FControlState.Include(csLButtonDown);

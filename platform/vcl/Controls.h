@@ -745,6 +745,10 @@ private:
 // parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* control);
+// Told after a control was inserted into a parent (nothing when empty).
+using TControlInsertHook = std::function<void(TWinControl* parent, TControl* control)>;
+void SetControlInsertHook(TControlInsertHook hook);
+
 // Ends the drag under way without dropping (nothing when none).
 void CancelDrag();
 // The control under a screen point (graphic controls included unless only windowed are wanted).

@@ -33,7 +33,9 @@ public:
                     int threshold)
         : Control(control), Object(object), OwnObject(std::move(ownObject)), InternalObject(OwnObject != nullptr),
           Threshold(threshold) {
-        os::GetCursorPos(&StartPos);
+        // Where the pointer was for the message being handled (the press that starts the drag).
+        const os::DWORD pos = os::GetMessagePos();
+        StartPos = Point(static_cast<int16_t>(os::LOWORD(pos)), static_cast<int16_t>(os::HIWORD(pos)));
         Object->FDragTarget = nullptr;
         Object->FDragPos = StartPos;
         CaptureWindow = control->GetParent() || dynamic_cast<TWinControl*>(control)
@@ -144,8 +146,10 @@ bool DragHandleMessage(const os::MSG& msg) {
         TDragController::Done(false);
         return false;
     }
-    TPoint pos;
-    os::GetCursorPos(&pos);
+    // Mouse messages carry where the pointer was when they happened.
+    TPoint pos = msg.pt;
+    if (msg.message < os::WM_MOUSEFIRST || msg.message > os::WM_MOUSELAST)
+        os::GetCursorPos(&pos);
     switch (msg.message) {
     case os::WM_MOUSEMOVE:
         g.Drag->DragTo(pos);

@@ -406,6 +406,15 @@ void TWinControl::Remove(TControl* control) {
     control->FParent = nullptr;
 }
 
+namespace {
+TControlInsertHook& ControlInsertHook() {
+    static TControlInsertHook hook;
+    return hook;
+}
+} // namespace
+
+void SetControlInsertHook(TControlInsertHook hook) { ControlInsertHook() = std::move(hook); }
+
 void TWinControl::InsertControl(TControl* control) {
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<os::WPARAM>(control), 1);
     Insert(control);
@@ -422,6 +431,8 @@ void TWinControl::InsertControl(TControl* control) {
         AlignControl(control);
     }
     Perform(CM_CONTROLCHANGE, reinterpret_cast<os::WPARAM>(control), 1);
+    if (ControlInsertHook())
+        ControlInsertHook()(this, control);
 }
 
 void TWinControl::RemoveControl(TControl* control) {

@@ -258,9 +258,20 @@ void TCustomForm::PlaceOnShow() {
     FPosition = TPosition::poDesigned;
 }
 
+namespace {
+TFormShowingHook& FormShowingHook() {
+    static TFormShowingHook hook;
+    return hook;
+}
+} // namespace
+
+void SetFormShowingHook(TFormShowingHook hook) { FormShowingHook() = std::move(hook); }
+
 void TCustomForm::CMShowingChanged(TMessage& message) {
     if (FFormState.Contains(fsShowing))
         throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+    if (FormShowingHook() && !GetParent() && !GetParentWindow() && FormShowingHook()(this, GetShowing()))
+        return;
     FFormState.Include(fsShowing);
     const bool child = GetParent() || GetParentWindow();
     try {

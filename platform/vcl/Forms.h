@@ -286,6 +286,11 @@ public:
     using TCustomForm::TCustomForm;
 };
 
+// Asked before a top-level form of the module becomes visible or hidden (its CM_SHOWINGCHANGED);
+// answering true means the hook showed or hid the form itself and the toolkit does nothing more.
+using TFormShowingHook = std::function<bool(TCustomForm* form, bool showing)>;
+void SetFormShowingHook(TFormShowingHook hook);
+
 // ---- The hint window ---------------------------------------------------------------------------------
 
 // The small window that shows a control's hint.

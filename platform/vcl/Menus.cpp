@@ -617,6 +617,7 @@ private:
                 Choose(FLevels[levelIndex]->Items[static_cast<size_t>(item)], levelIndex);
             return;
         case os::WM_KEYDOWN:
+            os::TranslateMessage(&msg); // the letters of the items come as characters
             KeyDown(static_cast<os::WORD>(msg.wParam));
             return;
         case os::WM_CHAR:
@@ -731,9 +732,11 @@ os::HWND TPopupMenu::GetMenuWindow() const {
 
 void TPopupMenu::Notification(TComponent* component, TOperation operation) {
     TMenu::Notification(component, operation);
-    if (operation == TOperation::opRemove)
-        std::replace(FPendingClicks.begin(), FPendingClicks.end(), static_cast<TMenuItem*>(component),
-                     static_cast<TMenuItem*>(nullptr));
+    if (operation != TOperation::opRemove)
+        return;
+    for (TMenuItem*& pending : FPendingClicks)
+        if (static_cast<TComponent*>(pending) == component)
+            pending = nullptr;
 }
 
 void TPopupMenu::DoPopup(TObject* sender) {

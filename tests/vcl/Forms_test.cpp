@@ -370,3 +370,63 @@ TEST_F(Forms, TerminateEndsTheLoop) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace vcl;
+
+class FormHooks : public vcltest::VclTest {
+protected:
+    ~FormHooks() override {
+        SetFormShowingHook({});
+        SetControlInsertHook({});
+        SetComponentInsertHook({});
+        DestroyToolkitGlobals();
+    }
+};
+
+TEST_F(FormHooks, AShowingHookCanShowFormsItsOwnWay) {
+    std::vector<std::string> seen;
+    SetFormShowingHook([&](TCustomForm* form, bool showing) {
+        seen.push_back(form->ClassName() + (showing ? " shows" : " hides"));
+        if (!showing || form->GetName() != "Own")
+            return false;
+        // Shown where the hook wants it, without the toolkit's placement.
+        form->SetFormState(form->GetFormState() + TFormState{fsShowing});
+        form->DoShow();
+        os::SetWindowPos(form->GetHandle(), nullptr, 7, 9, 0, 0, os::SWP_NOSIZE | os::SWP_SHOWWINDOW);
+        form->SetFormState(form->GetFormState() - TFormState{fsShowing});
+        return true;
+    });
+    auto* own = Create<TForm>(&Application());
+    own->SetName("Own");
+    own->SetPosition(TPosition::poScreenCenter);
+    bool shown = false;
+    own->OnShow = [&](TObject*) { shown = true; };
+    own->Show();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(own->GetLeft(), 7);
+    EXPECT_TRUE(os::IsWindowVisible(own->GetHandle()));
+    own->Hide();
+    EXPECT_FALSE(os::IsWindowVisible(own->GetHandle()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"TForm shows", "TForm hides"}));
+}
+
+TEST_F(FormHooks, InsertionHooksSeeEveryControlAndComponent) {
+    std::vector<std::string> controls;
+    std::vector<std::string> components;
+    SetControlInsertHook([&](TWinControl* parent, TControl* control) {
+        controls.push_back(control->ClassName() + " into " + parent->ClassName());
+    });
+    SetComponentInsertHook([&](TComponent* owner, TComponent* component) {
+        components.push_back(component->ClassName() + " owned by " + owner->ClassName());
+    });
+    auto* form = Create<TForm>(&Application());
+    auto* label = Create<TLabel>(nullptr); // the form takes it over below
+    form->InsertComponent(label);
+    label->SetParent(form);
+    EXPECT_EQ(controls, std::vector<std::string>{"TLabel into TForm"});
+    EXPECT_EQ(components, std::vector<std::string>{"TLabel owned by TForm"});
+}
+
+} // namespace
