@@ -52,7 +52,7 @@ TFacts FactsOf(HWND window) {
     facts.Valid = true;
     facts.Style = record->Style;
     facts.ExStyle = record->ExStyle;
-    facts.Parent = (record->Style & WS_CHILD) && record->Parent != windows.Desktop ? record->Parent : nullptr;
+    facts.Parent = (record->Style & WS_CHILD) && record->TreeParent != windows.Desktop ? record->TreeParent : nullptr;
     facts.SizeMoveSent = record->SizeMoveSent;
     facts.Bounds = record->Bounds;
     facts.Client = record->Client;

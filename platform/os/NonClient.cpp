@@ -296,7 +296,7 @@ void MoveSizeLoop(HWND window, WPARAM command, LPARAM lParam) {
         if (!record)
             return;
         original = record->Bounds;
-        parent = (record->Style & WS_CHILD) ? record->Parent : nullptr;
+        parent = (record->Style & WS_CHILD) ? record->TreeParent : nullptr;
     }
     MINMAXINFO info;
     DefGetMinMaxInfo(window, &info);
@@ -511,7 +511,7 @@ void DefGetMinMaxInfo(HWND window, MINMAXINFO* info) {
         info->ptMinTrackSize = POINT{0, 0};
     const int border = FrameOf(windows, record->Style, record->ExStyle, 0, false).Border;
     if (!IsTopLevel(windows, *record)) {
-        const TWindowRecord* parent = FindRecord(windows, record->Parent);
+        const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
         const LONG w = parent ? parent->Client.right - parent->Client.left : 0;
         const LONG h = parent ? parent->Client.bottom - parent->Client.top : 0;
         info->ptMaxSize = POINT{w + 2 * border, h + 2 * border};

@@ -73,7 +73,7 @@ TRegion VisibleRegion(TWindowState& windows, const TWindowRecord& record, EArea 
     const TWindowRecord* current = &record;
     bool clip = clipSiblings || IsTopLevel(windows, record);
     while (current && !visible.IsEmpty()) {
-        const TWindowRecord* parent = FindRecord(windows, current->Parent);
+        const TWindowRecord* parent = FindRecord(windows, current->TreeParent);
         if (!parent)
             break;
         if (clip) {
@@ -165,7 +165,7 @@ void InvalidateLocked(TWindowState& windows, TWindowRecord& record, const TRegio
                 windows.SavedBits->Valid = false;
             NoteArrival(windows);
             // A transparent sibling above shows what this window paints: it paints again on top.
-            if (TWindowRecord* parent = FindRecord(windows, record.Parent)) {
+            if (TWindowRecord* parent = FindRecord(windows, record.TreeParent)) {
                 for (HWND sibling : parent->Children) {
                     if (sibling == record.Handle)
                         break;

@@ -272,7 +272,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             flags &= ~SWP_SHOWWINDOW;
         if ((flags & SWP_HIDEWINDOW) && !visible)
             flags &= ~SWP_HIDEWINDOW;
-        if (!record->Parent)
+        if (!record->TreeParent)
             flags |= SWP_NOZORDER;
     }
     pos = WINDOWPOS{window, insertAfter, x, y, std::max(width, 0), std::max(height, 0), flags};
@@ -312,7 +312,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         if (!record)
             return FALSE;
         const TGeometry old = GeometryOf(windows, *record);
-        const TWindowRecord* parent = FindRecord(windows, record->Parent);
+        const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
         const POINT parentOrigin = parent ? ScreenClientOrigin(windows, *parent) : POINT{0, 0};
         const bool parentShowing = parent && IsShowing(windows, *parent);
         const bool willShow = parentShowing && !(pos.flags & SWP_HIDEWINDOW) &&
@@ -529,12 +529,13 @@ HWND SetParent(HWND window, HWND newParent) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        oldParent = record->Parent;
+        oldParent = record->TreeParent;
         const TGeometry old = GeometryOf(windows, *record);
         const RECT area = windows.Screen.Virtual;
         const auto before = PixelOwners(windows, area);
         Unlink(windows, *record);
-        record->Parent = newParent;
+        record->TreeParent = newParent;
+        record->Parent = newParent == windows.Desktop ? nullptr : newParent;
         record->MessageOnly = false;
         LinkAfter(windows, *record, HWND_TOP);
         ApplyExposure(windows, window, TGeometry{old.Window, old.Client, false}, area, before, SWP_NOCOPYBITS, true,

@@ -91,7 +91,7 @@ HWND DesktopLocked(TWindowState& windows) {
 }
 
 bool IsTopLevel(const TWindowState& windows, const TWindowRecord& record) {
-    return record.Parent == windows.Desktop && record.Parent != nullptr;
+    return record.TreeParent == windows.Desktop && record.TreeParent != nullptr;
 }
 
 bool IsShowing(TWindowState& windows, const TWindowRecord& record) {
@@ -99,9 +99,9 @@ bool IsShowing(TWindowState& windows, const TWindowRecord& record) {
     while (r) {
         if (r->Handle == windows.Desktop)
             return true;
-        if (!(r->Style & WS_VISIBLE) || r->MessageOnly || !r->Parent)
+        if (!(r->Style & WS_VISIBLE) || r->MessageOnly || !r->TreeParent)
             return false;
-        r = FindRecord(windows, r->Parent);
+        r = FindRecord(windows, r->TreeParent);
     }
     return false;
 }
@@ -110,8 +110,8 @@ POINT ScreenClientOrigin(TWindowState& windows, const TWindowRecord& record) {
     if (record.Handle == windows.Desktop)
         return POINT{0, 0};
     POINT base{0, 0};
-    if (record.Parent && record.Parent != windows.Desktop)
-        if (const TWindowRecord* parent = FindRecord(windows, record.Parent))
+    if (record.TreeParent && record.TreeParent != windows.Desktop)
+        if (const TWindowRecord* parent = FindRecord(windows, record.TreeParent))
             base = ScreenClientOrigin(windows, *parent);
     return POINT{base.x + record.Bounds.left + record.Client.left, base.y + record.Bounds.top + record.Client.top};
 }
@@ -134,28 +134,28 @@ RECT ScreenClientRect(TWindowState& windows, const TWindowRecord& record) {
 }
 
 TWindowRecord* TopLevelOf(TWindowState& windows, TWindowRecord* record) {
-    while (record && record->Parent && record->Parent != windows.Desktop)
-        record = FindRecord(windows, record->Parent);
+    while (record && record->TreeParent && record->TreeParent != windows.Desktop)
+        record = FindRecord(windows, record->TreeParent);
     return record && record->Handle != windows.Desktop ? record : nullptr;
 }
 
 bool IsDescendant(TWindowState& windows, HWND ancestor, HWND window) {
     const TWindowRecord* r = FindRecord(windows, window);
-    while (r && r->Parent) {
-        if (r->Parent == ancestor)
+    while (r && r->TreeParent) {
+        if (r->TreeParent == ancestor)
             return true;
-        r = FindRecord(windows, r->Parent);
+        r = FindRecord(windows, r->TreeParent);
     }
     return false;
 }
 
 void Unlink(TWindowState& windows, TWindowRecord& record) {
-    if (TWindowRecord* parent = FindRecord(windows, record.Parent))
+    if (TWindowRecord* parent = FindRecord(windows, record.TreeParent))
         std::erase(parent->Children, record.Handle);
 }
 
 void LinkAfter(TWindowState& windows, TWindowRecord& record, HWND insertAfter) {
-    TWindowRecord* parent = FindRecord(windows, record.Parent);
+    TWindowRecord* parent = FindRecord(windows, record.TreeParent);
     if (!parent)
         return;
     std::vector<HWND>& list = parent->Children;
@@ -224,7 +224,7 @@ HWND GetParent(HWND window) {
         return nullptr;
     }
     if (record->Style & WS_CHILD)
-        return record->Parent;
+        return record->TreeParent;
     return (record->Style & WS_POPUP) ? record->Owner : nullptr;
 }
 
@@ -235,7 +235,7 @@ HWND GetAncestor(HWND window, UINT flags) {
     if (!record || record->Handle == windows.Desktop)
         return nullptr;
     switch (flags) {
-    case GA_PARENT: return record->Parent;
+    case GA_PARENT: return record->TreeParent;
     case GA_ROOT: {
         TWindowRecord* top = TopLevelOf(windows, record);
         return top ? top->Handle : window;
@@ -270,7 +270,7 @@ HWND GetWindow(HWND window, UINT relation) {
                 return other.Handle;
         return nullptr;
     }
-    const TWindowRecord* parent = FindRecord(windows, record->Parent);
+    const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
     if (!parent)
         return nullptr;
     const std::vector<HWND>& list = parent->Children;
@@ -294,10 +294,10 @@ BOOL IsChild(HWND parent, HWND window) {
     TWindowState& windows = Windows();
     std::lock_guard lock(windows.Lock);
     const TWindowRecord* r = FindRecord(windows, window);
-    while (r && (r->Style & WS_CHILD) && r->Parent) {
-        if (r->Parent == parent)
+    while (r && (r->Style & WS_CHILD) && r->TreeParent) {
+        if (r->TreeParent == parent)
             return TRUE;
-        r = FindRecord(windows, r->Parent);
+        r = FindRecord(windows, r->TreeParent);
     }
     return FALSE;
 }

@@ -277,7 +277,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         if (realParent == desktop)
             record.Style |= WS_CLIPSIBLINGS;
         record.ExStyle = exStyle;
-        record.Parent = realParent;
+        record.TreeParent = realParent;
+        record.Parent = realParent == desktop ? nullptr : realParent;
         record.Owner = owner;
         record.MessageOnly = messageOnly;
         record.Id = reinterpret_cast<LONG_PTR>(menu);
@@ -409,7 +410,7 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->Proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->Instance);
     case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>((record->Style & WS_CHILD) ? record->Parent : record->Owner);
+        return reinterpret_cast<LONG_PTR>((record->Style & WS_CHILD) ? record->TreeParent : record->Owner);
     case GWLP_ID: return record->Id;
     case GWL_STYLE: return static_cast<LONG_PTR>(record->Style);
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->ExStyle);
@@ -445,7 +446,7 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
         return previous;
     case GWLP_HWNDPARENT:
         if (record->Style & WS_CHILD)
-            return reinterpret_cast<LONG_PTR>(record->Parent);
+            return reinterpret_cast<LONG_PTR>(record->TreeParent);
         previous = reinterpret_cast<LONG_PTR>(record->Owner);
         record->Owner = reinterpret_cast<HWND>(value);
         return previous;

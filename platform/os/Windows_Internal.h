@@ -37,7 +37,11 @@ struct TWindowRecord {
     WNDPROC Proc = nullptr;
     DWORD Style = 0;
     DWORD ExStyle = 0;
-    // The desktop for a top-level window, nullptr for a message-only window and the desktop itself.
+    // The window above in the tree: the desktop for a top-level window, nullptr for a message-only
+    // window and the desktop itself.
+    HWND TreeParent = nullptr;
+    // The parent of a child window; nullptr for top-level and message-only windows (readers outside
+    // the window core look here).
     HWND Parent = nullptr;
     HWND Owner = nullptr;
     bool MessageOnly = false;
