@@ -258,3 +258,91 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 }
 
 } // namespace vcl
+
+namespace vcl {
+
+// ---- File dialogs ----------------------------------------------------------------------------------
+
+namespace {
+TCommonDialogHook& CommonDialogHook() {
+    static TCommonDialogHook hook;
+    return hook;
+}
+} // namespace
+
+void SetCommonDialogHook(TCommonDialogHook hook) { CommonDialogHook() = std::move(hook); }
+
+bool TCommonDialog::Execute() {
+    os::HWND parent = nullptr;
+    if (TCustomForm* active = Screen().GetActiveCustomForm(); active && active->HandleAllocated())
+        parent = active->GetWindowHandle();
+    else if (TApplication* application = ApplicationIfAny())
+        parent = application->GetHandle();
+    if (CommonDialogHook())
+        return CommonDialogHook()(this, parent, [this](os::HWND window) { return Execute(window); });
+    return Execute(parent);
+}
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), FFiles(std::make_unique<rtl::TStringList>()) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+bool TOpenDialog::RunSystemDialog(os::OPENFILENAME& dialog) { return os::GetOpenFileName(&dialog) != os::FALSE; }
+
+bool TSaveDialog::RunSystemDialog(os::OPENFILENAME& dialog) { return os::GetSaveFileName(&dialog) != os::FALSE; }
+
+bool TOpenDialog::Execute(os::HWND parentWindow) {
+    // The filter's "|" become the zeros the system expects, with a second zero at the end.
+    std::string filter = FFilter;
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    filter.push_back('\0');
+    filter.push_back('\0');
+    std::vector<char> buffer(65536, '\0');
+    FFileName.copy(buffer.data(), std::min(FFileName.size(), buffer.size() - 2));
+    os::OPENFILENAME dialog;
+    dialog.hwndOwner = parentWindow;
+    dialog.lpstrFilter = FFilter.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = static_cast<os::DWORD>(FFilterIndex);
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<os::DWORD>(buffer.size());
+    dialog.lpstrInitialDir = FInitialDir.empty() ? nullptr : FInitialDir.c_str();
+    dialog.lpstrTitle = FTitle.empty() ? nullptr : FTitle.c_str();
+    dialog.lpstrDefExt = FDefaultExt.empty() ? nullptr : FDefaultExt.c_str();
+    static constexpr std::pair<TOpenOption, os::DWORD> kFlags[] = {
+        {ofReadOnly, os::OFN_READONLY},           {ofOverwritePrompt, os::OFN_OVERWRITEPROMPT},
+        {ofHideReadOnly, os::OFN_HIDEREADONLY},   {ofNoChangeDir, os::OFN_NOCHANGEDIR},
+        {ofAllowMultiSelect, os::OFN_ALLOWMULTISELECT}, {ofPathMustExist, os::OFN_PATHMUSTEXIST},
+        {ofFileMustExist, os::OFN_FILEMUSTEXIST}, {ofEnableSizing, os::OFN_ENABLESIZING},
+    };
+    dialog.Flags = os::OFN_EXPLORER;
+    for (const auto& [option, flag] : kFlags)
+        if (FOptions.Contains(option))
+            dialog.Flags |= flag;
+    if (OnShow)
+        OnShow(this);
+    const bool accepted = RunSystemDialog(dialog);
+    if (OnClose)
+        OnClose(this);
+    FFiles->Clear();
+    if (!accepted)
+        return false;
+    FFilterIndex = static_cast<int>(dialog.nFilterIndex);
+    if (FOptions.Contains(ofAllowMultiSelect)) {
+        // The folder, then each name, each ended by a zero; a single file comes as one path.
+        std::vector<std::string> parts;
+        for (const char* p = buffer.data(); *p; p += std::strlen(p) + 1)
+            parts.emplace_back(p);
+        if (parts.size() == 1) {
+            FFiles->Add(parts[0]);
+        } else {
+            for (size_t i = 1; i < parts.size(); ++i)
+                FFiles->Add(rtl::IncludeTrailingPathDelimiter(parts[0]) + parts[i]);
+        }
+    } else {
+        FFiles->Add(std::string(buffer.data()));
+    }
+    FFileName = FFiles->GetCount() > 0 ? FFiles->Get(0) : std::string();
+    return true;
+}
+
+} // namespace vcl

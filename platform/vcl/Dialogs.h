@@ -4,6 +4,8 @@
 
 #include "vcl/Forms.h"
 
+#include "os/CommonDialogs.h"
+
 #include <string>
 
 namespace vcl {
@@ -35,5 +37,82 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 // The text entered, or `defaultValue` when cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
+
+// ---- File dialogs ----------------------------------------------------------------------------------
+
+enum TOpenOption : uint8_t {
+    ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
+    ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
+    ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks,
+    ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent, ofForceShowHidden
+};
+using TOpenOptions = TSet<TOpenOption>;
+
+// Base of the system's dialogs: Execute shows the dialog modally over the active form (or the
+// application's window) and tells whether the user accepted it.
+class TCommonDialog : public TComponent {
+public:
+    explicit TCommonDialog(TComponent* owner) : TComponent(owner) {}
+    virtual bool Execute();
+    // Runs the dialog with the given window as its parent; Execute hands this to the module's
+    // hook, when one is installed, which may run it with another parent.
+    virtual bool Execute(os::HWND parentWindow) = 0;
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnClose;
+};
+
+using TCommonDialogHook =
+    std::function<bool(TCommonDialog* dialog, os::HWND parentWindow, const std::function<bool(os::HWND)>& run)>;
+void SetCommonDialogHook(TCommonDialogHook hook);
+
+// The open-file dialog. Filter is "description|patterns|description|patterns" ("Hex Files
+// (*.hex)|*.hex"); FilterIndex counts from 1.
+class TOpenDialog : public TCommonDialog {
+public:
+    explicit TOpenDialog(TComponent* owner);
+    ~TOpenDialog() override;
+    bool Execute(os::HWND parentWindow) override;
+    using TCommonDialog::Execute;
+
+    std::string GetFileName() const { return FFileName; }
+    void SetFileName(const std::string& fileName) { FFileName = fileName; }
+    // Every file chosen (one unless ofAllowMultiSelect).
+    rtl::TStrings* GetFiles() const { return FFiles.get(); }
+    std::string GetFilter() const { return FFilter; }
+    void SetFilter(const std::string& filter) { FFilter = filter; }
+    int GetFilterIndex() const { return FFilterIndex; }
+    void SetFilterIndex(int index) { FFilterIndex = index; }
+    std::string GetInitialDir() const { return FInitialDir; }
+    void SetInitialDir(const std::string& dir) { FInitialDir = dir; }
+    std::string GetDefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const std::string& extension) { FDefaultExt = extension; }
+    std::string GetTitle() const { return FTitle; }
+    void SetTitle(const std::string& title) { FTitle = title; }
+    TOpenOptions GetOptions() const { return FOptions; }
+    void SetOptions(TOpenOptions options) { FOptions = options; }
+
+protected:
+    // The system call that shows the dialog: the open or the save form.
+    virtual bool RunSystemDialog(os::OPENFILENAME& dialog);
+
+private:
+    std::string FFileName;
+    std::unique_ptr<rtl::TStringList> FFiles;
+    std::string FFilter;
+    int FFilterIndex = 1;
+    std::string FInitialDir;
+    std::string FDefaultExt;
+    std::string FTitle;
+    TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+
+protected:
+    bool RunSystemDialog(os::OPENFILENAME& dialog) override;
+};
 
 } // namespace vcl

@@ -94,3 +94,71 @@ TEST_F(Dialogs, InputQueryHandsBackWhatWasTyped) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace vcl;
+
+class FileDialogs : public vcltest::VclTest {
+protected:
+    ~FileDialogs() override {
+        os::SetFileDialogProvider(nullptr);
+        SetCommonDialogHook({});
+    }
+};
+
+TEST_F(FileDialogs, TheOpenDialogAsksWithItsSettingsAndKeepsTheChoice) {
+    const std::string file = Temp / "fw.hex";
+    rtl::TFileStream(file, rtl::fmCreate).WriteBuffer(":00000001FF", 11);
+    os::SetFileDialogProvider(os::ScriptedFileDialogAnswers({{true, {file}, 2}, {false, {}, 0}}));
+    auto dialog = CreateOwned<TOpenDialog>();
+    dialog->SetFilter("Hex Files (*.hex)|*.hex|All files (*.*)|*.*");
+    dialog->SetInitialDir(Temp.Path());
+    dialog->SetTitle("Select firmware");
+    dialog->SetOptions({ofFileMustExist});
+    ASSERT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->GetFileName(), file);
+    EXPECT_EQ(dialog->GetFilterIndex(), 2);
+    const auto asked = os::GetFileDialogLog();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].Save);
+    EXPECT_EQ(asked[0].Title, "Select firmware");
+    EXPECT_EQ(asked[0].InitialFolder, Temp.Path());
+    ASSERT_EQ(asked[0].Filters.size(), 2u);
+    EXPECT_EQ(asked[0].Filters[0], (std::pair<std::string, std::string>{"Hex Files (*.hex)", "*.hex"}));
+    EXPECT_TRUE(asked[0].Flags & os::OFN_FILEMUSTEXIST);
+    EXPECT_FALSE(dialog->Execute()) << "cancelled";
+    EXPECT_EQ(dialog->GetFiles()->GetCount(), 0);
+}
+
+TEST_F(FileDialogs, SeveralFilesComeBackEachWithItsFolder) {
+    os::SetFileDialogProvider(os::ScriptedFileDialogAnswers({{true, {"/data/a.bin", "/data/b.bin"}, 0}}));
+    auto dialog = CreateOwned<TOpenDialog>();
+    dialog->SetOptions({ofAllowMultiSelect});
+    ASSERT_TRUE(dialog->Execute());
+    ASSERT_EQ(dialog->GetFiles()->GetCount(), 2);
+    EXPECT_EQ(dialog->GetFiles()->Get(1), "/data/b.bin");
+    EXPECT_EQ(dialog->GetFileName(), "/data/a.bin");
+}
+
+TEST_F(FileDialogs, TheSaveDialogSavesAndTheHookMayChooseTheParent) {
+    os::SetFileDialogProvider(os::ScriptedFileDialogAnswers({{true, {"/out/report.txt"}, 0}}));
+    os::HWND seenParent = nullptr;
+    const os::HWND redirected = Make(os::WS_POPUP, os::RECT{0, 0, 10, 10});
+    SetCommonDialogHook([&](TCommonDialog*, os::HWND parent, const std::function<bool(os::HWND)>& run) {
+        seenParent = parent;
+        return run(redirected);
+    });
+    auto dialog = CreateOwned<TSaveDialog>();
+    dialog->SetDefaultExt("txt");
+    ASSERT_TRUE(dialog->Execute());
+    const auto asked = os::GetFileDialogLog();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Save);
+    EXPECT_EQ(asked[0].Owner, redirected);
+    EXPECT_EQ(asked[0].DefaultExtension, "txt");
+    EXPECT_EQ(dialog->GetFileName(), "/out/report.txt");
+    static_cast<void>(seenParent);
+}
+
+} // namespace
