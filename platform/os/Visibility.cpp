@@ -66,9 +66,10 @@ TRegion VisibleRegion(TWindowState& windows, const TWindowRecord& record, EArea 
         return MonitorArea(windows.Screen);
     const RECT base = area == EArea::Client ? ScreenClientRect(windows, record) : ScreenWindowRect(windows, record);
     TRegion visible = Combine(TRegion(base), ShapeOnScreen(windows, record), RGN_AND);
+    // A transparent child shows its parent's painting, so it is not cut out.
     if (clipChildren)
         for (HWND child : record.Children)
-            if (const TWindowRecord* c = FindRecord(windows, child); Visible(c))
+            if (const TWindowRecord* c = FindRecord(windows, child); Visible(c) && !(c->ExStyle & WS_EX_TRANSPARENT))
                 visible = Combine(visible, ShapeOnScreen(windows, *c), RGN_DIFF);
     const TWindowRecord* current = &record;
     bool clip = clipSiblings || IsTopLevel(windows, record);

@@ -251,6 +251,14 @@ TEST_F(Painting, TransparentWindowsPaintAfterTheSiblingsBeneath) {
             painted.push_back(seen.Window);
     EXPECT_EQ(painted, (std::vector<HWND>{below, glass}));
     EXPECT_EQ(ScreenPixel(20, 20), kRed) << "a transparent window does not clip its siblings";
+    HDC hdc = GetDC(parent);
+    RECT all{0, 0, 100, 100};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(hdc, &all, blue);
+    DeleteObject(blue);
+    ReleaseDC(parent, hdc);
+    EXPECT_EQ(ScreenPixel(45, 45), kBlue) << "nor its clipping parent";
+    EXPECT_EQ(ScreenPixel(20, 20), kRed);
 }
 
 TEST_F(Painting, SavedBitsComeBackWithoutRepainting) {
@@ -289,6 +297,63 @@ TEST_F(Painting, AContextOutlivingItsWindowDrawsNowhere) {
     EXPECT_EQ(ScreenPixel(50, 50), GetSysColor(COLOR_DESKTOP));
     EXPECT_EQ(ReleaseDC(nullptr, hdc), 1);
     EXPECT_EQ(ReleaseDC(nullptr, hdc), 0) << "released once";
+}
+
+TEST_F(Painting, AnInvertedFrameOnTheScreenComesOffWhenDrawnAgain) {
+    HWND window = Painted(RECT{0, 0, 200, 200}, kRed);
+    const auto before = screen::CaptureScreen();
+    HDC screenDc = GetDC(nullptr);
+    HBRUSH brush = CreateSolidBrush(kWhite);
+    HGDIOBJ old = SelectObject(screenDc, brush);
+    auto frame = [&] {
+        PatBlt(screenDc, 50, 50, 6, 100, PATINVERT);
+        PatBlt(screenDc, 150, 50, 6, 100, PATINVERT);
+    };
+    frame();
+    ReleaseDC(nullptr, screenDc);
+    EXPECT_EQ(ScreenPixel(52, 60), RGB(0, 255, 255)) << "drawn over the window, unclipped";
+    screenDc = GetDC(nullptr);
+    SelectObject(screenDc, brush);
+    frame();
+    SelectObject(screenDc, old);
+    ReleaseDC(nullptr, screenDc);
+    DeleteObject(brush);
+    const auto after = screen::CaptureScreen();
+    size_t differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += before->Get(x, y) != after->Get(x, y);
+    EXPECT_EQ(differing, 0u);
+    (void)window;
+}
+
+TEST_F(Painting, AParentPaintsItsBackgroundUnderAChildThroughAClippedContext) {
+    HWND parent = Painted(RECT{0, 0, 200, 200}, kBlue, nullptr, WS_CLIPCHILDREN);
+    HWND child = Painted(RECT{20, 20, 80, 80}, kRed, parent);
+    gOverrides[parent] = [](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+        if (message != WM_ERASEBKGND)
+            return false;
+        RECT all{0, 0, 200, 200};
+        HBRUSH green = CreateSolidBrush(kGreen);
+        FillRect(reinterpret_cast<HDC>(wParam), &all, green);
+        DeleteObject(green);
+        result = 1;
+        return true;
+    };
+    // The parent's context reaches under the child only through a clip region of the child's place.
+    HDC hdc = GetDCEx(parent, nullptr, DCX_CACHE);
+    HRGN clip = CreateRectRgn(30, 30, 50, 50);
+    SelectClipRgn(hdc, clip);
+    SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    SelectClipRgn(hdc, nullptr);
+    DeleteObject(clip);
+    ReleaseDC(parent, hdc);
+    EXPECT_EQ(ScreenPixel(40, 40), kGreen);
+    EXPECT_EQ(ScreenPixel(25, 25), kRed) << "outside the clip region the child stays";
+    EXPECT_EQ(ScreenPixel(100, 100), kBlue);
+    InvalidateRect(child, nullptr, FALSE);
+    Pump();
+    EXPECT_EQ(ScreenPixel(40, 40), kRed);
 }
 
 TEST_F(Painting, AWindowRegionClipsPainting) {
