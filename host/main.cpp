@@ -5,6 +5,7 @@
 #include "os/LastError.h"
 #include "os/MessageBox.h"
 #include "os/OsContext.h"
+#include "os/presenter/Presenter.h"
 #include "rtl/SysUtils.h"
 
 #include <charconv>
@@ -48,14 +49,17 @@ Options:
   --answer BUTTON        answers the next message box with BUTTON: ok, cancel, yes, no,
                          abort, retry or ignore (repeatable, used in order); a box without a
                          scripted answer takes its default button. Every box is printed.
+  --window               after the processes, shows the virtual screen in an X11 window (on
+                         $DISPLAY) and runs the message loop with its pointer and keys as input
+                         until the window is closed
   --log                  prints every call the plug-ins made of the host
   --help                 prints this text
 
 --run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
 given, after start-up; each is followed by an idle pass.
 
-Exit status: 0 when everything ran, 1 when a process failed, 2 for a wrong command line or a
-plug-in that could not be started.
+Exit status: 0 when everything ran, 1 when a process failed, 2 for a wrong command line, a
+plug-in that could not be started or a window that could not be opened.
 )";
 
 enum class TActionKind { Run, Notify, PortalConnection, Idle, Wait, Advance };
@@ -72,6 +76,7 @@ struct TCommandLine {
     std::deque<int> Answers;
     bool Start = true;
     bool TestClock = false;
+    bool Window = false;
     bool Log = false;
     bool Help = false;
 };
@@ -149,6 +154,10 @@ bool Parse(int argc, char** argv, TCommandLine& line, std::string& message) {
         }
         if (option == "--test-clock") {
             line.TestClock = true;
+            continue;
+        }
+        if (option == "--window") {
+            line.Window = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -251,6 +260,22 @@ bool RunAction(host::THost& host, const TAction& action) {
     return true;
 }
 
+// Shows the virtual screen in an X11 window and keeps the host's loop running, with idle passes,
+// until the window is closed or a server asks to quit. False when no window could be opened.
+bool ShowWindowUntilClosed(host::THost& host) {
+    std::string error;
+    const auto presenter = os::presenter::TX11Presenter::Open(nullptr, "gorvik-host", &error);
+    if (!presenter) {
+        std::cerr << "gorvik-host: --window: " << error << '\n';
+        return false;
+    }
+    presenter->Attach();
+    while (!presenter->Closed() && !host.QuitRequested())
+        host.RunFor(250);
+    presenter->Detach();
+    return true;
+}
+
 int Run(const TCommandLine& line) {
     if (line.TestClock)
         os::CurrentContext().UseTestClock(0, std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -281,12 +306,15 @@ int Run(const TCommandLine& line) {
             allRan = false;
         }
     }
+    const bool windowShown = !line.Window || ShowWindowUntilClosed(host);
     host.Shutdown();
     host.PrintPanels(std::cout);
     if (line.Log) {
         std::cout << "Calls:\n";
         host.Log().Print(std::cout);
     }
+    if (!windowShown)
+        return 2;
     return allRan ? 0 : 1;
 }
 

@@ -101,7 +101,7 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option :
          {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
-          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--log",
+          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--window", "--log",
           "--help"})
         EXPECT_TRUE(Contains(run.Out, option)) << option;
 }
@@ -172,6 +172,21 @@ TEST_F(HostProcess, ADocumentOfThePluginsKindOpensThroughItsModule) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "  Loaded Notes.tdoc\n  Document notification 1 Notes.tdoc\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "  Document notification 8 Notes.tdoc\n")) << run.Out;
+}
+
+TEST_F(HostProcess, AWindowThatCannotOpenEndsWithStatusTwoAfterTheProcesses) {
+    // A display number no X server answers on: the connection fails at once.
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved ? saved : "";
+    setenv("DISPLAY", ":9999", 1);
+    const TRun run = Run({"--run", "TestPlugin:Remember|Value=1", "--window"});
+    if (saved)
+        setenv("DISPLAY", previous.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_TRUE(Contains(run.Err, "gorvik-host: --window: ")) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "  Remembered 1\n")) << run.Out;
 }
 
 TEST_F(HostProcess, FailuresEndWithTheirExitStatus) {
