@@ -139,6 +139,8 @@ public:
 
     TComponent* GetOwner() const { return FOwner; }
     TPersistent* GetOwnerObject() const override { return FOwner; }
+    // "Name" and "Tag".
+    void GetPublishedProperties(TPropertyList& list) const override;
     const std::string& GetName() const { return FName; }
     // EComponentError when the name is not an identifier or another component of the owner has
     // it already (letter case ignored); an empty name is always allowed.

@@ -345,12 +345,58 @@ void TSizeConstraints::Changed() {
         FControl->SetBounds(FControl->GetLeft(), FControl->GetTop(), FControl->GetWidth(), FControl->GetHeight());
 }
 
+// ---- TMargins ------------------------------------------------------------------------------------------
+
+TMargins::TMargins(TControl* control, int defaultValue)
+    : FControl(control), FLeft(defaultValue), FTop(defaultValue), FRight(defaultValue), FBottom(defaultValue) {}
+
+void TMargins::Assign(TPersistent* source) {
+    if (auto* margins = dynamic_cast<TMargins*>(source)) {
+        SetBounds(margins->FLeft, margins->FTop, margins->FRight, margins->FBottom);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TMargins::GetPublishedProperties(TPropertyList& list) const {
+    TPersistent::GetPublishedProperties(list);
+    static const std::vector<TPropInfo> table = {
+        OrdProp<TMargins, int>("Left", &TMargins::GetLeft, &TMargins::SetLeft),
+        OrdProp<TMargins, int>("Top", &TMargins::GetTop, &TMargins::SetTop),
+        OrdProp<TMargins, int>("Right", &TMargins::GetRight, &TMargins::SetRight),
+        OrdProp<TMargins, int>("Bottom", &TMargins::GetBottom, &TMargins::SetBottom),
+    };
+    list.Append(table);
+}
+
+void TMargins::SetBounds(int left, int top, int right, int bottom) {
+    if (left == FLeft && top == FTop && right == FRight && bottom == FBottom)
+        return;
+    FLeft = left;
+    FTop = top;
+    FRight = right;
+    FBottom = bottom;
+    if (OnChange)
+        OnChange(this);
+}
+
+TRect TMargins::Apply(const TRect& rect, bool inflate) const {
+    const int sign = inflate ? 1 : -1;
+    return TRect{rect.left - sign * FLeft, rect.top - sign * FTop, rect.right + sign * FRight,
+                 rect.bottom + sign * FBottom};
+}
+
 // ---- TControl ------------------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* owner)
-    : TComponent(owner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>(this)) {
+    : TComponent(owner), FFont(std::make_unique<TFont>()), FMargins(std::make_unique<TMargins>(this)),
+      FConstraints(std::make_unique<TSizeConstraints>(this)) {
     WindowProc = [this](TMessage& message) { WndProc(message); };
     FFont->OnChange = [this](TObject*) { FontChanged(); };
+    FMargins->OnChange = [this](TObject*) {
+        if (FAlignWithMargins && FParent)
+            RequestAlign();
+    };
     FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
 }
 
@@ -372,7 +418,52 @@ void TControl::BeforeDestruction() {
 
 void TControl::Assign(TPersistent* source) { TComponent::Assign(source); }
 
-void TControl::GetPublishedProperties(TPropertyList& list) const { TComponent::GetPublishedProperties(list); }
+void TControl::GetPublishedProperties(TPropertyList& list) const {
+    TComponent::GetPublishedProperties(list);
+    static const std::vector<TPropInfo> table = {
+        BoolProp<TControl>("AlignWithMargins", &TControl::GetAlignWithMargins, &TControl::SetAlignWithMargins),
+        OrdProp<TControl, int>("Left", &TControl::GetLeft, &TControl::SetLeft),
+        OrdProp<TControl, int>("Top", &TControl::GetTop, &TControl::SetTop),
+        OrdProp<TControl, int>("Width", &TControl::GetWidth, &TControl::SetWidth),
+        OrdProp<TControl, int>("Height", &TControl::GetHeight, &TControl::SetHeight),
+        OrdProp<TControl, TCursor>("Cursor", &TControl::GetCursor, &TControl::SetCursor),
+        StrProp<TControl>("Hint", &TControl::GetHint, &TControl::SetHint),
+        OrdProp<TControl, THelpType>("HelpType", &TControl::GetHelpType, &TControl::SetHelpType,
+                                     TTypeKind::tkEnumeration),
+        StrProp<TControl>("HelpKeyword", &TControl::GetHelpKeyword, &TControl::SetHelpKeyword),
+        OrdProp<TControl, THelpContext>("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext),
+        ObjProp<TControl, TMargins>("Margins", &TControl::GetMargins, &TControl::SetMargins),
+    };
+    list.Append(table);
+}
+
+void TControl::SetMargins(TMargins* margins) { FMargins->Assign(margins); }
+
+void TControl::SetAlignWithMargins(bool alignWithMargins) {
+    if (alignWithMargins == FAlignWithMargins)
+        return;
+    FAlignWithMargins = alignWithMargins;
+    RequestAlign();
+}
+
+void TControl::SetHelpKeyword(const std::string& keyword) {
+    if (!GetComponentState().Contains(csLoading))
+        FHelpType = THelpType::htKeyword;
+    FHelpKeyword = keyword;
+}
+
+void TControl::SetHelpContext(THelpContext context) {
+    if (!GetComponentState().Contains(csLoading))
+        FHelpType = THelpType::htContext;
+    FHelpContext = context;
+}
+
+TMouseActivate TControl::MouseActivate(TMouseButton button, TShiftState shift, int x, int y, int hitTest) {
+    TMouseActivate result = TMouseActivate::maDefault;
+    if (OnMouseActivate)
+        OnMouseActivate(this, button, shift, x, y, hitTest, result);
+    return result;
+}
 
 void TControl::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);

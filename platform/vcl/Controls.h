@@ -133,6 +133,41 @@ using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int 
 using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
 using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
+// What a click on an inactive window does: the control's answer, or the default (its parent's
+// answer, then the system's).
+enum class TMouseActivate : uint8_t { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
+using TMouseActivateEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                               int y, int hitTest, TMouseActivate& mouseActivate)>;
+
+// Custom alignment (alCustom): the order of two children, and the place of one child.
+struct TAlignInfo {
+    const std::vector<TControl*>* AlignList = nullptr;
+    int ControlIndex = 0;
+    TAlign Align = alNone;
+    int Scratch = 0;
+};
+using TAlignInsertBeforeEvent = std::function<bool(TWinControl* sender, TControl* c1, TControl* c2)>;
+using TAlignPositionEvent =
+    std::function<void(TWinControl* sender, TControl* control, int& newLeft, int& newTop, int& newWidth,
+                       int& newHeight, TRect& alignRect, const TAlignInfo& alignInfo)>;
+
+// Docking events. The toolkit keeps these for controls that publish them; it does not dock.
+class TDragDockObject;
+using TStartDockEvent = std::function<void(TObject* sender, TDragDockObject*& dragObject)>;
+using TDockDropEvent = std::function<void(TObject* sender, TDragDockObject* source, int x, int y)>;
+using TDockOverEvent =
+    std::function<void(TObject* sender, TDragDockObject* source, int x, int y, TDragState state, bool& accept)>;
+using TGetSiteInfoEvent = std::function<void(TObject* sender, TControl* dockClient, TRect& influenceRect,
+                                             TPoint mousePos, bool& canDock)>;
+using TUnDockEvent = std::function<void(TObject* sender, TControl* client, TWinControl* newTarget, bool& allow)>;
+
+enum class THelpType : uint8_t { htKeyword, htContext };
+using THelpContext = int;
+enum class TImeMode : uint8_t {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel,
+    imHanguel
+};
+
 // The shift state of a mouse message's key flags, Alt read from the keyboard.
 TShiftState KeysToShiftState(os::WPARAM keys);
 // The shift state of a key message (Shift and Ctrl as held, Alt from the message).
@@ -159,6 +194,40 @@ private:
     void Changed();
     TControl* FControl;
     int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+// ---- Margins and padding ---------------------------------------------------------------------------
+
+// Space on the four sides: around a control that is aligned with margins (its Margins, 3 pixels
+// each by default), or inside a windowed control around its aligned children (its Padding, none by
+// default). A change realigns the control's parent (margins) or the control's children (padding).
+class TMargins : public TPersistent {
+public:
+    explicit TMargins(TControl* control, int defaultValue = 3);
+    void Assign(TPersistent* source) override;
+    void GetPublishedProperties(TPropertyList& list) const override;
+    int GetLeft() const { return FLeft; }
+    int GetTop() const { return FTop; }
+    int GetRight() const { return FRight; }
+    int GetBottom() const { return FBottom; }
+    void SetLeft(int value) { SetBounds(value, FTop, FRight, FBottom); }
+    void SetTop(int value) { SetBounds(FLeft, value, FRight, FBottom); }
+    void SetRight(int value) { SetBounds(FLeft, FTop, value, FBottom); }
+    void SetBottom(int value) { SetBounds(FLeft, FTop, FRight, value); }
+    void SetBounds(int left, int top, int right, int bottom);
+    TControl* GetControl() const { return FControl; }
+    // The rectangle widened by the margins (`inflate`), or narrowed by them.
+    TRect Apply(const TRect& rect, bool inflate) const;
+    TNotifyEvent OnChange;
+
+private:
+    TControl* FControl;
+    int FLeft, FTop, FRight, FBottom;
+};
+
+class TPadding : public TMargins {
+public:
+    explicit TPadding(TControl* control) : TMargins(control, 0) {}
 };
 
 // ---- Drag and drop --------------------------------------------------------------------------------
@@ -279,6 +348,11 @@ public:
     TAnchors GetAnchors() const { return FAnchors; }
     void SetAnchors(TAnchors anchors);
     TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
+    // With AlignWithMargins an aligned control keeps its Margins free around it.
+    TMargins* GetMargins() const { return FMargins.get(); }
+    void SetMargins(TMargins* margins);
+    bool GetAlignWithMargins() const { return FAlignWithMargins; }
+    void SetAlignWithMargins(bool alignWithMargins);
     bool GetAutoSize() const { return FAutoSize; }
     virtual void SetAutoSize(bool autoSize);
 
@@ -307,6 +381,13 @@ public:
     void SetShowHint(bool showHint);
     bool GetParentShowHint() const { return FParentShowHint; }
     void SetParentShowHint(bool parentShowHint);
+    // Which help topic the control has: a keyword or a context number (setting one picks it).
+    THelpType GetHelpType() const { return FHelpType; }
+    void SetHelpType(THelpType helpType) { FHelpType = helpType; }
+    std::string GetHelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const std::string& keyword);
+    THelpContext GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(THelpContext context);
     std::string GetText() const { return FText; }
     void SetText(const std::string& text);
     std::string GetCaption() const { return FText; }
@@ -374,6 +455,9 @@ public:
     TStartDragEvent OnStartDrag;
     TEndDragEvent OnEndDrag;
     TNotifyEvent OnResize;
+    TMouseActivateEvent OnMouseActivate;
+    TStartDockEvent OnStartDock;
+    TEndDragEvent OnEndDock;
 
     // Called by the toolkit (the drag controller, the application's message handling).
     virtual void Click();
@@ -386,6 +470,8 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+    // The answer to a click that activates the window (x, y in client coordinates); OnMouseActivate.
+    virtual TMouseActivate MouseActivate(TMouseButton button, TShiftState shift, int x, int y, int hitTest);
     virtual void DoContextPopup(TPoint mousePos, bool& handled);
     virtual void Resize();
     virtual void RequestAlign();
@@ -462,6 +548,11 @@ private:
     std::string FHint;
     bool FShowHint = false;
     bool FParentShowHint = true;
+    THelpType FHelpType = THelpType::htContext;
+    std::string FHelpKeyword;
+    THelpContext FHelpContext = 0;
+    std::unique_ptr<TMargins> FMargins;
+    bool FAlignWithMargins = false;
     TPopupMenu* FPopupMenu = nullptr;
     TBasicAction* FAction = nullptr;
     TDragMode FDragMode = TDragMode::dmManual;
@@ -588,6 +679,18 @@ public:
     void SetParentCtl3D(bool parentCtl3D);
     bool GetParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     void SetParentBackground(bool parentBackground);
+    // The space kept free inside the control around its aligned children.
+    TPadding* GetPadding() const { return FPadding.get(); }
+    void SetPadding(TPadding* padding);
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode mode) { FImeMode = mode; }
+    std::string GetImeName() const { return FImeName; }
+    void SetImeName(const std::string& name) { FImeName = name; }
+    // Docking settings, kept for the controls that publish them.
+    bool GetDockSite() const { return FDockSite; }
+    void SetDockSite(bool dockSite) { FDockSite = dockSite; }
+    bool GetUseDockManager() const { return FUseDockManager; }
+    void SetUseDockManager(bool useDockManager) { FUseDockManager = useDockManager; }
 
     // Moves the content by (dx, dy) pixels: the children move, the window is repainted.
     void ScrollBy(int dx, int dy);
@@ -615,6 +718,12 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TMouseWheelEvent OnMouseWheel;
+    TAlignInsertBeforeEvent OnAlignInsertBefore;
+    TAlignPositionEvent OnAlignPosition;
+    TDockDropEvent OnDockDrop;
+    TDockOverEvent OnDockOver;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TUnDockEvent OnUnDock;
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -627,6 +736,10 @@ protected:
     virtual void UpdateShowing();
     virtual void AlignControls(TControl* control, TRect& rect);
     virtual void AdjustClientRect(TRect& rect);
+    // The order and place of children aligned alCustom (OnAlignInsertBefore, OnAlignPosition).
+    virtual bool CustomAlignInsertBefore(TControl* c1, TControl* c2);
+    virtual void CustomAlignPosition(TControl* control, int& newLeft, int& newTop, int& newWidth, int& newHeight,
+                                     TRect& alignRect, const TAlignInfo& alignInfo);
     void AlignControl(TControl* control);
     virtual void PaintWindow(os::HDC dc);
     void PaintControls(os::HDC dc, TControl* first);
@@ -662,6 +775,7 @@ protected:
     virtual void WMMove(TMessage& message);
     void WMWindowPosChanged(TMessage& message) override;
     virtual void WMNCDestroy(TMessage& message);
+    virtual void WMMouseActivate(TMessage& message);
     virtual void WMSetCursor(TMessage& message);
     void WMContextMenu(TMessage& message) override;
     virtual void WMCommand(TMessage& message);
@@ -704,7 +818,7 @@ private:
     os::HWND PrecedingWindow(TWinControl* control) const;
     void RemoveFocus(bool removing);
     bool IsControlMouseMsg(TMessage& message);
-    void DoPosition(TControl* control, TAlign align, TRect& rect);
+    void DoPosition(TControl* control, TAlign align, TRect& rect, const TAlignInfo& alignInfo);
     void DoAlign(TControl* control, TAlign align, TRect& rect);
     void UpdateTabOrder(int order);
 
@@ -721,6 +835,11 @@ private:
     bool FParentCtl3D = true;
     bool FDoubleBuffered = false;
     int FRecreating = 0;
+    std::unique_ptr<TPadding> FPadding;
+    TImeMode FImeMode = TImeMode::imDontCare;
+    std::string FImeName;
+    bool FDockSite = false;
+    bool FUseDockManager = false;
 };
 
 // A windowed control that paints itself on a canvas (Paint).

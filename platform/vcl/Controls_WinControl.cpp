@@ -156,10 +156,14 @@ TWinControl* TWinControl::FindControl(os::HWND window) {
     return it == g.Windows.end() ? nullptr : it->second;
 }
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(std::make_unique<TBrush>()) {
+TWinControl::TWinControl(TComponent* owner)
+    : TControl(owner), FBrush(std::make_unique<TBrush>()), FPadding(std::make_unique<TPadding>(this)) {
     FBrush->SetColor(GetColor());
     FDefWndProc = &os::DefWindowProc;
+    FPadding->OnChange = [this](TObject*) { Realign(); };
 }
+
+void TWinControl::SetPadding(TPadding* padding) { FPadding->Assign(padding); }
 
 TWinControl::~TWinControl() {
     // Reached when freed without Free(): the children and the window go here.
@@ -612,7 +616,7 @@ void TWinControl::Realign() { AlignControl(nullptr); }
 
 void TWinControl::AdjustClientRect(TRect& /*rect*/) {}
 
-void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect) {
+void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect, const TAlignInfo& alignInfo) {
     if (align == alNone) {
         if (control->FOriginalParentSize.x == 0 || control->FOriginalParentSize.y == 0)
             return;
@@ -641,12 +645,17 @@ void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect) {
         control->FAnchorMove = false;
         return;
     }
+    // The control's outer box: the control with its margins when it is aligned with them.
+    const TMargins* margins = control->FAlignWithMargins && align != alCustom ? control->FMargins.get() : nullptr;
+    const int marginLeft = margins ? margins->GetLeft() : 0, marginTop = margins ? margins->GetTop() : 0;
+    const int marginsX = margins ? marginLeft + margins->GetRight() : 0;
+    const int marginsY = margins ? marginTop + margins->GetBottom() : 0;
     int width = RectWidth(rect);
     if (width < 0 || align == alLeft || align == alRight || align == alCustom)
-        width = control->FWidth;
+        width = control->FWidth + marginsX;
     int height = RectHeight(rect);
     if (height < 0 || align == alTop || align == alBottom || align == alCustom)
-        height = control->FHeight;
+        height = control->FHeight + marginsY;
     int left = rect.left;
     int top = rect.top;
     switch (align) {
@@ -667,31 +676,34 @@ void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect) {
     case alCustom:
         left = control->FLeft;
         top = control->FTop;
+        CustomAlignPosition(control, left, top, width, height, rect, alignInfo);
         break;
     default:
         break;
     }
+    const int innerWidth = width - marginsX, innerHeight = height - marginsY;
     control->FAnchorMove = true;
-    control->SetBounds(left, top, width, height);
+    control->SetBounds(left + marginLeft, top + marginTop, innerWidth, innerHeight);
     control->FAnchorMove = false;
     // A size the control refused (its constraints) moves the remaining area back.
-    if (control->FWidth != width || control->FHeight != height) {
+    if (control->FWidth != innerWidth || control->FHeight != innerHeight) {
+        const int dx = innerWidth - control->FWidth, dy = innerHeight - control->FHeight;
         switch (align) {
         case alTop:
-            rect.top -= height - control->FHeight;
+            rect.top -= dy;
             break;
         case alBottom:
-            rect.bottom += height - control->FHeight;
+            rect.bottom += dy;
             break;
         case alLeft:
-            rect.left -= width - control->FWidth;
+            rect.left -= dx;
             break;
         case alRight:
-            rect.right += width - control->FWidth;
+            rect.right += dx;
             break;
         case alClient:
-            rect.right -= width - control->FWidth;
-            rect.bottom -= height - control->FHeight;
+            rect.right -= dx;
+            rect.bottom -= dy;
             break;
         default:
             break;
@@ -699,8 +711,18 @@ void TWinControl::DoPosition(TControl* control, TAlign align, TRect& rect) {
     }
 }
 
+bool TWinControl::CustomAlignInsertBefore(TControl* c1, TControl* c2) {
+    return OnAlignInsertBefore ? OnAlignInsertBefore(this, c1, c2) : false;
+}
+
+void TWinControl::CustomAlignPosition(TControl* control, int& newLeft, int& newTop, int& newWidth, int& newHeight,
+                                      TRect& alignRect, const TAlignInfo& alignInfo) {
+    if (OnAlignPosition)
+        OnAlignPosition(this, control, newLeft, newTop, newWidth, newHeight, alignRect, alignInfo);
+}
+
 void TWinControl::DoAlign(TControl* control, TAlign align, TRect& rect) {
-    auto insertBefore = [align](TControl* c1, TControl* c2) {
+    auto insertBefore = [this, align](TControl* c1, TControl* c2) {
         switch (align) {
         case alTop:
             return c1->FTop < c2->FTop;
@@ -710,6 +732,8 @@ void TWinControl::DoAlign(TControl* control, TAlign align, TRect& rect) {
             return c1->FLeft < c2->FLeft;
         case alRight:
             return c1->FLeft + c1->FWidth > c2->FLeft + c2->FWidth;
+        case alCustom:
+            return CustomAlignInsertBefore(c1, c2);
         default:
             return false;
         }
@@ -726,8 +750,13 @@ void TWinControl::DoAlign(TControl* control, TAlign align, TRect& rect) {
             ++j;
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(j), child);
     }
-    for (TControl* child : list)
-        DoPosition(child, align, rect);
+    TAlignInfo alignInfo;
+    alignInfo.AlignList = &list;
+    alignInfo.Align = align;
+    for (size_t i = 0; i < list.size(); ++i) {
+        alignInfo.ControlIndex = static_cast<int>(i);
+        DoPosition(list[i], align, rect, alignInfo);
+    }
 }
 
 void TWinControl::AlignControls(TControl* control, TRect& rect) {
@@ -738,6 +767,7 @@ void TWinControl::AlignControls(TControl* control, TRect& rect) {
     }
     if (work) {
         AdjustClientRect(rect);
+        rect = FPadding->Apply(rect, false);
         for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone})
             DoAlign(control, align, rect);
     }
@@ -1004,6 +1034,9 @@ void TWinControl::Dispatch(TMessage& message) {
     case os::WM_NCDESTROY:
         WMNCDestroy(message);
         return;
+    case os::WM_MOUSEACTIVATE:
+        WMMouseActivate(message);
+        return;
     case os::WM_SETCURSOR:
         WMSetCursor(message);
         return;
@@ -1123,6 +1156,54 @@ void TWinControl::WMNCDestroy(TMessage& message) {
     ControlGlobals().Windows.erase(FHandle);
     FHandle = nullptr;
     FShowing = false;
+}
+
+void TWinControl::WMMouseActivate(TMessage& message) {
+    const os::UINT mouseMsg = os::HIWORD(static_cast<uintptr_t>(message.LParam));
+    const int hitTest = static_cast<int16_t>(os::LOWORD(static_cast<uintptr_t>(message.LParam)));
+    TMouseButton button = mbLeft;
+    TShiftState shift = KeyDataToShiftState(0);
+    switch (mouseMsg) {
+    case os::WM_RBUTTONDOWN:
+    case os::WM_NCRBUTTONDOWN:
+        button = mbRight;
+        shift.Include(ssRight);
+        break;
+    case os::WM_MBUTTONDOWN:
+    case os::WM_NCMBUTTONDOWN:
+        button = mbMiddle;
+        shift.Include(ssMiddle);
+        break;
+    default:
+        shift.Include(ssLeft);
+        break;
+    }
+    // The graphic child under the pointer answers first, then this control; the parent windows
+    // after them through the default handling.
+    const TPoint pos = ScreenToClient(Mouse().GetCursorPos());
+    TMouseActivate answer = TMouseActivate::maDefault;
+    TControl* child = hitTest == os::HTCLIENT ? ControlAtPos(pos, false) : nullptr;
+    if (child && !dynamic_cast<TWinControl*>(child))
+        answer = child->MouseActivate(button, shift, pos.x - child->GetLeft(), pos.y - child->GetTop(), hitTest);
+    if (answer == TMouseActivate::maDefault)
+        answer = MouseActivate(button, shift, pos.x, pos.y, hitTest);
+    switch (answer) {
+    case TMouseActivate::maActivate:
+        message.Result = os::MA_ACTIVATE;
+        break;
+    case TMouseActivate::maActivateAndEat:
+        message.Result = os::MA_ACTIVATEANDEAT;
+        break;
+    case TMouseActivate::maNoActivate:
+        message.Result = os::MA_NOACTIVATE;
+        break;
+    case TMouseActivate::maNoActivateAndEat:
+        message.Result = os::MA_NOACTIVATEANDEAT;
+        break;
+    default:
+        DefaultHandler(message);
+        break;
+    }
 }
 
 void TWinControl::WMSetCursor(TMessage& message) {

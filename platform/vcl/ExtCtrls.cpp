@@ -150,7 +150,6 @@ void TPanel::GetPublishedProperties(TPropertyList& list) const {
     static const std::vector<TPropInfo> table = {
         StrProp<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption),
         ObjProp<TControl, TFont>("Font", &TControl::GetFont, &TControl::SetFont),
-        StrProp<TControl>("Hint", &TControl::GetHint, &TControl::SetHint),
         BoolProp<TControl>("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint),
     };
     list.Append(table);

@@ -5,6 +5,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Controls_Internal.h"
 #include "vcl/Menus.h"
+#include "vcl/Themes.h"
 
 #include "os/Input.h"
 #include "os/MessageBox.h"
@@ -63,6 +64,7 @@ void DestroyToolkitGlobals() {
     toolkit.Application.reset();
     toolkit.Screen.reset();
     ResetControlGlobals();
+    FreeThemeServices();
 }
 
 // ---- TMonitor -------------------------------------------------------------------------------------------

@@ -50,5 +50,6 @@ class TBasicAction;
 class TCustomAction;
 class TCustomActionList;
 class TActionList;
+class TClipboard;
 
 } // namespace vcl

@@ -20,7 +20,6 @@ const std::vector<TPropInfo>& CommonTextProperties() {
     static const std::vector<TPropInfo> table = {
         StrProp<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption),
         ObjProp<TControl, TFont>("Font", &TControl::GetFont, &TControl::SetFont),
-        StrProp<TControl>("Hint", &TControl::GetHint, &TControl::SetHint),
         BoolProp<TControl>("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint),
     };
     return table;

@@ -1,7 +1,29 @@
 // Finding, reading and writing published properties by name.
 #include "vcl/TypInfo.h"
 
+#include <algorithm>
+
 namespace vcl {
+
+void TPropertyList::Append(const std::vector<TPropInfo>& table) {
+    for (const TPropInfo& prop : table) {
+        const auto same = std::find_if(Items.begin(), Items.end(),
+                                       [&](const TPropInfo* item) { return rtl::SameText(item->Name, prop.Name); });
+        if (same != Items.end())
+            *same = &prop;
+        else
+            Items.push_back(&prop);
+    }
+}
+
+void TComponent::GetPublishedProperties(TPropertyList& list) const {
+    TPersistent::GetPublishedProperties(list);
+    static const std::vector<TPropInfo> table = {
+        StrProp<TComponent>("Name", &TComponent::GetName, &TComponent::SetName),
+        OrdProp<TComponent, intptr_t>("Tag", &TComponent::GetTag, &TComponent::SetTag),
+    };
+    list.Append(table);
+}
 
 std::vector<const TPropInfo*> GetPropList(const TPersistent* instance) {
     TPropertyList list;
@@ -11,12 +33,10 @@ std::vector<const TPropInfo*> GetPropList(const TPersistent* instance) {
 }
 
 const TPropInfo* GetPropInfo(const TPersistent* instance, std::string_view name) {
-    // A derived class may publish a property again; the last declaration counts.
-    const TPropInfo* found = nullptr;
     for (const TPropInfo* prop : GetPropList(instance))
         if (rtl::SameText(prop->Name, name))
-            found = prop;
-    return found;
+            return prop;
+    return nullptr;
 }
 
 bool IsPublishedProp(const TPersistent* instance, std::string_view name) {

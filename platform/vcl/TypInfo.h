@@ -30,13 +30,11 @@ struct TPropInfo {
     std::function<void(TPersistent*, TPersistent*)> SetObj;
 };
 
-// The published properties of one object, in declaration order (base classes first).
+// The published properties of one object, in declaration order (base classes first); a property
+// a derived class publishes again keeps its place and takes the derived class's accessors.
 struct TPropertyList {
     std::vector<const TPropInfo*> Items;
-    void Append(const std::vector<TPropInfo>& table) {
-        for (const TPropInfo& prop : table)
-            Items.push_back(&prop);
-    }
+    void Append(const std::vector<TPropInfo>& table);
 };
 
 // Builders of table entries from a class's getter and setter.

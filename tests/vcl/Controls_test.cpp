@@ -4,6 +4,7 @@
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TypInfo.h"
 
 namespace {
 
@@ -218,6 +219,140 @@ TEST_F(Controls, PerformGoesThroughAReplacedWindowProc) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), CM_TEXTCHANGED), seen.end());
     EXPECT_EQ(panel->Perform(CM_HITTEST, 0, 0), os::HTCLIENT);
     panel->WindowProc = previous;
+}
+
+TEST_F(Controls, MarginsPaddingAndCustomAlignmentPlaceAlignedChildren) {
+    TForm* form = MakeForm(300, 200);
+    form->GetPadding()->SetBounds(5, 6, 7, 8);
+    auto* top = Create<TPanel>(form);
+    top->SetHeight(30);
+    top->SetAlign(alTop);
+    top->SetAlignWithMargins(true);
+    top->GetMargins()->SetBounds(2, 3, 4, 5);
+    top->SetParent(form);
+    auto* client = Create<TPanel>(form);
+    client->SetAlign(alClient);
+    client->SetParent(form);
+    // Custom aligned children: ordered by tag and laid in a row from the right.
+    std::vector<std::string> order;
+    form->OnAlignInsertBefore = [](TWinControl*, TControl* c1, TControl* c2) { return c1->GetTag() < c2->GetTag(); };
+    form->OnAlignPosition = [&](TWinControl*, TControl* control, int& left, int& top, int&, int&, TRect& rect,
+                                const TAlignInfo& info) {
+        order.push_back(control->GetName());
+        EXPECT_EQ((*info.AlignList)[static_cast<size_t>(info.ControlIndex)], control);
+        EXPECT_EQ(info.Align, alCustom);
+        left = rect.right - 10 * (info.ControlIndex + 1);
+        top = rect.top;
+    };
+    for (int tag : {2, 1}) {
+        auto* custom = Create<TPanel>(form);
+        custom->SetName("Custom" + std::to_string(tag));
+        custom->SetTag(tag);
+        custom->SetBounds(0, 0, 10, 10);
+        custom->SetAlign(alCustom);
+        custom->SetParent(form);
+    }
+    form->Show();
+    // The padding is kept free inside the form, the margins around the top panel.
+    EXPECT_EQ(top->GetBoundsRect(), Rect(5 + 2, 6 + 3, 300 - 7 - 4, 6 + 3 + 30));
+    EXPECT_EQ(client->GetBoundsRect(), Rect(5, 6 + 3 + 30 + 5, 300 - 7, 200 - 8));
+    order.clear();
+    form->Realign();
+    ASSERT_EQ(order, (std::vector<std::string>{"Custom1", "Custom2"}));
+    EXPECT_EQ(dynamic_cast<TControl*>(form->FindComponent("Custom1"))->GetLeft(), 300 - 7 - 10);
+    EXPECT_EQ(dynamic_cast<TControl*>(form->FindComponent("Custom2"))->GetLeft(), 300 - 7 - 20);
+
+    // Changing margins or padding realigns at once; without AlignWithMargins the margins do nothing.
+    top->GetMargins()->SetTop(0);
+    EXPECT_EQ(top->GetTop(), 6);
+    form->GetPadding()->SetLeft(0);
+    EXPECT_EQ(client->GetLeft(), 0);
+    top->SetAlignWithMargins(false);
+    EXPECT_EQ(top->GetBoundsRect(), Rect(0, 6, 300 - 7, 6 + 30));
+    EXPECT_EQ(client->GetTop(), 36);
+}
+
+TEST_F(Controls, ControlsPublishTheirPlaceNameHelpAndMargins) {
+    TForm* form = MakeForm();
+    auto* panel = Create<TPanel>(form);
+    panel->SetParent(form);
+    SetStrProp(panel, "Name", "Status");
+    SetOrdProp(panel, "Tag", 7);
+    SetOrdProp(panel, "Left", 12);
+    SetOrdProp(panel, "Width", 80);
+    EXPECT_EQ(panel->GetName(), "Status");
+    EXPECT_EQ(panel->GetTag(), 7);
+    EXPECT_EQ(panel->GetBoundsRect().left, 12);
+    EXPECT_EQ(GetOrdProp(panel, "width"), 80);
+    auto* margins = dynamic_cast<TMargins*>(GetObjectProp(panel, "Margins"));
+    ASSERT_NE(margins, nullptr);
+    EXPECT_EQ(GetOrdProp(margins, "Right"), 3);
+    TMargins other(nullptr, 1);
+    SetObjectProp(panel, "Margins", &other);
+    EXPECT_EQ(panel->GetMargins()->GetRight(), 1);
+    // Each property is listed once, also where a derived class publishes it again.
+    std::vector<std::string> names;
+    for (const TPropInfo* prop : GetPropList(panel))
+        names.push_back(prop->Name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Hint"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Caption"), 1);
+
+    // Setting a help keyword or context picks the kind of help topic, except while reading.
+    SetStrProp(panel, "HelpKeyword", "devices");
+    EXPECT_EQ(panel->GetHelpType(), THelpType::htKeyword);
+    SetOrdProp(panel, "HelpContext", 40);
+    EXPECT_EQ(GetOrdProp(panel, "HelpType"), static_cast<int64_t>(THelpType::htContext));
+    EXPECT_EQ(panel->GetHelpKeyword(), "devices");
+}
+
+TEST_F(Controls, AClickOnAnInactiveFormAsksTheControlsWhetherToActivate) {
+    TLog log;
+    TForm* active = MakeForm(100, 100);
+    TForm* other = MakeForm(200, 100);
+    other->SetLeft(250);
+    auto* panel = Create<TPanel>(other);
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetParent(other);
+    auto* probe = Create<TProbe>(other, &log);
+    probe->SetBounds(10, 10, 20, 20);
+    probe->SetParent(panel);
+    TMouseActivate panelAnswer = TMouseActivate::maDefault, probeAnswer = TMouseActivate::maDefault;
+    panel->OnMouseActivate = [&](TObject*, TMouseButton button, TShiftState, int x, int y, int hitTest,
+                                 TMouseActivate& answer) {
+        log.Add("panel " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                std::to_string(hitTest));
+        answer = panelAnswer;
+    };
+    probe->SetName("Probe"); // its log shows the pointer coming and going too
+    probe->OnMouseActivate = [&](TObject*, TMouseButton, TShiftState, int x, int y, int, TMouseActivate& answer) {
+        log.Add("probe " + std::to_string(x) + "," + std::to_string(y));
+        answer = probeAnswer;
+    };
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { log.Add("panel down"); };
+    other->Show();
+    active->Show();
+    ASSERT_EQ(os::GetActiveWindow(), active->GetHandle());
+    log.Clear();
+
+    // Not activating, the click still goes through.
+    panelAnswer = TMouseActivate::maNoActivate;
+    User.Click(panel->ClientToScreen(Point(50, 40)));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"panel 0 50,40 1", "panel down"}));
+    EXPECT_EQ(os::GetActiveWindow(), active->GetHandle());
+
+    // Eaten: neither activation nor the press.
+    log.Clear();
+    panelAnswer = TMouseActivate::maNoActivateAndEat;
+    User.Click(panel->ClientToScreen(Point(50, 40)), nullptr, os::input::EButton::Right);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"panel 1 50,40 1"}));
+    EXPECT_EQ(os::GetActiveWindow(), active->GetHandle());
+
+    // The graphic control under the pointer answers before its parent.
+    log.Clear();
+    probeAnswer = TMouseActivate::maActivate;
+    User.Click(probe->ClientToScreen(Point(3, 4)));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"Probe enter", "probe 3,4"}));
+    EXPECT_EQ(os::GetActiveWindow(), other->GetHandle());
 }
 
 } // namespace
