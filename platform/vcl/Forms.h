@@ -199,6 +199,10 @@ public:
     void SetFormStyle(TFormStyle style);
     bool GetKeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool keyPreview) { FKeyPreview = keyPreview; }
+    // Whether the form would be scaled to a screen of another density than it was laid out for;
+    // the screen here always has the density forms are laid out for, so nothing is scaled.
+    bool GetScaled() const { return FScaled; }
+    void SetScaled(bool scaled) { FScaled = scaled; }
     TModalResult GetModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
     TFormState GetFormState() const { return FFormState; }
@@ -275,6 +279,7 @@ private:
     TWindowState FWindowState = TWindowState::wsNormal;
     TFormStyle FFormStyle = TFormStyle::fsNormal;
     bool FKeyPreview = false;
+    bool FScaled = true;
     TModalResult FModalResult = mrNone;
     TFormState FFormState;
     std::unique_ptr<TIcon> FIcon;

@@ -8,6 +8,8 @@
 namespace vcl {
 
 enum class TEllipsisPosition : uint8_t { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+// The case an edit turns typed text into.
+enum class TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
 
 // A caption drawn on the parent: alignment, vertical layout, word wrap, accelerator underline,
 // ellipsis, embossed when disabled; AutoSize makes it as large as its text. An accelerator moves
