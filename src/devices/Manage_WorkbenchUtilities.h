@@ -17,6 +17,12 @@
 #include <string>
 #include <string_view>
 
+namespace vcl {
+class TControl;
+class TFont;
+class TWinControl;
+} // namespace vcl
+
 namespace gorvik {
 
 // How two device names are matched.
@@ -169,5 +175,19 @@ public:
     // The dialog offers the report only when this file exists; may be empty.
     std::string ReportFileName;
 };
+
+// ---- Controls -----------------------------------------------------------------------------------
+
+// The plug-in's default font: "Arial", 8 points, the window-text colour, no style.
+void SetDefaultFont(vcl::TFont* font);
+// Switches the control's drawing off (WM_SETREDRAW 0) while it has a window; nil does nothing.
+void BeginControlUpdate(vcl::TWinControl* control);
+// Switches drawing on again (WM_SETREDRAW 1) and refreshes the control's tree; nothing without a window.
+void EndControlUpdate(vcl::TWinControl* control);
+// Repaints the control and, for a windowed one, its frame when the client area is smaller than the
+// control, then every child in order.
+void RefreshControlTree(vcl::TControl* control);
+// True when the client area's width or height differs from the control's.
+bool ClientSizeDiffers(vcl::TWinControl* control);
 
 } // namespace gorvik
