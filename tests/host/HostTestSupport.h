@@ -2,6 +2,8 @@
 // with a test clock, and plug-in objects that record what the host does with them.
 #pragma once
 
+#include "common/TempFolder.h"
+
 #include "RTL/RT_ClientServerInterface.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
@@ -24,26 +26,7 @@ namespace hosttest {
 namespace fs = std::filesystem;
 using rtl::ComPtr;
 
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gorvik-host-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        FPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using testsupport::TTempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());

@@ -2,6 +2,8 @@
 // processes driven through pipes.
 #pragma once
 
+#include "common/TempFolder.h"
+
 #include "os/Files.h"
 #include "os/OsContext.h"
 
@@ -25,28 +27,7 @@ extern char** environ;
 
 namespace ostest {
 
-// A temporary folder removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gorvik-os-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        FPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using testsupport::TTempFolder;
 
 inline os::TOsSettings SettingsIn(const std::string& root) {
     os::TOsSettings settings;

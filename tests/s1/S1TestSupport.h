@@ -3,6 +3,8 @@
 // the units reset around each test, and recording host objects.
 #pragma once
 
+#include "common/TempFolder.h"
+
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ProductFolders.h"
@@ -29,28 +31,7 @@
 
 namespace s1test {
 
-// A temporary folder removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gorvik-s1-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        FPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using testsupport::TTempFolder;
 
 inline os::TOsSettings SettingsIn(const std::string& root) {
     os::TOsSettings settings;

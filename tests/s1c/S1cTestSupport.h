@@ -3,6 +3,8 @@
 // and a module that makes such documents and records what the framework asks of it.
 #pragma once
 
+#include "common/TempFolder.h"
+
 #include "RTL/RT_ServerDocument.h"
 #include "RTL/RT_ServerImplementation.h"
 #include "os/Files.h"
@@ -27,27 +29,7 @@ namespace s1ctest {
 namespace fs = std::filesystem;
 using rtl::ComPtr;
 
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gorvik-s1c-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        FPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using testsupport::TTempFolder;
 
 inline os::TOsSettings SettingsIn(const TTempFolder& folder) {
     os::TOsSettings settings;

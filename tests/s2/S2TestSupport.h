@@ -3,6 +3,8 @@
 // test, and the error dialogs read back from the context's message-box log.
 #pragma once
 
+#include "common/TempFolder.h"
+
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/Rt_BSDLVendorMap.h"
@@ -26,28 +28,7 @@ namespace s2test {
 
 inline std::string Fixture(const std::string& name) { return std::string(GORVIK_FIXTURES) + "/s2/" + name; }
 
-// A temporary folder removed with everything in it.
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gorvik-s2-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        FPath = pattern;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using testsupport::TTempFolder;
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
