@@ -467,6 +467,15 @@ struct IServerViewExtension : rtl::IInterface {
     virtual rtl::HRESULT QueryAccept(int32_t value1, int32_t value2, int32_t value3, rtl::BOOL32& accept) = 0;
 };
 
+// The host object a view is handed when the host asks it to show the refused cursor: the view
+// sets that object's cursor.
+struct ICursorTarget : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("ICursorTarget");
+    using Parent = rtl::IInterface;
+    // A predefined system cursor by its number (32648: "not allowed").
+    virtual rtl::HRESULT SetCursor(int32_t cursor) = 0;
+};
+
 // An options form of a document kind; its 8-bit operations pass texts unchanged.
 struct IDocumentOptionsView : IExternalForm {
     static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{7786EE64-CE9F-4D1B-8CFB-69D04D529848}");
