@@ -23,7 +23,7 @@ inline constexpr const char* kHtmlHelpEntryName = "HtmlHelpA";
 using THtmlHelpFunction = intptr_t (*)(os::HWND window, const char* file, uint32_t command, uintptr_t data);
 
 // The classic help engine and its entry: (window, file, command, data) -> succeeded.
-inline constexpr const char* kClassicHelpLibraryName = "WinHlp.dll";
+inline constexpr const char* kClassicHelpLibraryName = "WinHelp.dll";
 inline constexpr const char* kClassicHelpEntryName = "WinHelpA";
 using TClassicHelpFunction = os::BOOL (*)(os::HWND window, const char* file, uint32_t command, uintptr_t data);
 // Commands of the classic help engine used here.

@@ -3,6 +3,7 @@
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -26,6 +27,7 @@ struct TDdeService {
 struct TOsServicesState {
     std::mutex Lock;
     TProgramStarter Starter;
+    TShellOpener Opener;
     std::vector<TDdeService> Services;
     std::map<std::string, TBitmapImage> Icons; // by lower-case extension
 };
@@ -180,6 +182,47 @@ void RegisterShellSmallIcon(std::string_view extension, const TBitmapImage& icon
     TOsServicesState& state = State();
     std::lock_guard lock(state.Lock);
     state.Icons[rtl::LowerCase(extension)] = icon;
+}
+
+// ---- Shell opening ---------------------------------------------------------------------------------------
+
+std::string FindDesktopOpener() {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "";
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const std::string folder(folders.substr(0, colon));
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+        // A relative entry would make the program depend on the current folder.
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        const std::string candidate = rtl::IncludeTrailingPathDelimiter(folder) + "xdg-open";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+bool ShellOpen(const std::string& target) {
+    if (target.empty() || target.front() == '-')
+        return false;
+    TShellOpener opener;
+    {
+        TOsServicesState& state = State();
+        std::lock_guard lock(state.Lock);
+        opener = state.Opener;
+    }
+    if (opener)
+        return opener(target);
+    const std::string program = FindDesktopOpener();
+    return !program.empty() && StartProgram({program, target});
+}
+
+TShellOpener SetShellOpener(TShellOpener opener) {
+    TOsServicesState& state = State();
+    std::lock_guard lock(state.Lock);
+    std::swap(state.Opener, opener);
+    return opener;
 }
 
 } // namespace gorvik

@@ -1,6 +1,6 @@
 // Services of the operating system that the plug-in asks for and the operating-system stand-in
 // does not offer yet: starting a program with an argument vector, a client conversation of the
-// dynamic data exchange, and the shell's small icon of a file. Their state belongs to the current
+// dynamic data exchange, the shell's small icon of a file, and the shell's opening of an address. Their state belongs to the current
 // operating-system context, so that each test starts from nothing.
 #pragma once
 
@@ -82,5 +82,22 @@ private:
 bool GetShellSmallIcon(const std::string& fileName, TBitmapImage& icon);
 // Registers the small icon of an extension (".pdf", case ignored) in the current context.
 void RegisterShellSmallIcon(std::string_view extension, const TBitmapImage& icon);
+
+// ---- Shell opening ---------------------------------------------------------------------------------------
+
+// Opens a web address or file with the desktop's program for it ("open" of the shell). True when
+// the opener was started.
+using TShellOpener = std::function<bool(const std::string& target)>;
+
+// The desktop's URL opener ("xdg-open" in an absolute folder of PATH) started with the target as
+// its one argument (never through a command interpreter), unless the context has an opener of its
+// own. False for an empty target, one that would read as an option (leading '-'), when there is no
+// opener, or when it could not be started.
+bool ShellOpen(const std::string& target);
+// Replaces the opener of the current context (an empty one restores the desktop's); returns the
+// previous one.
+TShellOpener SetShellOpener(TShellOpener opener);
+// The desktop's URL opener program; empty when PATH names none.
+std::string FindDesktopOpener();
 
 } // namespace gorvik
