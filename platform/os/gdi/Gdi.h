@@ -90,6 +90,23 @@ struct LOGFONTW {
     BYTE lfPitchAndFamily = 0;
     char16_t lfFaceName[LF_FACESIZE] = {};
 };
+// The same logical font with an 8-bit face name, as 8-bit host exports pass it.
+struct LOGFONTA {
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = 0;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[LF_FACESIZE] = {};
+};
 
 struct XFORM {
     float eM11 = 1;
