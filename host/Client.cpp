@@ -326,8 +326,11 @@ rtl::HRESULT THostClient::RunProcess(const char* processName, char* parameters, 
 rtl::HRESULT THostNavigationService::ResolveAddress(const std::u16string& address, std::u16string& resolved) {
     resolved.clear();
     return rtl::SafeCall([&] {
-        FLink.Host().Log().Record("NavigationService", "ResolveAddress", {Quote(address)});
-        resolved = address;
+        THost& host = FLink.Host();
+        host.Log().Record("NavigationService", "ResolveAddress", {Quote(address)});
+        const auto& aliases = host.Preferences().AddressAliases;
+        const auto alias = aliases.find(address);
+        resolved = alias != aliases.end() ? alias->second : address;
     });
 }
 

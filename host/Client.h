@@ -57,7 +57,7 @@ class THostNavigationService : public rtl::Implements<rtl::TInterfacedObject, go
 public:
     explicit THostNavigationService(THostLink link) : FLink(std::move(link)) {}
 
-    // The address itself: the host knows no aliases.
+    // The address the host's aliases (THostPreferences::AddressAliases) name for it, else itself.
     rtl::HRESULT ResolveAddress(const std::u16string& address, std::u16string& resolved) override;
     rtl::HRESULT SplitAddress(const std::u16string& address, std::u16string& protocol, std::u16string& path,
                               std::u16string& rest) override;

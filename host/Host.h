@@ -54,6 +54,8 @@ struct THostPreferences {
     std::map<std::u16string, std::pair<std::u16string, std::u16string>> HelpTopics;
     // Help reference -> help file (IClient.GetHelpReferenceFile).
     std::map<std::u16string, std::u16string> HelpReferenceFiles;
+    // Reference address -> the address the navigation service resolves it to; others stay as they are.
+    std::map<std::u16string, std::u16string> AddressAliases;
     rtl::ComPtr<gorvik::ITranslationManager> TranslationManager;
 };
 
