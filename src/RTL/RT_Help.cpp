@@ -23,11 +23,13 @@ using rtl::ComPtr;
 using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
 
-// The help engines of the current operating-system context. The HTML help library stays loaded
-// until the library unloads; the classic engine is looked up on each popup.
+// The help engines of the current operating-system context, loaded on first use and kept until
+// the library unloads; an engine that failed to load is tried again on the next call.
 struct THelpEngineState {
     os::HMODULE HtmlHelpLibrary = nullptr;
     THtmlHelpFunction HtmlHelp = nullptr;
+    os::HMODULE ClassicHelpLibrary = nullptr;
+    TClassicHelpFunction ClassicHelp = nullptr;
 };
 
 THelpEngineState& EngineState() {
@@ -50,6 +52,18 @@ THtmlHelpFunction HtmlHelpEntry() {
                 os::GetProcAddress(state.HtmlHelpLibrary, kHtmlHelpEntryName));
     }
     return state.HtmlHelp;
+}
+
+TClassicHelpFunction ClassicHelpEntry() {
+    THelpEngineState& state = EngineState();
+    if (!state.ClassicHelpLibrary) {
+        state.ClassicHelpLibrary = os::LoadLibrary(SystemLibraryPath(kClassicHelpLibraryName).c_str());
+        state.ClassicHelp = nullptr;
+        if (state.ClassicHelpLibrary)
+            state.ClassicHelp = reinterpret_cast<TClassicHelpFunction>(
+                os::GetProcAddress(state.ClassicHelpLibrary, kClassicHelpEntryName));
+    }
+    return state.ClassicHelp;
 }
 
 // How deep ResolveExternalTopic is nested on this thread.
@@ -318,11 +332,7 @@ void ShowPopupHelp(os::HWND window, os::POINT position, const std::string& helpF
     const bool hidePanels = HostGetPrefHideFloatingPanels();
     HostSetPrefHideFloatingPanels(false);
     try {
-        const os::HMODULE engine = os::LoadLibrary(SystemLibraryPath(kClassicHelpLibraryName).c_str());
-        const auto winHelp =
-            engine ? reinterpret_cast<TClassicHelpFunction>(os::GetProcAddress(engine, kClassicHelpEntryName))
-                   : nullptr;
-        if (winHelp) {
+        if (const TClassicHelpFunction winHelp = ClassicHelpEntry()) {
             const uint32_t place = static_cast<uint32_t>(static_cast<uint16_t>(position.x)) |
                                    (static_cast<uint32_t>(static_cast<uint16_t>(position.y)) << 16);
             winHelp(window, helpFile.c_str(), HELP_SETPOPUP_POS, place);
@@ -357,6 +367,8 @@ void FreeHtmlHelpLibrary() {
     THelpEngineState& state = EngineState();
     if (state.HtmlHelpLibrary)
         os::FreeLibrary(state.HtmlHelpLibrary);
+    if (state.ClassicHelpLibrary)
+        os::FreeLibrary(state.ClassicHelpLibrary);
     state = THelpEngineState{};
 }
 

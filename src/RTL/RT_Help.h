@@ -86,7 +86,8 @@ void ShowPopupHelp(os::HWND window, os::POINT position, const std::string& helpF
 // Display-topic goes to the host's knowledge panel and dynamic help (result 0); other commands to
 // the HTML help library (-1 passed as 0), -1 when the library is missing.
 intptr_t HtmlHelpCall(os::HWND window, const std::string& helpFile, int32_t command, const std::string& data);
-// Frees the HTML help library when it was loaded (library shut-down).
+// Frees the HTML help library, and the classic help engine, when they were loaded (library
+// shut-down).
 void FreeHtmlHelpLibrary();
 
 // ---- Reference addresses -------------------------------------------------------------------------------
