@@ -66,17 +66,6 @@ TClassicHelpFunction ClassicHelpEntry() {
     return state.ClassicHelp;
 }
 
-// How deep ResolveExternalTopic is nested on this thread.
-thread_local int32_t ReferenceDepth = 0;
-
-class TReferenceDepthGuard {
-public:
-    TReferenceDepthGuard() { ++ReferenceDepth; }
-    ~TReferenceDepthGuard() { --ReferenceDepth; }
-    TReferenceDepthGuard(const TReferenceDepthGuard&) = delete;
-    TReferenceDepthGuard& operator=(const TReferenceDepthGuard&) = delete;
-};
-
 rtl::TObject* NumberAsObject(int32_t number) {
     return reinterpret_cast<rtl::TObject*>(static_cast<intptr_t>(number));
 }
@@ -262,8 +251,15 @@ int32_t HelpMapNumber(const rtl::TStringList& map, std::string_view topic) {
     return ObjectAsNumber(map.GetObject(index));
 }
 
-int32_t LookupHelpTopic(const std::string& key, const std::string& prefix, std::string& topic,
-                        rtl::TStringList& references, rtl::TStringList& map, std::string& helpFile) {
+namespace {
+
+int32_t ResolveTopicAtDepth(const std::string& reference, std::string& topic, std::string& helpFile,
+                            int32_t depth);
+
+// depth counts the references followed to reach this map.
+int32_t LookupTopicAtDepth(const std::string& key, const std::string& prefix, std::string& topic,
+                           rtl::TStringList& references, rtl::TStringList& map, std::string& helpFile,
+                           int32_t depth) {
     if (map.GetCount() == 0)
         LoadHelpTopicMap(helpFile, map, references);
     topic = prefix.empty() ? key : "Dlg_" + prefix + "_" + key;
@@ -273,14 +269,14 @@ int32_t LookupHelpTopic(const std::string& key, const std::string& prefix, std::
     const int32_t reference = -(number + 1);
     if (reference >= references.GetCount())
         return 0;
-    return ResolveExternalTopic(references[reference], topic, helpFile);
+    return ResolveTopicAtDepth(references[reference], topic, helpFile, depth);
 }
 
-int32_t ResolveExternalTopic(const std::string& reference, std::string& topic, std::string& helpFile) {
+int32_t ResolveTopicAtDepth(const std::string& reference, std::string& topic, std::string& helpFile,
+                            int32_t depth) {
     // Maps that refer to each other, directly or round a circle, end here instead of forever.
-    if (ReferenceDepth >= kMaxHelpReferenceDepth)
+    if (depth >= kMaxHelpReferenceDepth)
         return 0;
-    const TReferenceDepthGuard depth;
     const ComPtr<IClient> client = GetClient();
     if (!client)
         return 0;
@@ -295,8 +291,19 @@ int32_t ResolveExternalTopic(const std::string& reference, std::string& topic, s
         return 0;
     rtl::TStringList references;
     rtl::TStringList map;
-    return LookupHelpTopic(rtl::StringReplace(reference, ":", "_", rtl::TReplaceFlag::ReplaceAll), "", topic,
-                           references, map, helpFile);
+    return LookupTopicAtDepth(rtl::StringReplace(reference, ":", "_", rtl::TReplaceFlag::ReplaceAll), "", topic,
+                              references, map, helpFile, depth + 1);
+}
+
+} // namespace
+
+int32_t LookupHelpTopic(const std::string& key, const std::string& prefix, std::string& topic,
+                        rtl::TStringList& references, rtl::TStringList& map, std::string& helpFile) {
+    return LookupTopicAtDepth(key, prefix, topic, references, map, helpFile, 0);
+}
+
+int32_t ResolveExternalTopic(const std::string& reference, std::string& topic, std::string& helpFile) {
+    return ResolveTopicAtDepth(reference, topic, helpFile, 0);
 }
 
 // ---- Showing help --------------------------------------------------------------------------------------
