@@ -82,12 +82,19 @@ TExternalForm::~TExternalForm() {
     if (!Form)
         return;
     vcl::TCustomForm* form = std::exchange(Form, nullptr);
-    if (FreeAtOnce || !HostStaysRunning())
+    if (FreeAtOnce || !HostStaysRunning()) {
         form->Free();
-    else if (form->HandleAllocated())
-        form->Release();
-    else
-        TDelayedDestroyer::Create(form);
+        return;
+    }
+    try {
+        if (form->HandleAllocated())
+            form->Release();
+        else
+            TDelayedDestroyer::Create(form);
+    } catch (const std::exception&) {
+        // Nothing can free the form later: it goes now rather than never.
+        form->Free();
+    }
 }
 
 vcl::TCustomForm& TExternalForm::RequireForm(const char* operation) const {

@@ -110,6 +110,15 @@ public:
     }
     TTestEditorForm* Form = nullptr;
     ComPtr<gorvik::TServerDocumentEditorView> View;
+    // The qualified kind the document answers; empty: the module's name and the kind.
+    std::u16string QualifiedKind;
+
+    rtl::HRESULT GetQualifiedKind(std::u16string& kind) override {
+        if (QualifiedKind.empty())
+            return TServerDocument::GetQualifiedKind(kind);
+        kind = QualifiedKind;
+        return rtl::S_OK;
+    }
 
 protected:
     TEditorDocument(gorvik::IServerModule* module, const std::string& kind, const std::string& fileName)

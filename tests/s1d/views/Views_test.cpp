@@ -244,6 +244,10 @@ TEST_F(ViewTest, TheViewOperationsOfPanelAndEditorViews) {
     EXPECT_EQ(text, u"");
     editor->GetViewParameters(text);
     EXPECT_EQ(text, u"PortID=ALL");
+    EXPECT_EQ(static_cast<gorvik::TAbstractServerView*>(
+                  static_cast<gorvik::TServerDocumentEditorView*>(static_cast<gorvik::IServerDocumentView*>(editor.get())))
+                  ->ViewParameters,
+              "PortID=ALL") << "the text read is kept";
     editor->SetViewParametersEx(u"PortID=VIRTUALPORT");
     EXPECT_EQ(editorForm->Parameters, "PortID=VIRTUALPORT");
     editor->GetViewParametersEx(99, text);
@@ -306,6 +310,41 @@ TEST_F(ViewTest, F1InAnEditorShowsTheHostsHelpForTheDocumentKind) {
     const std::vector<std::string> processes = Calls("ProcessLauncher", "RunProcess");
     ASSERT_FALSE(processes.empty());
     EXPECT_NE(processes.back().find("EditorTopic.htm"), std::string::npos) << processes.back();
+
+    editor->QualifiedKind = u"\x01http://help.example/editor";
+    editor->Form->ShowHelpForControl(nullptr);
+    EXPECT_EQ(Calls("NavigationService", "ResolveAddress").back(),
+              "NavigationService.ResolveAddress(\"http://help.example/editor\")")
+        << "a kind beginning with character 1 is a reference address";
+    EXPECT_EQ(Calls("GUIManager", "FindShortcut").size(), 1u);
+}
+
+TEST_F(ViewTest, ThePanelsCallbackShowsItsHelpWhileTheFocusIsInThePanel) {
+    auto* form = new TTestPanelForm(nullptr);
+    ComPtr<gorvik::TServerPanelView> view = gorvik::TServerPanelView::Create("Rack", form);
+    Host->Client()->AddPanelView(view.get());
+    Host->GUI().SetPanelVisible(u"Rack", rtl::kTrue32);
+    Host->Preferences().HelpTopics[u"Panel.Rack"] = {u"Racks.chm", u"RackTopic"};
+    auto dynamicHelp = [&] {
+        size_t count = 0;
+        for (const std::string& call : Calls("ProcessLauncher", "RunProcess"))
+            count += call.find("TrunOvesk:ShowDynamicHelp") != std::string::npos ? 1 : 0;
+        return count;
+    };
+
+    ComPtr<host::THostFrame> elsewhere = Host->Windows().CreateFrame(Host->Link(), "Other", 100, 100);
+    os::SetFocus(elsewhere->Window());
+    form->HandleNotification(form->NotificationCookie);
+    EXPECT_EQ(dynamicHelp(), 0u) << "the focus is in another frame";
+
+    os::SetFocus(form->Box->GetHandle());
+    form->HandleNotification(form->NotificationCookie);
+    ASSERT_EQ(dynamicHelp(), 1u);
+    EXPECT_NE(Calls("ProcessLauncher", "RunProcess").back().find("RackTopic.htm"), std::string::npos);
+
+    os::SetFocus(Host->Windows().MainWindow());
+    form->HandleNotification(form->NotificationCookie);
+    EXPECT_EQ(dynamicHelp(), 2u) << "the focused window contains the panel";
 }
 
 } // namespace
