@@ -110,7 +110,7 @@ void TRecentExpressionList::Open() {
     AddInitialEntries();
     rtl::ComPtr<IServerModule> module = GetServerModule();
     if (!module)
-        throw rtl::Exception("The filter expression lists need the server module");
+        throw EExpressionListError("The filter expression lists need the server module");
     std::u16string name;
     rtl::CheckResult(module->GetModuleName(name));
     ServerName = Utf16ToUtf8(name);
@@ -128,11 +128,11 @@ void TRecentExpressionList::Open() {
 rtl::ComPtr<IOptionsManager> TRecentExpressionList::OptionsManager() const {
     rtl::ComPtr<IClient> client = GetClient();
     if (!client)
-        throw rtl::Exception("The filter expression lists need the host's options service");
+        throw EExpressionListError("The filter expression lists need the host's options service");
     rtl::ComPtr<IOptionsManager> manager;
     rtl::CheckResult(client->GetOptionsManager(manager.put()));
     if (!manager)
-        throw rtl::Exception("The host offers no options service for the filter expression lists");
+        throw EExpressionListError("The host offers no options service for the filter expression lists");
     return manager;
 }
 
@@ -173,7 +173,7 @@ void TRecentExpressionList::LoadFrom(const std::string& fileName) {
     rtl::ComPtr<IOptionsReader> reader;
     rtl::CheckResult(OptionsManager()->GetReader(Utf8ToUtf16(ServerName), Utf8ToUtf16(fileName), reader.put()));
     if (!reader)
-        throw rtl::Exception("The host's options service gave no reader for \"" + fileName + "\"");
+        throw EExpressionListError("The host's options service gave no reader for \"" + fileName + "\"");
     if (IsTrueText(ReadText(reader.get(), SectionName(), "NewFileFormat")))
         LoadNewFormat(reader.get());
     else
@@ -225,7 +225,7 @@ void TRecentExpressionList::Save() {
     rtl::ComPtr<IOptionsWriter> writer;
     rtl::CheckResult(OptionsManager()->GetWriter(Utf8ToUtf16(ServerName), writer.put()));
     if (!writer)
-        throw rtl::Exception("The host's options service gave no writer for " + ServerName);
+        throw EExpressionListError("The host's options service gave no writer for " + ServerName);
     const std::string section = SectionName();
     const std::string kind = GetKindName();
     rtl::CheckResult(writer->EraseSection(Utf8ToUtf16(section)));
@@ -292,20 +292,21 @@ void FreeExpressionList(std::unique_ptr<TFavoriteExpressionList>& list) { SaveAn
 
 void CreateExpressionLists() {
     RecentExpressions() = TRecentExpressionList::Create<TRecentExpressionList>();
-    FavoriteExpressions() = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    FavoriteExpressions() = TFavoriteExpressionList::Create();
 }
 
 void DestroyExpressionLists() {
     // The host is releasing the module: a list its options service cannot take is lost, but the
     // release must go on, and the other list still gets its chance.
-    try {
-        FreeExpressionList(RecentExpressions());
-    } catch (const std::exception&) {
-    }
-    try {
-        FreeExpressionList(FavoriteExpressions());
-    } catch (const std::exception&) {
-    }
+    auto freeDroppingOptionsErrors = [](auto& list) {
+        try {
+            FreeExpressionList(list);
+        } catch (const rtl::EOleSysError&) {
+        } catch (const EExpressionListError&) {
+        }
+    };
+    freeDroppingOptionsErrors(RecentExpressions());
+    freeDroppingOptionsErrors(FavoriteExpressions());
 }
 
 void InitializeRecentExpressionsUnit() {

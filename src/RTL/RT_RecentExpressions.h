@@ -7,6 +7,7 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,12 @@ inline constexpr uint8_t kHighlightAll = kHighlightMask | kHighlightZoom | kHigh
 
 // The most entries a list holds, the fixed one included.
 inline constexpr int kMaxRecentExpressions = 100;
+
+// The lists cannot reach the host's options service (no module, no host, no reader or writer).
+class EExpressionListError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
 
 // One entry of a list.
 class TRecentExpression : public rtl::TObject {
@@ -59,7 +66,8 @@ class TRecentExpressionList : public rtl::TStringList {
 public:
     // Makes a list of that kind and loads it: from the host's options when the module's server
     // has some (or its user file exists), else the kind's defaults. Raises when there is no
-    // server module or no host, and on errors of the host's options service.
+    // server module or no host (EExpressionListError), and on errors of the host's options service
+    // (rtl::EOleSysError).
     template <class TList = TRecentExpressionList>
     static std::unique_ptr<TList> Create() {
         auto list = std::make_unique<TList>(TCreateKey{});
@@ -119,6 +127,10 @@ class TFavoriteExpressionList : public TRecentExpressionList {
 public:
     using TRecentExpressionList::TRecentExpressionList;
 
+    static std::unique_ptr<TFavoriteExpressionList> Create() {
+        return TRecentExpressionList::Create<TFavoriteExpressionList>();
+    }
+
     std::string GetKindName() const override;
     void LoadDefaults() override;
     void AddInitialEntries() override;
@@ -135,8 +147,8 @@ void FreeExpressionList(std::unique_ptr<TRecentExpressionList>& list);
 void FreeExpressionList(std::unique_ptr<TFavoriteExpressionList>& list);
 
 // The module hooks: the first creates the recent and then the favourite list, the second saves
-// and frees them in the same order. An error of the host's options while saving stays in the
-// hook, so that the module's release by the host goes on.
+// and frees them in the same order. An options error while saving (EOleSysError or
+// EExpressionListError) stays in the hook, so that the module's release by the host goes on.
 void CreateExpressionLists();
 void DestroyExpressionLists();
 

@@ -106,7 +106,7 @@ TEST_F(RecentExpressions, ARecentListStartsWithTheFixedEntryAndStoresTheRestFrom
 }
 
 TEST_F(RecentExpressions, FavouritesStoreEveryEntryFromNumberOne) {
-    auto list = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto list = TFavoriteExpressionList::Create();
     EXPECT_EQ(list->GetCount(), 0);
     list->Add("a|b", "bar", true, kHighlightAll);
     list->Save();
@@ -114,7 +114,7 @@ TEST_F(RecentExpressions, FavouritesStoreEveryEntryFromNumberOne) {
     EXPECT_EQ(Stored(kFavoriteSection, "FavoriteExpression1"), "a||b");
     EXPECT_EQ(Stored(kFavoriteSection, "FavoriteDescription1"), "bar");
 
-    auto again = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto again = TFavoriteExpressionList::Create();
     EXPECT_EQ(Entries(*again), std::vector<std::string>{"a|b / bar / 1 / 7"});
 }
 
@@ -140,7 +140,7 @@ TEST_F(RecentExpressions, TheClearFlagIsReadUnderEitherName) {
                              {"FavoriteHighlightParams2", "Select=False|Zoom=True|Clear=True|Mask=True"},
                              {"FavoriteExpression3", "c"},
                              {"FavoriteHighlightParams3", "Select=False|Zoom=False|Clear=False|Mask=False"}});
-    auto list = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto list = TFavoriteExpressionList::Create();
     EXPECT_EQ(Entries(*list), (std::vector<std::string>{"a /  / 1 / 4", "b /  / 1 / 3", "c /  / 0 / 0"}));
 }
 
@@ -155,7 +155,7 @@ TEST_F(RecentExpressions, AFullListDropsItsOldestStoredEntryForTheNewOne) {
     EXPECT_EQ(recent->Get(1), "e2");
     EXPECT_EQ(recent->Get(kMaxRecentExpressions - 1), "newest");
 
-    auto favorites = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto favorites = TFavoriteExpressionList::Create();
     for (int i = 1; i <= kMaxRecentExpressions; ++i)
         favorites->Add("f" + std::to_string(i), "", true, kHighlightAll);
     favorites->Add("newest", "", true, kHighlightAll);
@@ -176,7 +176,7 @@ TEST_F(RecentExpressions, EmptyExpressionsAndIndexesOutsideTheList) {
 }
 
 TEST_F(RecentExpressions, MovingAnEntryTakesItsItemAlongAndTellsTheListeners) {
-    auto list = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto list = TFavoriteExpressionList::Create();
     list->Add("a", "first", true, kHighlightAll);
     list->Add("b", "second", false, kHighlightZoom);
     std::vector<int> told;
@@ -203,7 +203,7 @@ TEST_F(RecentExpressions, TheRecentListStartsFromTheExampleFile) {
     auto recent = TRecentExpressionList::Create();
     EXPECT_EQ(Entries(*recent),
               (std::vector<std::string>{" / (All) / 0 / 0", "IsComponent /  / 1 / 7", "IsPad /  / 1 / 7"}));
-    auto favorites = TRecentExpressionList::Create<TFavoriteExpressionList>();
+    auto favorites = TFavoriteExpressionList::Create();
     EXPECT_EQ(favorites->GetCount(), 0) << "favourites have no defaults";
 
     s1test::WriteWholeFile(UserFile("Recent"), "Mine\r\n");
@@ -214,10 +214,10 @@ TEST_F(RecentExpressions, TheRecentListStartsFromTheExampleFile) {
 
 TEST_F(RecentExpressions, WithoutModuleOrHostTheListsCannotBeMade) {
     SetServerModule(nullptr);
-    EXPECT_THROW(TRecentExpressionList::Create(), rtl::Exception);
+    EXPECT_THROW(TRecentExpressionList::Create(), EExpressionListError);
     SetServerModule(Module.get());
     SetClient(nullptr);
-    EXPECT_THROW(TRecentExpressionList::Create(), rtl::Exception);
+    EXPECT_THROW(TRecentExpressionList::Create(), EExpressionListError);
 }
 
 // ---- Encodings -------------------------------------------------------------------------------------
@@ -341,7 +341,7 @@ TEST_F(RecentExpressions, FreeingAListPassesTheOptionsErrorOnButStillFreesIt) {
     ComPtr<TReadOnlyClient> client(new TReadOnlyClient);
     SetClient(client.get());
     gorvik::RecentExpressions() = TRecentExpressionList::Create();
-    EXPECT_THROW(FreeExpressionList(gorvik::RecentExpressions()), rtl::Exception);
+    EXPECT_THROW(FreeExpressionList(gorvik::RecentExpressions()), rtl::EOleSysError);
     EXPECT_FALSE(gorvik::RecentExpressions());
 }
 
