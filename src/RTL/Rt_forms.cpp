@@ -8,6 +8,7 @@
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ProductFolders.h"
+#include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Internal.h"
 #include "os/Input.h"
 #include "os/gdi/Gdi.h"
@@ -82,6 +83,8 @@ void CenterFormOnActiveMonitor(vcl::TCustomForm* form) {
     const int top = (bounds.top + bounds.bottom - form->GetHeight()) / 2;
     form->SetBounds(left, top, form->GetWidth(), form->GetHeight());
 }
+
+vcl::TColor GetLightBtnFaceColor() { return ScaleColor(vcl::clBtnFace, 1.05); }
 
 void ForwardKeyToHost(os::WORD key) {
     const rtl::ComPtr<IClient> client = GetClient();
