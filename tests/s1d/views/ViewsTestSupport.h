@@ -72,9 +72,18 @@ public:
 class TTestEditorForm : public gorvik::TServerEditorForm {
 public:
     explicit TTestEditorForm(vcl::TComponent* owner) : TServerEditorForm(owner) {
-        ReadFormResource([this](vcl::TReader&) {
+        ReadFormResource([this](vcl::TReader& reader) {
             SetCaption("Editor");
             SetColor(vcl::clSilver);
+            auto* box = vcl::Create<vcl::TPanel>(this);
+            reader.ReadComponent(box, [&] {
+                box->SetParent(this);
+                box->SetAlign(vcl::alBottom);
+                box->SetHeight(40);
+                box->SetBevelOuter(vcl::TBevelCut::bvNone);
+                box->SetParentColor(false);
+                box->SetColor(vcl::clMaroon);
+            });
         });
     }
     void SetViewParameters(const std::string& parameters) override { Parameters = parameters; }

@@ -280,6 +280,16 @@ TEST_F(ViewTest, AnEditorViewShownInTheHostsDocumentFrame) {
     EXPECT_EQ(editor->Form->View, static_cast<gorvik::TExternalForm*>(editor->View.get()));
     EXPECT_EQ(editor->Form->GetWidth(), 800);
     EXPECT_TRUE(os::IsWindowVisible(editor->Form->GetWindowHandle()));
+    const host::THostOpenDocument& open = Host->Documents().OpenDocuments().front();
+    ASSERT_TRUE(open.Frame);
+    EXPECT_EQ(os::GetParent(editor->Form->GetWindowHandle()), open.Frame->Window());
+    Pump();
+    os::UpdateWindow(open.Frame->Window());
+    const auto shot = os::screen::CaptureWindow(open.Frame->Window());
+    ASSERT_NE(shot, nullptr);
+    const std::string golden = std::string(GORVIK_FIXTURES) + "/s1d/views/editor_in_document_frame.png";
+    const auto compared = os::gdi::CompareWithGolden(*shot, golden, 0, ::testing::TempDir() + "diff_editor.png");
+    EXPECT_TRUE(compared.Matches) << compared.Message;
 
     ComPtr<gorvik::IServerDocument> fromView;
     ASSERT_EQ(editor->View->GetDocument(fromView.put()), rtl::S_OK);
