@@ -105,6 +105,10 @@ TEST_F(HolderTest, FocusActivatesTheHostedForm) {
     os::HWND window = nullptr;
     hosted->GetHandle(window);
     EXPECT_EQ(os::GetFocus(), window) << "the hosted form took the focus";
+
+    const int before = activations;
+    Holder->Perform(os::WM_ACTIVATE, os::WA_ACTIVE, 0);
+    EXPECT_GT(activations, before) << "an activation message activates the form";
 }
 
 TEST_F(HolderTest, DialogCodesComeFromTheHostedForm) {

@@ -114,6 +114,9 @@ TEST_F(ExternalFormTest, PlacingAndTakingTheWindowAway) {
     wrapper->GetBounds(left, top, width, height);
     EXPECT_EQ((std::vector<int32_t>{left, top, width, height}), (std::vector<int32_t>{10, 20, 200, 100}));
 
+    auto* edit = vcl::Create<vcl::TEdit>(form);
+    edit->SetParent(form);
+    edit->SetText("typed");
     bool hidden = false;
     form->OnHide = [&](rtl::TObject*) { hidden = true; };
     ASSERT_EQ(wrapper->SetHolder(nullptr), rtl::S_OK);
@@ -129,6 +132,7 @@ TEST_F(ExternalFormTest, PlacingAndTakingTheWindowAway) {
     wrapper->ShowInParent();
     wrapper->GetHandle(handle);
     EXPECT_EQ(os::GetParent(handle), frame->Window());
+    EXPECT_EQ(edit->GetText(), "typed") << "the form kept its state without its window";
 }
 
 TEST_F(ExternalFormTest, FocusActiveControlFocusesTheFirstTabStop) {
