@@ -57,7 +57,9 @@ class TRecentExpressionList;
 using TRecentExpressionListener = std::function<void(TRecentExpressionList* list)>;
 
 // The recently used expressions: a case-sensitive string list of the expression texts, each with
-// its owned TRecentExpression. Entry 0 is the fixed "(All)" entry, which is never stored.
+// its owned TRecentExpression. Entry 0 is the fixed "(All)" entry, which is never stored. A list is
+// saved when FreeExpressionList frees it; destroying it otherwise does not save it, so that a
+// failing options service can be reported instead of raising out of a destructor.
 class TRecentExpressionList : public rtl::TStringList {
     struct TCreateKey {
         explicit TCreateKey() = default;
