@@ -292,7 +292,30 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-TFileDialogAnswer RunDialog(const TFileDialogRequest& request) {
+// The hook's child window inside the dialog: an empty, invisible child.
+constexpr const char* kHookChildClass = "GorvikFileDialogHookChild";
+
+void CallDialogHook(HWND window, OPENFILENAME* ofn) {
+    WNDCLASS existing;
+    if (!GetClassInfo(nullptr, kHookChildClass, &existing)) {
+        WNDCLASS windowClass;
+        windowClass.lpfnWndProc = DefWindowProc;
+        windowClass.lpszClassName = kHookChildClass;
+        RegisterClass(&windowClass);
+    }
+    HWND child = CreateWindowEx(0, kHookChildClass, "", WS_CHILD, 0, 0, 0, 0, window, nullptr, nullptr, nullptr);
+    if (!child)
+        return;
+    ofn->lpfnHook(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
+    OFNOTIFY notify;
+    notify.hdr.hwndFrom = window;
+    notify.hdr.code = CDN_INITDONE;
+    notify.lpOFN = ofn;
+    notify.pszFile = ofn->lpstrFile;
+    ofn->lpfnHook(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+TFileDialogAnswer RunDialog(const TFileDialogRequest& request, OPENFILENAME* ofn) {
     WNDCLASS existing;
     if (!GetClassInfo(nullptr, kDialogClass, &existing)) {
         WNDCLASS windowClass;
@@ -324,6 +347,8 @@ TFileDialogAnswer RunDialog(const TFileDialogRequest& request) {
     if (!window)
         return {};
     SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&dialog));
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook)
+        CallDialogHook(window, ofn);
     const bool disable = owner && IsWindowEnabled(owner);
     if (disable)
         EnableWindow(owner, FALSE);
@@ -380,7 +405,7 @@ BOOL Ask(OPENFILENAME* ofn, bool save) {
     if (provider)
         answer = provider(request);
     else if (input::CanAnyoneAnswer())
-        answer = RunDialog(request);
+        answer = RunDialog(request, ofn);
     else
         return Fail(CDERR_DIALOGFAILURE);
     if (!answer.Accepted || answer.Files.empty())

@@ -17,7 +17,20 @@ namespace os {
 
 constexpr DWORD OFN_READONLY = 0x00000001, OFN_OVERWRITEPROMPT = 0x00000002, OFN_HIDEREADONLY = 0x00000004,
                 OFN_NOCHANGEDIR = 0x00000008, OFN_ALLOWMULTISELECT = 0x00000200, OFN_PATHMUSTEXIST = 0x00000800,
-                OFN_FILEMUSTEXIST = 0x00001000, OFN_EXPLORER = 0x00080000, OFN_ENABLESIZING = 0x00800000;
+                OFN_FILEMUSTEXIST = 0x00001000, OFN_EXPLORER = 0x00080000, OFN_ENABLESIZING = 0x00800000,
+                OFN_ENABLEHOOK = 0x00000020;
+
+// The hook procedure of a dialog shown in a window (OFN_ENABLEHOOK): it is called with a child
+// window of the dialog, first with WM_INITDIALOG (lParam: the OPENFILENAME record), then with
+// WM_NOTIFY for CDN_INITDONE (lParam: an OFNOTIFY) once the dialog stands, before it shows. A
+// dialog answered by a provider has no window and calls no hook.
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND childDialog, UINT message, WPARAM wParam, LPARAM lParam);
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+constexpr UINT CDN_INITDONE = static_cast<UINT>(-601);
 
 // CommDlgExtendedError answers.
 constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF, FNERR_INVALIDFILENAME = 0x3002, FNERR_BUFFERTOOSMALL = 0x3003;
@@ -45,6 +58,14 @@ struct OPENFILENAME {
     WORD nFileOffset = 0;    // where the file name starts in lpstrFile
     WORD nFileExtension = 0; // where its extension starts (after the dot), 0 when it has none
     const char* lpstrDefExt = nullptr; // added (with a dot) to a name without extension
+    LPARAM lCustData = 0;
+    LPOFNHOOKPROC lpfnHook = nullptr;
+};
+
+struct OFNOTIFY {
+    NMHDR hdr;
+    OPENFILENAME* lpOFN = nullptr;
+    char* pszFile = nullptr;
 };
 
 // TRUE when a file was chosen. FALSE when the dialog was cancelled (CommDlgExtendedError 0) or

@@ -2,6 +2,8 @@
 
 #include "os/LastError.h"
 
+#include <atomic>
+
 namespace rtl {
 
 // The information lives in the operating-system library, so that the host and every module of
@@ -14,5 +16,16 @@ void SetThreadErrorInfo(const std::string& source, const std::string& descriptio
 bool TakeThreadErrorInfo(TErrorInfo& info) { return os::TakeThreadErrorInfo(info.Source, info.Description); }
 
 void ClearThreadErrorInfo() { os::ClearThreadErrorInfo(); }
+
+namespace {
+std::atomic<TExceptionHandledHook> gExceptionHandledHook{nullptr};
+} // namespace
+
+void SetExceptionHandledHook(TExceptionHandledHook hook) { gExceptionHandledHook = hook; }
+
+void NotifyExceptionHandled() {
+    if (const TExceptionHandledHook hook = gExceptionHandledHook)
+        hook();
+}
 
 } // namespace rtl

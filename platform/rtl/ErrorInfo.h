@@ -18,4 +18,11 @@ bool TakeThreadErrorInfo(TErrorInfo& info);
 // Drops the calling thread's error information.
 void ClearThreadErrorInfo();
 
+// Told each time the toolkit has finished handling an exception that reached it, so that an
+// error dealt with in the plug-in leaves no error description behind for its host.
+using TExceptionHandledHook = void (*)();
+void SetExceptionHandledHook(TExceptionHandledHook hook);
+// Calls the hook (nothing without one).
+void NotifyExceptionHandled();
+
 } // namespace rtl

@@ -3,6 +3,7 @@
 #include "rtl/ErrorInfo.h"
 #include "rtl/SysUtils.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace rtl {
@@ -69,6 +70,23 @@ const std::string& SafeCallSource() { return TheSafeCallState().Source; }
 
 void StoreExceptionAsErrorInfo(const std::exception* error) {
     SetThreadErrorInfo(SafeCallSource(), error ? error->what() : "Unknown exception");
+}
+
+namespace {
+std::atomic<TSafeCallReportHook> gSafeCallReportHook{nullptr};
+} // namespace
+
+void SetSafeCallReportHook(TSafeCallReportHook hook) { gSafeCallReportHook = hook; }
+
+void ReportSafeCallException(const TExceptionRecord& record, const std::exception* object) noexcept {
+    const TSafeCallReportHook hook = gSafeCallReportHook;
+    if (!hook)
+        return;
+    // The boundary must return its failure code whatever the report does.
+    try {
+        hook(record, object);
+    } catch (...) {
+    }
 }
 
 void CheckResult(HRESULT hr) {

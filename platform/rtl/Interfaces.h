@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "rtl/SysUtils.h"
+
 namespace rtl {
 
 using HRESULT = int32_t;
@@ -375,14 +377,33 @@ void SetSafeCallSource(std::string source);
 const std::string& SafeCallSource();
 void StoreExceptionAsErrorInfo(const std::exception* error);
 
+// What the boundary knows of an exception it caught: the program's own exceptions carry
+// kProgramExceptionCode (their object comes beside the record), a system fault its own code.
+inline constexpr uint32_t kProgramExceptionCode = 0x0EEDFADE;
+struct TExceptionRecord {
+    uint32_t ExceptionCode = kProgramExceptionCode;
+    const void* ExceptionAddress = nullptr;
+};
+// Told of every exception the boundary catches, before its message is stored; object is nullptr
+// for a system fault and for a thrown value that is no exception object. A failing hook does not
+// stop the boundary.
+using TSafeCallReportHook = void (*)(const TExceptionRecord& record, const std::exception* object);
+void SetSafeCallReportHook(TSafeCallReportHook hook);
+void ReportSafeCallException(const TExceptionRecord& record, const std::exception* object) noexcept;
+
 template <class F>
 HRESULT SafeCall(F&& body) noexcept {
     try {
         body();
         return S_OK;
+    } catch (const TSystemFault& fault) {
+        ReportSafeCallException(TExceptionRecord{fault.ExceptionCode, fault.ExceptionAddress}, nullptr);
+        StoreExceptionAsErrorInfo(nullptr);
     } catch (const std::exception& e) {
+        ReportSafeCallException(TExceptionRecord{}, &e);
         StoreExceptionAsErrorInfo(&e);
     } catch (...) {
+        ReportSafeCallException(TExceptionRecord{}, nullptr);
         StoreExceptionAsErrorInfo(nullptr);
     }
     return E_UNEXPECTED;

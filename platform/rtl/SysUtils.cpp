@@ -5,6 +5,7 @@
 #include "os/WinBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,21 @@
 namespace rtl {
 
 void Abort() { throw EAbort("Operation aborted"); }
+
+void RaiseSystemFault(uint32_t exceptionCode, const void* exceptionAddress) {
+    throw TSystemFault{exceptionCode, exceptionAddress};
+}
+
+namespace {
+std::atomic<TExceptObjProc> gExceptObjProc{nullptr};
+} // namespace
+
+void SetExceptObjProc(TExceptObjProc proc) { gExceptObjProc = proc; }
+
+std::unique_ptr<Exception> MakeExceptObject(const TSystemFault& fault) {
+    const TExceptObjProc proc = gExceptObjProc;
+    return proc ? proc(fault) : nullptr;
+}
 
 std::string SysErrorMessage(uint32_t errorCode) {
     switch (errorCode) {

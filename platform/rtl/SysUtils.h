@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,31 @@ public:
     EOleSysError(std::string message, int32_t errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
     int32_t ErrorCode;
 };
+
+// A fault of the processor or the system rather than an exception object of the program (an
+// access violation, a division by zero): its exception code and the address where it happened.
+struct TSystemFault {
+    uint32_t ExceptionCode = 0;
+    const void* ExceptionAddress = nullptr;
+};
+// Raises the fault as the system would.
+[[noreturn]] void RaiseSystemFault(uint32_t exceptionCode, const void* exceptionAddress);
+
+// The run time's exception object for a system fault.
+class EExternal : public Exception {
+public:
+    EExternal(std::string message, uint32_t exceptionCode, const void* exceptionAddress)
+        : Exception(std::move(message)), ExceptionCode(exceptionCode), ExceptionAddress(exceptionAddress) {}
+    uint32_t ExceptionCode;
+    const void* ExceptionAddress;
+};
+
+// The run time's maker of exception objects for system faults; without one (the default) a
+// fault has no exception object and stays a bare code and address.
+using TExceptObjProc = std::unique_ptr<Exception> (*)(const TSystemFault& fault);
+void SetExceptObjProc(TExceptObjProc proc);
+// The exception object the run time makes for the fault; nullptr when it cannot make one.
+std::unique_ptr<Exception> MakeExceptObject(const TSystemFault& fault);
 
 // The system's text for an operating-system error code, as error messages quote it.
 std::string SysErrorMessage(uint32_t errorCode);

@@ -330,6 +330,8 @@ void TReader::ReadComponent(TComponent* component, const std::function<void()>& 
     } catch (...) {
         component->SetComponentStateFlag(csReading, false);
         FCurrent = outer;
+        if (GetHooks().ReadComponentFailed)
+            GetHooks().ReadComponentFailed(*this, component);
         throw;
     }
     if (GetHooks().AfterReadComponent)

@@ -281,6 +281,8 @@ public:
         std::function<std::string(TReader& reader, TPersistent* instance, const TPropInfo& prop,
                                   const std::string& value)>
             ReadString;
+        // A component whose properties failed to be set: its AfterReadComponent does not come.
+        std::function<void(TReader& reader, TComponent* component)> ReadComponentFailed;
     };
     static void SetHooks(THooks hooks);
     static const THooks& GetHooks();

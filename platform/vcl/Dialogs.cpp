@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace vcl {
@@ -283,6 +284,32 @@ bool TCommonDialog::Execute() {
     return Execute(parent);
 }
 
+namespace {
+std::atomic<os::LPOFNHOOKPROC> gDialogHookProc{nullptr};
+} // namespace
+
+os::UINT_PTR StandardDialogHook(os::HWND childDialog, os::UINT message, os::WPARAM, os::LPARAM lParam) {
+    if (message != os::WM_NOTIFY || !lParam)
+        return 0;
+    if (reinterpret_cast<const os::NMHDR*>(lParam)->code != os::CDN_INITDONE)
+        return 0;
+    os::HWND dialog = os::GetParent(childDialog);
+    os::RECT bounds;
+    if (!dialog || !os::GetWindowRect(dialog, &bounds))
+        return 0;
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    os::SetWindowPos(dialog, nullptr, (Screen().GetWidth() - width) / 2, (Screen().GetHeight() - height) / 2, 0, 0,
+                     os::SWP_NOACTIVATE | os::SWP_NOSIZE | os::SWP_NOZORDER);
+    return 0;
+}
+
+void SetDialogHookProc(os::LPOFNHOOKPROC proc) { gDialogHookProc = proc; }
+
+os::LPOFNHOOKPROC GetDialogHookProc() {
+    const os::LPOFNHOOKPROC proc = gDialogHookProc;
+    return proc ? proc : StandardDialogHook;
+}
+
 TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), FFiles(std::make_unique<rtl::TStringList>()) {}
 
 TOpenDialog::~TOpenDialog() = default;
@@ -314,7 +341,8 @@ bool TOpenDialog::Execute(os::HWND parentWindow) {
         {ofAllowMultiSelect, os::OFN_ALLOWMULTISELECT}, {ofPathMustExist, os::OFN_PATHMUSTEXIST},
         {ofFileMustExist, os::OFN_FILEMUSTEXIST}, {ofEnableSizing, os::OFN_ENABLESIZING},
     };
-    dialog.Flags = os::OFN_EXPLORER;
+    dialog.Flags = os::OFN_EXPLORER | os::OFN_ENABLEHOOK;
+    dialog.lpfnHook = GetDialogHookProc();
     for (const auto& [option, flag] : kFlags)
         if (FOptions.Contains(option))
             dialog.Flags |= flag;

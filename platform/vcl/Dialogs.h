@@ -66,6 +66,13 @@ using TCommonDialogHook =
     std::function<bool(TCommonDialog* dialog, os::HWND parentWindow, const std::function<bool(os::HWND)>& run)>;
 void SetCommonDialogHook(TCommonDialogHook hook);
 
+// The hook procedure the file dialogs put into the system's dialog record: the toolkit's own
+// (StandardDialogHook) centres the dialog on the screen once it stands; a module may put another
+// procedure in its place (nullptr puts the toolkit's back).
+os::UINT_PTR StandardDialogHook(os::HWND childDialog, os::UINT message, os::WPARAM wParam, os::LPARAM lParam);
+void SetDialogHookProc(os::LPOFNHOOKPROC proc);
+os::LPOFNHOOKPROC GetDialogHookProc();
+
 // The open-file dialog. Filter is "description|patterns|description|patterns" ("Hex Files
 // (*.hex)|*.hex"); FilterIndex counts from 1.
 class TOpenDialog : public TCommonDialog {

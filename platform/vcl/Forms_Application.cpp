@@ -13,6 +13,7 @@
 #include "os/Painting.h"
 #include "os/Screen.h"
 #include "os/text/Text.h"
+#include "rtl/ErrorInfo.h"
 
 #include <algorithm>
 
@@ -500,6 +501,7 @@ void TApplication::HandleException(TObject* sender) {
         else
             ShowException(e);
     }
+    rtl::NotifyExceptionHandled();
 }
 
 void TApplication::ShowException(const std::exception& e) {

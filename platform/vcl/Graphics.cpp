@@ -4,11 +4,13 @@
 #include "vcl/TypInfo.h"
 
 #include "os/Modules.h"
+#include "os/SystemInfo.h"
 #include "os/text/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace vcl {
 
@@ -135,6 +137,23 @@ void TGraphicsObject::Changed() {
 TFontData& DefFontData() {
     static TFontData data;
     return data;
+}
+
+TFontCharset GetDefFontCharSet() {
+    // Primary language -> the character set of the code page the system uses for it.
+    static constexpr std::pair<uint16_t, TFontCharset> kCharsets[] = {
+        {0x11, 128}, {0x12, 129}, {0x08, 161}, {0x1F, 162}, {0x0D, 177}, {0x01, 178}, {0x25, 186},
+        {0x26, 186}, {0x27, 186}, {0x19, 204}, {0x22, 204}, {0x23, 204}, {0x02, 204}, {0x1E, 222},
+        {0x05, 238}, {0x0E, 238}, {0x15, 238}, {0x18, 238}, {0x1A, 238}, {0x1B, 238}, {0x24, 238},
+    };
+    const os::LANGID language = os::GetSystemDefaultLangID();
+    const uint16_t primary = language & 0x3FF;
+    if (primary == 0x04) // Chinese: traditional for Taiwan, Hong Kong and Macao, else simplified
+        return (language >> 10) == 0x01 || (language >> 10) == 0x03 || (language >> 10) == 0x05 ? 136 : 134;
+    for (const auto& [id, charset] : kCharsets)
+        if (id == primary)
+            return charset;
+    return 0;
 }
 
 TFont::TFont()

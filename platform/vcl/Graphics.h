@@ -110,6 +110,9 @@ struct TFontData {
     TFontPitch Pitch = TFontPitch::fpDefault;
 };
 TFontData& DefFontData();
+// The character set of the system's default font, from the system's default language (0 for the
+// western languages, 128 for Japanese, 129 Korean, 134 simplified and 136 traditional Chinese ...).
+TFontCharset GetDefFontCharSet();
 
 // A font: name, size (points) or height (pixels, negative for the character height), style,
 // colour and character set. Its handle is made when first asked for and made anew after a change.
