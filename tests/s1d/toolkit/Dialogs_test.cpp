@@ -1,0 +1,160 @@
+// Message boxes and common dialogs centred on the monitor of the active window, and the test-mode
+// line of a message box.
+#include "ToolkitTestSupport.h"
+
+#include "RTL/RT_Dialogs.h"
+#include "os/Registry.h"
+#include "vcl/Dialogs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gorvik {
+namespace {
+
+using toolkittest::ToolkitTest;
+
+class CentredDialogs : public ToolkitTest {
+protected:
+    CentredDialogs() {
+        UseTwoMonitors();
+        os::ClearFileDialogLog();
+    }
+
+    // A form on the second monitor, shown and active.
+    vcl::TOwned<vcl::TForm> ActiveFormOnSecondMonitor() {
+        auto form = vcl::CreateOwned<vcl::TForm>();
+        form->SetBounds(1500, 300, 400, 300);
+        form->Show();
+        os::TTestInput::PumpUntilIdle();
+        EXPECT_EQ(os::GetActiveWindow(), form->GetWindowHandle());
+        return form;
+    }
+
+    // The file dialog being shown now: the active window.
+    static os::HWND ShownDialog() { return os::GetActiveWindow(); }
+};
+
+TEST_F(CentredDialogs, AMessageBoxIsCentredOnTheMonitorOfTheActiveWindow) {
+    InitializeFormsUnit();
+    auto form = ActiveFormOnSecondMonitor();
+    os::RECT shown{};
+    vcl::TCustomForm* dialog = nullptr;
+    User.WhenIdle([&] {
+        dialog = vcl::Screen().GetActiveCustomForm();
+        shown = WindowRect(dialog->GetWindowHandle());
+        User.QueueKey(os::VK_RETURN);
+    });
+    EXPECT_EQ(vcl::MessageDlg("Scan done.", vcl::TMsgDlgType::mtInformation, {vcl::mbOK}), vcl::mrOk);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(User.RanDry());
+    const os::POINT expected = CentredOn(kSecondMonitor, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x);
+    EXPECT_EQ(shown.top, expected.y);
+}
+
+TEST_F(CentredDialogs, WithoutTheUnitAMessageBoxStaysOnThePrimaryMonitor) {
+    auto form = ActiveFormOnSecondMonitor();
+    os::RECT shown{};
+    User.WhenIdle([&] {
+        shown = WindowRect(vcl::Screen().GetActiveCustomForm()->GetWindowHandle());
+        User.QueueKey(os::VK_RETURN);
+    });
+    vcl::MessageDlg("Scan done.", vcl::TMsgDlgType::mtInformation, {vcl::mbOK});
+    EXPECT_LT(shown.right, 1024);
+}
+
+TEST_F(CentredDialogs, OtherFormsKeepTheToolkitsPlacing) {
+    InitializeFormsUnit();
+    auto active = ActiveFormOnSecondMonitor();
+    auto other = vcl::CreateOwned<vcl::TForm>();
+    other->SetBounds(40, 50, 200, 100);
+    other->Show();
+    EXPECT_EQ(WindowRect(other->GetWindowHandle()).left, 40);
+    EXPECT_EQ(WindowRect(other->GetWindowHandle()).top, 50);
+}
+
+TEST_F(CentredDialogs, FromVistaOnAnOpenDialogIsCentredOnTheMonitorOfTheActiveForm) {
+    SetSystemVersion(6);
+    InitializeFormsUnit();
+    auto form = ActiveFormOnSecondMonitor();
+    os::RECT shown{};
+    os::HWND owner = nullptr;
+    os::HWND ownersOwner = nullptr;
+    User.WhenIdle([&] {
+        os::HWND dialog = ShownDialog();
+        shown = WindowRect(dialog);
+        owner = os::GetWindow(dialog, os::GW_OWNER);
+        ownersOwner = os::GetWindow(owner, os::GW_OWNER);
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    auto open = vcl::CreateOwned<vcl::TOpenDialog>();
+    EXPECT_FALSE(open->Execute());
+    EXPECT_FALSE(User.RanDry());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_NE(owner, form->GetWindowHandle()) << "the dialog runs under the redirector";
+    EXPECT_EQ(ownersOwner, form->GetWindowHandle());
+    EXPECT_FALSE(os::IsWindow(owner)) << "the redirector is gone afterwards";
+    const os::POINT expected = CentredOn(kSecondMonitor, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x);
+    EXPECT_EQ(shown.top, expected.y);
+}
+
+TEST_F(CentredDialogs, BeforeVistaAnOpenDialogIsCentredOnTheActiveMonitorOnceInitialised) {
+    SetSystemVersion(5);
+    InitializeFormsUnit();
+    auto form = ActiveFormOnSecondMonitor();
+    os::RECT shown{};
+    os::HWND owner = nullptr;
+    User.WhenIdle([&] {
+        os::HWND dialog = ShownDialog();
+        shown = WindowRect(dialog);
+        owner = os::GetWindow(dialog, os::GW_OWNER);
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    auto open = vcl::CreateOwned<vcl::TOpenDialog>();
+    EXPECT_FALSE(open->Execute());
+    EXPECT_EQ(owner, form->GetWindowHandle()) << "no redirector before Vista";
+    EXPECT_EQ(DialogMonitor(), os::MonitorFromWindow(form->GetWindowHandle(), os::MONITOR_DEFAULTTONEAREST));
+    const os::POINT expected = CentredOn(kSecondMonitor, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x) << "the monitor's full rectangle, not its work area";
+    EXPECT_EQ(shown.top, expected.y);
+
+    // Without the unit the toolkit's own hook centres the dialog on the primary screen.
+    FinalizeFormsUnit();
+    User.WhenIdle([&] {
+        shown = WindowRect(ShownDialog());
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    EXPECT_FALSE(open->Execute());
+    EXPECT_LT(shown.right, 1024);
+}
+
+TEST_F(CentredDialogs, TheFakeDialogFindsTheToolkitsHookWithoutShowingAnything) {
+    auto fake = vcl::CreateOwned<TFakeDialog>();
+    EXPECT_FALSE(fake->Execute(nullptr));
+    EXPECT_EQ(fake->HookProc, &vcl::StandardDialogHook);
+    EXPECT_TRUE(os::GetFileDialogLog().empty());
+}
+
+// ---- Test mode ----------------------------------------------------------------------------------------
+
+using CentredDialogsDeathTest = CentredDialogs;
+
+TEST_F(CentredDialogsDeathTest, InTestModeAMessageBoxPrintsItsLineAndEndsTheRun) {
+    s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
+    InitializeFormsUnit();
+    const std::string output = Temp / "stdout.txt";
+    EXPECT_EXIT(
+        {
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, STDOUT_FILENO);
+            close(fd);
+            vcl::MessageDlg("Go on?", vcl::TMsgDlgType::mtConfirmation, vcl::mbYesNo);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(s1test::ReadWholeFile(output), "Running modal dialog TMessageForm Confirmation\n");
+}
+
+} // namespace
+} // namespace gorvik
