@@ -122,4 +122,41 @@ protected:
     bool RunSystemDialog(os::OPENFILENAME& dialog) override;
 };
 
+// ---- Font dialog -------------------------------------------------------------------------------------
+
+// The font dialog: a window of its own over the parent that shows the font's face and size with a
+// sample; Up and Down change the size by one point, Enter takes the font shown into Font, Escape
+// leaves Font as it was. The dialog's messages go to WndProc, the toolkit's handling, which
+// centres the dialog on the screen when it is initialised (WM_INITDIALOG). Without anybody at the
+// screen (os/TestInput.h) nobody can answer it and Execute returns false at once.
+class TFontDialog : public TCommonDialog {
+public:
+    explicit TFontDialog(TComponent* owner);
+    ~TFontDialog() override;
+    bool Execute(os::HWND parentWindow) override;
+    using TCommonDialog::Execute;
+
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* font) { FFont->Assign(font); }
+    // The dialog's window while it is shown, else nullptr.
+    os::HWND GetHandle() const { return FHandle; }
+
+    // The toolkit's handling of a message of the dialog's window.
+    virtual void WndProc(TMessage& message);
+
+private:
+    static os::LRESULT WindowProcedure(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam);
+    void Paint();
+
+    std::unique_ptr<TFont> FFont;
+    std::unique_ptr<TFont> FShown;
+    os::HWND FHandle = nullptr;
+    bool FDone = false;
+    bool FAccepted = false;
+};
+
+// Told after the toolkit's handling of each message of a font dialog's window (nothing when empty).
+using TFontDialogMessageHook = std::function<void(TFontDialog* dialog, TMessage& message)>;
+void SetFontDialogMessageHook(TFontDialogMessageHook hook);
+
 } // namespace vcl
