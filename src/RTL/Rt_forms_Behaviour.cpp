@@ -169,6 +169,12 @@ os::UINT_PTR FormsDialogHook(os::HWND childDialog, os::UINT message, os::WPARAM 
     return toolkitHook ? toolkitHook(childDialog, message, wParam, lParam) : 0;
 }
 
+void FontDialogMessage(vcl::TFontDialog* dialog, vcl::TMessage& message) {
+    if (message.Msg == os::WM_INITDIALOG)
+        CenterWindowOnMonitor(dialog->GetHandle(),
+                              os::MonitorFromWindow(os::GetActiveWindow(), os::MONITOR_DEFAULTTONEAREST));
+}
+
 bool ExecuteCommonDialog(vcl::TCommonDialog*, os::HWND parentWindow, const std::function<bool(os::HWND)>& run) {
     if (!IsWindowsVistaOrLater()) {
         if (State().DialogHookReplaced)
@@ -317,13 +323,14 @@ void InstallInterceptions() {
     // 1. message boxes
     FindMessageDialogClass();
     vcl::SetFormShowingHook(MessageDialogShowing);
-    // 2. and 3. common dialogs
+    // 2. and 3. common dialogs; 4. the font dialog, when the toolkit's dialog hook was found
     vcl::SetCommonDialogHook(ExecuteCommonDialog);
     if (!IsWindowsVistaOrLater()) {
         state.ToolkitDialogHook = FindToolkitDialogHook();
         if (state.ToolkitDialogHook) {
             vcl::SetDialogHookProc(FormsDialogHook);
             state.DialogHookReplaced = true;
+            vcl::SetFontDialogMessageHook(FontDialogMessage);
         }
     }
     // 5. and 6. inserted controls and components
@@ -351,6 +358,7 @@ void RemoveInterceptions() {
     vcl::SetCommonDialogHook({});
     if (state.DialogHookReplaced) {
         vcl::SetDialogHookProc(nullptr);
+        vcl::SetFontDialogMessageHook({});
         state.DialogHookReplaced = false;
     }
     state.ToolkitDialogHook = nullptr;

@@ -130,6 +130,35 @@ TEST_F(CentredDialogs, BeforeVistaAnOpenDialogIsCentredOnTheActiveMonitorOnceIni
     EXPECT_LT(shown.right, 1024);
 }
 
+TEST_F(CentredDialogs, BeforeVistaTheFontDialogIsCentredOnTheActiveMonitorWhenInitialised) {
+    SetSystemVersion(5);
+    InitializeFormsUnit();
+    auto form = ActiveFormOnSecondMonitor();
+    auto fontDialog = vcl::CreateOwned<vcl::TFontDialog>();
+    fontDialog->GetFont()->SetName("Tahoma");
+    fontDialog->GetFont()->SetSize(8);
+    os::RECT shown{};
+    User.WhenIdle([&] {
+        shown = WindowRect(fontDialog->GetHandle());
+        User.QueueKey(os::VK_UP);
+        User.QueueKey(os::VK_RETURN);
+    });
+    EXPECT_TRUE(fontDialog->Execute());
+    EXPECT_EQ(fontDialog->GetFont()->GetSize(), 9);
+    const os::POINT expected = CentredOn(kSecondMonitor, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x);
+    EXPECT_EQ(shown.top, expected.y);
+
+    FinalizeFormsUnit();
+    User.WhenIdle([&] {
+        shown = WindowRect(fontDialog->GetHandle());
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    EXPECT_FALSE(fontDialog->Execute());
+    EXPECT_EQ(fontDialog->GetFont()->GetSize(), 9);
+    EXPECT_LT(shown.right, 1024) << "the toolkit centres it on the primary screen";
+}
+
 TEST_F(CentredDialogs, TheFakeDialogFindsTheToolkitsHookWithoutShowingAnything) {
     auto fake = vcl::CreateOwned<TFakeDialog>();
     EXPECT_FALSE(fake->Execute(nullptr));
