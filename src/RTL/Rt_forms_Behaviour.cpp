@@ -325,13 +325,11 @@ void InstallInterceptions() {
     vcl::SetFormShowingHook(MessageDialogShowing);
     // 2. and 3. common dialogs; 4. the font dialog, when the toolkit's dialog hook was found
     vcl::SetCommonDialogHook(ExecuteCommonDialog);
-    if (!IsWindowsVistaOrLater()) {
-        state.ToolkitDialogHook = FindToolkitDialogHook();
-        if (state.ToolkitDialogHook) {
-            vcl::SetDialogHookProc(FormsDialogHook);
-            state.DialogHookReplaced = true;
-            vcl::SetFontDialogMessageHook(FontDialogMessage);
-        }
+    state.ToolkitDialogHook = FindToolkitDialogHook();
+    if (state.ToolkitDialogHook) {
+        vcl::SetDialogHookProc(FormsDialogHook);
+        state.DialogHookReplaced = true;
+        vcl::SetFontDialogMessageHook(FontDialogMessage);
     }
     // 5. and 6. inserted controls and components
     vcl::SetControlInsertHook(ControlInserted);

@@ -2,6 +2,7 @@
 // exception event, the end of exception handling and colour names.
 #include "ToolkitTestSupport.h"
 
+#include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_OsServices.h"
@@ -108,6 +109,15 @@ TEST_F(Behaviour, WithoutTheGhostingSwitchOrATranslationManagerStartUpGoesOn) {
     OfferTranslations();
     InitializeFormsUnit();
     EXPECT_FALSE(TranslationActive()) << "the manager reports translation off";
+}
+
+TEST_F(Behaviour, ALibraryRunningAsItsOwnProgramKeepsItsXPLook) {
+    // This test program is the process's main module and the library at once.
+    Host->Preferences().UseLuna = true;
+    XPLookEnabled() = false;
+    InitializeFormsUnit();
+    EXPECT_FALSE(XPLookEnabled());
+    EXPECT_TRUE(Calls("ClientAPI", "GetPrefUseLuna").empty());
 }
 
 TEST_F(Behaviour, JapaneseSystemsFromVistaOnKeepTheirDefaultCharacterSet) {
