@@ -8,6 +8,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "os/Input.h"
 #include "os/Windowing.h"
+#include "os/themes/Themes.h"
 #include "vcl/Themes.h"
 
 namespace gorvik {
@@ -21,6 +22,7 @@ struct TDialogAnswers {
     bool KeepsGeometry = true;
     bool ParentedToHost = true;
     bool HasContextHelpButton = true;
+    vcl::TColor Colour = vcl::clBtnFace; // designed
 };
 
 // The dialog "PortDialog" ("Port Settings") with a client area of 300 x 180, the edit "Edit_Name",
@@ -32,6 +34,7 @@ public:
         ReadFormResource([this, style](vcl::TReader& reader) {
             SetName("PortDialog");
             SetCaption("Port Settings");
+            SetColor(Answers.Colour);
             SetBorderStyle(style);
             SetBorderIcons({vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize});
             SetClientSize(300, 180);
@@ -149,6 +152,18 @@ TEST_F(ServerDialog, TheHostFontCoversTheDesignedControlsAndThoseAddedLater) {
     later->SetParentFont(false);
     later->SetParent(dialog);
     EXPECT_EQ(later->GetFont()->GetName(), "Tahoma");
+}
+
+TEST_F(ServerDialog, UnderTheSystemsVisualStylesADialogTakesTheButtonFaceColour) {
+    for (bool themed : {false, true}) {
+        os::themes::SetThemesEnabled(themed);
+        TDialogAnswers answers;
+        answers.Colour = vcl::clWhite;
+        auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog, answers);
+        EXPECT_EQ(dialog->GetColor(), themed ? vcl::clBtnFace : vcl::clWhite) << themed;
+        dialog->Free();
+    }
+    os::themes::SetThemesEnabled(false);
 }
 
 // ---- Place and geometry -------------------------------------------------------------------------------
