@@ -227,14 +227,14 @@ void BeforeReadComponent(vcl::TReader&, vcl::TComponent* component) {
         panel->SetParentBackground(false);
 }
 
-void EndInterceptedRead(vcl::TComponent* component) {
+// The intercepted read is over: nested reads are intercepted again from here on.
+void EndInterceptedRead() {
     TFormsUnitState& state = State();
     state.InterceptedComponent = nullptr;
     if (--state.LoadingDepth <= 0) {
         state.LoadingDepth = 0;
         state.CurrentInstance = nullptr;
     }
-    (void)component;
 }
 
 void AfterReadComponent(vcl::TReader&, vcl::TComponent* component) {
@@ -249,7 +249,7 @@ void AfterReadComponent(vcl::TReader&, vcl::TComponent* component) {
         if (const rtl::ComPtr<ITranslationManager> manager = TranslationManager())
             manager->SetFormContext(std::u16string());
     const bool outermost = state.LoadingDepth == 1;
-    EndInterceptedRead(component);
+    EndInterceptedRead();
     if (outermost)
         ApplyLocaleFontsTo(component);
 }
@@ -263,7 +263,7 @@ void ReadComponentFailed(vcl::TReader&, vcl::TComponent* component) {
         if (const rtl::ComPtr<ITranslationManager> manager = TranslationManager())
             manager->SetFormContext(std::u16string());
     state.TranslationContext.clear();
-    EndInterceptedRead(component);
+    EndInterceptedRead();
 }
 
 std::string ReadResourceString(vcl::TReader& reader, vcl::TPersistent* instance, const vcl::TPropInfo& prop,
