@@ -9,6 +9,7 @@
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "RTL/Rt_forms_Behaviour.h"
 #include "RTL/Rt_forms_Internal.h"
 #include "os/Input.h"
 #include "os/gdi/Gdi.h"
@@ -200,17 +201,7 @@ os::LOGFONTW WidenLogFont(const os::LOGFONTA& narrow) {
 
 } // namespace
 
-bool HostTranslationActive() {
-    rtl::ComPtr<ITranslationManager> manager;
-    HostGetTranslationManager(manager);
-    if (!manager)
-        return false;
-    rtl::BOOL32 active = 0;
-    rtl::CheckResult(manager->IsActive(active));
-    return active != 0;
-}
-
-bool FormBeingRead() { return ReadingDepth() > 0; }
+bool FormBeingRead() { return ReadingDepth() > 0 || LoadingDepth() > 0; }
 
 void RecreateLocaleFonts(vcl::TComponent* component) {
     if (!component)
@@ -280,7 +271,7 @@ void TFormWithHelp::ApplyFontTree(vcl::TComponent* component) {
 }
 
 void TFormWithHelp::ApplyLocaleFonts(vcl::TComponent* component) {
-    if (!component || !UseLocaleFont || UseHostFont || !HostTranslationActive() || FormBeingRead())
+    if (!component || !UseLocaleFont || UseHostFont || !TranslationActive() || FormBeingRead())
         return;
     RecreateLocaleFonts(component);
 }

@@ -1,5 +1,5 @@
 // What the units of the base forms share among themselves: telling forms and frames apart, the
-// published font properties of an object, and the state of host translation and form reading.
+// published font properties of an object, and whether a form is being read.
 #pragma once
 
 #include "vcl/Controls.h"
@@ -15,9 +15,7 @@ bool IsFormOrFrame(const vcl::TControl* control);
 void ForEachPublishedFont(vcl::TPersistent* instance, const std::function<void(const vcl::TPropInfo&)>& work);
 // Every published font property of the object receives the font.
 void AssignPublishedFonts(vcl::TPersistent* instance, vcl::TFont* font);
-// Whether the host's translation manager reports translation as active; false without one.
-bool HostTranslationActive();
-// Whether a form of this unit is being read from its design at the moment.
+// Whether a form is being read from its design or resource at the moment.
 bool FormBeingRead();
 // Every published font of the component and, recursively, of its owned components is made anew
 // from its logical font as the host adjusts it (only where the host's answer is non-zero).

@@ -5,6 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "RTL/Rt_forms_Behaviour.h"
 #include "host/GUIManager.h"
 #include "os/Input.h"
 #include "os/SystemInfo.h"
@@ -43,22 +44,6 @@ public:
 class TDevicesForm : public TServerViewForm {
 public:
     explicit TDevicesForm(vcl::TComponent* owner) : TServerViewForm(owner) { ReadFormResource({}); }
-};
-
-class TSwitchedTranslation : public rtl::Implements<rtl::TInterfacedObject, ITranslationManager> {
-public:
-    bool Active = true;
-    rtl::HRESULT Translate(const std::u16string&, const std::u16string&, std::u16string& text,
-                           rtl::BOOL32& found) override {
-        text.clear();
-        found = rtl::kFalse32;
-        return rtl::S_OK;
-    }
-    rtl::HRESULT SetFormContext(const std::u16string&) override { return rtl::S_OK; }
-    rtl::HRESULT IsActive(rtl::BOOL32& active) override {
-        active = rtl::ToBool32(Active);
-        return rtl::S_OK;
-    }
 };
 
 // The form being read from a design.
@@ -161,8 +146,7 @@ TEST_F(FormWithHelp, TheHostFontReplacesNameSizeStyleColourAndCharacterSet) {
 }
 
 TEST_F(FormWithHelp, LocaleFontsAreAskedOfTheHostOnlyWhenEveryConditionHolds) {
-    auto translation = rtl::ComPtr<TSwitchedTranslation>(new TSwitchedTranslation);
-    Host->Preferences().TranslationManager = translation;
+    TranslationActive() = true;
     Host->Preferences().UseSystemLocaleLanguage = true;
     TSettingsForm* form = MakeSettingsForm();
     ASSERT_TRUE(form->UseLocaleFont);
@@ -175,17 +159,23 @@ TEST_F(FormWithHelp, LocaleFontsAreAskedOfTheHostOnlyWhenEveryConditionHolds) {
     form->ApplyLocaleFonts(Apply);
     EXPECT_EQ(asked(), 1u) << "the button's one font";
 
-    translation->Active = false;
+    TranslationActive() = false;
     form->ApplyLocaleFonts(Apply);
     EXPECT_EQ(asked(), 1u) << "translation is off";
-    translation->Active = true;
+    TranslationActive() = true;
 
     form->ReadFormResource([&](vcl::TReader&) { form->ApplyLocaleFonts(Apply); });
     EXPECT_EQ(asked(), 1u) << "a form is being read";
 
+    LoadingDepth() = 1;
+    form->ApplyLocaleFonts(Apply);
+    EXPECT_EQ(asked(), 1u) << "a form resource is being read";
+    LoadingDepth() = 0;
+
     form->UseLocaleFont = false;
     form->ApplyLocaleFonts(Apply);
     EXPECT_EQ(asked(), 1u) << "the locale language is not wanted";
+    TranslationActive() = false;
 }
 
 // ---- Test mode -------------------------------------------------------------------------------------
