@@ -28,7 +28,7 @@ namespace gorvik {
 
 namespace {
 
-// The host's user-interface font; false without host or when the host has none.
+// The host's user-interface font as the client describes it.
 struct THostFontData {
     rtl::BOOL32 Exists = 0;
     std::u16string Name;
@@ -38,6 +38,7 @@ struct THostFontData {
     int32_t Charset = 0;
 };
 
+// Asks the client for its user-interface font; false without host or when the host has none.
 bool ReadHostFont(THostFontData& data) {
     const rtl::ComPtr<IClient> client = GetClient();
     if (!client)
