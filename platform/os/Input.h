@@ -58,6 +58,22 @@ HWND GetFocus();
 // previously active window.
 HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
+
+// ---- The dialog manager ------------------------------------------------------------------------
+
+// WM_GETDLGCODE answers.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
+                  DLGC_WANTMESSAGE = 0x0004;
+// The next (previous) window after `control` in the dialog's tab order: the dialog's visible,
+// enabled descendants with WS_TABSTOP, each before its own children, wrapping round; the first
+// (last) such window when `control` is not one of them; nullptr when there is none.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// Handles a message read for the dialog or one of its windows the way a dialog does: Tab and
+// Shift+Tab move the focus through the tab order, Escape and Return send the dialog WM_COMMAND
+// with IDCANCEL and IDOK, unless the window with the key asks for it (WM_GETDLGCODE); every other
+// message of those windows is translated and dispatched. FALSE (nothing done) for a message of
+// another window.
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 

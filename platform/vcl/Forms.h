@@ -440,6 +440,10 @@ public:
     TIcon* GetIcon() const { return FIcon.get(); }
     bool GetTerminated() const { return FTerminated; }
     bool GetActive() const { return FActive; }
+    // A window of another program hosted inside one of the module's forms, whose keys the
+    // message loop hands to the dialog manager (nullptr: none).
+    os::HWND GetDialogHandle() const { return FDialogHandle; }
+    void SetDialogHandle(os::HWND handle) { FDialogHandle = handle; }
 
     // Reads and handles one message; false when the queue was empty.
     bool ProcessMessage(os::MSG& msg);
@@ -503,6 +507,7 @@ private:
 
     os::HWND FHandle = nullptr;
     bool FHandleCreated = false;
+    os::HWND FDialogHandle = nullptr;
     TForm* FMainForm = nullptr;
     std::string FTitle;
     std::unique_ptr<TIcon> FIcon;

@@ -433,6 +433,11 @@ bool TApplication::ProcessMessage(os::MSG& msg) {
         ControlGlobals().HasPendingKey = false;
         return true;
     }
+    // The module's own controls take their keys through the toolkit's dialog keys; only the
+    // hosted foreign windows go to the dialog manager.
+    if (FDialogHandle && os::IsWindow(FDialogHandle) && !TWinControl::FindControl(msg.hwnd) &&
+        os::IsDialogMessage(FDialogHandle, &msg))
+        return true;
     os::TranslateMessage(&msg);
     os::DispatchMessage(&msg);
     return true;

@@ -42,7 +42,7 @@ rtl::HRESULT TExternalFormComponent::GetHandle(os::HWND& handle) {
 }
 
 rtl::HRESULT TExternalFormComponent::SetDialogHandle(os::HWND handle) {
-    return rtl::SafeCall([&] { PluginApplication().DialogHandle = handle; });
+    return rtl::SafeCall([&] { vcl::Application().SetDialogHandle(handle); });
 }
 
 void TExternalFormComponent::ActivateForm() {

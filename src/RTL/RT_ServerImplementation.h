@@ -32,9 +32,6 @@ namespace gorvik {
 // wait for input. Without idle processing the idle step does nothing of its own.
 struct TPluginApplication {
     os::HWND Handle = nullptr;
-    // The window whose dialog messages the application's loop processes (a hosted external form
-    // names it through its holder); nullptr when none.
-    os::HWND DialogHandle = nullptr;
     std::function<void()> ProcessIdle;
 };
 TPluginApplication& PluginApplication();

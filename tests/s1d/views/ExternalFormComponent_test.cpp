@@ -2,6 +2,8 @@
 // dialog codes and Tab handed on, the parent painting through it, and its end.
 #include "s1d/views/ViewsTestSupport.h"
 
+#include "os/MessageBox.h"
+
 namespace viewstest {
 namespace {
 
@@ -177,11 +179,68 @@ TEST_F(HolderTest, FreeingThePanelLetsGoOfTheHostedForm) {
     EXPECT_EQ(hosted->RefCount(), 1) << "only the test holds the form now";
 }
 
-TEST_F(HolderTest, TheHostedFormsDialogWindowBecomesTheApplications) {
-    EXPECT_EQ(Holder->SetDialogHandle(Form->GetHandle()), rtl::S_OK);
-    EXPECT_EQ(gorvik::PluginApplication().DialogHandle, Form->GetHandle());
+// A window of another program (no control of the toolkit) with two tab stops and a log of the
+// commands it receives.
+struct TForeignDialog {
+    static os::LRESULT Proc(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
+        if (msg == os::WM_COMMAND)
+            Commands().push_back(static_cast<int>(wParam));
+        return os::DefWindowProc(window, msg, wParam, lParam);
+    }
+    static std::vector<int>& Commands() {
+        static std::vector<int> commands;
+        return commands;
+    }
+
+    explicit TForeignDialog(os::HWND parent) {
+        os::WNDCLASS windowClass;
+        windowClass.lpfnWndProc = &Proc;
+        windowClass.lpszClassName = "ForeignDialog";
+        os::RegisterClass(&windowClass);
+        Commands().clear();
+        Window = os::CreateWindowEx(0, "ForeignDialog", "", os::WS_CHILD | os::WS_VISIBLE, 0, 0, 200, 150, parent,
+                                    nullptr, nullptr, nullptr);
+        First = os::CreateWindowEx(0, "ForeignDialog", "", os::WS_CHILD | os::WS_VISIBLE | os::WS_TABSTOP, 4, 4, 50,
+                                   20, Window, nullptr, nullptr, nullptr);
+        Second = os::CreateWindowEx(0, "ForeignDialog", "", os::WS_CHILD | os::WS_VISIBLE | os::WS_TABSTOP, 4, 30,
+                                    50, 20, Window, nullptr, nullptr, nullptr);
+    }
+
+    os::HWND Window = nullptr;
+    os::HWND First = nullptr;
+    os::HWND Second = nullptr;
+};
+
+TEST_F(HolderTest, TheHostedDialogWindowsKeysGoToTheDialogManager) {
+    Form->Show();
+    TForeignDialog dialog(Holder->GetWindowHandle());
+    EXPECT_EQ(Holder->SetDialogHandle(dialog.Window), rtl::S_OK);
+    EXPECT_EQ(vcl::Application().GetDialogHandle(), dialog.Window);
+
+    os::SetFocus(dialog.First);
+    User.QueueKey(os::VK_TAB);
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(os::GetFocus(), dialog.Second);
+    User.QueueKey(os::VK_TAB, {os::VK_SHIFT});
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(os::GetFocus(), dialog.First);
+    User.QueueKey(os::VK_ESCAPE);
+    User.QueueKey(os::VK_RETURN);
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(TForeignDialog::Commands(), (std::vector<int>{os::IDCANCEL, os::IDOK}));
+
+    // The module's own controls keep the toolkit's handling of their keys.
+    os::SetFocus(First->GetWindowHandle());
+    User.QueueKey(os::VK_TAB);
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(os::GetFocus(), Holder->GetWindowHandle());
+
     Holder->SetDialogHandle(nullptr);
-    EXPECT_EQ(gorvik::PluginApplication().DialogHandle, nullptr);
+    EXPECT_EQ(vcl::Application().GetDialogHandle(), nullptr);
+    os::SetFocus(dialog.First);
+    User.QueueKey(os::VK_TAB);
+    vcl::Application().ProcessMessages();
+    EXPECT_EQ(os::GetFocus(), dialog.First) << "without a dialog window nobody moves the focus";
 }
 
 } // namespace
