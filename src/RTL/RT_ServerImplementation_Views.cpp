@@ -40,6 +40,21 @@ void DoNothing(rtl::TObject*) {}
 
 // ---- TDelayedDestroyer -----------------------------------------------------------------------------
 
+class TDelayedDestroyer::TTargetWatch : public vcl::TComponent {
+public:
+    explicit TTargetWatch(TDelayedDestroyer* destroyer) : vcl::TComponent(nullptr), FDestroyer(destroyer) {}
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override {
+        vcl::TComponent::Notification(component, operation);
+        if (operation == vcl::TOperation::opRemove && component == FDestroyer->Target)
+            FDestroyer->Target = nullptr;
+    }
+
+private:
+    TDelayedDestroyer* FDestroyer;
+};
+
 TDelayedDestroyer* TDelayedDestroyer::Create(vcl::TComponent* target) {
     return new TDelayedDestroyer(target);
 }
@@ -50,10 +65,16 @@ TDelayedDestroyer::TDelayedDestroyer(vcl::TComponent* target) : Target(target) {
     });
     if (!Window)
         throw rtl::EOSError("The window that frees a form later cannot be made", 0);
+    Watch = new TTargetWatch(this);
+    if (Target)
+        Target->FreeNotification(Watch);
     os::PostMessage(Window, kDelayedDestroyMessage, 0, 0);
 }
 
 TDelayedDestroyer::~TDelayedDestroyer() {
+    if (Target && Watch)
+        Target->RemoveFreeNotification(Watch);
+    vcl::FreeAndNil(Watch);
     if (Window)
         os::DeallocateHWnd(Window);
 }
@@ -62,7 +83,10 @@ os::LRESULT TDelayedDestroyer::HandleMessage(os::HWND window, os::UINT message, 
                                              os::LPARAM lParam) {
     if (message != kDelayedDestroyMessage)
         return os::DefWindowProc(window, message, wParam, lParam);
-    vcl::FreeAndNil(Target);
+    if (Target) {
+        Target->RemoveFreeNotification(Watch);
+        vcl::FreeAndNil(Target);
+    }
     // The destroyer made itself in Create; its message is its end.
     delete this;
     return 0;

@@ -42,9 +42,14 @@ public:
     vcl::TComponent* Target = nullptr;
 
 private:
+    class TTargetWatch;
+
     explicit TDelayedDestroyer(vcl::TComponent* target);
     ~TDelayedDestroyer() override;
     os::LRESULT HandleMessage(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam);
+
+    // Forgets the target when something else (its owner) frees it first.
+    TTargetWatch* Watch = nullptr;
 };
 
 // ---- The external form -------------------------------------------------------------------------

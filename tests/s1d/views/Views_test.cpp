@@ -83,6 +83,19 @@ TEST_F(ExternalFormTest, TheDelayedDestroyerFreesItsTargetAndItsWindowOnItsMessa
     EXPECT_FALSE(os::IsWindow(window));
 }
 
+TEST_F(ExternalFormTest, AFormItsOwnerFreesFirstIsNotFreedAgainByTheDestroyer) {
+    bool freed = false;
+    auto* owner = new vcl::TComponent(nullptr);
+    auto* form = new TFlaggedForm(owner, &freed);
+    gorvik::TDelayedDestroyer* destroyer = gorvik::TDelayedDestroyer::Create(form);
+    const os::HWND window = destroyer->Window;
+    owner->Free();
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(destroyer->Target, nullptr);
+    Pump();
+    EXPECT_FALSE(os::IsWindow(window)) << "the destroyer still ends on its message";
+}
+
 TEST_F(ExternalFormTest, OperationsWithoutFormDoNothingOrFail) {
     ComPtr<TExternalForm> wrapper(new TExternalForm(nullptr, false));
     std::u16string caption = u"x";
