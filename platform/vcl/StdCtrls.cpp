@@ -53,6 +53,15 @@ void TLabel::GetPublishedProperties(TPropertyList& list) const {
 
 std::string TCustomLabel::GetLabelText() const { return GetCaption(); }
 
+void TEdit::GetPublishedProperties(TPropertyList& list) const {
+    static const std::vector<TPropInfo> table = {
+        ObjProp<TControl, TFont>("Font", &TControl::GetFont, &TControl::SetFont),
+        BoolProp<TControl>("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint),
+    };
+    TCustomEdit::GetPublishedProperties(list);
+    list.Append(table);
+}
+
 void TCustomLabel::DoDrawText(TRect& rect, os::UINT flags) {
     std::string text = GetLabelText();
     if ((flags & os::DT_CALCRECT) != 0 && (text.empty() || (FShowAccelChar && text == "&")))

@@ -185,6 +185,9 @@ private:
 class TEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
+
+    // Font and ShowHint.
+    void GetPublishedProperties(TPropertyList& list) const override;
 };
 
 } // namespace vcl

@@ -108,9 +108,12 @@ TEST_F(FormWithHelp, TheHostsFontIsKeptAtConstructionAndGivenToTheFormWhenItIsLo
     auto* inner = Place<vcl::TButton>(form, Frame, "Button_Inner", 8, 40, 75, 25);
     inner->GetFont()->SetName("Courier");
     inner->SetParentFont(false);
+    Port->GetFont()->SetName("Courier");
+    Port->SetParentFont(false);
     form->ApplyFontTree(form);
     EXPECT_EQ(Apply->GetFont()->GetName(), "Tahoma");
     EXPECT_EQ(inner->GetFont()->GetName(), "Tahoma") << "controls inside a frame too";
+    EXPECT_EQ(Port->GetFont()->GetName(), "Tahoma") << "edits too";
     EXPECT_EQ(Calls("Client", "GetDefaultFont").front(), "Client.GetDefaultFont(0)");
 }
 
