@@ -135,8 +135,7 @@ public:
     virtual bool HasContextHelpButton();
     virtual bool DialogFlag();
 
-    // Shows the window directly: the show event runs (its failure goes to the application's
-    // exception handling) and the window is shown as its state says, without the toolkit placing it.
+    // ShowFormWindowDirect for this dialog.
     void ShowWindowDirect();
     bool CloseQuery() override;
     void Loaded() override;
@@ -205,6 +204,9 @@ bool HostFontAvailable();
 void ApplyHostFont(vcl::TFont* font);
 // Moves the form, size unchanged, to the middle of the monitor nearest to the active window.
 void CenterFormOnActiveMonitor(vcl::TCustomForm* form);
+// Shows the form's window directly: the show event runs (its failure goes to the application's
+// exception handling) and the window is shown as its state says, without the toolkit placing it.
+void ShowFormWindowDirect(vcl::TCustomForm* form);
 // The system's button-face colour, each channel 5% lighter.
 vcl::TColor GetLightBtnFaceColor();
 // Offers the key, with Alt, Shift and Ctrl as held now, to the host's shortcuts and runs the one

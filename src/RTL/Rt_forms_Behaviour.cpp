@@ -125,25 +125,6 @@ TFormWithHelp* BaseFormOf(vcl::TControl* control) {
 
 // ---- Message boxes ------------------------------------------------------------------------------------
 
-// Shows the form at the place it has: the show event (its failure goes to the application's
-// exception handling), then the window with the show command of its window state.
-void ShowFormWindowDirect(vcl::TCustomForm* form) {
-    form->SetFormState(form->GetFormState() + vcl::TFormState{vcl::fsShowing});
-    try {
-        try {
-            form->DoShow();
-        } catch (...) {
-            vcl::Application().HandleException(form);
-        }
-        static constexpr int kCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
-        os::ShowWindow(form->GetWindowHandle(), kCommands[static_cast<int>(form->GetWindowState())]);
-    } catch (...) {
-        form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
-        throw;
-    }
-    form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
-}
-
 bool MessageDialogShowing(vcl::TCustomForm* form, bool showing) {
     const std::type_info* dialogClass = State().MessageDialogClass;
     if (!showing || !dialogClass || typeid(*form) != *dialogClass)

@@ -109,22 +109,29 @@ void TServerDialog::Notification(vcl::TComponent* component, vcl::TOperation ope
 
 // ---- Showing and closing ---------------------------------------------------------------------------------
 
+void ShowFormWindowDirect(vcl::TCustomForm* form) {
+    form->SetFormState(form->GetFormState() + vcl::TFormState{vcl::fsShowing});
+    try {
+        try {
+            form->DoShow();
+        } catch (...) {
+            vcl::Application().HandleException(form);
+        }
+        static constexpr int kShowCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
+        os::ShowWindow(form->GetWindowHandle(), kShowCommands[static_cast<int>(form->GetWindowState())]);
+    } catch (...) {
+        form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
+        throw;
+    }
+    form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
+}
+
 void TServerDialog::DoShow() {
     TFormWithHelp::DoShow();
     ShowDynamicHelpForControl(this, this);
 }
 
-void TServerDialog::ShowWindowDirect() {
-    SetFormState(GetFormState().Include(vcl::fsShowing));
-    try {
-        DoShow();
-    } catch (...) {
-        vcl::Application().HandleException(this);
-    }
-    static constexpr int kShowCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
-    os::ShowWindow(GetHandle(), kShowCommands[static_cast<int>(GetWindowState())]);
-    SetFormState(GetFormState().Exclude(vcl::fsShowing));
-}
+void TServerDialog::ShowWindowDirect() { ShowFormWindowDirect(this); }
 
 void TServerDialog::CMShowingChanged(vcl::TMessage& message) {
     if (GetShowing() && GetPosition() != vcl::TPosition::poDesigned) {
