@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace os {
+struct LOGFONTA;
+}
+
 namespace host {
 
 class THostClient;
@@ -57,6 +61,9 @@ struct THostPreferences {
     // Reference address -> the address the navigation service resolves it to; others stay as they are.
     std::map<std::u16string, std::u16string> AddressAliases;
     rtl::ComPtr<gorvik::ITranslationManager> TranslationManager;
+    // How the host adjusts a logical font for the system's locale (ClientAPI_UpdateFont): the
+    // answer, non-zero when it changed the font. Unset, the host leaves every font as it is (0).
+    std::function<int32_t(os::LOGFONTA& font)> UpdateFont;
 };
 
 // One running server of the host.

@@ -188,10 +188,13 @@ void ClientAPI_GetTranslationManager(gorvik::ITranslationManager** manager) {
     *manager = rtl::ComPtr<gorvik::ITranslationManager>(current->Preferences().TranslationManager).detach();
 }
 
-// The host leaves every font as the plug-in made it.
+// The host adjusts the font as its preferences say; unset, it leaves every font as the plug-in made it.
 int32_t ClientAPI_UpdateFont(os::LOGFONTA* font) {
     Record("ClientAPI", "UpdateFont", {font ? "font" : "nil"});
-    return 0;
+    host::THost* current = host::Host();
+    if (!font || !current || !current->Preferences().UpdateFont)
+        return 0;
+    return current->Preferences().UpdateFont(*font);
 }
 
 void ClientAPI_SetErrorInfo(const char16_t* message, const char16_t* details, const void*) {

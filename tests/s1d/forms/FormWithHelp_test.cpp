@@ -8,6 +8,7 @@
 #include "RTL/Rt_forms_Behaviour.h"
 #include "host/GUIManager.h"
 #include "os/Input.h"
+#include "os/gdi/Gdi.h"
 #include "os/SystemInfo.h"
 #include "vcl/ExtCtrls.h"
 
@@ -178,6 +179,49 @@ TEST_F(FormWithHelp, LocaleFontsAreAskedOfTheHostOnlyWhenEveryConditionHolds) {
     form->UseLocaleFont = false;
     form->ApplyLocaleFonts(Apply);
     EXPECT_EQ(asked(), 1u) << "the locale language is not wanted";
+    TranslationActive() = false;
+}
+
+TEST_F(FormWithHelp, ALocaleFontIsMadeAnewFromItsLogicalFontAsTheHostAdjustsIt) {
+    const struct {
+        const char* name;
+        int32_t answer;
+        const char* face;
+        int height;
+        uint8_t charset;
+        const char* formFace;
+    } cases[] = {
+        {"the host changed the font", 1, "Verdana", -20, 204, "Verdana"},
+        {"the host answers 0", 0, "Courier", -11, 1, "Tahoma"},
+    };
+    TranslationActive() = true;
+    Host->Preferences().UseSystemLocaleLanguage = true;
+    for (const auto& c : cases) {
+        std::vector<std::string> offered;
+        Host->Preferences().UpdateFont = [&](os::LOGFONTA& font) {
+            offered.emplace_back(font.lfFaceName);
+            const std::string face = "Verdana";
+            std::copy(face.begin(), face.end(), font.lfFaceName);
+            font.lfFaceName[face.size()] = 0;
+            font.lfHeight = -20;
+            font.lfCharSet = 204;
+            return c.answer;
+        };
+        TSettingsForm* form = MakeSettingsForm();
+        form->UseHostFont = false;
+        Apply->GetFont()->SetName("Courier");
+        Apply->GetFont()->SetHeight(-11);
+        Apply->GetFont()->SetCharset(1);
+        form->ApplyLocaleFonts(form);
+        EXPECT_EQ(Apply->GetFont()->GetName(), c.face) << c.name << ": an owned component";
+        EXPECT_EQ(Apply->GetFont()->GetHeight(), c.height) << c.name;
+        EXPECT_EQ(Apply->GetFont()->GetCharset(), c.charset) << c.name;
+        EXPECT_EQ(form->GetFont()->GetName(), c.formFace) << c.name << ": the component itself";
+        EXPECT_NE(std::find(offered.begin(), offered.end(), "Courier"), offered.end())
+            << c.name << ": the host is offered the button's current font";
+        form->Free();
+    }
+    Host->Preferences().UpdateFont = nullptr;
     TranslationActive() = false;
 }
 

@@ -6,7 +6,9 @@
 #include "RTL/ExternalForm.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "RTL/Rt_forms_Behaviour.h"
 #include "os/Input.h"
+#include "os/gdi/Gdi.h"
 #include "os/Windowing.h"
 #include "os/themes/Themes.h"
 #include "vcl/Themes.h"
@@ -119,6 +121,39 @@ TEST_F(ServerDialog, AFixedDesignKeepsAFixedFrame) {
     ExpectLooksLike(dialog->GetHandle(), "fixed_dialog.png");
 }
 
+// A port dialog that counts the window-creation messages reaching its own message handling.
+class TWatchedPortDialog : public TPortDialog {
+public:
+    using TPortDialog::TPortDialog;
+    int NcCreates = 0;
+
+protected:
+    void Dispatch(vcl::TMessage& message) override {
+        if (message.Msg == os::WM_NCCREATE)
+            ++NcCreates;
+        TPortDialog::Dispatch(message);
+    }
+};
+
+TEST_F(ServerDialog, TheWindowCreationOfAResizableDialogTakesTheDefaultWayPastTheFormsOwnHandling) {
+    const struct {
+        vcl::TBorderStyle style;
+        int reachingTheForm;
+    } cases[] = {
+        {vcl::TBorderStyle::bsSizeable, 0},
+        {vcl::TBorderStyle::bsDialog, 1},
+    };
+    for (const auto& c : cases) {
+        auto* dialog = new TWatchedPortDialog(&vcl::Application(), c.style);
+        dialog->HandleNeeded();
+        EXPECT_EQ(dialog->NcCreates, c.reachingTheForm) << static_cast<int>(c.style);
+        char caption[64] = {};
+        os::GetWindowText(dialog->GetHandle(), caption, sizeof caption);
+        EXPECT_STREQ(caption, "Port Settings") << "the default handling names the window";
+        dialog->Free();
+    }
+}
+
 TEST_F(ServerDialog, TheDialogsAnswersDecideItsHelpButtonAndOwner) {
     const struct {
         const char* name;
@@ -152,6 +187,26 @@ TEST_F(ServerDialog, TheHostFontCoversTheDesignedControlsAndThoseAddedLater) {
     later->SetParentFont(false);
     later->SetParent(dialog);
     EXPECT_EQ(later->GetFont()->GetName(), "Tahoma");
+}
+
+TEST_F(ServerDialog, AControlAddedWhileTranslatingTakesTheLocaleFontTheHostMakesOfIt) {
+    TranslationActive() = true;
+    Host->Preferences().UseSystemLocaleLanguage = true;
+    Host->Preferences().UpdateFont = [](os::LOGFONTA& font) {
+        const std::string face = "Verdana";
+        std::copy(face.begin(), face.end(), font.lfFaceName);
+        font.lfFaceName[face.size()] = 0;
+        return 1;
+    };
+    auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog);
+    EXPECT_EQ(dialog->OK->GetFont()->GetName(), "Tahoma") << "no locale font while the dialog is read";
+    dialog->UseHostFont = false;
+    auto* later = vcl::Create<vcl::TButton>(dialog);
+    later->GetFont()->SetName("Courier");
+    later->SetParentFont(false);
+    later->SetParent(dialog);
+    EXPECT_EQ(later->GetFont()->GetName(), "Verdana");
+    TranslationActive() = false;
 }
 
 TEST_F(ServerDialog, UnderTheSystemsVisualStylesADialogTakesTheButtonFaceColour) {
