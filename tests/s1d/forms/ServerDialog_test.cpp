@@ -295,6 +295,29 @@ TEST_F(ServerDialog, ADialogWithAPositionSettingIsShownWhereItIsWithoutTheToolki
     }
 }
 
+TEST_F(ServerDialog, ADialogShownDirectlyTakesTheShowCommandOfItsWindowState) {
+    const struct {
+        vcl::TWindowState state;
+        bool maximized;
+        bool minimized;
+    } cases[] = {
+        {vcl::TWindowState::wsNormal, false, false},
+        {vcl::TWindowState::wsMinimized, false, true},
+        {vcl::TWindowState::wsMaximized, true, false},
+    };
+    for (const auto& c : cases) {
+        auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog);
+        dialog->SetPosition(vcl::TPosition::poScreenCenter);
+        dialog->SetWindowState(c.state);
+        dialog->Show();
+        Pump();
+        EXPECT_TRUE(os::IsWindowVisible(dialog->GetHandle())) << static_cast<int>(c.state);
+        EXPECT_EQ(os::IsZoomed(dialog->GetHandle()) != 0, c.maximized) << static_cast<int>(c.state);
+        EXPECT_EQ(os::IsIconic(dialog->GetHandle()) != 0, c.minimized) << static_cast<int>(c.state);
+        dialog->Free();
+    }
+}
+
 TEST_F(ServerDialog, AFailingShowEventGoesToTheApplicationAndTheDialogIsStillShown) {
     std::vector<std::string> reported;
     vcl::Application().OnException = [&](rtl::TObject*, const std::exception& e) { reported.push_back(e.what()); };
