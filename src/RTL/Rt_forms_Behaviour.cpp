@@ -140,8 +140,9 @@ bool MessageDialogShowing(vcl::TCustomForm* form, bool showing) {
 
 // ---- Common dialogs ------------------------------------------------------------------------------------
 
+// From Vista on the redirector places the dialog and the toolkit's hook keeps every message.
 os::UINT_PTR FormsDialogHook(os::HWND childDialog, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
-    if (message == os::WM_NOTIFY && lParam &&
+    if (!IsWindowsVistaOrLater() && message == os::WM_NOTIFY && lParam &&
         reinterpret_cast<const os::NMHDR*>(lParam)->code == kDialogInitDoneCode) {
         CenterWindowOnMonitor(os::GetParent(childDialog), State().DialogMonitor);
         return 0;
@@ -151,7 +152,7 @@ os::UINT_PTR FormsDialogHook(os::HWND childDialog, os::UINT message, os::WPARAM 
 }
 
 void FontDialogMessage(vcl::TFontDialog* dialog, vcl::TMessage& message) {
-    if (message.Msg == os::WM_INITDIALOG)
+    if (message.Msg == os::WM_INITDIALOG && !IsWindowsVistaOrLater())
         CenterWindowOnMonitor(dialog->GetHandle(),
                               os::MonitorFromWindow(os::GetActiveWindow(), os::MONITOR_DEFAULTTONEAREST));
 }

@@ -159,6 +159,39 @@ TEST_F(CentredDialogs, BeforeVistaTheFontDialogIsCentredOnTheActiveMonitorWhenIn
     EXPECT_LT(shown.right, 1024) << "the toolkit centres it on the primary screen";
 }
 
+TEST_F(CentredDialogs, FromVistaOnWithoutAnActiveFormTheDialogsKeepTheToolkitsCentring) {
+    // The active window is no form: no redirector, and the dialog hooks of older systems stay out.
+    SetSystemVersion(6);
+    InitializeFormsUnit();
+    os::HWND stray = MakeWindow(os::RECT{1500, 300, 1900, 600});
+    os::SetActiveWindow(stray);
+    ASSERT_EQ(vcl::Screen().GetActiveCustomForm(), nullptr);
+    const os::RECT screen{0, 0, vcl::Screen().GetWidth(), vcl::Screen().GetHeight()};
+
+    os::RECT shown{};
+    User.WhenIdle([&] {
+        shown = WindowRect(ShownDialog());
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    auto open = vcl::CreateOwned<vcl::TOpenDialog>();
+    EXPECT_FALSE(open->Execute());
+    os::POINT expected = CentredOn(screen, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x) << "open dialog";
+    EXPECT_EQ(shown.top, expected.y) << "open dialog: the toolkit's hook centres it on the whole screen";
+
+    os::SetActiveWindow(stray);
+    auto fontDialog = vcl::CreateOwned<vcl::TFontDialog>();
+    User.WhenIdle([&] {
+        shown = WindowRect(fontDialog->GetHandle());
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    EXPECT_FALSE(fontDialog->Execute());
+    expected = CentredOn(screen, shown.right - shown.left, shown.bottom - shown.top);
+    EXPECT_EQ(shown.left, expected.x) << "font dialog";
+    EXPECT_EQ(shown.top, expected.y) << "font dialog";
+    os::DestroyWindow(stray);
+}
+
 TEST_F(CentredDialogs, TheFakeDialogFindsTheToolkitsHookWithoutShowingAnything) {
     auto fake = vcl::CreateOwned<TFakeDialog>();
     EXPECT_FALSE(fake->Execute(nullptr));
