@@ -459,7 +459,7 @@ public:
     void Terminate();
 
     // Called inside a catch block: the exception goes to OnException, else to ShowException
-    // (EAbort is silent).
+    // (EAbort is silent; a system fault goes as the run time's object for it, else as EExternal).
     void HandleException(TObject* sender);
     void ShowException(const std::exception& e);
     int MessageBox(const std::string& text, const std::string& caption, os::UINT flags);

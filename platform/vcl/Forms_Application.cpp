@@ -499,6 +499,16 @@ void TApplication::HandleException(TObject* sender) {
             OnException(sender, e);
         else
             ShowException(e);
+    } catch (const rtl::TSystemFault& fault) {
+        // A fault arrives as the run time's exception object for it, else as a plain external one.
+        const std::unique_ptr<rtl::Exception> made = rtl::MakeExceptObject(fault);
+        const rtl::EExternal plain("External exception " + rtl::IntToHex(fault.ExceptionCode, 8),
+                                   fault.ExceptionCode, fault.ExceptionAddress);
+        const std::exception& e = made ? static_cast<const std::exception&>(*made) : plain;
+        if (OnException)
+            OnException(sender, e);
+        else
+            ShowException(e);
     } catch (...) {
         const rtl::Exception e("Unknown exception");
         if (OnException)

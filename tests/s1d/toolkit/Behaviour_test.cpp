@@ -286,6 +286,30 @@ TEST_F(Behaviour, AClickHandlersInternalErrorGoesToTheHostAndItsOwnErrorToABox) 
     ASSERT_EQ(os::GetMessageBoxLog().size(), 1u);
     EXPECT_EQ(os::GetMessageBoxLog()[0].Text, "Board not found");
     EXPECT_EQ(Host->Exports().PresentedErrors.size(), 1u) << "the program's own error is not the host's";
+
+    // A fault of the system is internal too, with or without the run time's object for it.
+    struct TFaultCase {
+        const char* Name;
+        uint32_t Code;
+        const char* Message;
+    };
+    const TFaultCase faults[] = {
+        {"object made by the run time", 0xC0000094, "Division by zero"},
+        {"no object for the code", 0xC0000005, "External exception C0000005"},
+    };
+    rtl::SetExceptObjProc(MakeDivisionObject);
+    for (const TFaultCase& c : faults) {
+        Host->Log().Clear();
+        failure = [&] { rtl::RaiseSystemFault(c.Code, reinterpret_cast<const void*>(uintptr_t{0x4A1B2C})); };
+        User.Click(os::POINT{20, 10}, button->GetWindowHandle());
+        EXPECT_EQ(Host->Exports().PresentedErrors.back(), rtl::Utf8ToUtf16(c.Message)) << c.Name;
+        const std::vector<std::string> described = Calls("ClientAPI", "SetErrorInfo");
+        ASSERT_EQ(described.size(), 1u) << c.Name;
+        EXPECT_NE(described[0].find("Exception address: 004A1B2C"), std::string::npos) << c.Name << ": " << described[0];
+        EXPECT_EQ(Calls("ClientAPI", "HandleException").size(), 1u) << c.Name;
+    }
+    rtl::SetExceptObjProc(nullptr);
+    EXPECT_EQ(os::GetMessageBoxLog().size(), 1u) << "no error box for a fault";
 }
 
 TEST_F(Behaviour, TheEndOfTheToolkitsExceptionHandlingClearsTheHostsError) {
