@@ -214,6 +214,8 @@ TEST_F(ViewTest, APanelViewShownInTheHostsPanelFrame) {
 
     ASSERT_EQ(Host->GUI().SetPanelVisible(u"InstrumentPanel", rtl::kFalse32), rtl::S_OK);
     EXPECT_FALSE(form->GetVisible());
+    ASSERT_EQ(view->SetHolder(nullptr), rtl::S_OK);
+    EXPECT_FALSE(form->Holder) << "the panel form lets go of the holder with its view";
 }
 
 TEST_F(ViewTest, APanelFormWithoutHolderLeavesItsBackgroundAlone) {
