@@ -2,6 +2,7 @@
 
 #include "host/Host.h"
 #include "os/Messages.h"
+#include "os/gdi/Gdi.h"
 
 #include <stdexcept>
 
@@ -21,6 +22,8 @@ void RegisterHostWindowClass() {
         return;
     os::WNDCLASS windowClass;
     windowClass.lpfnWndProc = HostWindowProc;
+    // The host's frames show the face colour wherever a hosted form leaves its background to them.
+    windowClass.hbrBackground = os::GetSysColorBrush(os::COLOR_BTNFACE);
     windowClass.lpszClassName = kHostWindowClass;
     if (!os::RegisterClass(&windowClass))
         throw std::runtime_error("The host's window class cannot be registered");
