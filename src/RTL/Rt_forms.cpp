@@ -146,25 +146,37 @@ public:
     TReadingGuard& operator=(const TReadingGuard&) = delete;
 };
 
-os::LOGFONTA NarrowLogFont(const os::LOGFONTW& wide) {
-    os::LOGFONTA narrow;
-    narrow.lfHeight = wide.lfHeight;
-    narrow.lfWidth = wide.lfWidth;
-    narrow.lfEscapement = wide.lfEscapement;
-    narrow.lfOrientation = wide.lfOrientation;
-    narrow.lfWeight = wide.lfWeight;
-    narrow.lfItalic = wide.lfItalic;
-    narrow.lfUnderline = wide.lfUnderline;
-    narrow.lfStrikeOut = wide.lfStrikeOut;
-    narrow.lfCharSet = wide.lfCharSet;
-    narrow.lfOutPrecision = wide.lfOutPrecision;
-    narrow.lfClipPrecision = wide.lfClipPrecision;
-    narrow.lfQuality = wide.lfQuality;
-    narrow.lfPitchAndFamily = wide.lfPitchAndFamily;
+// The logical font's measures and flags, which the 8-bit and the wide record share.
+template <class To, class From>
+To CopyLogFontMeasures(const From& from) {
+    To to;
+    to.lfHeight = from.lfHeight;
+    to.lfWidth = from.lfWidth;
+    to.lfEscapement = from.lfEscapement;
+    to.lfOrientation = from.lfOrientation;
+    to.lfWeight = from.lfWeight;
+    to.lfItalic = from.lfItalic;
+    to.lfUnderline = from.lfUnderline;
+    to.lfStrikeOut = from.lfStrikeOut;
+    to.lfCharSet = from.lfCharSet;
+    to.lfOutPrecision = from.lfOutPrecision;
+    to.lfClipPrecision = from.lfClipPrecision;
+    to.lfQuality = from.lfQuality;
+    to.lfPitchAndFamily = from.lfPitchAndFamily;
+    return to;
+}
+
+template <class C>
+size_t FaceNameLength(const C (&face)[os::LF_FACESIZE]) {
     size_t length = 0;
-    while (length < static_cast<size_t>(os::LF_FACESIZE) && wide.lfFaceName[length])
+    while (length < static_cast<size_t>(os::LF_FACESIZE) && face[length])
         ++length;
-    std::string face = rtl::Utf16ToUtf8(std::u16string(wide.lfFaceName, length));
+    return length;
+}
+
+os::LOGFONTA NarrowLogFont(const os::LOGFONTW& wide) {
+    auto narrow = CopyLogFontMeasures<os::LOGFONTA>(wide);
+    std::string face = rtl::Utf16ToUtf8(std::u16string(wide.lfFaceName, FaceNameLength(wide.lfFaceName)));
     // The face name keeps room for its terminator and is never cut inside a character.
     size_t size = std::min<size_t>(face.size(), os::LF_FACESIZE - 1);
     while (size > 0 && size < face.size() && (static_cast<unsigned char>(face[size]) & 0xC0) == 0x80)
@@ -176,24 +188,9 @@ os::LOGFONTA NarrowLogFont(const os::LOGFONTW& wide) {
 }
 
 os::LOGFONTW WidenLogFont(const os::LOGFONTA& narrow) {
-    os::LOGFONTW wide;
-    wide.lfHeight = narrow.lfHeight;
-    wide.lfWidth = narrow.lfWidth;
-    wide.lfEscapement = narrow.lfEscapement;
-    wide.lfOrientation = narrow.lfOrientation;
-    wide.lfWeight = narrow.lfWeight;
-    wide.lfItalic = narrow.lfItalic;
-    wide.lfUnderline = narrow.lfUnderline;
-    wide.lfStrikeOut = narrow.lfStrikeOut;
-    wide.lfCharSet = narrow.lfCharSet;
-    wide.lfOutPrecision = narrow.lfOutPrecision;
-    wide.lfClipPrecision = narrow.lfClipPrecision;
-    wide.lfQuality = narrow.lfQuality;
-    wide.lfPitchAndFamily = narrow.lfPitchAndFamily;
-    size_t length = 0;
-    while (length < static_cast<size_t>(os::LF_FACESIZE) && narrow.lfFaceName[length])
-        ++length;
-    const std::u16string face = rtl::Utf8ToUtf16(std::string_view(narrow.lfFaceName, length));
+    auto wide = CopyLogFontMeasures<os::LOGFONTW>(narrow);
+    const std::u16string face =
+        rtl::Utf8ToUtf16(std::string_view(narrow.lfFaceName, FaceNameLength(narrow.lfFaceName)));
     const size_t n = std::min<size_t>(face.size(), os::LF_FACESIZE - 1);
     std::copy_n(face.begin(), n, wide.lfFaceName);
     wide.lfFaceName[n] = 0;
