@@ -83,56 +83,36 @@ IOptionsPage* TOptionsPage::FormPage() const {
     return page;
 }
 
-rtl::HRESULT TOptionsPage::GetModified(rtl::BOOL32& modified) {
-    modified = rtl::kFalse32;
+// Each page operation is the form's own; without a form it does nothing.
+template <class... Args>
+rtl::HRESULT TOptionsPage::ForwardToForm(rtl::HRESULT (IOptionsPage::*operation)(Args...), Args... args) {
     return rtl::SafeCall([&] {
         if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->GetModified(modified));
+            rtl::CheckResult((page->*operation)(args...));
     });
+}
+
+rtl::HRESULT TOptionsPage::GetModified(rtl::BOOL32& modified) {
+    modified = rtl::kFalse32;
+    return ForwardToForm<rtl::BOOL32&>(&IOptionsPage::GetModified, modified);
 }
 
 rtl::HRESULT TOptionsPage::SetModified(uint8_t modified) {
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->SetModified(modified));
-    });
+    return ForwardToForm<uint8_t>(&IOptionsPage::SetModified, modified);
 }
 
-rtl::HRESULT TOptionsPage::SaveValues() {
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->SaveValues());
-    });
-}
+rtl::HRESULT TOptionsPage::SaveValues() { return ForwardToForm(&IOptionsPage::SaveValues); }
 
-rtl::HRESULT TOptionsPage::LoadValues() {
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->LoadValues());
-    });
-}
+rtl::HRESULT TOptionsPage::LoadValues() { return ForwardToForm(&IOptionsPage::LoadValues); }
 
 rtl::HRESULT TOptionsPage::GetPageFlags(int32_t& flags) {
     flags = -1;
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->GetPageFlags(flags));
-    });
+    return ForwardToForm<int32_t&>(&IOptionsPage::GetPageFlags, flags);
 }
 
-rtl::HRESULT TOptionsPage::SetDefaults() {
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->SetDefaults());
-    });
-}
+rtl::HRESULT TOptionsPage::SetDefaults() { return ForwardToForm(&IOptionsPage::SetDefaults); }
 
-rtl::HRESULT TOptionsPage::PageHook() {
-    return rtl::SafeCall([&] {
-        if (IOptionsPage* page = FormPage())
-            rtl::CheckResult(page->PageHook());
-    });
-}
+rtl::HRESULT TOptionsPage::PageHook() { return ForwardToForm(&IOptionsPage::PageHook); }
 
 // ---- TOptionsForm --------------------------------------------------------------------------------
 

@@ -42,6 +42,8 @@ protected:
 private:
     // The form's IOptionsPage; nullptr without a form; raises when the form has none.
     IOptionsPage* FormPage() const;
+    template <class... Args>
+    rtl::HRESULT ForwardToForm(rtl::HRESULT (IOptionsPage::*operation)(Args...), Args... args);
 };
 
 // The base of the module's options pages. Whether the page was changed is asked of its controls:
