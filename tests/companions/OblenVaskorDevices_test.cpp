@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace companionstest;
@@ -20,9 +22,9 @@ protected:
         Scan();
     }
 
-    // A programming file of that many bytes.
+    // A programming file of that many bytes, named for this process: tests run side by side.
     std::string ProgrammingFile(const std::string& name, size_t bytes) {
-        const fs::path file = fs::path(::testing::TempDir()) / name;
+        const fs::path file = fs::path(::testing::TempDir()) / (std::to_string(getpid()) + "_" + name);
         std::ofstream(file, std::ios::binary) << std::string(bytes, '\x5A');
         FFiles.push_back(file);
         return file.string();

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace vcl;
@@ -371,7 +373,8 @@ public:
     char First = 0;
 };
 
-std::string TempFile(const std::string& name) { return ::testing::TempDir() + name; }
+// Named for this process: tests run side by side.
+std::string TempFile(const std::string& name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 TEST(Pictures, FilesLoadThroughTheClassOfTheirExtension) {
     const std::string bmpFile = TempFile("picture_test.bmp");
