@@ -1,13 +1,47 @@
-# gorvik_add_test(NAME <exe> LABEL <label> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable per area; every case is registered with CTest under the area's label.
+# Test programs.
+#
+#   gorvik_add_test(NAME <exe> LABEL <label> SOURCES <files...> LIBS <libs...>
+#                   [PATHS <VARIABLE>=<path> ...])
+#
+# One GoogleTest executable per folder of tests. CTest runs each test suite of the program as one
+# test named <exe>.<Suite>, in a process of its own (far fewer processes than one per case; a failing
+# case is still named in the output). The suites are listed when CTest starts, so a test added to a
+# program needs no new configure step.
+#
+# Paths a test needs (fixtures, helper programs, companion libraries) reach it through its
+# environment, never through the compiler's command line: every checkout and build folder then
+# compiles the test programs alike and a fresh clone reuses the compiler cache of earlier builds.
+# GORVIK_FIXTURES (tests/fixtures) is given to every test.
+include_guard(GLOBAL)
+
+set(GORVIK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GorvikTestSuites.cmake)
+
+# The test framework's headers, compiled once and shared by every test program.
+add_library(gorvik_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+target_link_libraries(gorvik_test_pch PUBLIC GTest::gtest GTest::gmock)
+target_precompile_headers(gorvik_test_pch PUBLIC <gtest/gtest.h> <gmock/gmock.h>)
+
+# Shared helpers of the tests: #include "common/...".
+add_library(gorvik_test_common INTERFACE)
+gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/tests/common)
+
 function(gorvik_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PATHS" ${ARGN})
+  if(NOT T_NAME OR NOT T_LABEL OR NOT T_SOURCES)
+    message(FATAL_ERROR "gorvik_add_test: NAME, LABEL and SOURCES are needed")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE
-    GORVIK_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gorvik_test_common GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${T_NAME} REUSE_FROM gorvik_test_pch)
+
+  set(environment "GORVIK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${T_PATHS})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(GORVIK_TEST_PROGRAM \"$<TARGET_FILE:${T_NAME}>\")
+set(GORVIK_TEST_NAME \"${T_NAME}\")
+set(GORVIK_TEST_LABEL \"${T_LABEL}\")
+set(GORVIK_TEST_ENVIRONMENT \"${environment}\")
+include(\"${GORVIK_TEST_SUITES_SCRIPT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -4,7 +4,7 @@
 #include "VendorFlows.h"
 
 #include "RTL/RT_Workspace.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "RTL/Rt_ProcessFlow_Interfaces.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>

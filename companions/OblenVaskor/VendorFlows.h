@@ -6,7 +6,7 @@
 
 #include "BenchDescription.h"
 
-#include "RTL/Rt_ProcessFlow.h"
+#include "RTL/Rt_ProcessFlow_Interfaces.h"
 #include "rtl/Interfaces.h"
 
 #include <string>

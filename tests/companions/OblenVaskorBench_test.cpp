@@ -1,6 +1,7 @@
 // The bench description: the example bench, the default bench file, and malformed descriptions
 // refused with a message that names the place.
 #include "OblenVaskorTestSupport.h"
+#include "common/TestPaths.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ class BenchDescription : public OblenVaskorTest {};
 
 TEST_F(BenchDescription, ExampleBenchHasABoardAnFpgaACpldAndTheSoftCores) {
     char message[1024] = {};
-    const std::string example = std::string(GORVIK_EXAMPLES) + "/bench/hardware.json";
+    const std::string example = gorvik::test::TestPath("GORVIK_EXAMPLES") + "/bench/hardware.json";
     ASSERT_EQ(Lib().LoadBenchFile(example.c_str(), message, sizeof message), 0) << message;
     Scan();
     ASSERT_EQ(PortCount(), 1);
@@ -115,7 +116,7 @@ protected:
                   ("oblenvaskor_" + std::to_string(getpid()) + "_" + std::to_string(++copies));
         fs::remove_all(FFolder);
         fs::create_directories(FFolder);
-        fs::copy_file(GORVIK_OBLENVASKOR, FFolder / "OblenVaskor.so");
+        fs::copy_file(gorvik::test::TestPath("GORVIK_OBLENVASKOR"), FFolder / "OblenVaskor.so");
     }
     void TearDown() override {
         unsetenv("GORVIK_BENCH");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OblenVaskor/TestApi.h"
+#include "common/TestPaths.h"
 #include "RTL/Rt_NexusDevices.h"
 #include "os/Modules.h"
 #include "rtl/ErrorInfo.h"
@@ -17,7 +18,7 @@
 
 namespace companionstest {
 
-inline std::string Fixture(const std::string& name) { return std::string(GORVIK_FIXTURES) + "/companions/" + name; }
+inline std::string Fixture(const std::string& name) { return gorvik::test::TestPath("GORVIK_FIXTURES") + "/companions/" + name; }
 
 inline std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
@@ -80,9 +81,9 @@ struct TOblenVaskor {
 // The library as the plug-in finds it: loaded once through the module loader.
 inline const TOblenVaskor& Library() {
     static const TOblenVaskor library = [] {
-        os::HMODULE module = os::LoadLibrary(GORVIK_OBLENVASKOR);
+        os::HMODULE module = os::LoadLibrary(gorvik::test::TestPath("GORVIK_OBLENVASKOR").c_str());
         if (!module)
-            throw std::runtime_error("cannot load " + std::string(GORVIK_OBLENVASKOR) + ": " + os::GetLastLoaderError());
+            throw std::runtime_error("cannot load " + gorvik::test::TestPath("GORVIK_OBLENVASKOR") + ": " + os::GetLastLoaderError());
         return TOblenVaskor(module);
     }();
     return library;

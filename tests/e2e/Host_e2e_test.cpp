@@ -1,6 +1,7 @@
 // gorvik-host as the user runs it: a process with a command line, loading a test plug-in,
 // running its commands, delivering notifications and idle calls, storing options between runs.
 #include <gtest/gtest.h>
+#include "common/TestPaths.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -50,9 +51,9 @@ protected:
 
     // Runs gorvik-host with the test plug-in and the arguments.
     TRun Run(std::vector<std::string> arguments, bool withPlugin = true) const {
-        std::vector<std::string> argv = {GORVIK_HOST_EXECUTABLE, "--settings", Folder("settings").string()};
+        std::vector<std::string> argv = {gorvik::test::TestPath("GORVIK_HOST_EXECUTABLE"), "--settings", Folder("settings").string()};
         if (withPlugin)
-            argv.insert(argv.end(), {"--plugin", GORVIK_TEST_PLUGIN});
+            argv.insert(argv.end(), {"--plugin", gorvik::test::TestPath("GORVIK_TEST_PLUGIN")});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)

@@ -10,7 +10,7 @@
 #include "os/Files.h"
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"
-#include "s1/HostFakes.h"
+#include "common/HostFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

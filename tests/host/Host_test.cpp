@@ -1,5 +1,6 @@
 // The host's life, its servers, notifications, idle passes and processes run by name.
 #include "HostTestSupport.h"
+#include "common/TestPaths.h"
 #include "host/Notifications.h"
 #include "host/Workspace.h"
 #include "os/Messages.h"
@@ -213,9 +214,9 @@ TEST_F(HostTest, APluginThatCannotStartIsNamedInTheError) {
 }
 
 TEST_F(HostTest, APluginLoadsFromItsFileAndReadsItsDescription) {
-    ComPtr<gorvik::IServerModule> module = Host().LoadPlugin(GORVIK_TEST_PLUGIN);
+    ComPtr<gorvik::IServerModule> module = Host().LoadPlugin(gorvik::test::TestPath("GORVIK_TEST_PLUGIN"));
     ASSERT_TRUE(module);
-    EXPECT_EQ(Host().LoadPlugin(GORVIK_TEST_PLUGIN), module); // a running server is not started twice
+    EXPECT_EQ(Host().LoadPlugin(gorvik::test::TestPath("GORVIK_TEST_PLUGIN")), module); // a running server is not started twice
     std::u16string kind;
     ASSERT_EQ(Client()->GetDocumentKindOfFile(u"/notes/Today.TDOC", kind), rtl::S_OK);
     EXPECT_EQ(kind, u"TESTDOC");
@@ -226,7 +227,7 @@ TEST_F(HostTest, APluginLoadsFromItsFileAndReadsItsDescription) {
 }
 
 TEST_F(HostTest, AServerInstalledInThePluginFolderStartsOnRequest) {
-    const fs::path plugin = GORVIK_TEST_PLUGIN;
+    const fs::path plugin = gorvik::test::TestPath("GORVIK_TEST_PLUGIN");
     fs::create_directories(Path("install/Plugins"));
     fs::copy_file(plugin, Path("install/Plugins/TestPlugin.so"));
     fs::copy_file(plugin.parent_path() / "TestPlugin.server", Path("install/Plugins/TestPlugin.server"));

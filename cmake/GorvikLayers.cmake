@@ -1,0 +1,29 @@
+# Include roots by layer. Every layer is a target whose headers are reached through a root of its own
+# in the build tree, holding one link per include prefix to the layer's folder:
+#
+#   gorvik_include_root(<target> <PUBLIC|INTERFACE> <prefix> <folder> [<prefix> <folder> ...])
+#
+# makes #include "<prefix>/<file>" find <folder>/<file> for the target and for whatever links it,
+# and for nothing else. A layer that includes a header of a layer it does not link fails to compile.
+include_guard(GLOBAL)
+
+function(gorvik_include_root target scope)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(pairs ${ARGN})
+  list(LENGTH pairs count)
+  math(EXPR odd "${count} % 2")
+  if(count EQUAL 0 OR odd)
+    message(FATAL_ERROR "gorvik_include_root(${target}): give pairs of prefix and folder")
+  endif()
+  while(pairs)
+    list(POP_FRONT pairs prefix folder)
+    get_filename_component(folder ${folder} ABSOLUTE)
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "gorvik_include_root(${target}): ${folder} is not a folder")
+    endif()
+    get_filename_component(parent ${root}/${prefix} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${folder} ${root}/${prefix} SYMBOLIC)
+  endwhile()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()

@@ -1,0 +1,177 @@
+#include "RTL/RT_ImageList.h"
+#include "RTL/RT_OsServices.h"
+#include "RTL/RT_WorkspaceAccess.h"
+
+#include "common/FrameworkTestSupport.h"
+
+#include <filesystem>
+
+namespace gorvik {
+namespace {
+
+using rtl::ComPtr;
+using s1test::S1Test;
+
+using s1test::BitmapFile;
+using s1test::Cross;
+
+TEST(BitmapFiles, ReadInEveryStoredForm) {
+    s1test::TTempFolder temp;
+    const std::vector<std::vector<uint32_t>> rows = {{0x112233, 0x445566, 0x778899}, {0xAABBCC, 0xDDEEFF, 0x000000}};
+    const struct {
+        const char* name;
+        int bits;
+        bool topDown;
+    } cases[] = {{"24 bits, bottom-up", 24, false}, {"24 bits, top-down", 24, true}, {"8 bits with palette", 8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = temp / "picture.bmp";
+        s1test::WriteWholeFile(file, BitmapFile(rows, c.bits, c.topDown));
+        const TBitmapImage image = LoadBitmapFile(file);
+        ASSERT_EQ(image.Width, 3);
+        ASSERT_EQ(image.Height, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(image.Pixel(x, y), 0xFF000000u | rows[y][x]) << x << "," << y;
+        EXPECT_EQ(image.TransparentColor(), 0xAABBCCu) << "the bottom-left pixel";
+    }
+}
+
+TEST(BitmapFiles, DamagedFilesRaiseNamingTheFile) {
+    s1test::TTempFolder temp;
+    std::string good = BitmapFile(Cross(0xFF0000, 0xFF00FF), 24);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not a bitmap", "GIF89a and more bytes to make it long enough for a header.........."},
+        {"pixels cut short", good.substr(0, good.size() - 20)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = temp / "damaged.bmp";
+        s1test::WriteWholeFile(file, c.bytes);
+        try {
+            LoadBitmapFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& error) {
+            EXPECT_NE(error.Message.find(file), std::string::npos) << error.Message;
+        }
+    }
+}
+
+TEST(ImageLists, AStripBecomesOneImagePerCellAndTheMaskColourIsTransparent) {
+    TImageList list(16, 16);
+    TBitmapImage strip = TBitmapImage::Filled(32, 16, 0xFFFF00FF);
+    strip.SetPixel(3, 4, 0xFF123456);
+    strip.SetPixel(20, 5, 0xFF654321);
+    EXPECT_EQ(list.AddMasked(strip, 0xFF00FF), 0);
+    EXPECT_EQ(list.AddMasked(TBitmapImage::Filled(16, 16, 0xFF000000), 0xFF00FF), 2);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Image(0).Pixel(3, 4), 0xFF123456u);
+    EXPECT_EQ(list.Image(0).Pixel(0, 0), 0u);
+    EXPECT_EQ(list.Image(1).Pixel(4, 5), 0xFF654321u);
+}
+
+class SharedImages : public S1Test {
+protected:
+    void StoreImage(const std::string& folder, const std::string& name, uint32_t colour) {
+        s1test::WriteWholeFile(InstallFolder + "System/" + folder + "/" + name + ".bmp",
+                               BitmapFile(Cross(colour, 0xFF00FF), 24));
+    }
+    // The files left in the temporary folder.
+    std::vector<std::string> TemporaryFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Temp / "temp"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(SharedImages, AnImageIsAddedOnceAndFoundByNameInAnyCase) {
+    StoreImage("DocumentImages", "PCBPROJECT", 0x00FF00);
+    const int32_t index = ImageIndexByName("PCBPROJECT");
+    EXPECT_GE(index, 0);
+    EXPECT_EQ(ImageIndexByName("pcbProject"), index);
+    EXPECT_EQ(GetMainImageList().Count(), 1);
+    const TBitmapImage& image = GetMainImageList().Image(index);
+    EXPECT_EQ(image.Pixel(8, 3), 0xFF00FF00u);
+    EXPECT_EQ(image.Pixel(0, 0), 0u) << "the background is masked";
+}
+
+TEST_F(SharedImages, DocumentImagesComeBeforeButtons) {
+    StoreImage("Buttons", "EMBEDDEDPROJECT", 0x0000FF);
+    StoreImage("Buttons", "Refresh", 0xFFFF00);
+    StoreImage("DocumentImages", "EMBEDDEDPROJECT", 0xFF0000);
+    EXPECT_EQ(GetMainImageList().Image(ImageIndexByName("EMBEDDEDPROJECT")).Pixel(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(GetMainImageList().Image(ImageIndexByName("Refresh")).Pixel(8, 8), 0xFFFFFF00u);
+}
+
+TEST_F(SharedImages, AMissingImageIsNotCachedSoALaterCallFindsIt) {
+    EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
+    EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
+    EXPECT_EQ(GetMainImageList().Count(), 0);
+    StoreImage("Buttons", "SCHLIB", 0x808080);
+    EXPECT_EQ(ImageIndexByName("SCHLIB"), 0);
+}
+
+TEST_F(SharedImages, UnknownNamesTakeTheShellIconOfTheirExtension) {
+    TBitmapImage pdfIcon = TBitmapImage::Filled(16, 16, 0);
+    for (int x = 4; x < 12; ++x)
+        pdfIcon.SetPixel(x, 7, 0xFFCC0000);
+    RegisterShellSmallIcon(".PDF", pdfIcon);
+
+    const int32_t pdf = ImageIndexByName("UNKNOWN.pdf");
+    ASSERT_GE(pdf, 0);
+    EXPECT_EQ(GetMainImageList().Image(pdf).Pixel(5, 7), 0xFFCC0000u);
+    EXPECT_EQ(GetMainImageList().Image(pdf).Pixel(5, 8), 0u) << "the magenta background is masked";
+    EXPECT_EQ(ImageIndexByName("unknown.PDF"), pdf);
+
+    const int32_t other = ImageIndexByName("UNKNOWN.xyz");
+    ASSERT_GE(other, 0);
+    EXPECT_NE(other, pdf);
+    EXPECT_EQ(GetMainImageList().Image(other).Pixel(8, 8), 0xFFFFFFFFu) << "the generic document";
+    EXPECT_TRUE(TemporaryFiles().empty()) << "every temporary file was removed";
+}
+
+TEST_F(SharedImages, AnUnknownNameStaysInTheTemporaryFolder) {
+    // A folder part in the name does not move the temporary file anywhere else.
+    const int32_t index = ImageIndexByName("UNKNOWN/../../escaped.pdf");
+    EXPECT_GE(index, 0);
+    EXPECT_FALSE(std::filesystem::exists(Temp / "escaped.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(Temp.Path() + "/../escaped.pdf"));
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(SharedImages, AFileOfTheSameNameInTheTemporaryFolderIsLeftAlone) {
+    s1test::WriteWholeFile(Temp / "temp/UNKNOWN.txt", "someone's notes");
+    EXPECT_EQ(ImageIndexByName("UNKNOWN.txt"), -1);
+    EXPECT_EQ(s1test::ReadWholeFile(Temp / "temp/UNKNOWN.txt"), "someone's notes");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{"UNKNOWN.txt"});
+}
+
+TEST_F(SharedImages, DocumentKindsAskTheHostForTheirImageName) {
+    EXPECT_EQ(ImageIndexForDocumentKind("/bench/Board.PrjFpg"), -1) << "without host";
+    ComPtr<s1test::TTestClient> client(new s1test::TTestClient());
+    client->KindImages[u"/bench/Board.PrjFpg"] = u"FPGAPROJECT";
+    SetClient(client.get());
+    StoreImage("DocumentImages", "FPGAPROJECT", 0x00FFFF);
+    const int32_t index = ImageIndexForDocumentKind("/bench/Board.PrjFpg");
+    EXPECT_EQ(index, ImageIndexByName("FPGAPROJECT"));
+    EXPECT_GE(index, 0);
+    EXPECT_EQ(ImageIndexForDocumentKind("/bench/Notes.txt"), -1);
+}
+
+TEST_F(SharedImages, ShutDownFreesTheListAndTheCache) {
+    StoreImage("Buttons", "Refresh", 0xFFFF00);
+    EXPECT_EQ(ImageIndexByName("Refresh"), 0);
+    StoreImage("Buttons", "Other", 0x00FF00);
+    EXPECT_EQ(ImageIndexByName("Other"), 1);
+    FinalizeWorkspaceAccessUnit();
+    EXPECT_EQ(GetMainImageList().Count(), 0);
+    EXPECT_EQ(ImageIndexByName("Other"), 0);
+}
+
+} // namespace
+} // namespace gorvik

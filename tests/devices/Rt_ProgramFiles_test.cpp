@@ -1,0 +1,496 @@
+#include "RTL/Rt_ProgramFiles.h"
+
+#include "common/DeviceTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace gorvik;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr uint32_t kSentinel = 0xDEADBEEF;
+
+// An image of `cells` cells handed to the loader, followed by sentinel cells that no load may touch.
+struct TGuardedImage {
+    explicit TGuardedImage(size_t cells, size_t guard = 64) : Cells(cells + guard, kSentinel), Size(cells) {}
+    TProgramImage Image() { return TProgramImage(Cells.data(), Size); }
+    bool GuardIntact() const {
+        for (size_t i = Size; i < Cells.size(); ++i)
+            if (Cells[i] != kSentinel)
+                return false;
+        return true;
+    }
+    std::vector<uint32_t> Cells;
+    size_t Size;
+};
+
+struct TLoadResult {
+    bool Ok = false;
+    int32_t Size = -1;
+    int32_t Errors = -1;
+};
+
+TLoadResult Load(const std::string& fileName, TProgramImage image, bool sizeOnly = false) {
+    TLoadResult result;
+    result.Ok = LoadProgramFile(fileName, image, result.Size, result.Errors, sizeOnly);
+    return result;
+}
+
+class ProgramFilesTest : public s2test::S2Test {};
+
+// ---- Intel HEX -----------------------------------------------------------------------------------
+
+struct THexCase {
+    const char* Fixture;
+    bool Ok;
+    int32_t Size;
+    int32_t Errors;
+    std::map<size_t, uint32_t> Cells; // cells to check; every other cell below Size must be 0
+    std::vector<std::string> Messages;
+};
+
+class HexLoadTest : public ProgramFilesTest, public ::testing::WithParamInterface<THexCase> {};
+
+TEST_P(HexLoadTest, FillsTheImageAndReportsErrors) {
+    const THexCase& c = GetParam();
+    const std::string file = s2test::Fixture(c.Fixture);
+    // The loader clears the first 65536 cells; the caller has zeroed the rest.
+    TGuardedImage image(70000);
+    std::fill(image.Cells.begin(), image.Cells.begin() + 65536, 0x77u);
+    std::fill(image.Cells.begin() + 65536, image.Cells.begin() + 70000, 0u);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_EQ(result.Ok, c.Ok);
+    EXPECT_EQ(result.Size, c.Size);
+    EXPECT_EQ(result.Errors, c.Errors);
+    for (size_t i = 0; i < static_cast<size_t>(c.Size); ++i) {
+        const auto expected = c.Cells.find(i);
+        EXPECT_EQ(image.Cells[i], expected == c.Cells.end() ? 0u : expected->second) << "cell " << i;
+    }
+    EXPECT_EQ(TakeMessages(), c.Messages);
+    EXPECT_TRUE(image.GuardIntact());
+}
+
+const std::string kErrorsSummary = "Error: Errors Found When Loading Hex File: errors.hex\r\r     Lines With Errors: 3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HexLoadTest,
+    ::testing::Values(
+        THexCase{"good.hex", true, 20, 0, {{16, 1}, {17, 2}, {18, 3}, {19, 4}}, {}},
+        THexCase{"extended.hex", true, 65556, 0, {{65552, 1}, {65553, 2}, {65554, 3}, {65555, 4}}, {}},
+        // A bad checksum, a line without ":" and an empty line: one message for the first, the
+        // valid records applied.
+        THexCase{"errors.hex",
+                 false,
+                 49,
+                 3,
+                 {{16, 1}, {17, 2}, {18, 3}, {19, 4}, {48, 7}},
+                 {"Error: Hex File Error : Line 2", kErrorsSummary}},
+        // An extended segment address changes nothing.
+        THexCase{"segment.hex", true, 18, 0, {{16, 9}, {17, 9}}, {}},
+        // Records after the end-of-file record still count; a later byte overwrites.
+        THexCase{"overwrite.hex", true, 2, 0, {{0, 1}, {1, 0xAA}}, {}},
+        THexCase{"truncated.hex",
+                 false,
+                 4,
+                 1,
+                 {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+                 {"Error: Hex File Error : Line 2",
+                  "Error: Errors Found When Loading Hex File: truncated.hex\r\r     Lines With Errors: 1"}},
+        // A line longer than 255 characters is cut and fails its checksum.
+        THexCase{"longline.hex",
+                 false,
+                 0x201,
+                 1,
+                 {{0x200, 0x55}},
+                 {"Error: Hex File Error : Line 2",
+                  "Error: Errors Found When Loading Hex File: longline.hex\r\r     Lines With Errors: 1"}},
+        // Data at 0x80000000 needs more than the largest image and is refused.
+        THexCase{"highbase.hex",
+                 false,
+                 0,
+                 1,
+                 {},
+                 {"Error: Hex File Error : Line 2 : address 0x80000000 lies beyond the largest program image "
+                  "(67108864 bytes)",
+                  "Error: Errors Found When Loading Hex File: highbase.hex\r\r     Lines With Errors: 1"}}),
+    [](const auto& info) { return std::string(rtl::ChangeFileExt(info.param.Fixture, "")); });
+
+TEST_F(ProgramFilesTest, HexSizePassWritesNothingAndAgreesWithTheLoad) {
+    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("good.hex")), 20);
+    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("extended.hex")), 65556);
+    TGuardedImage image(8, 8);
+    const TLoadResult result = Load(s2test::Fixture("good.hex"), image.Image(), true);
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Size, 20);
+    EXPECT_THAT(image.Cells, ::testing::Each(kSentinel));
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+}
+
+TEST_F(ProgramFilesTest, HexSizePassOfARefusedFileIsZero) {
+    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("highbase.hex")), 0);
+    EXPECT_EQ(TakeMessages().size(), 2u);
+}
+
+TEST_F(ProgramFilesTest, HexDataBeyondTheImageIsRefusedWithoutWritingPastIt) {
+    // The file grew between the size pass and the load: the image holds 16 cells only.
+    TGuardedImage image(16);
+    const TLoadResult result = Load(s2test::Fixture("good.hex"), image.Image());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Size, 0);
+    EXPECT_EQ(result.Errors, 1);
+    EXPECT_TRUE(image.GuardIntact());
+    EXPECT_THAT(image.Cells, ::testing::Contains(kSentinel));
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre("Error: Hex File Error : Line 1 : address 0x00000010 lies beyond the program image (16 "
+                            "bytes)",
+                            "Error: Errors Found When Loading Hex File: good.hex\r\r     Lines With Errors: 1"));
+}
+
+TEST_F(ProgramFilesTest, MissingHexFileIsReportedByName) {
+    const std::string file = Temp / "absent.HEX";
+    TGuardedImage image(16);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Size, 0);
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre("Error: File " + file + " Not Found",
+                            "Error: Errors Found When Loading Hex File: absent.HEX\r\r     Lines With Errors: 0"));
+}
+
+TEST_F(ProgramFilesTest, HexLoadWithoutImageReadsNothing) {
+    const TLoadResult result = Load(s2test::Fixture("errors.hex"), TProgramImage());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Errors, 0);
+}
+
+TEST_F(ProgramFilesTest, TheHexExtensionDecidesOverTheContent) {
+    const std::string file = WriteFile("program.hex", std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
+    TGuardedImage image(16);
+    EXPECT_FALSE(Load(file, image.Image()).Ok);
+    EXPECT_EQ(TakeMessages().front(), "Error: Hex File Error : Line 1");
+}
+
+TEST(HexRecordTest, ParsesPiecesAndChecksTheSum) {
+    THexRecord record;
+    ASSERT_TRUE(record.Parse(":0400100001020304E2"));
+    EXPECT_EQ(record.ByteCount, 4);
+    EXPECT_EQ(record.Address, 0x10);
+    EXPECT_EQ(record.RecordType, 0);
+    EXPECT_EQ(record.Data[3], 4);
+    EXPECT_TRUE(record.Parse(":0400100001020304e2")) << "digits of either case";
+    EXPECT_FALSE(record.Parse(":0400100001020304E3"));
+    EXPECT_FALSE(record.Parse(":00000001"));
+    EXPECT_FALSE(record.Parse("00000001FF"));
+    EXPECT_TRUE(record.Parse(":00000001FF"));
+}
+
+// ---- ELF -----------------------------------------------------------------------------------------
+
+struct TElfSection {
+    std::string Name;
+    uint32_t Type = 1;
+    uint32_t Flags = 6; // allocated, executable
+    uint32_t Address = 0;
+    std::string Bytes; // the data; for type 8 only its length counts
+};
+
+// A 32-bit big-endian ELF file: header, section data, names and section headers, with knobs to
+// break it the ways a damaged file is broken.
+struct TElfBuilder {
+    std::vector<TElfSection> Sections;
+    bool SymbolNamesFirst = false; // a ".strtab" before the section-name table
+    bool LittleEndian = false;
+    bool WithoutNameTable = false;
+    int64_t TableOffsetShift = 0;
+    uint32_t BadNameOffset = 0; // non-zero: the first section's name offset
+    size_t CutTo = 0; // non-zero: the file ends there
+
+    std::string Build() const {
+        std::string names(1, '\0');
+        auto nameOf = [&](const std::string& name) {
+            const auto offset = static_cast<uint32_t>(names.size());
+            names += name + '\0';
+            return offset;
+        };
+        struct THeader {
+            uint32_t Name, Type, Flags, Address, Offset, Size;
+        };
+        std::vector<THeader> headers{{0, 0, 0, 0, 0, 0}};
+        std::string body(52, '\0');
+        auto addData = [&](const std::string& bytes) {
+            const auto offset = static_cast<uint32_t>(body.size());
+            body += bytes;
+            return offset;
+        };
+        if (SymbolNamesFirst)
+            headers.push_back({nameOf(".strtab"), 3, 0, 0, addData(std::string("\0main\0", 6)), 6});
+        for (const TElfSection& s : Sections) {
+            const uint32_t offset = s.Type == 8 ? 0 : addData(s.Bytes);
+            headers.push_back({nameOf(s.Name), s.Type, s.Flags, s.Address, offset,
+                               static_cast<uint32_t>(s.Bytes.size())});
+        }
+        uint16_t namesIndex = 0;
+        if (!WithoutNameTable) {
+            const uint32_t nameOffset = nameOf(".shstrtab");
+            namesIndex = static_cast<uint16_t>(headers.size());
+            headers.push_back({nameOffset, 3, 0, 0, 0, 0});
+            headers.back().Offset = addData(names);
+            headers.back().Size = static_cast<uint32_t>(names.size());
+        }
+        if (BadNameOffset)
+            headers[1].Name = BadNameOffset;
+        const auto tableOffset = static_cast<uint32_t>(body.size());
+        for (const THeader& h : headers) {
+            std::string entry(40, '\0');
+            Put32(entry, 0, h.Name);
+            Put32(entry, 4, h.Type);
+            Put32(entry, 8, h.Flags);
+            Put32(entry, 12, h.Address);
+            Put32(entry, 16, h.Offset);
+            Put32(entry, 20, h.Size);
+            body += entry;
+        }
+        body.replace(0, 4, "\x7f" "ELF");
+        body[4] = 1; // 32-bit
+        body[5] = LittleEndian ? 1 : 2;
+        Put32(body, 32, static_cast<uint32_t>(tableOffset + TableOffsetShift));
+        Put16(body, 46, 40);
+        Put16(body, 48, static_cast<uint16_t>(headers.size()));
+        Put16(body, 50, namesIndex);
+        if (LittleEndian)
+            for (size_t at : {32, 46, 48, 50})
+                std::reverse(body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at) + (at == 32 ? 4 : 2));
+        return CutTo ? body.substr(0, CutTo) : body;
+    }
+    static void Put32(std::string& s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    }
+    static void Put16(std::string& s, size_t at, uint16_t v) {
+        s[at] = static_cast<char>(v >> 8);
+        s[at + 1] = static_cast<char>(v);
+    }
+};
+
+std::string Bytes(size_t count, uint8_t first) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(first + i);
+    return bytes;
+}
+
+TElfBuilder TwoTextSections() {
+    TElfBuilder elf;
+    elf.Sections = {{".text", 1, 6, 0x0, Bytes(0x100, 1)},
+                    {".data", 1, 3, 0x2000, Bytes(0x10, 0x40)},
+                    {".TEXT", 1, 6, 0x1000, Bytes(0x10, 0x80)}};
+    return elf;
+}
+
+TEST_F(ProgramFilesTest, ElfLoadsTheTextSectionsOnly) {
+    const std::string file = WriteFile("two.elf", TwoTextSections().Build());
+    ASSERT_TRUE(IsElfFile(file));
+    EXPECT_EQ(GetProgramFileSize(file), 0x1010);
+    TGuardedImage image(0x2100);
+    std::fill(image.Cells.begin(), image.Cells.begin() + 0x2100, 0u);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Size, 0x1010);
+    EXPECT_EQ(result.Errors, 0);
+    EXPECT_EQ(image.Cells[0], 1u);
+    EXPECT_EQ(image.Cells[0xFE], 0xFFu);
+    EXPECT_EQ(image.Cells[0x100], 0u);
+    EXPECT_EQ(image.Cells[0xFFF], 0u);
+    EXPECT_EQ(image.Cells[0x1000], 0x80u);
+    EXPECT_EQ(image.Cells[0x100F], 0x8Fu);
+    EXPECT_EQ(image.Cells[0x2000], 0u) << ".data is left out";
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+}
+
+TEST_F(ProgramFilesTest, ElfNamesComeFromTheTableTheHeaderNames) {
+    TElfBuilder elf;
+    elf.SymbolNamesFirst = true;
+    elf.Sections = {{".text", 1, 6, 0x10, Bytes(4, 9)}};
+    const std::string file = WriteFile("symbols.elf", elf.Build());
+    EXPECT_EQ(GetProgramFileSize(file), 0x14);
+}
+
+TEST_F(ProgramFilesTest, ElfWithoutSectionsIsEmptyButValid) {
+    TElfBuilder elf;
+    elf.WithoutNameTable = true;
+    std::string bytes = elf.Build();
+    TElfBuilder::Put16(bytes, 48, 0);
+    const std::string file = WriteFile("empty.elf", bytes);
+    TGuardedImage image(16);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Size, 0);
+}
+
+struct TBrokenElf {
+    const char* Name;
+    TElfBuilder Elf;
+    std::string FirstMessage; // after the file name
+    int32_t SizePass = 0; // what the size pass answers
+};
+
+class BrokenElfTest : public ProgramFilesTest, public ::testing::WithParamInterface<TBrokenElf> {};
+
+TEST_P(BrokenElfTest, IsRefusedWithItsMessageAndTheSummary) {
+    const TBrokenElf& c = GetParam();
+    const std::string name = std::string(c.Name) + ".elf";
+    const std::string file = WriteFile(name, c.Elf.Build());
+    TGuardedImage image(0x2000);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Size, 0);
+    EXPECT_EQ(result.Errors, 0);
+    EXPECT_TRUE(image.GuardIntact());
+    EXPECT_THAT(TakeMessages(), ElementsAre("Error: " + name + c.FirstMessage,
+                                            "Error: Errors Found When Loading Elf File: " + name + "\r\r"));
+    EXPECT_EQ(GetProgramFileSize(file), c.SizePass);
+}
+
+TElfBuilder Broken(void (*change)(TElfBuilder&)) {
+    TElfBuilder elf = TwoTextSections();
+    change(elf);
+    return elf;
+}
+
+const std::string kNotValid = " is not an valid ELF file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenElfTest,
+    ::testing::Values(
+        TBrokenElf{"tablebeyond", Broken([](TElfBuilder& e) { e.TableOffsetShift = 100000; }), kNotValid},
+        // Read as big-endian, a little-endian header puts the table far beyond the file.
+        TBrokenElf{"littleendian", Broken([](TElfBuilder& e) { e.LittleEndian = true; }), kNotValid},
+        // The last section header is cut in half.
+        TBrokenElf{"cutheader", Broken([](TElfBuilder& e) { e.CutTo = e.Build().size() - 20; }), kNotValid},
+        TBrokenElf{"noheader", Broken([](TElfBuilder& e) { e.CutTo = 40; }), kNotValid},
+        TBrokenElf{"nonames", Broken([](TElfBuilder& e) { e.WithoutNameTable = true; }), kNotValid},
+        TBrokenElf{"namebeyond", Broken([](TElfBuilder& e) { e.BadNameOffset = 5000; }), kNotValid},
+        TBrokenElf{"highaddress", Broken([](TElfBuilder& e) { e.Sections[0].Address = 0x80000000u; }),
+                   " : section \".text\" at address 0x80000000 lies beyond the largest program image (67108864 "
+                   "bytes)"},
+        TBrokenElf{"beyondimage", Broken([](TElfBuilder& e) { e.Sections[2].Address = 0x1FF8; }),
+                   " : section \".text\" at address 0x00001FF8 lies beyond the program image (8192 bytes)",
+                   0x2008}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ProgramFilesTest, ElfSectionDataBeyondTheFileIsRefused) {
+    TElfBuilder elf = TwoTextSections();
+    std::string bytes = elf.Build();
+    // The first real section header (entry 1) claims more data than the file holds.
+    const uint32_t tableOffset = (uint8_t(bytes[32]) << 24) | (uint8_t(bytes[33]) << 16) |
+                                 (uint8_t(bytes[34]) << 8) | uint8_t(bytes[35]);
+    TElfBuilder::Put32(bytes, tableOffset + 40 + 20, 0x100000);
+    const std::string file = WriteFile("bigdata.elf", bytes);
+    TGuardedImage image(0x2000);
+    EXPECT_FALSE(Load(file, image.Image()).Ok);
+    EXPECT_EQ(TakeMessages().front(), "Error: bigdata.elf" + kNotValid);
+}
+
+TEST_F(ProgramFilesTest, LoadingANonElfFileAsElf) {
+    const std::string file = WriteFile("plain.bin", "not an elf file");
+    TGuardedImage image(16);
+    int32_t size = 0;
+    int32_t errors = 0;
+    EXPECT_FALSE(LoadElfFile(file, image.Image(), size, errors, false));
+    EXPECT_THAT(TakeMessages(), ElementsAre("Error: plain.bin is not an ELF file",
+                                            "Error: Errors Found When Loading Elf File: plain.bin\r\r"));
+}
+
+TEST_F(ProgramFilesTest, ElfMagic) {
+    EXPECT_FALSE(IsElfFile(Temp / "missing.elf"));
+    EXPECT_FALSE(IsElfFile(WriteFile("empty", "")));
+    EXPECT_FALSE(IsElfFile(WriteFile("short", "\x7f" "EL")));
+    EXPECT_FALSE(IsElfFile(WriteFile("lower", "\x7f" "elf")));
+    EXPECT_TRUE(IsElfFile(WriteFile("magic", "\x7f" "ELF")));
+}
+
+// ---- Binary --------------------------------------------------------------------------------------
+
+TEST_F(ProgramFilesTest, BinaryFileFillsOneCellPerByte) {
+    const std::string file = WriteFile("program.bin", Bytes(10, 0xF0));
+    EXPECT_EQ(GetProgramFileSize(file), 10);
+    TGuardedImage image(16);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Size, 10);
+    EXPECT_EQ(image.Cells[0], 0xF0u);
+    EXPECT_EQ(image.Cells[9], 0xF9u);
+    EXPECT_EQ(image.Cells[10], kSentinel) << "a binary load clears nothing";
+}
+
+TEST_F(ProgramFilesTest, BinaryFileLargerThanItsBlockIsReadWhole) {
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    const std::string file = WriteFile("large.bin", bytes);
+    TGuardedImage image(bytes.size());
+    const TLoadResult result = Load(file, image.Image());
+    ASSERT_TRUE(result.Ok);
+    for (size_t i = 0; i < bytes.size(); i += 997)
+        ASSERT_EQ(image.Cells[i], static_cast<uint8_t>(i * 7)) << "cell " << i;
+    EXPECT_EQ(image.Cells[bytes.size() - 1], static_cast<uint8_t>((bytes.size() - 1) * 7));
+    EXPECT_TRUE(image.GuardIntact());
+}
+
+TEST_F(ProgramFilesTest, MissingAndEmptyBinaryFiles) {
+    TGuardedImage image(16);
+    const TLoadResult missing = Load(Temp / "missing.bin", image.Image());
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(missing.Size, 0);
+    EXPECT_EQ(GetProgramFileSize(Temp / "missing.bin"), 0);
+    const TLoadResult empty = Load(WriteFile("empty.bin", ""), image.Image());
+    EXPECT_TRUE(empty.Ok);
+    EXPECT_EQ(empty.Size, 0);
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+}
+
+TEST_F(ProgramFilesTest, BinaryFileLargerThanTheImageIsRefused) {
+    const std::string file = WriteFile("grown.bin", Bytes(40, 1));
+    TGuardedImage image(32);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Size, 0);
+    EXPECT_EQ(result.Errors, 1);
+    EXPECT_TRUE(image.GuardIntact());
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre("Error: grown.bin has 40 bytes; the last address 0x00000027 lies beyond the program "
+                            "image (32 bytes)",
+                            "Error: Errors Found When Loading Bin File: grown.bin\r\r    Number of Errors: 1"));
+}
+
+TEST_F(ProgramFilesTest, BinaryFileBeyondTheLargestImageIsNeverSized) {
+    const std::string file = WriteFile("huge.bin", "");
+    std::filesystem::resize_file(file, static_cast<uintmax_t>(kMaxProgramImageCells) + 1);
+    EXPECT_EQ(GetProgramFileSize(file), 0);
+    TGuardedImage image(16);
+    EXPECT_FALSE(Load(file, image.Image()).Ok);
+    EXPECT_EQ(TakeMessages().front(),
+              "Error: huge.bin has 67108865 bytes; the last address 0x04000000 lies beyond the largest program "
+              "image (67108864 bytes)");
+}
+
+TEST(ProgramImageTest, ClearingStopsAtTheFirst65536CellsAndAtTheImage) {
+    std::vector<uint32_t> cells(70000, 0xFFFFFFFFu);
+    ClearProgramImage(TProgramImage(cells.data(), cells.size()));
+    EXPECT_EQ(std::count(cells.begin(), cells.end(), 0u), 65536);
+    EXPECT_EQ(cells[65536], 0xFFFFFFFFu);
+    std::vector<uint32_t> small(20, 5u);
+    ClearProgramImage(TProgramImage(small.data(), 10));
+    EXPECT_EQ(std::count(small.begin(), small.end(), 0u), 10);
+    EXPECT_EQ(small[10], 5u);
+}
+
+} // namespace

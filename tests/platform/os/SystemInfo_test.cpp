@@ -1,0 +1,81 @@
+#include "os/LastError.h"
+#include "os/SystemInfo.h"
+
+#include "common/OsTestSupport.h"
+
+namespace {
+
+using namespace os;
+using ostest::OsTest;
+
+class SystemInfo : public OsTest {
+protected:
+    void Inject() {
+        TSystemFacts facts;
+        facts.ComputerName = "BENCH-PC";
+        facts.UserName = "engineer";
+        facts.ProcessId = 4242;
+        facts.LocaleId = 0x0804;
+        facts.MajorVersion = 5;
+        facts.MinorVersion = 0;
+        facts.BuildNumber = 2195;
+        Context().SetFacts(facts);
+    }
+};
+
+TEST_F(SystemInfo, InjectedFactsAreReported) {
+    Inject();
+    EXPECT_EQ(GetCurrentProcessId(), 4242u);
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0804u);
+    EXPECT_EQ(GetUserDefaultLangID(), 0x0804);
+    OSVERSIONINFO version;
+    ASSERT_TRUE(GetVersionEx(&version));
+    EXPECT_EQ(version.dwMajorVersion, 5u);
+    EXPECT_EQ(version.dwMinorVersion, 0u);
+    EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
+    EXPECT_EQ(GetVersion(), 5u | (2195u << 16));
+}
+
+TEST_F(SystemInfo, NamesFollowTheBufferRulesOfEachCall) {
+    Inject();
+    char buffer[64];
+    DWORD size = sizeof buffer;
+    ASSERT_TRUE(GetComputerName(buffer, &size));
+    EXPECT_STREQ(buffer, "BENCH-PC");
+    EXPECT_EQ(size, 8u) << "without the terminating zero";
+    size = sizeof buffer;
+    ASSERT_TRUE(GetUserName(buffer, &size));
+    EXPECT_STREQ(buffer, "engineer");
+    EXPECT_EQ(size, 9u) << "with the terminating zero";
+
+    size = 8;
+    EXPECT_FALSE(GetComputerName(buffer, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));
+    EXPECT_EQ(size, 9u);
+    size = 3;
+    EXPECT_FALSE(GetUserName(buffer, &size));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, 9u);
+}
+
+TEST_F(SystemInfo, TheRealFactsAreThoseOfThisProcess) {
+    const TSystemFacts facts = FactsOfThisMachine();
+    EXPECT_EQ(facts.ProcessId, static_cast<DWORD>(getpid()));
+    EXPECT_FALSE(facts.ComputerName.empty());
+    EXPECT_FALSE(facts.UserName.empty());
+}
+
+TEST_F(SystemInfo, KeyStateIsInjected) {
+    for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+        EXPECT_EQ(GetKeyState(key), 0) << key;
+        Context().SetKeyDown(key, true);
+        EXPECT_LT(GetKeyState(key), 0) << key;
+        EXPECT_LT(GetAsyncKeyState(key), 0) << key;
+        Context().SetKeyDown(key, false);
+        EXPECT_EQ(GetAsyncKeyState(key), 0) << key;
+    }
+    EXPECT_EQ(GetKeyState(-1), 0);
+    EXPECT_EQ(GetKeyState(300), 0);
+}
+
+} // namespace

@@ -1,0 +1,436 @@
+#include "serialisation/XMLElements.h"
+
+#include "common/SerialisationTestClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace gorvik {
+namespace {
+
+using test::Make;
+using test::TTestLabelledPoint;
+using test::TTestPoint;
+
+// Writes an element tree as XML text.
+std::string TextOf(TXMLElement& element) {
+    auto out = TXMLStringSerializer::Create();
+    element.WriteTo(*out);
+    out->Flush();
+    return std::string(out->GetText());
+}
+
+// Parses XML text into a new element tree.
+std::unique_ptr<TXMLElement> Parse(const std::string& text) {
+    auto element = TXMLElement::Create();
+    auto in = TXMLStringSerializer::Create(text);
+    element->ReadFrom(*in);
+    return element;
+}
+
+std::string ParseError(const std::string& text) {
+    try {
+        Parse(text);
+    } catch (const EPortalServiceError& e) {
+        return e.Message;
+    }
+    return "(no error)";
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+class XMLElementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitializeSystemSerialiser();
+        InitializeXMLElements();
+        RegisterSerializableClass("TestPoint", &TTestPoint::ClassInfo);
+        RegisterSerializableClass("TestLabelledPoint", &TTestLabelledPoint::ClassInfo);
+    }
+    void TearDown() override {
+        FinalizeXMLElements();
+        FinalizeSystemSerialiser();
+    }
+};
+
+// ---- Structure and lookup ---------------------------------------------------------------------
+
+TEST_F(XMLElementsTest, CreationSplitsTheNameFromItsTypeText) {
+    auto root = TXMLElement::Create("Success xsi:type=\"xsd:boolean\"", nullptr, "true");
+    EXPECT_EQ(root->GetName(), "Success");
+    EXPECT_EQ(root->GetText(), "true");
+    EXPECT_EQ(root->GetAttributeValue("xsi:type"), "xsd:boolean");
+    EXPECT_EQ(root->FindAttribute("XSI:TYPE"), nullptr);
+    EXPECT_TRUE(root->GetUseXMLFormats());
+    EXPECT_FALSE(root->GetStripTypes());
+    EXPECT_FALSE(root->GetWriteTypeAttributes());
+    EXPECT_FALSE(root->HasChildrenList());
+}
+
+TEST_F(XMLElementsTest, ChildLookup) {
+    auto root = TXMLElement::Create("r");
+    root->AddChild("ns1:item", "a");
+    root->AddChild("item", "b");
+    root->AddComment("note");
+    root->AddChild("other", "c");
+    root->AddChild("item", "d");
+    struct Case {
+        const char* Name;
+        int Index;
+        const char* Text; // nullptr: none
+    } cases[] = {
+        {"item", 0, "a"},     {"item", 1, "b"},     {"item", 2, "d"},
+        {"item", 3, nullptr}, {"ns1:item", 0, "a"}, {"ns1:item", 1, nullptr},
+        {"Item", 0, nullptr}, {"", 0, nullptr},     {"item xsi:type=\"x\"", 1, "b"},
+        {"other", 0, "c"},
+    };
+    for (const auto& c : cases) {
+        const TXMLElement* found = root->FindChild(c.Name, c.Index);
+        if (c.Text == nullptr)
+            EXPECT_EQ(found, nullptr) << c.Name << " " << c.Index;
+        else
+            EXPECT_EQ(found ? found->GetText() : "(none)", c.Text) << c.Name << " " << c.Index;
+    }
+    EXPECT_EQ(root->CountChildren("item"), 3);
+    EXPECT_EQ(root->CountChildren("ns1:item"), 1);
+    EXPECT_EQ(root->CountChildren(""), 0);
+    EXPECT_EQ(root->ChildCount(), 5);
+    EXPECT_EQ(root->GetChild(0)->LocalName(), "item");
+    EXPECT_EQ(root->GetChild(0)->GetParent(), root.get());
+    EXPECT_THROW(root->GetChild(5), rtl::EListError);
+    EXPECT_EQ(root->GetChildText("missing"), "");
+}
+
+TEST_F(XMLElementsTest, SetChildTextSetsOrAppendsAndChildrenInheritTheTypeFlag) {
+    auto root = TXMLElement::Create("r");
+    root->SetWriteTypeAttributes(true);
+    root->SetChildText("a", "1");
+    root->SetChildText("a", "2");
+    ASSERT_EQ(root->ChildCount(), 1);
+    EXPECT_EQ(root->GetChildText("a"), "2");
+    EXPECT_TRUE(root->GetChild(0)->GetWriteTypeAttributes());
+    root->Clear();
+    EXPECT_FALSE(root->HasChildrenList());
+    EXPECT_EQ(root->GetAttributes(), nullptr);
+}
+
+TEST_F(XMLElementsTest, AttributeTextParsing) {
+    auto attributes = TXMLAttributes::Create();
+    attributes->Parse("a=\"1\"  b=2 c d=\"x y\" e=\"\"");
+    std::vector<std::pair<std::string, std::string>> got;
+    for (int i = 0; i < attributes->GetCount(); ++i)
+        got.emplace_back(attributes->GetItem(i).Name, attributes->GetItem(i).Value);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"a", "1"}, {"b", "2"}, {"c", ""}, {"d", "\"x"}, {"y\"", ""}, {"e", ""}}));
+    attributes->Parse("z=9");
+    EXPECT_EQ(attributes->GetCount(), 1);
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+TEST_F(XMLElementsTest, WriterForms) {
+    auto root = TXMLElement::Create("root");
+    root->AddChild("empty", "");
+    root->AddChild("text", "a<b & \"c\"");
+    root->AddChild("n:prefixed", "v");
+    TXMLElement* inner = root->AddChild("inner", "");
+    inner->AddChild("leaf", "1");
+    EXPECT_EQ(TextOf(*root), Lines({
+                                 "<root>",
+                                 "    <empty />",
+                                 "    <text>a&lt;b &amp; \"c\"</text>",
+                                 "    <n:prefixed>v</n:prefixed>",
+                                 "    <inner>",
+                                 "        <leaf>1</leaf>",
+                                 "    </inner>",
+                                 "</root>",
+                             }));
+    EXPECT_EQ(GetXMLIndentLevel(), 0);
+}
+
+TEST_F(XMLElementsTest, TypeAttributesAreWrittenOnlyWhenAsked) {
+    auto root = TXMLElement::Create("r");
+    root->AddChild("GUID xsi:type=\"xsd:string\"", "a1");
+    root->AddChild("Other a=\"1\" xsi:type=\"xsd:int\"", "5");
+    EXPECT_EQ(TextOf(*root), Lines({"<r>", "    <GUID>a1</GUID>", "    <Other a=\"1\">5</Other>", "</r>"}));
+    root->GetChild(0)->SetWriteTypeAttributes(true);
+    root->GetChild(1)->SetTyped(true);
+    EXPECT_EQ(TextOf(*root), Lines({"<r>", "    <GUID xsi:type=\"xsd:string\">a1</GUID>",
+                                    "    <Other a=\"1\" xsi:type=\"xsd:int\">5</Other>", "</r>"}));
+    auto out = TXMLStringSerializer::Create();
+    out->SetStripTypes(true);
+    root->WriteTo(*out);
+    EXPECT_EQ(out->GetText(), Lines({"<r>", "    <GUID>a1</GUID>", "    <Other>5</Other>", "</r>"}));
+}
+
+TEST_F(XMLElementsTest, LongAttributesWrapOntoLinesOfTheirOwn) {
+    auto root = TXMLElement::Create("outer");
+    TXMLElement* element = root->AddChild("e", "");
+    element->SetAttributesText("first=\"aaaaaaaaaaaaaaaaaaaa\" second=\"bbbbbbbbbbbbbbbbbbbb\" "
+                               "third=\"cccccccccccccccccccc\"");
+    EXPECT_EQ(TextOf(*root), Lines({
+                                 "<outer>",
+                                 "    <e first=\"aaaaaaaaaaaaaaaaaaaa\"",
+                                 "        second=\"bbbbbbbbbbbbbbbbbbbb\"",
+                                 "        third=\"cccccccccccccccccccc\" />",
+                                 "</outer>",
+                             }));
+}
+
+TEST_F(XMLElementsTest, AttributeValuesAreEscapedAndReadBack) {
+    auto root = TXMLElement::Create("r");
+    root->SetAttributesText("a=x");
+    root->GetAttributes()->Add("b", "1 < 2 & \"q\"");
+    const std::string text = TextOf(*root);
+    EXPECT_EQ(text, "<r a=\"x\" b=\"1 &lt; 2 &amp; &quot;q&quot;\" />\r\n");
+    auto back = Parse(text);
+    EXPECT_EQ(back->GetAttributeValue("b"), "1 < 2 & \"q\"");
+    EXPECT_EQ(back->GetAttributeValue("a"), "x");
+}
+
+TEST_F(XMLElementsTest, SectionsWriteAndReadBack) {
+    auto root = TXMLElement::Create("r");
+    root->AddCDataSection("line one\r\n\r\n  indented <raw>");
+    root->AddComment("a note\r\n\r\nsecond");
+    const std::string text = TextOf(*root);
+    EXPECT_EQ(text, Lines({"<r>", "    <![CDATA[", "    line one", "", "      indented <raw>", "    ]]>",
+                           "    <!--", "    a note", "    ", "    second", "    -->", "</r>"}));
+    auto back = Parse(text);
+    ASSERT_EQ(back->ChildCount(), 2);
+    EXPECT_EQ(back->GetChild(0)->ClassType(), &TXMLCDataSection::ClassInfo);
+    EXPECT_EQ(back->GetChild(0)->GetText(), "line one\r\n\r\n  indented <raw>\r\n");
+    EXPECT_EQ(back->GetChild(1)->ClassType(), &TXmlCommentSection::ClassInfo);
+    EXPECT_EQ(back->GetChild(1)->GetText(), "a note\r\n\r\nsecond\r\n");
+    EXPECT_EQ(TextOf(*back), text);
+}
+
+// ---- Parsing ----------------------------------------------------------------------------------
+
+TEST_F(XMLElementsTest, ParsingCases) {
+    auto tree =
+        Parse("<?xml version=\"1.0\"?>\r\n<a x=\"1\" y='2'>\r\n  <b>t &amp; &#65;</b>\r\n  <c/>\r\n</a>");
+    EXPECT_EQ(tree->GetName(), "a");
+    EXPECT_EQ(tree->GetAttributeValue("x"), "1");
+    EXPECT_EQ(tree->GetAttributeValue("y"), "'2'") << "a value in apostrophes keeps them";
+    EXPECT_EQ(tree->GetChildText("b"), "t & &#65;");
+    ASSERT_NE(tree->FindChild("c"), nullptr);
+    EXPECT_FALSE(tree->FindChild("c")->HasChildrenList());
+    EXPECT_EQ(tree->GetText(), "") << "whitespace before a child is dropped";
+}
+
+TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreakAndIndentation) {
+    auto tree = Parse("<a>text\r\n    <b>1</b>\r\n</a>");
+    EXPECT_EQ(tree->GetText(), "text\n    ");
+}
+
+TEST_F(XMLElementsTest, ParseErrors) {
+    struct Case {
+        std::string Text;
+        std::string Message;
+    } cases[] = {
+        {"<a>x</b>", "XML Parse error ( expecting \"a\" but found \"b\" ) in line : 1:\r\n<<<a>x</b>>>"},
+        {"a", "XML Parse error ( expecting \"<\" but found \"a\" ) in line : 2:\r\n<<\x1A>>"},
+        {"<1a/>", "XML Parse error ( Identifier expected. ) in line : 1:\r\n<<<1a/>>>"},
+        {"<a 1=\"x\"/>", "XML Parse error ( identifier expected. ) in line : 1:\r\n<<<a 1=\"x\"/>>>"},
+        {"<a b c=\"x\"/>", "XML Parse error ( expected \"=\" ) in line : 1:\r\n<<<a b c=\"x\"/>>>"},
+        {"<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>",
+         "XML Parse error ( DOCTYPE and entity declarations are not supported. ) in line : 1:\r\n"
+         "<<<!DOCTYPE a [<!ENTITY e \"boom\">]><a>&e;</a>>>"},
+        {"<a><!ENTITY e \"boom\"></a>",
+         "XML Parse error ( DOCTYPE and entity declarations are not supported. ) in line : 1:\r\n"
+         "<<<a><!ENTITY e \"boom\"></a>>>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseError(c.Text), c.Message) << c.Text;
+}
+
+TEST_F(XMLElementsTest, TruncatedDocumentsRaise) {
+    const std::string whole = Lines({"<r a=\"1\">", "    <b>text</b>", "    <c />", "    <![CDATA[", "    x",
+                                     "    ]]>", "    <!--", "    n", "    -->", "</r>"});
+    ASSERT_EQ(TextOf(*Parse(whole)), whole);
+    const size_t complete = whole.rfind('>') + 1;
+    for (size_t length = 0; length < complete; ++length)
+        EXPECT_THROW(Parse(whole.substr(0, length)), EPortalServiceError) << whole.substr(0, length);
+}
+
+TEST_F(XMLElementsTest, NestingIsLimited) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    EXPECT_NO_THROW(Parse(nested(kMaxXMLNesting)));
+    EXPECT_THROW(Parse(nested(kMaxXMLNesting + 1)), EPortalServiceError);
+    EXPECT_NO_THROW(Parse(nested(3))) << "the depth count is back to zero after a failure";
+}
+
+// ---- The element as a serializer --------------------------------------------------------------
+
+TEST_F(XMLElementsTest, NamedValues) {
+    auto root = TXMLElement::Create("r");
+    root->WriteString("Name xsi:type=\"xsd:string\"", "abc");
+    root->WriteString("Empty", "");
+    root->WriteInteger("Null", INT32_MIN);
+    root->WriteDateTime("Date", 0);
+    root->WriteString("_listitem_", "own");
+    EXPECT_EQ(root->GetText(), "own");
+    EXPECT_EQ(root->ChildCount(), 2) << "null values leave no element";
+    EXPECT_TRUE(root->HasValue("Empty"));
+    EXPECT_FALSE(root->HasValue("Null"));
+    std::string text = "old";
+    root->ReadString("Missing", text);
+    EXPECT_EQ(text, "") << "a missing string reads as empty";
+    int32_t number = 7;
+    root->ReadInteger("Missing", number);
+    EXPECT_EQ(number, 7) << "a missing typed value stays";
+    root->ReadString("_listitem_", text);
+    EXPECT_EQ(text, "own");
+}
+
+TEST_F(XMLElementsTest, ObjectsAndTypedObjects) {
+    auto point = Make<TTestLabelledPoint>();
+    point->X = 4;
+    point->Label = "L";
+    auto root = TXMLElement::Create("r");
+    root->WriteObject("Plain", point.get());
+    root->WriteTypedObject("Typed xsi:type=\"whatever\"", point.get());
+    root->WriteObject("None", nullptr);
+    EXPECT_EQ(TextOf(*root),
+              Lines({"<r>", "    <Plain>", "        <Name />", "        <X>4</X>", "        <Y>0</Y>",
+                     "        <Visible>false</Visible>", "        <Label>L</Label>", "    </Plain>",
+                     "    <Typed xsi:type=\"ns1:TestLabelledPoint\">", "        <Name />", "        <X>4</X>",
+                     "        <Y>0</Y>", "        <Visible>false</Visible>", "        <Label>L</Label>",
+                     "    </Typed>", "</r>"}));
+
+    auto back = Parse(TextOf(*root));
+    std::unique_ptr<TSerializable> created(back->ReadNewObject("Typed", &TTestPoint::ClassInfo));
+    ASSERT_NE(created, nullptr);
+    ASSERT_EQ(created->ClassType(), &TTestLabelledPoint::ClassInfo);
+    EXPECT_EQ(static_cast<TTestLabelledPoint*>(created.get())->Label, "L");
+    std::unique_ptr<TSerializable> plain(back->ReadNewObject("Plain", &TTestPoint::ClassInfo));
+    EXPECT_EQ(plain->ClassType(), &TTestPoint::ClassInfo) << "no type: the expected class";
+    std::unique_ptr<TSerializable> missing(back->ReadNewObject("Missing", &TTestPoint::ClassInfo));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(static_cast<TTestPoint*>(missing.get())->Initialized) << "returned unread";
+}
+
+TEST_F(XMLElementsTest, ListsWrapTheirItems) {
+    auto list = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    list->AddNew();
+    list->AddNew();
+    static_cast<TTestPoint*>(list->GetItem(1))->X = 2;
+    auto root = TXMLElement::Create("r");
+    root->SetWriteTypeAttributes(true);
+    root->WriteList("Records xsi:type=\"TestPoint\"", list.get());
+    auto empty = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    root->WriteList("None xsi:type=\"TestPoint\"", empty.get());
+    const std::string text = TextOf(*root);
+    EXPECT_EQ(text,
+              Lines({"<r>", "    <Records>", "        <item>", "            <Name />", "            <X>0</X>",
+                     "            <Y>0</Y>", "            <Visible>false</Visible>", "        </item>",
+                     "        <item>", "            <Name />", "            <X>2</X>", "            <Y>0</Y>",
+                     "            <Visible>false</Visible>", "        </item>", "    </Records>",
+                     "    <None />", "</r>"}));
+
+    auto back = Parse(text);
+    auto read = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    read->AddNew();
+    back->ReadList("Records", read.get());
+    ASSERT_EQ(read->GetCount(), 2) << "the list is cleared first";
+    EXPECT_EQ(static_cast<TTestPoint*>(read->GetItem(1))->X, 2);
+    back->ReadList("Missing", read.get());
+    EXPECT_EQ(read->GetCount(), 0);
+}
+
+TEST_F(XMLElementsTest, ReadListTakesEveryChildOfTheWrapperSectionsIncluded) {
+    auto tree = Parse(
+        Lines({"<r>", "    <L>", "        <item><X>1</X></item>", "        <!-- c -->", "    </L>", "</r>"}));
+    auto read = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    tree->ReadList("L", read.get());
+    ASSERT_EQ(read->GetCount(), 2);
+    EXPECT_EQ(static_cast<TTestPoint*>(read->GetItem(0))->X, 1);
+    EXPECT_EQ(static_cast<TTestPoint*>(read->GetItem(1))->X, 0);
+
+    auto noClass = TSerializableList::Create(nullptr, true);
+    EXPECT_THROW(tree->ReadList("L", noClass.get()), rtl::EListError);
+}
+
+TEST_F(XMLElementsTest, RepeatedElements) {
+    auto list = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    list->AddNew();
+    list->Add(NewSerializable<TTestLabelledPoint>());
+    static_cast<TTestPoint*>(list->GetItem(0))->X = 1;
+    static_cast<TTestPoint*>(list->GetItem(1))->X = 2;
+    auto root = TXMLElement::Create("r");
+    root->WriteRepeated("P", list.get());
+    root->WriteRepeatedTyped("T", list.get());
+    EXPECT_EQ(root->CountChildren("P"), 2);
+    EXPECT_EQ(root->CountChildren("T"), 2);
+    EXPECT_EQ(root->FindChild("T", 1)->GetAttributeValue("xsi:type"), "ns1:TestLabelledPoint");
+    EXPECT_TRUE(root->FindChild("T", 1)->GetTyped());
+
+    auto back = Parse(TextOf(*root));
+    auto plain = TSerializableList::Create(&TTestPoint::ClassInfo, false);
+    back->ReadRepeated("P", plain.get());
+    ASSERT_EQ(plain->GetCount(), 2);
+    EXPECT_EQ(plain->GetItem(1)->ClassType(), &TTestPoint::ClassInfo);
+    EXPECT_EQ(static_cast<TTestPoint*>(plain->GetItem(1))->X, 2);
+    auto typed = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    back->ReadRepeatedTyped("T", typed.get());
+    ASSERT_EQ(typed->GetCount(), 2);
+    EXPECT_EQ(typed->GetItem(0)->ClassType(), &TTestPoint::ClassInfo);
+    EXPECT_EQ(typed->GetItem(1)->ClassType(), &TTestLabelledPoint::ClassInfo);
+    back->ReadRepeated("P", plain.get());
+    EXPECT_EQ(plain->GetCount(), 2) << "items freed and read again";
+    plain->ClearAndFree();
+}
+
+TEST_F(XMLElementsTest, TextLists) {
+    auto root = TXMLElement::Create("r");
+    root->WriteStrings("S", {"a", "b"});
+    root->WriteStringList("L", {"x", "y", ""});
+    EXPECT_EQ(TextOf(*root),
+              Lines({"<r>", "    <S>a</S>", "    <S>b</S>", "    <L>", "        <item>x</item>",
+                     "        <item>y</item>", "        <item />", "    </L>", "</r>"}));
+    TTextList texts{"old"};
+    root->ReadStrings("S", texts);
+    EXPECT_EQ(texts, (TTextList{"a", "b"}));
+    root->ReadStringList("L", texts);
+    EXPECT_EQ(texts, (TTextList{"x", "y", ""}));
+    root->ReadStringList("Missing", texts);
+    EXPECT_TRUE(texts.empty());
+}
+
+// ---- Schema values ----------------------------------------------------------------------------
+
+TEST_F(XMLElementsTest, SchemaValues) {
+    EXPECT_EQ(FindSerializableClass("schema", &TSerializable::ClassInfo), &TXMLVariantSchema::ClassInfo);
+    EXPECT_EQ(FindSerializableClass("schema", &TTestPoint::ClassInfo), &TTestPoint::ClassInfo);
+
+    auto schema = TXMLVariantSchema::Create();
+    schema->SetText("<v a=\"1\"><w>2</w></v>");
+    ASSERT_NE(schema->GetElement(), nullptr);
+    EXPECT_EQ(schema->GetElement()->GetChildText("w"), "2");
+    auto out = TXMLStringSerializer::Create();
+    schema->WriteTo(*out);
+    EXPECT_EQ(out->GetText(), Lines({"<v a=\"1\">", "    <w>2</w>", "</v>"}));
+
+    auto tree = Parse(Lines({"<r>", "    <Value>", "        <x>1</x>", "    </Value>", "</r>"}));
+    auto read = TXMLVariantSchema::Create();
+    tree->ReadObject("Value", read.get());
+    EXPECT_EQ(read->GetText(), Lines({"<Value>", "    <x>1</x>", "</Value>"}));
+
+    auto broken = TXMLVariantSchema::Create();
+    broken->SetText("<v>");
+    EXPECT_THROW(broken->GetElement(), EPortalServiceError);
+}
+
+} // namespace
+} // namespace gorvik
