@@ -1,7 +1,7 @@
 # Test programs.
 #
 #   gorvik_add_test(NAME <exe> LABEL <label> SOURCES <files...> LIBS <libs...>
-#                   [PATHS <VARIABLE>=<path> ...])
+#                   [PATHS <VARIABLE>=<path> ...] [PCH <header> ...])
 #
 # One GoogleTest executable per folder of tests. CTest runs each test suite of the program as one
 # test named <exe>.<Suite>, in a process of its own (far fewer processes than one per case; a failing
@@ -12,6 +12,9 @@
 # environment, never through the compiler's command line: every checkout and build folder then
 # compiles the test programs alike and a fresh clone reuses the compiler cache of earlier builds.
 # GORVIK_FIXTURES (tests/fixtures) is given to every test.
+#
+# The test framework's headers are precompiled once for all programs; a program whose sources all
+# include another heavy header (PCH) gets a precompiled header of its own with both.
 include_guard(GLOBAL)
 
 set(GORVIK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GorvikTestSuites.cmake)
@@ -26,13 +29,17 @@ add_library(gorvik_test_common INTERFACE)
 gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/tests/common)
 
 function(gorvik_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PATHS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PATHS;PCH" ${ARGN})
   if(NOT T_NAME OR NOT T_LABEL OR NOT T_SOURCES)
     message(FATAL_ERROR "gorvik_add_test: NAME, LABEL and SOURCES are needed")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gorvik_test_common GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${T_NAME} REUSE_FROM gorvik_test_pch)
+  if(T_PCH)
+    target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
+  else()
+    target_precompile_headers(${T_NAME} REUSE_FROM gorvik_test_pch)
+  endif()
 
   set(environment "GORVIK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" ${T_PATHS})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake)
