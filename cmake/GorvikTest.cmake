@@ -23,6 +23,9 @@ set(GORVIK_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GorvikTestSuites.cmake)
 add_library(gorvik_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
 target_link_libraries(gorvik_test_pch PUBLIC GTest::gtest GTest::gmock)
 target_precompile_headers(gorvik_test_pch PUBLIC <gtest/gtest.h> <gmock/gmock.h>)
+# A precompiled header serves only code compiled with the same code model: the test programs and
+# their header are compiled as the compiler's default executables are, not as shared-library code.
+set_target_properties(gorvik_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 
 # Shared helpers of the tests: #include "common/...".
 add_library(gorvik_test_common INTERFACE)
@@ -34,6 +37,7 @@ function(gorvik_add_test)
     message(FATAL_ERROR "gorvik_add_test: NAME, LABEL and SOURCES are needed")
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gorvik_test_common GTest::gtest GTest::gmock GTest::gtest_main)
   if(T_PCH)
     target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
