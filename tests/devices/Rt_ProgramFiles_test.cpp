@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct THexCase {
     std::vector<std::string> Messages;
 };
 
+void PrintTo(const THexCase& c, std::ostream* os) {
+    *os << c.Fixture << (c.Ok ? " loads" : " fails") << ", size " << c.Size << ", " << c.Errors << " errors";
+}
+
 class HexLoadTest : public ProgramFilesTest, public ::testing::WithParamInterface<THexCase> {};
 
 TEST_P(HexLoadTest, FillsTheImageAndReportsErrors) {
@@ -76,6 +81,8 @@ TEST_P(HexLoadTest, FillsTheImageAndReportsErrors) {
     }
     EXPECT_EQ(TakeMessages(), c.Messages);
     EXPECT_TRUE(image.GuardIntact());
+    // The size pass reads the records as the load does; a failing file has no size.
+    EXPECT_EQ(GetProgramFileSize(file), c.Ok ? c.Size : 0);
 }
 
 const std::string kErrorsSummary = "Error: Errors Found When Loading Hex File: errors.hex\r\r     Lines With Errors: 3";
@@ -93,8 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  {{16, 1}, {17, 2}, {18, 3}, {19, 4}, {48, 7}},
                  {"Error: Hex File Error : Line 2", kErrorsSummary}},
-        // An extended segment address changes nothing.
-        THexCase{"segment.hex", true, 18, 0, {{16, 9}, {17, 9}}, {}},
+        // An extended segment address of 0x1000 puts the data at 0x10000 onwards.
+        THexCase{"segment.hex", true, 65554, 0, {{65552, 9}, {65553, 9}}, {}},
+        // Segment and linear addresses each replace the base the other set.
+        THexCase{"segments.hex",
+                 true,
+                 0x10101,
+                 0,
+                 {{0x20, 0x21}, {0x21, 0x22}, {0x10100, 0x31}, {2, 0x41}},
+                 {}},
+        // The size is the highest address, not the last record's.
+        THexCase{"descending.hex", true, 0x32, 0, {{0x30, 5}, {0x31, 6}, {0x10, 7}}, {}},
         // Records after the end-of-file record still count; a later byte overwrites.
         THexCase{"overwrite.hex", true, 2, 0, {{0, 1}, {1, 0xAA}}, {}},
         THexCase{"truncated.hex",
@@ -210,6 +226,8 @@ struct TElfBuilder {
     bool LittleEndian = false;
     bool WithoutNameTable = false;
     int64_t TableOffsetShift = 0;
+    uint16_t EntrySize = 40; // the header's entry size; the entries written have 40 bytes
+    uint16_t Count = 0;      // non-zero: the header's section count in place of the real one
     uint32_t BadNameOffset = 0; // non-zero: the first section's name offset
     size_t CutTo = 0; // non-zero: the file ends there
 
@@ -262,8 +280,8 @@ struct TElfBuilder {
         body[4] = 1; // 32-bit
         body[5] = LittleEndian ? 1 : 2;
         Put32(body, 32, static_cast<uint32_t>(tableOffset + TableOffsetShift));
-        Put16(body, 46, 40);
-        Put16(body, 48, static_cast<uint16_t>(headers.size()));
+        Put16(body, 46, EntrySize);
+        Put16(body, 48, Count ? Count : static_cast<uint16_t>(headers.size()));
         Put16(body, 50, namesIndex);
         if (LittleEndian)
             for (size_t at : {32, 46, 48, 50})
@@ -323,6 +341,19 @@ TEST_F(ProgramFilesTest, ElfNamesComeFromTheTableTheHeaderNames) {
     EXPECT_EQ(GetProgramFileSize(file), 0x14);
 }
 
+TEST_F(ProgramFilesTest, ElfTextWithoutTheAllocatedFlagIsLeftOut) {
+    TElfBuilder elf;
+    elf.Sections = {{".text", 1, 6, 0x0, Bytes(4, 1)}, {".text", 1, 4, 0x40, Bytes(4, 9)}};
+    const std::string file = WriteFile("unallocated.elf", elf.Build());
+    EXPECT_EQ(GetProgramFileSize(file), 4);
+    TGuardedImage image(0x80);
+    const TLoadResult result = Load(file, image.Image());
+    EXPECT_TRUE(result.Ok);
+    EXPECT_EQ(result.Size, 4);
+    EXPECT_EQ(image.Cells[3], 4u);
+    EXPECT_EQ(image.Cells[0x40], kSentinel);
+}
+
 TEST_F(ProgramFilesTest, ElfWithoutSectionsIsEmptyButValid) {
     TElfBuilder elf;
     elf.WithoutNameTable = true;
@@ -341,6 +372,8 @@ struct TBrokenElf {
     std::string FirstMessage; // after the file name
     int32_t SizePass = 0; // what the size pass answers
 };
+
+void PrintTo(const TBrokenElf& c, std::ostream* os) { *os << c.Name << ".elf:" << c.FirstMessage; }
 
 class BrokenElfTest : public ProgramFilesTest, public ::testing::WithParamInterface<TBrokenElf> {};
 
@@ -378,6 +411,15 @@ INSTANTIATE_TEST_SUITE_P(
         TBrokenElf{"noheader", Broken([](TElfBuilder& e) { e.CutTo = 40; }), kNotValid},
         TBrokenElf{"nonames", Broken([](TElfBuilder& e) { e.WithoutNameTable = true; }), kNotValid},
         TBrokenElf{"namebeyond", Broken([](TElfBuilder& e) { e.BadNameOffset = 5000; }), kNotValid},
+        // Entries of size 0 would make all 65,535 sections the name table's header (the fifth).
+        TBrokenElf{"zeroentrysize", Broken([](TElfBuilder& e) {
+                       e.EntrySize = 0;
+                       e.Count = 0xFFFF;
+                       e.TableOffsetShift = 4 * 40;
+                   }),
+                   kNotValid},
+        TBrokenElf{"shortentries", Broken([](TElfBuilder& e) { e.EntrySize = 39; }), kNotValid},
+        TBrokenElf{"countbeyond", Broken([](TElfBuilder& e) { e.Count = 0xFFFF; }), kNotValid},
         TBrokenElf{"highaddress", Broken([](TElfBuilder& e) { e.Sections[0].Address = 0x80000000u; }),
                    " : section \".text\" at address 0x80000000 lies beyond the largest program image (67108864 "
                    "bytes)"},
@@ -471,7 +513,10 @@ TEST_F(ProgramFilesTest, BinaryFileLargerThanTheImageIsRefused) {
                             "Error: Errors Found When Loading Bin File: grown.bin\r\r    Number of Errors: 1"));
 }
 
-TEST_F(ProgramFilesTest, BinaryFileBeyondTheLargestImageIsNeverSized) {
+TEST_F(ProgramFilesTest, BinaryFilesAreSizedUpToTheLargestImageOnly) {
+    const std::string largest = WriteFile("largest.bin", "");
+    std::filesystem::resize_file(largest, static_cast<uintmax_t>(kMaxProgramImageCells));
+    EXPECT_EQ(GetProgramFileSize(largest), kMaxProgramImageCells);
     const std::string file = WriteFile("huge.bin", "");
     std::filesystem::resize_file(file, static_cast<uintmax_t>(kMaxProgramImageCells) + 1);
     EXPECT_EQ(GetProgramFileSize(file), 0);
@@ -481,6 +526,93 @@ TEST_F(ProgramFilesTest, BinaryFileBeyondTheLargestImageIsNeverSized) {
               "Error: huge.bin has 67108865 bytes; the last address 0x04000000 lies beyond the largest program "
               "image (67108864 bytes)");
 }
+
+// ---- The edges of the image, in every format ----------------------------------------------------
+
+// One record line with its checksum.
+std::string HexLine(uint32_t address, uint8_t type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(data.size()), static_cast<uint8_t>(address >> 8),
+                               static_cast<uint8_t>(address), type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    uint8_t sum = 0;
+    for (const uint8_t byte : bytes)
+        sum = static_cast<uint8_t>(sum + byte);
+    bytes.push_back(static_cast<uint8_t>(0x100 - sum));
+    std::string line = ":";
+    for (const uint8_t byte : bytes)
+        line += rtl::IntToHex(byte, 2);
+    return line + "\r\n";
+}
+
+// A program whose only byte, 0x5A, belongs at the given address.
+std::string HexProgramAt(uint32_t address) {
+    return HexLine(0, 4, {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16)}) +
+           HexLine(address & 0xFFFF, 0, {0x5A}) + HexLine(0, 1, {});
+}
+
+std::string ElfProgramAt(uint32_t address) {
+    TElfBuilder elf;
+    elf.Sections = {{".text", 1, 6, address, "\x5A"}};
+    return elf.Build();
+}
+
+std::string BinaryProgramAt(uint32_t address) { return std::string(address, '\0') + '\x5A'; }
+
+struct TEdgeCase {
+    const char* Extension;
+    std::string (*ProgramAt)(uint32_t address);
+};
+
+void PrintTo(const TEdgeCase& c, std::ostream* os) { *os << "a program file named " << c.Extension; }
+
+std::string EdgeCaseName(const ::testing::TestParamInfo<TEdgeCase>& info) {
+    return std::string(info.param.Extension + 1);
+}
+
+class ImageEdgeTest : public ProgramFilesTest, public ::testing::WithParamInterface<TEdgeCase> {};
+
+TEST_P(ImageEdgeTest, TheLastCellIsWrittenAndOnePastIsRefused) {
+    const std::string file = WriteFile(std::string("edge") + GetParam().Extension, GetParam().ProgramAt(0x13));
+    ASSERT_EQ(GetProgramFileSize(file), 0x14);
+    TGuardedImage exact(0x14);
+    const TLoadResult fits = Load(file, exact.Image());
+    EXPECT_TRUE(fits.Ok);
+    EXPECT_EQ(fits.Size, 0x14);
+    EXPECT_EQ(exact.Cells[0x13], 0x5Au);
+    EXPECT_TRUE(exact.GuardIntact());
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+
+    TGuardedImage shorter(0x13);
+    const TLoadResult refused = Load(file, shorter.Image());
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Size, 0);
+    EXPECT_TRUE(shorter.GuardIntact());
+    EXPECT_EQ(TakeMessages().size(), 2u) << "the reason and the summary";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImageEdgeTest,
+                         ::testing::Values(TEdgeCase{".hex", HexProgramAt}, TEdgeCase{".elf", ElfProgramAt},
+                                           TEdgeCase{".bin", BinaryProgramAt}),
+                         EdgeCaseName);
+
+// Only the size pass runs: no image of that size is made.
+class LargestImageEdgeTest : public ProgramFilesTest, public ::testing::WithParamInterface<TEdgeCase> {};
+
+TEST_P(LargestImageEdgeTest, TheLastAddressIsSizedAndOnePastIsRefused) {
+    const std::string last = WriteFile(std::string("last") + GetParam().Extension,
+                                       GetParam().ProgramAt(static_cast<uint32_t>(kMaxProgramImageCells) - 1));
+    EXPECT_EQ(GetProgramFileSize(last), kMaxProgramImageCells);
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+    const std::string beyond = WriteFile(std::string("beyond") + GetParam().Extension,
+                                         GetParam().ProgramAt(static_cast<uint32_t>(kMaxProgramImageCells)));
+    EXPECT_EQ(GetProgramFileSize(beyond), 0);
+    EXPECT_EQ(TakeMessages().size(), 2u) << "the reason and the summary";
+}
+
+// A binary file that large is sized from the file system; its edge is with the binary tests.
+INSTANTIATE_TEST_SUITE_P(Formats, LargestImageEdgeTest,
+                         ::testing::Values(TEdgeCase{".hex", HexProgramAt}, TEdgeCase{".elf", ElfProgramAt}),
+                         EdgeCaseName);
 
 TEST(ProgramImageTest, ClearingStopsAtTheFirst65536CellsAndAtTheImage) {
     std::vector<uint32_t> cells(70000, 0xFFFFFFFFu);

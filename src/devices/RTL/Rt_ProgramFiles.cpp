@@ -169,11 +169,13 @@ bool THexLoader::Load(bool sizeOnly) {
     bool ok = ReadRecords(records);
     uint32_t base = 0;
     for (const TStoredRecord& record : records) {
-        if (record.RecordType == kHexExtendedLinearAddress) {
+        if (record.RecordType == kHexExtendedLinearAddress ||
+            record.RecordType == kHexExtendedSegmentAddress) {
             // Bytes past a short record's count read as 0.
             const uint8_t high = record.ByteCount > 0 ? FData[record.DataOffset] : 0;
             const uint8_t low = record.ByteCount > 1 ? FData[record.DataOffset + 1] : 0;
-            base = (uint32_t(high) << 24) | (uint32_t(low) << 16);
+            const uint32_t value = (uint32_t(high) << 8) | low;
+            base = record.RecordType == kHexExtendedLinearAddress ? value << 16 : value << 4;
         } else if (record.RecordType == kHexDataRecord) {
             ok = ApplyData(record, base, sizeOnly) && ok;
         }
@@ -227,6 +229,22 @@ std::unique_ptr<TSection> ReadSectionHeader(const uint8_t* p) {
     return section;
 }
 
+// The section's name is ".text" (ignoring case). Reads no further into the name table than that
+// name, where GetName would read on up to the next zero.
+bool IsNamedText(const TSection& section) {
+    static constexpr std::string_view kText = ".text";
+    if (!section.Owner || !section.Owner->NameTable)
+        return false;
+    const std::span<const uint8_t> table = section.Owner->NameTable->Data;
+    if (section.NameOffset >= table.size())
+        return false;
+    const std::span<const uint8_t> name = table.subspan(section.NameOffset);
+    // A name ends at a zero or at the end of the table.
+    if (name.size() < kText.size() || (name.size() > kText.size() && name[kText.size()] != 0))
+        return false;
+    return SameTextAscii(std::string_view(reinterpret_cast<const char*>(name.data()), kText.size()), kText);
+}
+
 } // namespace
 
 bool TSection::IsLoadable() const { return Size != 0 && (Type & 9) != 0 && (Flags & 2) != 0; }
@@ -234,7 +252,7 @@ bool TSection::IsLoadable() const { return Size != 0 && (Type & 9) != 0 && (Flag
 std::string TSection::GetName() const {
     if (!Owner || !Owner->NameTable)
         return std::string();
-    const std::vector<uint8_t>& table = Owner->NameTable->Data;
+    const std::span<const uint8_t> table = Owner->NameTable->Data;
     if (NameOffset >= table.size())
         return std::string();
     const auto begin = table.begin() + NameOffset;
@@ -249,10 +267,11 @@ bool TElfFile::Invalid() const {
 bool TElfFile::Load() {
     if (!rtl::FileExists(FileName))
         return false;
-    const std::string text = rtl::ReadFileBytes(FileName);
-    Bytes.assign(text.begin(), text.end());
+    // The sections see the bytes: they go first.
     Sections.clear();
     NameTable = nullptr;
+    const std::string text = rtl::ReadFileBytes(FileName);
+    Bytes.assign(text.begin(), text.end());
     if (!HasElfMagic(Bytes.data(), Bytes.size())) {
         ShowErrorMessage(NameOnly(FileName) + " is not an ELF file");
         return false;
@@ -264,17 +283,20 @@ bool TElfFile::Load() {
     const uint64_t entrySize = BigEndian16(&Bytes[46]);
     const uint32_t count = BigEndian16(&Bytes[48]);
     const uint32_t namesIndex = BigEndian16(&Bytes[50]);
+    // Shorter entries would overlap, so that a small file could name the same header thousands of
+    // times; every entry must be whole and in the file before any is read.
+    if (count > 0 && (entrySize < kSectionHeaderSize ||
+                      tableOffset + entrySize * (count - 1) + kSectionHeaderSize > Bytes.size()))
+        return Invalid();
+    Sections.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t offset = tableOffset + entrySize * i;
-        if (offset + kSectionHeaderSize > Bytes.size())
-            return Invalid();
         std::unique_ptr<TSection> section = ReadSectionHeader(&Bytes[static_cast<size_t>(offset)]);
         section->Owner = this;
         if (section->Type != kSectionNoBits) {
             if (uint64_t(section->Offset) + section->Size > Bytes.size())
                 return Invalid();
-            const auto from = Bytes.begin() + section->Offset;
-            section->Data.assign(from, from + section->Size);
+            section->Data = std::span<const uint8_t>(Bytes).subspan(section->Offset, section->Size);
         }
         if (!NameTable && section->Type == kSectionStringTable)
             NameTable = section.get();
@@ -299,7 +321,7 @@ bool TElfFile::CopyTextSections(TProgramImage image, int32_t& size, bool sizeOnl
     size = 0;
     std::vector<const TSection*> texts;
     for (const auto& section : Sections) {
-        if (!section->IsLoadable() || !SameTextAscii(section->GetName(), ".text"))
+        if (!section->IsLoadable() || !IsNamedText(*section))
             continue;
         const uint64_t end = uint64_t(section->Address) + section->Size;
         const std::string problem = RangeProblem(section->Address, end, image, sizeOnly);

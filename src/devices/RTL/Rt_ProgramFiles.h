@@ -53,8 +53,11 @@ bool LoadBinaryFile(const std::string& fileName, TProgramImage image, int32_t& s
 
 // ---- Intel HEX -----------------------------------------------------------------------------------
 
-// Record types that act: 0 data, 4 extended linear address (the upper 16 bits of the address).
+// Record types that act: 0 data; 2 extended segment address (the base becomes its value times 16)
+// and 4 extended linear address (its value gives the upper 16 bits of the base), each replacing
+// the base the other set. End of file and start addresses change nothing.
 inline constexpr uint8_t kHexDataRecord = 0;
+inline constexpr uint8_t kHexExtendedSegmentAddress = 2;
 inline constexpr uint8_t kHexExtendedLinearAddress = 4;
 
 // One record line.
@@ -122,8 +125,9 @@ public:
     uint32_t Alignment = 0;
     uint32_t EntrySize = 0;
     TElfFile* Owner = nullptr;
-    // The section's bytes; empty for type 8, which has none in the file and reads as zeros.
-    std::vector<uint8_t> Data;
+    // The section's bytes, seen in the file's bytes rather than copied (a file may name the same
+    // bytes in every one of its sections); empty for type 8, which has none and reads as zeros.
+    std::span<const uint8_t> Data;
 
     // Not empty, of type 1 or 8 (type AND 9), allocated (flags AND 2).
     bool IsLoadable() const;
@@ -135,9 +139,13 @@ public:
 class TElfFile {
 public:
     explicit TElfFile(std::string fileName) : FileName(std::move(fileName)) {}
+    // Sections point back at their file and see its bytes.
+    TElfFile(const TElfFile&) = delete;
+    TElfFile& operator=(const TElfFile&) = delete;
 
     // False for a missing file (without message) and for a file that is no valid ELF file (with
-    // its message). Headers, section data and names must lie within the file.
+    // its message). Section headers must be at least of the standard size and all lie within the
+    // file, as must section data and names.
     bool Load();
     // Copies every loadable ".text" section to its address; size is the end of the furthest one.
     // False, with its message, when one lies beyond the largest image or (not size-only) beyond
