@@ -277,6 +277,11 @@ struct TIdCase {
     int32_t BoardType;
 };
 
+void PrintTo(const TIdCase& c, std::ostream* os) {
+    *os << "id $" << rtl::IntToHex(c.Id, 8) << (c.Controller ? ", board controller" : ", no board controller")
+        << ", board type " << c.BoardType;
+}
+
 class BoardIdTest : public CompanionLibrariesTest, public ::testing::WithParamInterface<TIdCase> {};
 
 TEST_P(BoardIdTest, WithoutLibraryTheNormalizedIdsDecide) {
@@ -292,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BoardIdTest,
                                            TIdCase{0xF0021473, true, 7},
                                            // No board controller: the desktop board's type.
                                            TIdCase{0x27473, false, 2}, TIdCase{0x0141436B, false, 2},
-                                           TIdCase{0, false, 2}));
+                                           TIdCase{0, false, 2}),
+                         [](const auto& info) { return "Id" + rtl::IntToHex(info.param.Id, 8); });
 
 TEST_F(CompanionLibrariesTest, NormalizedIdsKeepTheVersionOfOneManufacturer) {
     EXPECT_EQ(NormalizeJTagId(0x1141436B), 0x0141436Bu);

@@ -2,6 +2,8 @@
 
 #include "devices/Manage_WorkbenchUtilities.h"
 
+#include "common/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,25 @@ class NameTableLookupTest : public ::testing::TestWithParam<TLookup> {};
 
 TEST_P(NameTableLookupTest, FindsTheKeywordIgnoringCase) {
     EXPECT_EQ(GetParam().Lookup(GetParam().Text), GetParam().Expected) << GetParam().Text;
+}
+
+// The lookup a case calls, by the name its case is listed under.
+const char* LookupName(int32_t (*lookup)(std::string_view)) {
+    static const std::pair<int32_t (*)(std::string_view), const char*> kLookups[] = {
+        {GetProcessAction, "ProcessAction"},
+        {GetProcessTarget, "ProcessTarget"},
+        {GetDeviceListAction, "DeviceListAction"},
+        {GetHardDeviceFlowAction, "HardDeviceFlowAction"},
+        {GetChainAction, "ChainAction"},
+        {GetPortScope, "PortScope"}};
+    for (const auto& [function, name] : kLookups)
+        if (function == lookup)
+            return name;
+    return "OtherLookup";
+}
+
+void PrintTo(const TLookup& c, std::ostream* os) {
+    *os << LookupName(c.Lookup) << "(\"" << c.Text << "\") = " << c.Expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Scopes are keywords, not parameter texts.
         TLookup{"singleport", GetPortScope, eScope_SinglePort},
         TLookup{"Singl", GetPortScope, 0},
-        TLookup{"Target=Live", GetPortScope, 0}));
+        TLookup{"Target=Live", GetPortScope, 0}),
+    [](const auto& info) {
+        return std::string(LookupName(info.param.Lookup)) + "_" + testsupport::CaseName(info.param.Text);
+    });
 
 TEST(NameTablesTest, CoreKinds) {
     EXPECT_EQ(GetCoreKind("NEXUS_CORE=processor_standard"), eCoreKind_Processor_Normal);

@@ -373,7 +373,7 @@ struct TBrokenElf {
     int32_t SizePass = 0; // what the size pass answers
 };
 
-void PrintTo(const TBrokenElf& c, std::ostream* os) { *os << c.Name << ".elf:" << c.FirstMessage; }
+void PrintTo(const TBrokenElf& c, std::ostream* os) { *os << c.Name << ".elf" << c.FirstMessage; }
 
 class BrokenElfTest : public ProgramFilesTest, public ::testing::WithParamInterface<TBrokenElf> {};
 
@@ -563,7 +563,7 @@ struct TEdgeCase {
     std::string (*ProgramAt)(uint32_t address);
 };
 
-void PrintTo(const TEdgeCase& c, std::ostream* os) { *os << "a program file named " << c.Extension; }
+void PrintTo(const TEdgeCase& c, std::ostream* os) { *os << "a program in a " << c.Extension << " file"; }
 
 std::string EdgeCaseName(const ::testing::TestParamInfo<TEdgeCase>& info) {
     return std::string(info.param.Extension + 1);

@@ -7,6 +7,7 @@
 // independently of the class's own declaration.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct TFieldSpec {
     std::vector<std::string> Values; // enumeration value names
     std::string Class;               // record or list item class
 };
+
+// A row as the test list shows it.
+inline void PrintTo(const TPortalClassRow& row, std::ostream* os) {
+    *os << row.ClassName << " registered as \"" << row.Registered << "\", based on " << row.Base;
+}
 
 // The rows of every area's classes.
 const std::vector<TPortalClassRow>& PortalClassRows();

@@ -129,6 +129,11 @@ struct TKeyCase {
     bool MovesOn;
 };
 
+void PrintTo(const TKeyCase& c, std::ostream* os) {
+    *os << c.Name << ": key " << c.Key << ", key data $" << rtl::IntToHex(static_cast<uint32_t>(c.KeyData), 8)
+        << (c.MovesOn ? ", moves on" : ", stays");
+}
+
 class TabTest : public HolderTest, public ::testing::WithParamInterface<TKeyCase> {};
 
 TEST_P(TabTest, TabGoesOnToTheParentForm) {

@@ -42,6 +42,11 @@ struct TFreeCase {
     bool FreedAtOnce;
 };
 
+void PrintTo(const TFreeCase& c, std::ostream* os) {
+    *os << c.Name << ": " << (c.FreeAtOnce ? "free at once" : "free later") << ", "
+        << (c.WithWindow ? "with" : "without") << " window, " << (c.WithHost ? "with" : "without") << " host";
+}
+
 class FreeingTest : public ExternalFormTest, public ::testing::WithParamInterface<TFreeCase> {};
 
 TEST_P(FreeingTest, TheFormIsFreedAtOnceOrAfterTheCurrentMessage) {

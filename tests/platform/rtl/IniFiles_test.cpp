@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <unistd.h>
 
 namespace rtl {
@@ -18,6 +19,10 @@ Texts Items(const TStrings& strings) {
 }
 
 enum class Kind { WriteThrough, InMemory };
+
+void PrintTo(Kind kind, std::ostream* os) {
+    *os << (kind == Kind::WriteThrough ? "TIniFile" : "TMemIniFile");
+}
 
 std::unique_ptr<TCustomIniFile> Open(Kind kind, const std::string& fileName) {
     if (kind == Kind::WriteThrough)

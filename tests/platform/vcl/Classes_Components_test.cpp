@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,12 @@ TEST(ComponentTree, DestroyingMarksTheWholeTree) {
 struct TNameCase {
     const char* Name;
     bool Valid;
+    const char* Case; // the case's name in the test list
 };
+
+void PrintTo(const TNameCase& c, std::ostream* os) {
+    *os << '"' << c.Name << (c.Valid ? "\" accepted" : "\" refused");
+}
 
 class ComponentNames : public ::testing::TestWithParam<TNameCase> {};
 
@@ -160,10 +166,12 @@ TEST_P(ComponentNames, OnlyIdentifiersAreAccepted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ComponentNames,
-                         ::testing::Values(TNameCase{"Button1", true}, TNameCase{"_x", true}, TNameCase{"", true},
-                                           TNameCase{"1abc", false}, TNameCase{"a b", false},
-                                           TNameCase{"a-b", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComponentNames,
+    ::testing::Values(TNameCase{"Button1", true, "LetterFirst"}, TNameCase{"_x", true, "UnderscoreFirst"},
+                      TNameCase{"", true, "Empty"}, TNameCase{"1abc", false, "DigitFirst"},
+                      TNameCase{"a b", false, "WithSpace"}, TNameCase{"a-b", false, "WithDash"}),
+    [](const auto& info) { return std::string(info.param.Case); });
 
 TEST(ComponentTree, NamesAreUniqueAmongSiblingsIgnoringCase) {
     std::vector<std::string> log;

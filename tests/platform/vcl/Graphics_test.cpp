@@ -3,11 +3,30 @@
 
 #include "os/text/Text.h"
 
+#include "common/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include <unistd.h>
+
+namespace vcl {
+
+// The pixel formats as the tests name them.
+static const char* PixelFormatName(TPixelFormat format) {
+    static constexpr const char* kNames[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
+                                             "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
+    const auto index = static_cast<size_t>(format);
+    return index < std::size(kNames) ? kNames[index] : "pfUnknown";
+}
+
+static void PrintTo(TPixelFormat format, std::ostream* os) {
+    *os << PixelFormatName(format);
+}
+
+} // namespace vcl
 
 namespace {
 
@@ -43,6 +62,10 @@ struct TColorNameCase {
     const char* Text;
 };
 
+void PrintTo(const TColorNameCase& c, std::ostream* os) {
+    *os << '"' << c.Text << "\" is $" << rtl::IntToHex(static_cast<uint32_t>(c.Color), 8);
+}
+
 class ColourNames : public ::testing::TestWithParam<TColorNameCase> {};
 
 TEST_P(ColourNames, NamesAndNumbersGoBothWays) {
@@ -54,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ColourNames,
                          ::testing::Values(TColorNameCase{clBtnFace, "clBtnFace"}, TColorNameCase{clRed, "clRed"},
                                            TColorNameCase{clNone, "clNone"},
                                            TColorNameCase{0x123456, "$00123456"},
-                                           TColorNameCase{static_cast<TColor>(0x8000000F), "$8000000F"}));
+                                           TColorNameCase{static_cast<TColor>(0x8000000F), "$8000000F"}),
+                         [](const auto& info) { return testsupport::CaseName(info.param.Text); });
 
 TEST(Colours, AFilterCanNameTheOlderSystemColourForm) {
     SetColorToIdentFilter([](TColor c) {
@@ -237,7 +261,8 @@ TEST_P(BitmapFiles, SaveAndLoadKeepFormatSizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapFiles,
                          ::testing::Values(TPixelFormat::pf1bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit,
-                                           TPixelFormat::pfDevice));
+                                           TPixelFormat::pfDevice),
+                         [](const auto& info) { return std::string(PixelFormatName(info.param)); });
 
 TEST(Bitmaps, FormFileDataIsALengthAndAFileAndStopsAtItsEnd) {
     auto bitmap = FilledBitmap(2, 2, clRed);
