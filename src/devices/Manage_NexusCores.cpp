@@ -1,5 +1,7 @@
 #include "devices/Manage_NexusCores.h"
 
+#include "devices/Manage_NexusCores_Fields.h"
+
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
@@ -23,6 +25,55 @@ namespace {
 
 using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
+
+// Loaded as the file name of a document of the core's project, saved as that document's full path.
+constexpr const char* kDocumentNameParameter = "DocumentName";
+// Each child core name is saved as this and its position; any such name with a value loads one.
+constexpr const char* kChildCorePrefix = "ChildCore";
+
+bool IsChildCoreParameter(std::string_view name) {
+    const size_t length = std::string_view(kChildCorePrefix).size();
+    return name.size() >= length && SameTextAscii(name.substr(0, length), kChildCorePrefix);
+}
+
+// One item of a core's identity, read through the interface, so that a kind's own answer counts
+// on both sides.
+using TIdentityItem = std::string (*)(INexusCore_Internal& core);
+
+template <rtl::HRESULT (INexusCore::*Get)(std::u16string&)> std::string IdentityText(INexusCore_Internal& core) {
+    std::u16string value;
+    rtl::CheckResult((core.*Get)(value));
+    return Utf16ToUtf8(value);
+}
+
+template <class T, rtl::HRESULT (INexusCore::*Get)(T&)> std::string IdentityNumber(INexusCore_Internal& core) {
+    T value{};
+    rtl::CheckResult((core.*Get)(value));
+    return rtl::IntToStr(value);
+}
+
+std::string IdentitySubProjectPath(INexusCore_Internal& core) { return core.GetSubProjectPath(); }
+
+// What makes a core of a later compile the same core, in the order it is compared; the child core
+// names follow, and then the fields the kind compares.
+constexpr TIdentityItem kIdentity[] = {
+    IdentitySubProjectPath,
+    IdentityText<&INexusCore::GetAspComponentDesignator>,
+    IdentityText<&INexusCore::GetProjectPath>,
+    IdentityNumber<uint8_t, &INexusCore::GetKind>,
+    IdentityText<&INexusCore::GetComponentDesignator>,
+    IdentityText<&INexusCore::GetLibraryReference>,
+    IdentityText<&INexusCore::GetDocumentPath>,
+    IdentityText<&INexusCore::GetProgramFileName>,
+    IdentityNumber<int32_t, &INexusCore::GetJTagIndex>,
+};
+
+// The parameter text the other core saves, parsed.
+void ParseSavedParameters(INexusCore* other, TParameterList& list) {
+    std::u16string text;
+    rtl::CheckResult(other->SaveToParameters(text));
+    list.SetText(Utf16ToUtf8(text));
+}
 
 // The component kind of the schematic iterator's filter.
 constexpr int kSchematicComponentKind = 24;
@@ -88,6 +139,7 @@ void SetCoreParameterValue(std::string& text, std::string_view name, std::string
 // ---- Creation and life -----------------------------------------------------------------------------
 
 TNexusCore::TNexusCore() {
+    ResetCoreFields(FieldTable(), *this);
     FChildCoreNames.SetCaseSensitive(false);
     FChildCoreNames.SetDuplicates(rtl::TDuplicates::dupIgnore);
     FChildCoreNames.SetSorted(true);
@@ -101,6 +153,32 @@ TNexusCore::TNexusCore() {
 }
 
 rtl::ComPtr<TNexusCore> TNexusCore::Create() { return rtl::ComPtr<TNexusCore>(new TNexusCore()); }
+
+const TCoreFieldTable& TNexusCore::FieldTable() {
+    using C = TNexusCore;
+    // In the order they are saved. The base announces none and answers only the download address;
+    // its identity is compared through the interface.
+    static constexpr TCoreField kFields[] = {
+        CoreNumberField("NEXUS_JTAG_INDEX", &C::FJTagIndex).DefaultTo("-1"),
+        CoreTextField("ProjectPath", &C::FProjectPath),
+        CoreTextField("SubProjectPath", &C::FSubProjectPath).DontSave(),
+        CoreTextField("ComponentDesignator", &C::FComponentDesignator),
+        CoreTextField("ComponentUniqueID", &C::FComponentUniqueId),
+        CoreTextField("AspComponentDesignator", &C::FAspComponentDesignator),
+        CoreTextField("BaseComponentDesignator", &C::FBaseComponentDesignator),
+        CoreTextField("LibraryReference", &C::FLibraryReference),
+        CoreTextField("Description", &C::FDescription),
+        CoreTextField(kDocumentNameParameter, &C::FDocumentPath).LoadByCore(),
+        CoreAddressField("ProgramDownloadAddress", &C::FProgramDownloadAddress).Answer(),
+    };
+    static constexpr TCoreFieldTable kTable{kFields};
+    return kTable;
+}
+
+void TNexusCore::SetKindFields(const TCoreFieldTable& table) {
+    FKindFields = &table;
+    ResetCoreFields(table, *this);
+}
 
 void CreateNexusCore(const char* parameters, rtl::ComPtr<INexusCore>& core) {
     core = nullptr;
@@ -293,120 +371,84 @@ void TNexusCore::DoLoadFromParameters(std::string_view parameters) {
     FChildCoreNames.Clear();
     TParameterList list;
     list.SetText(parameters);
-    std::string documentName;
-    bool hasDocumentName = false;
+    LoadCoreFields(FieldTable(), *this, list);
+    const TParameter* documentName = nullptr;
     for (int i = 0; i < list.Count(); ++i) {
         const TParameter& p = *list.Items(i);
-        if (SameParameterName(p.Name, "NEXUS_JTAG_INDEX")) {
-            if (!rtl::TryStrToInt(p.Value, FJTagIndex))
-                FJTagIndex = -1;
-        } else if (SameParameterName(p.Name, "ProjectPath")) {
-            FProjectPath = p.Value;
-        } else if (SameParameterName(p.Name, "SubProjectPath")) {
-            FSubProjectPath = p.Value;
-        } else if (SameParameterName(p.Name, "ComponentDesignator")) {
-            FComponentDesignator = p.Value;
-        } else if (SameParameterName(p.Name, "ComponentUniqueID")) {
-            FComponentUniqueId = p.Value;
-        } else if (SameParameterName(p.Name, "AspComponentDesignator")) {
-            FAspComponentDesignator = p.Value;
-        } else if (SameParameterName(p.Name, "BaseComponentDesignator")) {
-            FBaseComponentDesignator = p.Value;
-        } else if (SameParameterName(p.Name, "LibraryReference")) {
-            FLibraryReference = p.Value;
-        } else if (SameParameterName(p.Name, "Description")) {
-            FDescription = p.Value;
-        } else if (SameParameterName(p.Name, "DocumentName")) {
-            documentName = p.Value;
-            hasDocumentName = true;
-        } else if (SameParameterName(p.Name, "ProgramDownloadAddress")) {
-            // Eight hex digits name an address above 2 GiB, not a negative one.
-            FProgramDownloadAddress = static_cast<int64_t>(HexToIntDef(p.Value, 0));
-        } else if (p.Name.size() >= 9 && SameTextAscii(std::string_view(p.Name).substr(0, 9), "ChildCore") &&
-                   !p.Value.empty()) {
+        if (SameParameterName(p.Name, kDocumentNameParameter))
+            documentName = &p;
+        else if (IsChildCoreParameter(p.Name) && !p.Value.empty())
             FChildCoreNames.Add(p.Value);
-        }
     }
     if (list.Count() > 0)
         FKind = GetCoreKind(parameters);
     // The project is opened here when needed, also for a text without a document name.
-    if (rtl::ComPtr<IProject> project = GetProjectInternal(); project && hasDocumentName)
-        FindDocumentPath(project.get(), documentName);
+    if (rtl::ComPtr<IProject> project = GetProjectInternal(); project && documentName)
+        FindDocumentPath(project.get(), documentName->Value);
     FProgramFilePathCache.clear();
     FProgramState = cpsNotComputed;
     AssignSubProjectPath(FSubProjectPath);
     if (FLibraryReference.find("PPC405") != std::string::npos)
         FProgramDownloadAddress /= 4;
+    if (FKindFields)
+        LoadCoreFields(*FKindFields, *this, list);
 }
 
 std::string TNexusCore::DoSaveToParameters() {
     std::string text;
-    SetCoreParameterValue(text, "NEXUS_JTAG_INDEX", rtl::IntToStr(FJTagIndex));
-    SetCoreParameterValue(text, "ProjectPath", FProjectPath);
-    SetCoreParameterValue(text, "ComponentDesignator", FComponentDesignator);
-    SetCoreParameterValue(text, "ComponentUniqueID", FComponentUniqueId);
-    SetCoreParameterValue(text, "AspComponentDesignator", FAspComponentDesignator);
-    SetCoreParameterValue(text, "BaseComponentDesignator", FBaseComponentDesignator);
-    SetCoreParameterValue(text, "LibraryReference", FLibraryReference);
-    SetCoreParameterValue(text, "Description", FDescription);
-    SetCoreParameterValue(text, "DocumentName", FDocumentPath);
-    SetCoreParameterValue(text, "ProgramDownloadAddress", rtl::IntToHex(FProgramDownloadAddress, 8));
+    SaveCoreFields(FieldTable(), *this, text);
     for (int i = 0; i < FChildCoreNames.GetCount(); ++i)
-        SetCoreParameterValue(text, "ChildCore" + rtl::IntToStr(i), FChildCoreNames.Get(i));
+        SetCoreParameterValue(text, kChildCorePrefix + rtl::IntToStr(i), FChildCoreNames.Get(i));
+    if (FKindFields)
+        SaveCoreFields(*FKindFields, *this, text);
     return text;
 }
 
 bool TNexusCore::DoIsSameAs(INexusCore* other) {
-    if (!other)
-        return false;
     rtl::ComPtr<INexusCore_Internal> internal;
-    if (!rtl::Supports<INexusCore_Internal>(other, internal))
+    if (!other || !rtl::Supports<INexusCore_Internal>(other, internal))
         return false;
-    auto text = [](auto getter) {
-        std::u16string value;
-        rtl::CheckResult(getter(value));
-        return Utf16ToUtf8(value);
-    };
-    if (internal->GetSubProjectPath() != FSubProjectPath)
-        return false;
-    if (text([&](std::u16string& v) { return other->GetAspComponentDesignator(v); }) != FAspComponentDesignator)
-        return false;
-    if (text([&](std::u16string& v) { return other->GetProjectPath(v); }) != FProjectPath)
-        return false;
-    uint8_t kind = 0;
-    rtl::CheckResult(other->GetKind(kind));
-    if (kind != FKind)
-        return false;
-    if (text([&](std::u16string& v) { return other->GetComponentDesignator(v); }) != FComponentDesignator)
-        return false;
-    if (text([&](std::u16string& v) { return other->GetLibraryReference(v); }) != DoGetLibraryReference())
-        return false;
-    if (text([&](std::u16string& v) { return other->GetDocumentPath(v); }) != FDocumentPath)
-        return false;
-    if (text([&](std::u16string& v) { return other->GetProgramFileName(v); }) != DoGetProgramFileName())
-        return false;
-    int32_t index = 0, count = 0;
-    rtl::CheckResult(other->GetJTagIndex(index));
-    if (index != FJTagIndex)
-        return false;
+    for (const TIdentityItem item : kIdentity) {
+        const std::string others = item(*internal);
+        if (others != item(*this))
+            return false;
+    }
+    int32_t count = 0;
     rtl::CheckResult(other->GetChildCoreCount(count));
     if (count != FChildCoreNames.GetCount())
         return false;
-    for (int32_t i = 0; i < count; ++i)
-        if (text([&](std::u16string& v) { return other->GetChildCoreName(i, v); }) != FChildCoreNames.Get(i))
+    for (int32_t i = 0; i < count; ++i) {
+        std::u16string name;
+        rtl::CheckResult(other->GetChildCoreName(i, name));
+        if (Utf16ToUtf8(name) != FChildCoreNames.Get(i))
             return false;
-    return true;
+    }
+    if (!FKindFields)
+        return true;
+    TParameterList others;
+    ParseSavedParameters(other, others);
+    return SameCoreFields(*FKindFields, *this, others);
 }
 
-bool TNexusCore::DoHasParameter(std::string_view) { return false; }
+bool TNexusCore::DoHasParameter(std::string_view name) {
+    return AnnouncesCoreField(FieldTable(), name) || (FKindFields && AnnouncesCoreField(*FKindFields, name));
+}
 
 std::string TNexusCore::DoGetParameterValue(std::string_view name) {
-    if (SameTextAscii(name, "ProgramDownloadAddress"))
-        return rtl::IntToStr(FProgramDownloadAddress);
-    return {};
+    std::string value = AnswerCoreField(FieldTable(), *this, name);
+    // A kind answers only where the base has no answer.
+    if (value.empty() && FKindFields)
+        value = AnswerCoreField(*FKindFields, *this, name);
+    return value;
 }
 
-std::string TNexusCore::DoGetGeneratorParameters() { return {}; }
+std::string TNexusCore::DoGetGeneratorParameters() {
+    std::string text;
+    GenerateCoreFields(FieldTable(), *this, text);
+    if (FKindFields)
+        GenerateCoreFields(*FKindFields, *this, text);
+    return text;
+}
 
 void TNexusCore::DoDownloadProgram(INexusDevice* target) {
     if (!target)

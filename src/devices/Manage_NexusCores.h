@@ -22,6 +22,7 @@
 namespace gorvik {
 
 class TNexusCore_LogicAnalyser;
+struct TCoreFieldTable;
 
 // Answered by logic-analyser cores only, so that one can read another's configuration.
 struct INexusCore_LogicAnalyser : rtl::IInterface {
@@ -131,6 +132,13 @@ protected:
     // Whether a watched source of the open embedded project is strictly newer than the file.
     bool EmbeddedSourcesNewerThan(const std::string& programFile);
 
+    // The parameters of the base core, declared once (Manage_NexusCores_Fields.h).
+    static const TCoreFieldTable& FieldTable();
+    // Called by the constructor of a kind with parameters of its own: gives them their defaults,
+    // and the base operations load, save, compare, answer and generate them from then on.
+    void SetKindFields(const TCoreFieldTable& table);
+
+    // The fields that parameters name get their first values from the field tables.
     std::string FSubProjectPath;
     std::string FProjectPath;
     uint8_t FKind = 0;
@@ -142,16 +150,18 @@ protected:
     std::string FWorkspaceText;
     std::string FComponentUniqueId;
     std::string FDescription;
-    int64_t FProgramDownloadAddress = 0;
+    int64_t FProgramDownloadAddress{};
     std::string FAspComponentDesignator;
     std::string FConfigurationText;
-    int32_t FJTagIndex = -1;
+    int32_t FJTagIndex{};
     int32_t FTag = 0;
     rtl::TStringList FChildCoreNames; // sorted ignoring case, no duplicates
     std::string FProgramFilePathCache;
     TCoreProgramState FProgramState = cpsNotComputed;
 
 private:
+    const TCoreFieldTable* FKindFields = nullptr;
+
     void AssignSubProjectPath(const std::string& path);
     // The document path := the full path of the project's first document of that file name.
     void FindDocumentPath(IProject* project, const std::string& documentName);
@@ -169,19 +179,15 @@ class TNexusCore_Memory : public TNexusCore {
 protected:
     TNexusCore_Memory() = default;
 
+    static const TCoreFieldTable& FieldTable();
     void DoLoadFromParameters(std::string_view parameters) override;
-    bool DoIsSameAs(INexusCore* other) override;
-    bool DoHasParameter(std::string_view name) override;
-    std::string DoGetParameterValue(std::string_view name) override;
-    std::string DoSaveToParameters() override;
-    std::string DoGetGeneratorParameters() override;
 
     std::string FMemoryType;
-    int32_t FClockEdge = 0; // 0 rising, 1 falling
-    bool FEnablePin = false;
-    bool FResetPin = false;
-    bool FByteWrites = false;
-    bool FPreloadDone = false;
+    int32_t FClockEdge{}; // 0 rising, 1 falling
+    bool FEnablePin{};
+    bool FResetPin{};
+    bool FByteWrites{};
+    bool FPreloadDone{};
     std::string FMemoryUse;
     std::string FByteIndex;
     std::string FHalfIndex;
@@ -192,17 +198,12 @@ public:
     static rtl::ComPtr<TNexusCore_SinglePortMemory> Create();
 
 protected:
-    TNexusCore_SinglePortMemory() = default;
+    TNexusCore_SinglePortMemory();
 
-    void DoLoadFromParameters(std::string_view parameters) override;
-    bool DoIsSameAs(INexusCore* other) override;
-    bool DoHasParameter(std::string_view name) override;
-    std::string DoGetParameterValue(std::string_view name) override;
-    std::string DoSaveToParameters() override;
-    std::string DoGetGeneratorParameters() override;
+    static const TCoreFieldTable& FieldTable();
 
-    int32_t FDepth = 0;
-    int32_t FWidth = 0;
+    int32_t FDepth{};
+    int32_t FWidth{};
 };
 
 class TNexusCore_DualPortMemory : public TNexusCore_Memory {
@@ -210,19 +211,14 @@ public:
     static rtl::ComPtr<TNexusCore_DualPortMemory> Create();
 
 protected:
-    TNexusCore_DualPortMemory() = default;
+    TNexusCore_DualPortMemory();
 
-    void DoLoadFromParameters(std::string_view parameters) override;
-    bool DoIsSameAs(INexusCore* other) override;
-    bool DoHasParameter(std::string_view name) override;
-    std::string DoGetParameterValue(std::string_view name) override;
-    std::string DoSaveToParameters() override;
-    std::string DoGetGeneratorParameters() override;
+    static const TCoreFieldTable& FieldTable();
 
-    int32_t FDepthA = 0;
-    int32_t FWidthA = 0;
-    int32_t FDepthB = 0;
-    int32_t FWidthB = 0;
+    int32_t FDepthA{};
+    int32_t FWidthA{};
+    int32_t FDepthB{};
+    int32_t FWidthB{};
 };
 
 class TNexusCore_ClockManager : public TNexusCore {
@@ -230,18 +226,16 @@ public:
     static rtl::ComPtr<TNexusCore_ClockManager> Create();
 
 protected:
-    TNexusCore_ClockManager() = default;
+    TNexusCore_ClockManager();
 
-    void DoLoadFromParameters(std::string_view parameters) override;
-    bool DoIsSameAs(INexusCore* other) override;
-    bool DoHasParameter(std::string_view name) override;
-    std::string DoGetParameterValue(std::string_view name) override;
-    std::string DoSaveToParameters() override;
-    std::string DoGetGeneratorParameters() override;
+    static const TCoreFieldTable& FieldTable();
 
-    int32_t FClockCount = 0;
-    std::string FInputFrequency = "50"; // MHz
-    std::string FOperations[4] = {">>0", ">>0", ">>0", ">>0"}; // clocks A to D
+    int32_t FClockCount{};
+    std::string FInputFrequency; // MHz
+    std::string FOperationA;
+    std::string FOperationB;
+    std::string FOperationC;
+    std::string FOperationD;
 };
 
 // A processor: program files from the host's embedded tool chain, downloads through the host's
@@ -286,11 +280,9 @@ public:
     static rtl::ComPtr<TNexusCore_CustomInstrument> Create();
 
 protected:
-    TNexusCore_CustomInstrument() = default;
+    TNexusCore_CustomInstrument();
 
-    void DoLoadFromParameters(std::string_view parameters) override;
-    bool DoIsSameAs(INexusCore* other) override;
-    std::string DoSaveToParameters() override;
+    static const TCoreFieldTable& FieldTable();
 
     std::string FConfigurationParameters;
 };

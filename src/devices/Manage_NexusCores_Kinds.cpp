@@ -1,6 +1,9 @@
 // The core kinds: memory blocks, clock managers, processors, logic analysers and custom
-// instruments, each with the parameters it reads, writes, answers and compares.
+// instruments. The field tables declare the parameters each kind adds; the processor and the
+// logic analyser add behaviour of their own.
 #include "devices/Manage_NexusCores.h"
+
+#include "devices/Manage_NexusCores_Fields.h"
 
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
@@ -8,7 +11,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "rtl/SysUtils.h"
 
-#include <array>
+#include <algorithm>
 #include <vector>
 
 namespace gorvik {
@@ -18,49 +21,53 @@ namespace {
 using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
 
-constexpr std::array<const char*, 4> kClockOperationNames = {"ClkA_Operation", "ClkB_Operation", "ClkC_Operation",
-                                                             "ClkD_Operation"};
-constexpr std::array<const char*, 4> kGeneratorClockNames = {"|ClockA_Operation=", "|ClockB_Operation=",
-                                                             "|ClockC_Operation=", "|ClockD_Operation="};
+// The settings a component configurator made for the component: a processor hands them to its
+// configurator, a logic analyser decodes them, a custom instrument keeps them.
+constexpr const char* kConfigurationParameters = "ConfigurationParameters";
 
-// A decimal number; 0 when the text is none.
-int32_t NumberOrZero(std::string_view text) {
-    int32_t value = 0;
-    return rtl::TryStrToInt(text, value) ? value : 0;
+// One parameter a logic analyser answers from its configuration.
+struct TConfigurationParameter {
+    std::string Name;
+    std::string Value;
+    bool Identifies; // compared by IsSameAs
+};
+
+// The parameters of a configuration, in the order they are searched and compared: the capture,
+// then every signal set with its signals and their styles.
+std::vector<TConfigurationParameter> ConfigurationParameters(const TLogicAnalyser_Configuration& configuration) {
+    std::vector<TConfigurationParameter> parameters = {
+        {"CaptureWidth", CaptureWidthText(configuration.CaptureWidth), true},
+        {"MemorySize", MemorySizeText(configuration.MemorySize), true},
+        // The external address width counts only with external memory.
+        {"ExtAddrWidth", rtl::IntToStr(configuration.ExtAddrWidth), configuration.MemorySize == kMemorySizeExternal},
+    };
+    for (int32_t s = 0; s < configuration.SignalSets.GetCount(); ++s) {
+        const TLogicAnalyser_SignalSet& set = *configuration.SignalSets.GetSet(s);
+        const std::string setName = "Set" + rtl::IntToStr(s);
+        parameters.push_back({setName, set.Name, true});
+        for (int32_t j = 0; j < set.GetSignalCount(); ++j) {
+            const TLogicAnalyser_SignalData& signal = *set.Signals[static_cast<size_t>(j)];
+            const std::string signalName = setName + "_Signal" + rtl::IntToStr(j);
+            parameters.push_back({signalName, signal.Name, true});
+            parameters.push_back({"Style_" + signalName, signal.Style, true});
+        }
+    }
+    return parameters;
 }
 
-bool IsTrueText(std::string_view text) { return SameTextAscii(text, "True"); }
-std::string TrueFalse(bool value) { return value ? "True" : "False"; }
-
-// The parameter text the other core saves, parsed.
-void ParseOthersParameters(INexusCore* other, TParameterList& list) {
-    std::u16string text;
-    rtl::CheckResult(other->SaveToParameters(text));
-    list.SetText(Utf16ToUtf8(text));
-}
-
-// Present and equal ignoring ASCII case.
-bool SameTextParameter(const TParameterList& list, std::string_view name, std::string_view own) {
-    std::string value;
-    return list.GetValueString(name, value) && SameTextAscii(value, own);
-}
-
-bool SameBooleanParameter(const TParameterList& list, std::string_view name, bool own) {
-    std::string value;
-    return list.GetValueString(name, value) && IsTrueText(value) == own;
-}
-
-bool SameNumberParameter(const TParameterList& list, std::string_view name, int32_t own) {
-    std::string value;
-    int32_t number = 0;
-    return list.GetValueString(name, value) && rtl::TryStrToInt(value, number) && number == own;
-}
-
-bool IsOneOf(std::string_view name, std::initializer_list<const char*> names) {
-    for (const char* candidate : names)
-        if (SameTextAscii(name, candidate))
-            return true;
-    return false;
+// Whether two configurations agree in every parameter that identifies them (values ignoring
+// ASCII case).
+bool SameConfiguration(const TLogicAnalyser_Configuration& a, const TLogicAnalyser_Configuration& b) {
+    auto identifying = [](const TLogicAnalyser_Configuration& configuration) {
+        std::vector<TConfigurationParameter> parameters = ConfigurationParameters(configuration);
+        std::erase_if(parameters, [](const TConfigurationParameter& p) { return !p.Identifies; });
+        return parameters;
+    };
+    const std::vector<TConfigurationParameter> own = identifying(a), others = identifying(b);
+    return std::equal(own.begin(), own.end(), others.begin(), others.end(),
+                      [](const TConfigurationParameter& x, const TConfigurationParameter& y) {
+                          return x.Name == y.Name && SameTextAscii(x.Value, y.Value);
+                      });
 }
 
 // The program files of a processor's list, split again.
@@ -82,33 +89,35 @@ rtl::TDateTime FileDate(const std::string& fileName) {
 
 // ---- Memories ----------------------------------------------------------------------------------------
 
+const TCoreFieldTable& TNexusCore_Memory::FieldTable() {
+    using C = TNexusCore_Memory;
+    static constexpr TCoreField kFields[] = {
+        CoreTextField("Memory_Type", &C::FMemoryType).Compare().Announce().Answer().Generate("ModuleType"),
+        CoreTextField("Memory_Use", &C::FMemoryUse).Compare().Announce().Answer(),
+        CoreTextField("Memory_ByteIndex", &C::FByteIndex).Compare().Answer().GenerateUnlessEmpty("ByteIndex"),
+        CoreTextField("Memory_HalfIndex", &C::FHalfIndex).Compare().Answer().GenerateUnlessEmpty("HalfIndex"),
+        // Either name sets the program file; the later in the text wins.
+        CoreTextField("Memory_ContentFile", &C::FProgramFileName)
+            .AlsoAs("Memory_ProgramFile")
+            .Compare()
+            .Announce()
+            .Answer(),
+        CoreBooleanField("Memory_EnablePin", &C::FEnablePin).Compare().Announce().Answer().Generate("EnablePin"),
+        CoreBooleanField("Memory_ResetPin", &C::FResetPin).Compare().Announce().Answer().Generate("ResetPin"),
+        CoreBooleanField("Memory_ByteWrites", &C::FByteWrites).Compare().Answer().Generate("ByteWrites"),
+        CoreBooleanField("Memory_PreloadDone", &C::FPreloadDone).Compare().Answer().Generate("PreloadDonePin"),
+        CoreClockEdgeField("Memory_ClockEdge", &C::FClockEdge)
+            .Compare()
+            .Announce()
+            .Answer()
+            .Generate("ClockEdgeIsRising"),
+    };
+    static constexpr TCoreFieldTable kTable{kFields, nullptr, "|BusFormat=BusFormatParen"};
+    return kTable;
+}
+
 void TNexusCore_Memory::DoLoadFromParameters(std::string_view parameters) {
     TNexusCore::DoLoadFromParameters(parameters);
-    TParameterList list;
-    list.SetText(parameters);
-    for (int i = 0; i < list.Count(); ++i) {
-        const TParameter& p = *list.Items(i);
-        if (SameParameterName(p.Name, "Memory_Type"))
-            FMemoryType = p.Value;
-        else if (SameParameterName(p.Name, "Memory_Use"))
-            FMemoryUse = p.Value;
-        else if (SameParameterName(p.Name, "Memory_ByteIndex"))
-            FByteIndex = p.Value;
-        else if (SameParameterName(p.Name, "Memory_HalfIndex"))
-            FHalfIndex = p.Value;
-        else if (SameParameterName(p.Name, "Memory_ContentFile") || SameParameterName(p.Name, "Memory_ProgramFile"))
-            FProgramFileName = p.Value;
-        else if (SameParameterName(p.Name, "Memory_EnablePin"))
-            FEnablePin = IsTrueText(p.Value);
-        else if (SameParameterName(p.Name, "Memory_ResetPin"))
-            FResetPin = IsTrueText(p.Value);
-        else if (SameParameterName(p.Name, "Memory_ByteWrites"))
-            FByteWrites = IsTrueText(p.Value);
-        else if (SameParameterName(p.Name, "Memory_PreloadDone"))
-            FPreloadDone = IsTrueText(p.Value);
-        else if (SameParameterName(p.Name, "Memory_ClockEdge") && SameTextAscii(p.Value, "Falling"))
-            FClockEdge = 1;
-    }
     if (!FProgramFileName.empty() && !rtl::FileExists(FProgramFileName)) {
         const std::string inProjectFolder = rtl::ExtractFilePath(FProjectPath) + FProgramFileName;
         if (rtl::FileExists(inProjectFolder))
@@ -116,207 +125,38 @@ void TNexusCore_Memory::DoLoadFromParameters(std::string_view parameters) {
     }
 }
 
-std::string TNexusCore_Memory::DoSaveToParameters() {
-    std::string text = TNexusCore::DoSaveToParameters();
-    SetCoreParameterValue(text, "Memory_Type", FMemoryType);
-    SetCoreParameterValue(text, "Memory_Use", FMemoryUse);
-    SetCoreParameterValue(text, "Memory_ByteIndex", FByteIndex);
-    SetCoreParameterValue(text, "Memory_HalfIndex", FHalfIndex);
-    SetCoreParameterValue(text, "Memory_ContentFile", FProgramFileName);
-    SetCoreParameterValue(text, "Memory_ProgramFile", FProgramFileName);
-    SetCoreParameterValue(text, "Memory_EnablePin", TrueFalse(FEnablePin));
-    SetCoreParameterValue(text, "Memory_ResetPin", TrueFalse(FResetPin));
-    SetCoreParameterValue(text, "Memory_ByteWrites", TrueFalse(FByteWrites));
-    SetCoreParameterValue(text, "Memory_PreloadDone", TrueFalse(FPreloadDone));
-    SetCoreParameterValue(text, "Memory_ClockEdge", FClockEdge == 1 ? "Falling" : "Rising");
-    return text;
-}
-
-bool TNexusCore_Memory::DoIsSameAs(INexusCore* other) {
-    if (!TNexusCore::DoIsSameAs(other))
-        return false;
-    TParameterList list;
-    ParseOthersParameters(other, list);
-    std::string edge;
-    return SameTextParameter(list, "Memory_Type", FMemoryType) && SameTextParameter(list, "Memory_Use", FMemoryUse) &&
-           SameTextParameter(list, "Memory_ByteIndex", FByteIndex) &&
-           SameTextParameter(list, "Memory_HalfIndex", FHalfIndex) &&
-           SameTextParameter(list, "Memory_ContentFile", FProgramFileName) &&
-           SameTextParameter(list, "Memory_ProgramFile", FProgramFileName) &&
-           SameBooleanParameter(list, "Memory_EnablePin", FEnablePin) &&
-           SameBooleanParameter(list, "Memory_ResetPin", FResetPin) &&
-           SameBooleanParameter(list, "Memory_ByteWrites", FByteWrites) &&
-           SameBooleanParameter(list, "Memory_PreloadDone", FPreloadDone) &&
-           list.GetValueString("Memory_ClockEdge", edge) && SameTextAscii(edge, "Falling") == (FClockEdge == 1);
-}
-
-bool TNexusCore_Memory::DoHasParameter(std::string_view name) {
-    return TNexusCore::DoHasParameter(name) ||
-           IsOneOf(name, {"Memory_Type", "Memory_Use", "Memory_ContentFile", "Memory_ProgramFile", "Memory_EnablePin",
-                          "Memory_ResetPin", "Memory_ClockEdge"});
-}
-
-std::string TNexusCore_Memory::DoGetParameterValue(std::string_view name) {
-    std::string value = TNexusCore::DoGetParameterValue(name);
-    if (!value.empty())
-        return value;
-    if (SameTextAscii(name, "Memory_Type"))
-        return FMemoryType;
-    if (SameTextAscii(name, "Memory_Use"))
-        return FMemoryUse;
-    if (SameTextAscii(name, "Memory_ByteIndex"))
-        return FByteIndex;
-    if (SameTextAscii(name, "Memory_HalfIndex"))
-        return FHalfIndex;
-    if (SameTextAscii(name, "Memory_ContentFile") || SameTextAscii(name, "Memory_ProgramFile"))
-        return FProgramFileName;
-    if (SameTextAscii(name, "Memory_EnablePin"))
-        return TrueFalse(FEnablePin);
-    if (SameTextAscii(name, "Memory_ResetPin"))
-        return TrueFalse(FResetPin);
-    if (SameTextAscii(name, "Memory_ByteWrites"))
-        return TrueFalse(FByteWrites);
-    if (SameTextAscii(name, "Memory_PreloadDone"))
-        return TrueFalse(FPreloadDone);
-    if (SameTextAscii(name, "Memory_ClockEdge"))
-        return FClockEdge == 1 ? "Falling" : "Rising";
-    return {};
-}
-
-std::string TNexusCore_Memory::DoGetGeneratorParameters() {
-    CheckParameterTextValue("ModuleType", FMemoryType);
-    CheckParameterTextValue("ByteIndex", FByteIndex);
-    CheckParameterTextValue("HalfIndex", FHalfIndex);
-    std::string text = TNexusCore::DoGetGeneratorParameters();
-    text += "|BusFormat=BusFormatParen";
-    text += "|ModuleType=" + FMemoryType;
-    if (!FByteIndex.empty())
-        text += "|ByteIndex=" + FByteIndex;
-    if (!FHalfIndex.empty())
-        text += "|HalfIndex=" + FHalfIndex;
-    text += "|EnablePin=" + TrueFalse(FEnablePin);
-    text += "|ResetPin=" + TrueFalse(FResetPin);
-    text += "|ByteWrites=" + TrueFalse(FByteWrites);
-    text += "|PreloadDonePin=" + TrueFalse(FPreloadDone);
-    text += FClockEdge == 1 ? "|ClockEdgeIsRising=False" : "|ClockEdgeIsRising=True";
-    return text;
-}
-
 rtl::ComPtr<TNexusCore_SinglePortMemory> TNexusCore_SinglePortMemory::Create() {
     return rtl::ComPtr<TNexusCore_SinglePortMemory>(new TNexusCore_SinglePortMemory());
 }
 
-void TNexusCore_SinglePortMemory::DoLoadFromParameters(std::string_view parameters) {
-    TNexusCore_Memory::DoLoadFromParameters(parameters);
-    TParameterList list;
-    list.SetText(parameters);
-    for (int i = 0; i < list.Count(); ++i) {
-        const TParameter& p = *list.Items(i);
-        if (SameParameterName(p.Name, "Memory_Depth"))
-            FDepth = NumberOrZero(p.Value);
-        else if (SameParameterName(p.Name, "Memory_Width"))
-            FWidth = NumberOrZero(p.Value);
-    }
-}
+TNexusCore_SinglePortMemory::TNexusCore_SinglePortMemory() { SetKindFields(FieldTable()); }
 
-std::string TNexusCore_SinglePortMemory::DoSaveToParameters() {
-    std::string text = TNexusCore_Memory::DoSaveToParameters();
-    SetParameterValue(text, "Memory_Depth", rtl::IntToStr(FDepth));
-    SetParameterValue(text, "Memory_Width", rtl::IntToStr(FWidth));
-    return text;
-}
-
-bool TNexusCore_SinglePortMemory::DoIsSameAs(INexusCore* other) {
-    if (!TNexusCore_Memory::DoIsSameAs(other))
-        return false;
-    TParameterList list;
-    ParseOthersParameters(other, list);
-    return SameNumberParameter(list, "Memory_Depth", FDepth) && SameNumberParameter(list, "Memory_Width", FWidth);
-}
-
-bool TNexusCore_SinglePortMemory::DoHasParameter(std::string_view name) {
-    return TNexusCore_Memory::DoHasParameter(name) || IsOneOf(name, {"Memory_Depth", "Memory_Width"});
-}
-
-std::string TNexusCore_SinglePortMemory::DoGetParameterValue(std::string_view name) {
-    std::string value = TNexusCore_Memory::DoGetParameterValue(name);
-    if (!value.empty())
-        return value;
-    if (SameTextAscii(name, "Memory_Depth"))
-        return rtl::IntToStr(FDepth);
-    if (SameTextAscii(name, "Memory_Width"))
-        return rtl::IntToStr(FWidth);
-    return {};
-}
-
-std::string TNexusCore_SinglePortMemory::DoGetGeneratorParameters() {
-    return TNexusCore_Memory::DoGetGeneratorParameters() + "|Depth=" + rtl::IntToStr(FDepth) +
-           "|Width=" + rtl::IntToStr(FWidth);
+const TCoreFieldTable& TNexusCore_SinglePortMemory::FieldTable() {
+    using C = TNexusCore_SinglePortMemory;
+    static constexpr TCoreField kFields[] = {
+        CoreNumberField("Memory_Depth", &C::FDepth).Compare().Announce().Answer().Generate("Depth"),
+        CoreNumberField("Memory_Width", &C::FWidth).Compare().Announce().Answer().Generate("Width"),
+    };
+    static constexpr TCoreFieldTable kTable{kFields, &TNexusCore_Memory::FieldTable};
+    return kTable;
 }
 
 rtl::ComPtr<TNexusCore_DualPortMemory> TNexusCore_DualPortMemory::Create() {
     return rtl::ComPtr<TNexusCore_DualPortMemory>(new TNexusCore_DualPortMemory());
 }
 
-void TNexusCore_DualPortMemory::DoLoadFromParameters(std::string_view parameters) {
-    TNexusCore_Memory::DoLoadFromParameters(parameters);
-    TParameterList list;
-    list.SetText(parameters);
-    for (int i = 0; i < list.Count(); ++i) {
-        const TParameter& p = *list.Items(i);
-        if (SameParameterName(p.Name, "Memory_DepthA"))
-            FDepthA = NumberOrZero(p.Value);
-        else if (SameParameterName(p.Name, "Memory_WidthA"))
-            FWidthA = NumberOrZero(p.Value);
-        else if (SameParameterName(p.Name, "Memory_DepthB"))
-            FDepthB = NumberOrZero(p.Value);
-        else if (SameParameterName(p.Name, "Memory_WidthB"))
-            FWidthB = NumberOrZero(p.Value);
-    }
-}
+TNexusCore_DualPortMemory::TNexusCore_DualPortMemory() { SetKindFields(FieldTable()); }
 
-std::string TNexusCore_DualPortMemory::DoSaveToParameters() {
-    std::string text = TNexusCore_Memory::DoSaveToParameters();
-    SetParameterValue(text, "Memory_DepthA", rtl::IntToStr(FDepthA));
-    SetParameterValue(text, "Memory_WidthA", rtl::IntToStr(FWidthA));
-    SetParameterValue(text, "Memory_DepthB", rtl::IntToStr(FDepthB));
-    SetParameterValue(text, "Memory_WidthB", rtl::IntToStr(FWidthB));
-    return text;
-}
-
-bool TNexusCore_DualPortMemory::DoIsSameAs(INexusCore* other) {
-    if (!TNexusCore_Memory::DoIsSameAs(other))
-        return false;
-    TParameterList list;
-    ParseOthersParameters(other, list);
-    return SameNumberParameter(list, "Memory_DepthA", FDepthA) && SameNumberParameter(list, "Memory_WidthA", FWidthA) &&
-           SameNumberParameter(list, "Memory_DepthB", FDepthB) && SameNumberParameter(list, "Memory_WidthB", FWidthB);
-}
-
-bool TNexusCore_DualPortMemory::DoHasParameter(std::string_view name) {
-    return TNexusCore_Memory::DoHasParameter(name) ||
-           IsOneOf(name, {"Memory_DepthA", "Memory_WidthA", "Memory_DepthB", "Memory_WidthB"});
-}
-
-std::string TNexusCore_DualPortMemory::DoGetParameterValue(std::string_view name) {
-    std::string value = TNexusCore_Memory::DoGetParameterValue(name);
-    if (!value.empty())
-        return value;
-    if (SameTextAscii(name, "Memory_DepthA"))
-        return rtl::IntToStr(FDepthA);
-    if (SameTextAscii(name, "Memory_WidthA"))
-        return rtl::IntToStr(FWidthA);
-    if (SameTextAscii(name, "Memory_DepthB"))
-        return rtl::IntToStr(FDepthB);
-    if (SameTextAscii(name, "Memory_WidthB"))
-        return rtl::IntToStr(FWidthB);
-    return {};
-}
-
-std::string TNexusCore_DualPortMemory::DoGetGeneratorParameters() {
-    return TNexusCore_Memory::DoGetGeneratorParameters() + "|DepthA=" + rtl::IntToStr(FDepthA) +
-           "|WidthA=" + rtl::IntToStr(FWidthA) + "|DepthB=" + rtl::IntToStr(FDepthB) +
-           "|WidthB=" + rtl::IntToStr(FWidthB);
+const TCoreFieldTable& TNexusCore_DualPortMemory::FieldTable() {
+    using C = TNexusCore_DualPortMemory;
+    static constexpr TCoreField kFields[] = {
+        CoreNumberField("Memory_DepthA", &C::FDepthA).Compare().Announce().Answer().Generate("DepthA"),
+        CoreNumberField("Memory_WidthA", &C::FWidthA).Compare().Announce().Answer().Generate("WidthA"),
+        CoreNumberField("Memory_DepthB", &C::FDepthB).Compare().Announce().Answer().Generate("DepthB"),
+        CoreNumberField("Memory_WidthB", &C::FWidthB).Compare().Announce().Answer().Generate("WidthB"),
+    };
+    static constexpr TCoreFieldTable kTable{kFields, &TNexusCore_Memory::FieldTable};
+    return kTable;
 }
 
 // ---- Clock manager -------------------------------------------------------------------------------------
@@ -325,78 +165,47 @@ rtl::ComPtr<TNexusCore_ClockManager> TNexusCore_ClockManager::Create() {
     return rtl::ComPtr<TNexusCore_ClockManager>(new TNexusCore_ClockManager());
 }
 
-void TNexusCore_ClockManager::DoLoadFromParameters(std::string_view parameters) {
-    TNexusCore::DoLoadFromParameters(parameters);
-    TParameterList list;
-    list.SetText(parameters);
-    for (int i = 0; i < list.Count(); ++i) {
-        const TParameter& p = *list.Items(i);
-        if (SameParameterName(p.Name, "Clk_Count"))
-            FClockCount = NumberOrZero(p.Value);
-        else if (SameParameterName(p.Name, "Clk_InputFreq_MHz") || SameParameterName(p.Name, "CLK_FREQ_MHZ"))
-            FInputFrequency = p.Value;
-        for (size_t c = 0; c < kClockOperationNames.size(); ++c)
-            if (SameParameterName(p.Name, kClockOperationNames[c]))
-                FOperations[c] = p.Value;
-    }
-}
+TNexusCore_ClockManager::TNexusCore_ClockManager() { SetKindFields(FieldTable()); }
 
-std::string TNexusCore_ClockManager::DoSaveToParameters() {
-    std::string text = TNexusCore::DoSaveToParameters();
-    SetCoreParameterValue(text, "Clk_Count", rtl::IntToStr(FClockCount));
-    SetCoreParameterValue(text, "Clk_InputFreq_MHz", FInputFrequency);
-    SetCoreParameterValue(text, "CLK_FREQ_MHZ", FInputFrequency);
-    for (size_t c = 0; c < kClockOperationNames.size(); ++c)
-        SetCoreParameterValue(text, kClockOperationNames[c], FOperations[c]);
-    return text;
-}
-
-bool TNexusCore_ClockManager::DoIsSameAs(INexusCore* other) {
-    if (!TNexusCore::DoIsSameAs(other))
-        return false;
-    TParameterList list;
-    ParseOthersParameters(other, list);
-    if (!SameNumberParameter(list, "Clk_Count", FClockCount))
-        return false;
-    if (!SameTextParameter(list, "Clk_InputFreq_MHz", FInputFrequency) &&
-        !SameTextParameter(list, "CLK_FREQ_MHZ", FInputFrequency))
-        return false;
-    for (int32_t c = 0; c < 4 && c < FClockCount; ++c)
-        if (!SameTextParameter(list, kClockOperationNames[static_cast<size_t>(c)], FOperations[c]))
-            return false;
-    return true;
-}
-
-bool TNexusCore_ClockManager::DoHasParameter(std::string_view name) {
-    return TNexusCore::DoHasParameter(name) ||
-           IsOneOf(name, {"ClkA_Operation", "ClkB_Operation", "ClkC_Operation", "ClkD_Operation"});
-}
-
-std::string TNexusCore_ClockManager::DoGetParameterValue(std::string_view name) {
-    std::string value = TNexusCore::DoGetParameterValue(name);
-    if (!value.empty())
-        return value;
-    if (SameTextAscii(name, "Clk_Count"))
-        return rtl::IntToStr(FClockCount);
-    if (SameTextAscii(name, "Clk_InputFreq_MHz") || SameTextAscii(name, "CLK_FREQ_MHZ"))
-        return FInputFrequency;
-    for (size_t c = 0; c < kClockOperationNames.size(); ++c)
-        if (SameTextAscii(name, kClockOperationNames[c]))
-            return FOperations[c];
-    return {};
-}
-
-std::string TNexusCore_ClockManager::DoGetGeneratorParameters() {
-    CheckParameterTextValue("Clock_InputFrequency", FInputFrequency);
-    std::string text = TNexusCore::DoGetGeneratorParameters();
-    text += "|ModuleType=ClockManager";
-    text += "|Clock_Count=" + rtl::IntToStr(FClockCount);
-    text += "|Clock_InputFrequency=" + FInputFrequency;
-    for (size_t c = 0; c < kGeneratorClockNames.size(); ++c) {
-        CheckParameterTextValue(kClockOperationNames[c], FOperations[c]);
-        text += kGeneratorClockNames[c] + FOperations[c];
-    }
-    return text;
+const TCoreFieldTable& TNexusCore_ClockManager::FieldTable() {
+    using C = TNexusCore_ClockManager;
+    // Only the clocks within the count are compared.
+    static constexpr TCoreField kFields[] = {
+        CoreNumberField("Clk_Count", &C::FClockCount).Compare().Answer().Generate("Clock_Count"),
+        // Either name sets the frequency; the later in the text wins.
+        CoreTextField("Clk_InputFreq_MHz", &C::FInputFrequency)
+            .AlsoAs("CLK_FREQ_MHZ")
+            .DefaultTo("50")
+            .Compare(TCoreFieldIdentity::EqualUnderEither)
+            .Answer()
+            .Generate("Clock_InputFrequency"),
+        CoreTextField("ClkA_Operation", &C::FOperationA)
+            .DefaultTo(">>0")
+            .CompareFrom(&C::FClockCount, 1)
+            .Announce()
+            .Answer()
+            .Generate("ClockA_Operation"),
+        CoreTextField("ClkB_Operation", &C::FOperationB)
+            .DefaultTo(">>0")
+            .CompareFrom(&C::FClockCount, 2)
+            .Announce()
+            .Answer()
+            .Generate("ClockB_Operation"),
+        CoreTextField("ClkC_Operation", &C::FOperationC)
+            .DefaultTo(">>0")
+            .CompareFrom(&C::FClockCount, 3)
+            .Announce()
+            .Answer()
+            .Generate("ClockC_Operation"),
+        CoreTextField("ClkD_Operation", &C::FOperationD)
+            .DefaultTo(">>0")
+            .CompareFrom(&C::FClockCount, 4)
+            .Announce()
+            .Answer()
+            .Generate("ClockD_Operation"),
+    };
+    static constexpr TCoreFieldTable kTable{kFields, nullptr, "|ModuleType=ClockManager"};
+    return kTable;
 }
 
 // ---- Processor -----------------------------------------------------------------------------------------
@@ -498,7 +307,7 @@ void TNexusCore_Processor::DoLoadFromParameters(std::string_view parameters) {
     TParameterList list;
     list.SetText(parameters);
     if (!list.GetValueString("ConfiguratorName", configuratorName) ||
-        !list.GetValueString("ConfigurationParameters", configurationParameters))
+        !list.GetValueString(kConfigurationParameters, configurationParameters))
         return;
     rtl::ComPtr<IConfiguratorManager> manager;
     rtl::CheckResult(GetConfiguratorManager(manager.put()));
@@ -509,9 +318,9 @@ void TNexusCore_Processor::DoLoadFromParameters(std::string_view parameters) {
     rtl::ComPtr<IConfigurator> configurator;
     if (!rtl::Supports<IConfigurator>(found.get(), configurator))
         return;
+    const std::string request = std::string(kConfigurationParameters) + "=" + configurationParameters;
     std::u16string text;
-    rtl::CheckResult(
-        configurator->GetConfigurationText(Utf8ToUtf16("ConfigurationParameters=" + configurationParameters), text));
+    rtl::CheckResult(configurator->GetConfigurationText(Utf8ToUtf16(request), text));
     FConfigurationText = Utf16ToUtf8(text);
 }
 
@@ -540,7 +349,7 @@ void TNexusCore_LogicAnalyser::DoLoadFromParameters(std::string_view parameters)
     TParameterList list;
     list.SetText(parameters);
     for (int i = 0; i < list.Count(); ++i)
-        if (SameParameterName(list.Items(i)->Name, "ConfigurationParameters"))
+        if (SameParameterName(list.Items(i)->Name, kConfigurationParameters))
             FConfiguration->LoadFromText(list.Items(i)->Value);
 }
 
@@ -552,68 +361,24 @@ bool TNexusCore_LogicAnalyser::DoIsSameAs(INexusCore* other) {
         return true;
     TNexusCore_LogicAnalyser* implementation = nullptr;
     rtl::CheckResult(analyser->GetImplementation(&implementation));
-    if (!implementation)
-        return false;
-    const TLogicAnalyser_Configuration& a = *FConfiguration;
-    const TLogicAnalyser_Configuration& b = *implementation->FConfiguration;
-    if (a.CaptureWidth != b.CaptureWidth || a.MemorySize != b.MemorySize)
-        return false;
-    if (a.MemorySize == kMemorySizeExternal && a.ExtAddrWidth != b.ExtAddrWidth)
-        return false;
-    if (a.SignalSets.GetCount() != b.SignalSets.GetCount())
-        return false;
-    for (int32_t s = 0; s < a.SignalSets.GetCount(); ++s) {
-        const TLogicAnalyser_SignalSet& setA = *a.SignalSets.GetSet(s);
-        const TLogicAnalyser_SignalSet& setB = *b.SignalSets.GetSet(s);
-        if (!SameTextAscii(setA.Name, setB.Name) || setA.GetSignalCount() != setB.GetSignalCount())
-            return false;
-        for (size_t j = 0; j < setA.Signals.size(); ++j)
-            if (!SameTextAscii(setA.Signals[j]->Name, setB.Signals[j]->Name) ||
-                !SameTextAscii(setA.Signals[j]->Style, setB.Signals[j]->Style))
-                return false;
-    }
-    return true;
+    return implementation && SameConfiguration(*FConfiguration, *implementation->FConfiguration);
 }
 
 bool TNexusCore_LogicAnalyser::DoHasParameter(std::string_view name) {
-    if (TNexusCore::DoHasParameter(name) || IsOneOf(name, {"CaptureWidth", "MemorySize", "ExtAddrWidth"}))
+    if (TNexusCore::DoHasParameter(name))
         return true;
-    for (int32_t s = 0; s < FConfiguration->SignalSets.GetCount(); ++s) {
-        const std::string set = "Set" + rtl::IntToStr(s);
-        if (SameTextAscii(name, set))
-            return true;
-        for (int32_t j = 0; j < FConfiguration->SignalSets.GetSet(s)->GetSignalCount(); ++j) {
-            const std::string signal = set + "_Signal" + rtl::IntToStr(j);
-            if (SameTextAscii(name, signal) || SameTextAscii(name, "Style_" + signal))
-                return true;
-        }
-    }
-    return false;
+    const std::vector<TConfigurationParameter> parameters = ConfigurationParameters(*FConfiguration);
+    return std::any_of(parameters.begin(), parameters.end(),
+                       [&](const TConfigurationParameter& p) { return SameTextAscii(name, p.Name); });
 }
 
 std::string TNexusCore_LogicAnalyser::DoGetParameterValue(std::string_view name) {
     std::string value = TNexusCore::DoGetParameterValue(name);
     if (!value.empty())
         return value;
-    if (SameTextAscii(name, "CaptureWidth"))
-        return CaptureWidthText(FConfiguration->CaptureWidth);
-    if (SameTextAscii(name, "MemorySize"))
-        return MemorySizeText(FConfiguration->MemorySize);
-    if (SameTextAscii(name, "ExtAddrWidth"))
-        return rtl::IntToStr(FConfiguration->ExtAddrWidth);
-    for (int32_t s = 0; s < FConfiguration->SignalSets.GetCount(); ++s) {
-        const TLogicAnalyser_SignalSet& set = *FConfiguration->SignalSets.GetSet(s);
-        const std::string setName = "Set" + rtl::IntToStr(s);
-        if (SameTextAscii(name, setName))
-            return set.Name;
-        for (int32_t j = 0; j < set.GetSignalCount(); ++j) {
-            const std::string signal = setName + "_Signal" + rtl::IntToStr(j);
-            if (SameTextAscii(name, signal))
-                return set.Signals[static_cast<size_t>(j)]->Name;
-            if (SameTextAscii(name, "Style_" + signal))
-                return set.Signals[static_cast<size_t>(j)]->Style;
-        }
-    }
+    for (const TConfigurationParameter& p : ConfigurationParameters(*FConfiguration))
+        if (SameTextAscii(name, p.Name))
+            return p.Value;
     return {};
 }
 
@@ -623,28 +388,18 @@ rtl::ComPtr<TNexusCore_CustomInstrument> TNexusCore_CustomInstrument::Create() {
     return rtl::ComPtr<TNexusCore_CustomInstrument>(new TNexusCore_CustomInstrument());
 }
 
-void TNexusCore_CustomInstrument::DoLoadFromParameters(std::string_view parameters) {
-    TNexusCore::DoLoadFromParameters(parameters);
-    TParameterList list;
-    list.SetText(parameters);
-    list.GetValueString("ConfigurationParameters", FConfigurationParameters);
-}
+TNexusCore_CustomInstrument::TNexusCore_CustomInstrument() { SetKindFields(FieldTable()); }
 
-std::string TNexusCore_CustomInstrument::DoSaveToParameters() {
-    std::string text = TNexusCore::DoSaveToParameters();
-    SetCoreParameterValue(text, "ConfigurationParameters", FConfigurationParameters);
-    return text;
-}
-
-bool TNexusCore_CustomInstrument::DoIsSameAs(INexusCore* other) {
-    if (!TNexusCore::DoIsSameAs(other))
-        return false;
-    TParameterList list;
-    ParseOthersParameters(other, list);
-    std::string value;
-    if (!list.GetValueString("ConfigurationParameters", value))
-        return true;
-    return value == FConfigurationParameters;
+const TCoreFieldTable& TNexusCore_CustomInstrument::FieldTable() {
+    using C = TNexusCore_CustomInstrument;
+    // A text without the parameter says nothing against the configuration.
+    static constexpr TCoreField kFields[] = {
+        CoreExactTextField(kConfigurationParameters, &C::FConfigurationParameters)
+            .LoadFirstOrEmpty()
+            .Compare(TCoreFieldIdentity::EqualWhenPresent),
+    };
+    static constexpr TCoreFieldTable kTable{kFields};
+    return kTable;
 }
 
 } // namespace gorvik

@@ -123,6 +123,37 @@ TEST_F(CoreKinds, MemoriesAreTheSameOnlyWithEqualBlockParameters) {
         EXPECT_EQ(Same(own.get(), Core(c.Other).get()), c.Same) << c.Other;
 }
 
+// Repeated and second names of a parameter, numbers that are none, and the names of the dual-port
+// memory and the clock manager.
+TEST_F(CoreKinds, EachParameterReadsInTextOrderAndAnswersUnderItsNames) {
+    struct TCase {
+        std::string Text;
+        std::u16string Name;
+        bool Announced;
+        std::string Value;
+    };
+    const std::string dual = "Memory_Type=RAM_DualPortBlock|Memory_DepthA=16|Memory_WidthB=4|";
+    const TCase cases[] = {
+        {dual + "Memory_DepthA=32", u"memory_deptha", true, "32"},
+        {dual + "Memory_DepthA=deep", u"Memory_DepthA", true, "0"},
+        {dual + "Memory_HalfIndex=1", u"Memory_WidthB", true, "4"},
+        {dual + "Memory_HalfIndex=1", u"Memory_HalfIndex", false, "1"},
+        {dual + "Memory_ProgramFile=/a/b.hex|Memory_ContentFile=/a/c.hex", u"Memory_ProgramFile", true, "/a/c.hex"},
+        {dual, u"Memory_Depth", false, ""},
+        {"NEXUS_CORE=ClockManager|Clk_InputFreq_MHz=33|CLK_FREQ_MHZ=40", u"Clk_InputFreq_MHz", false, "40"},
+        {"NEXUS_CORE=ClockManager|CLK_FREQ_MHZ=40|Clk_InputFreq_MHz=33", u"clk_freq_mhz", false, "33"},
+        {"NEXUS_CORE=ClockManager|Clk_Count=four", u"Clk_Count", false, "0"},
+        {"NEXUS_CORE=ClockManager|ClkC_Operation=*3", u"ClkC_Operation", true, "*3"},
+        {"NEXUS_CORE=Instrument|ConfiguratorName=Custom_Instrument|ConfigurationParameters=Width[8",
+         u"ConfigurationParameters", false, ""},
+    };
+    for (const TCase& c : cases) {
+        auto core = Core(c.Text);
+        EXPECT_EQ(Has(core.get(), c.Name), c.Announced) << c.Text << " " << Utf8(c.Name);
+        EXPECT_EQ(Value(core.get(), c.Name), c.Value) << c.Text << " " << Utf8(c.Name);
+    }
+}
+
 // ---- Clock manager ---------------------------------------------------------------------------------------
 
 TEST_F(CoreKinds, AClockManagerComparesTheClocksItUses) {
@@ -148,6 +179,12 @@ TEST_F(CoreKinds, AClockManagerComparesTheClocksItUses) {
     EXPECT_THAT(Saved(own.get()), HasSubstr("|Clk_Count=2|Clk_InputFreq_MHz=33|CLK_FREQ_MHZ=33|ClkA_Operation=*2|"
                                             "ClkB_Operation=/2|ClkC_Operation=*4|ClkD_Operation=>>0"));
     EXPECT_EQ(Value(Core("NEXUS_CORE=ClockManager").get(), u"CLK_FREQ_MHZ"), "50");
+
+    // Every clock counts once the count reaches four; none with a count of 0.
+    const std::string four = "NEXUS_CORE=ClockManager|Clk_Count=4|ClkD_Operation=";
+    EXPECT_FALSE(Same(Core(four + "*2").get(), Core(four + "/2").get()));
+    EXPECT_TRUE(Same(Core("NEXUS_CORE=ClockManager|ClkA_Operation=*2").get(),
+                     Core("NEXUS_CORE=ClockManager|ClkA_Operation=/2").get()));
 }
 
 // ---- Logic analyser and custom instrument ------------------------------------------------------------------
@@ -184,6 +221,15 @@ TEST_F(CoreKinds, ACustomInstrumentComparesItsConfigurationExactly) {
     EXPECT_TRUE(Same(own.get(), Core(base + "ConfigurationParameters=Width[8").get()));
     EXPECT_FALSE(Same(own.get(), Core(base + "ConfigurationParameters=width[8").get()));
     EXPECT_TRUE(Same(own.get(), Core("NEXUS_CORE=Instrument").get())) << "a plain core saves no configuration";
+}
+
+TEST_F(CoreKinds, ACustomInstrumentKeepsTheFirstConfigurationOfEachLoad) {
+    const std::string base = "NEXUS_CORE=Instrument|ConfiguratorName=Custom_Instrument";
+    auto own = Core(base + "|ConfigurationParameters=Width[8|ConfigurationParameters=Width[16");
+    EXPECT_THAT(Saved(own.get()), HasSubstr("|ConfigurationParameters=Width[8"));
+    // Unlike the other parameters, one that a later text lacks is emptied.
+    ASSERT_EQ(own->LoadFromParameters(base.c_str()), rtl::S_OK);
+    EXPECT_EQ(Saved(own.get()), Saved(Core(base).get()));
 }
 
 // ---- Processor -------------------------------------------------------------------------------------------
