@@ -738,15 +738,12 @@ rtl::HRESULT TNexusCore::GetProgramMemory(int32_t index, INexusCore** core) {
 rtl::HRESULT TNexusCore::SetSubProjectPath(const std::u16string& path) {
     return rtl::SafeCall([&] {
         const std::string given = Utf16ToUtf8(path);
+        // A relative path found nowhere from the project clears the component's sub-project.
         std::string newPath;
         if (IsRelativePath(given))
             ResolveRelativeToProject(given, newPath);
         else
             newPath = given;
-        // A relative path found nowhere would clear the component's sub-project.
-        if (!given.empty() && newPath.empty())
-            throw rtl::Exception("The sub-project \"" + given + "\" cannot be found from the project \"" + FProjectPath +
-                                 "\"");
         if (SameTextAscii(newPath, FSubProjectPath))
             return;
         std::string stored = newPath;

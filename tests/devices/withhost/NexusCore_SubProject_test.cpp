@@ -142,13 +142,21 @@ TEST_F(SubProjectPath, TheSamePathOrAnUnknownComponentChangesNothing) {
         << "the iterator goes back also when nothing matched";
 }
 
-TEST_F(SubProjectPath, ARelativePathFoundNowhereIsRefusedAndTheSheetKeepsItsPath) {
+TEST_F(SubProjectPath, ARelativePathFoundNowhereClearsTheComponentsSubProject) {
     auto core = ComponentCore("ABCD");
-    EXPECT_NE(core->SetSubProjectPath(u"../Gone/Gone.PrjEmb"), rtl::S_OK);
-    EXPECT_EQ(LastError(), "The sub-project \"../Gone/Gone.PrjEmb\" cannot be found from the project \"" + BoardPath() +
-                               "\"");
-    EXPECT_TRUE(Target->SubProjectPaths.empty());
+    ASSERT_EQ(core->SetSubProjectPath(u"../Gone/Gone.PrjEmb"), rtl::S_OK) << LastError();
+    EXPECT_THAT(Target->SubProjectPaths, ElementsAre(""));
+    EXPECT_TRUE(Other->SubProjectPaths.empty());
+    EXPECT_TRUE(Modified());
+    EXPECT_THAT(HostCalls("Project", "Refresh"), ElementsAre("Project.Refresh(\"" + BoardPath() + "\")"));
+    EXPECT_EQ(core.As<gorvik::INexusCore_Internal>()->GetSubProjectPath(), SoftPath());
+
+    // A core without a sub-project has nothing to clear.
+    Server->Sheet->Calls.clear();
+    auto bare = Core(BoardCore("DocumentName=Top.SchDoc|ComponentUniqueID=ABCD"));
+    ASSERT_EQ(bare->SetSubProjectPath(u"../Gone/Gone.PrjEmb"), rtl::S_OK) << LastError();
     EXPECT_TRUE(Server->Sheet->Calls.empty());
+    EXPECT_THAT(Target->SubProjectPaths, ElementsAre(""));
 }
 
 } // namespace
