@@ -10,13 +10,6 @@ namespace {
 
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
-rtl::ComPtr<gorvik::IProcessFlow_Internal> Internal(gorvik::IProcessFlow* flow) {
-    rtl::ComPtr<gorvik::IProcessFlow_Internal> internal;
-    if (!rtl::Supports<gorvik::IProcessFlow_Internal>(flow, internal))
-        throw rtl::Exception("A flow of the tree does not answer IProcessFlow_Internal");
-    return internal;
-}
-
 } // namespace
 
 rtl::ComPtr<TVendorFlow> TVendorFlow::Create(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec) {
@@ -31,7 +24,7 @@ TVendorFlow::TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVend
 }
 
 rtl::ComPtr<gorvik::IProcessFlow_Internal> TVendorFlow::OwnerInternal() const {
-    return FOwner ? Internal(FOwner.get()) : nullptr;
+    return FOwner ? gorvik::AsProcessFlowInternal(FOwner.get()) : nullptr;
 }
 
 rtl::HRESULT TVendorFlow::GetName(std::u16string& name) {
@@ -70,46 +63,19 @@ rtl::HRESULT TVendorFlow::IsCategory(rtl::BOOL32& category) {
 }
 
 rtl::HRESULT TVendorFlow::RunForced(gorvik::IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, true, false, false, result);
+    return gorvik::RunProcessFlowEntry(this, context, gorvik::kRunForcedFlags, result);
 }
 
 rtl::HRESULT TVendorFlow::RunIfNeeded(gorvik::IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, false, false, false, result);
+    return gorvik::RunProcessFlowEntry(this, context, gorvik::kRunIfNeededFlags, result);
 }
 
 rtl::HRESULT TVendorFlow::RunAll(gorvik::IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, true, true, true, result);
+    return gorvik::RunProcessFlowEntry(this, context, gorvik::kRunAllFlags, result);
 }
 
 rtl::HRESULT TVendorFlow::RunRebuild(gorvik::IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, false, true, false, result);
-}
-
-rtl::HRESULT TVendorFlow::RunEntry(gorvik::IProcessFlowRunner* context, bool force, bool rebuild, bool deep,
-                                   int32_t& result) {
-    result = gorvik::prNone;
-    return rtl::SafeCall([&] {
-        if (context)
-            (void)context->EnableSummary();
-        auto finish = [&] {
-            rtl::CheckResult(EndRun());
-            if (context)
-                (void)context->DisableSummary();
-        };
-        try {
-            rtl::CheckResult(BeginRun());
-            int32_t runResult = gorvik::prNone;
-            rtl::CheckResult(Run(rtl::ToBool32(force), rtl::ToBool32(rebuild), rtl::ToBool32(deep), context, runResult));
-            result = runResult;
-        } catch (...) {
-            try {
-                finish();
-            } catch (...) {
-            }
-            throw;
-        }
-        finish();
-    });
+    return gorvik::RunProcessFlowEntry(this, context, gorvik::kRunRebuildFlags, result);
 }
 
 rtl::HRESULT TVendorFlow::Cancel() {
@@ -145,9 +111,7 @@ rtl::HRESULT TVendorFlow::GetResult(int32_t& result) {
 }
 
 rtl::HRESULT TVendorFlow::ResetRun() {
-    FCancelled = false;
-    FResult = gorvik::prNone;
-    return rtl::S_OK;
+    return rtl::SafeCall([&] { gorvik::ResetProcessFlowRun(RunFields()); });
 }
 
 rtl::HRESULT TVendorFlow::SetProjectText(const std::u16string& text) {
@@ -234,48 +198,21 @@ rtl::HRESULT TVendorFlow::AddDependency(gorvik::IProcessFlow* dependency) {
 rtl::HRESULT TVendorFlow::Run(rtl::BOOL32 force, rtl::BOOL32 rebuild, rtl::BOOL32 deep,
                               gorvik::IProcessFlowRunner* context, int32_t& result) {
     result = gorvik::prNone;
-    return rtl::SafeCall([&] { result = RunFlow(force != 0, rebuild != 0, deep != 0, context); });
+    return rtl::SafeCall([&] {
+        result = gorvik::RunProcessFlow(RunFields(), {force != 0, rebuild != 0, deep != 0}, context,
+                                        [&] { return Work(); });
+    });
 }
 
-int32_t TVendorFlow::RunFlow(bool force, bool rebuild, bool deep, gorvik::IProcessFlowRunner* context) {
-    if (!force && !rebuild && !deep && FState == gorvik::psUpToDate) {
-        FResult = gorvik::prDone;
-        if (auto owner = OwnerInternal())
-            rtl::CheckResult(owner->SetResult(gorvik::prDone));
-        return gorvik::prDone;
-    }
-    if (FInRun)
-        throw rtl::Exception("The vendor flow \"" + FSpec.Name + "\" depends on itself");
-    FInRun = true;
-    struct TLeave {
-        bool& Flag;
-        ~TLeave() { Flag = false; }
-    } leave{FInRun};
-    int32_t result = RunDependencyFlows(deep, context);
-    if (result != gorvik::prDone)
-        return result;
-    if (FCancelled) {
-        result = gorvik::prCancelled;
-    } else {
-        FRunning = true;
-        if (context)
-            (void)context->BeginRun(this);
-        result = Work();
-        FRunning = false;
-    }
-    FResult = result;
-    if (auto owner = OwnerInternal())
-        rtl::CheckResult(owner->SetResult(result));
-    return result;
-}
+gorvik::TProcessFlowRunFields TVendorFlow::RunFields() { return {this, FRunning, FCancelled, FResult, FInRun}; }
 
-int32_t TVendorFlow::Work() {
+gorvik::TProcessFlowResult TVendorFlow::Work() {
     const std::string action = FKind == TVendorFlowKind::Build ? "BuildFlow" : "DownloadFlow";
     FDevice->RecordAction(action.c_str(), FProjectText);
     if (!FSpec.Failure.empty())
         throw rtl::Exception(FSpec.Failure);
     if (FSpec.Result != gorvik::prDone)
-        return FSpec.Result;
+        return static_cast<gorvik::TProcessFlowResult>(FSpec.Result);
     if (FKind == TVendorFlowKind::Download) {
         const TPlace place = FDevice->RequirePlace();
         place.Device->ProgrammingState = gorvik::kProgrammingStateProgrammed;
@@ -287,66 +224,26 @@ int32_t TVendorFlow::Work() {
 
 rtl::HRESULT TVendorFlow::RunDependencies(uint8_t deep, gorvik::IProcessFlowRunner* context, int32_t& result) {
     result = gorvik::prNone;
-    return rtl::SafeCall([&] { result = RunDependencyFlows(deep != 0, context); });
-}
-
-int32_t TVendorFlow::RunDependencyFlows(bool deep, gorvik::IProcessFlowRunner* context) {
-    int32_t result = gorvik::prDone;
-    if (!FDependencies.empty()) {
-        while (result == gorvik::prDone && !FCancelled) {
-            rtl::ComPtr<gorvik::IProcessFlow_Internal> next;
-            for (const auto& dependency : FDependencies) {
-                int32_t dependencyResult = gorvik::prNone;
-                rtl::CheckResult(Internal(dependency.get())->GetResult(dependencyResult));
-                if (dependencyResult == gorvik::prNone) {
-                    next = Internal(dependency.get());
-                    break;
-                }
-            }
-            if (!next)
-                break;
-            rtl::CheckResult(next->Run(rtl::kFalse32, rtl::ToBool32(deep), rtl::ToBool32(deep), context, result));
-        }
-        return result;
-    }
-    if (auto owner = OwnerInternal())
-        rtl::CheckResult(owner->RunDependencies(deep ? 1 : 0, context, result));
-    return result;
+    return rtl::SafeCall([&] { result = gorvik::RunProcessFlowDependencies(RunFields(), deep != 0, context); });
 }
 
 rtl::HRESULT TVendorFlow::BeginRun() {
-    return rtl::SafeCall([&] {
-        if (auto owner = OwnerInternal())
-            rtl::CheckResult(owner->BeginRun());
-        else
-            rtl::CheckResult(ResetRunTree());
-    });
+    return rtl::SafeCall([&] { gorvik::BeginProcessFlowRun(this); });
 }
 
 rtl::HRESULT TVendorFlow::EndRun() {
-    return rtl::SafeCall([&] {
-        if (auto owner = OwnerInternal())
-            rtl::CheckResult(owner->EndRun());
-        else
-            rtl::CheckResult(FinishRun());
-    });
+    return rtl::SafeCall([&] { gorvik::EndProcessFlowRun(this); });
 }
 
 rtl::HRESULT TVendorFlow::ResetRunTree() { return ResetRun(); }
 
 rtl::HRESULT TVendorFlow::FinishRun() {
-    if (FRunning)
-        FResult = gorvik::prFailed;
-    FRunning = false;
-    return rtl::S_OK;
+    return rtl::SafeCall([&] { gorvik::FinishProcessFlowRun(RunFields()); });
 }
 
 rtl::HRESULT TVendorFlow::SetResult(int32_t result) {
-    return rtl::SafeCall([&] {
-        FResult = result;
-        if (auto owner = OwnerInternal())
-            rtl::CheckResult(owner->SetResult(result));
-    });
+    return rtl::SafeCall(
+        [&] { gorvik::SetProcessFlowResult(RunFields(), static_cast<gorvik::TProcessFlowResult>(result)); });
 }
 
 rtl::HRESULT TVendorFlow::HasOutput(rtl::BOOL32& hasOutput) {
@@ -369,7 +266,7 @@ rtl::HRESULT TVendorFlow::DependenciesHaveOutput(rtl::BOOL32& haveOutput) {
         }
         for (const auto& dependency : FDependencies) {
             rtl::BOOL32 hasOutput = rtl::kFalse32;
-            rtl::CheckResult(Internal(dependency.get())->HasOutput(hasOutput));
+            rtl::CheckResult(gorvik::AsProcessFlowInternal(dependency.get())->HasOutput(hasOutput));
             if (!hasOutput) {
                 haveOutput = rtl::kFalse32;
                 return;
@@ -392,13 +289,13 @@ rtl::HRESULT TVendorFlow::GetInputDate(rtl::TDateTime& date) {
             return;
         for (const auto& dependency : FDependencies) {
             rtl::BOOL32 running = rtl::kFalse32;
-            rtl::CheckResult(Internal(dependency.get())->IsRunning(running));
+            rtl::CheckResult(gorvik::AsProcessFlowInternal(dependency.get())->IsRunning(running));
             if (running) {
                 date = rtl::Now();
                 continue;
             }
             rtl::TDateTime outputDate = 0;
-            rtl::CheckResult(Internal(dependency.get())->GetOutputDate(outputDate));
+            rtl::CheckResult(gorvik::AsProcessFlowInternal(dependency.get())->GetOutputDate(outputDate));
             // The later of the two dates, where 0 means no date.
             if (date == 0 || (outputDate != 0 && outputDate > date))
                 date = outputDate;
@@ -416,7 +313,7 @@ rtl::HRESULT TVendorFlow::DependenciesUpToDate(rtl::BOOL32& upToDate) {
         }
         for (const auto& dependency : FDependencies) {
             int32_t state = gorvik::psNoOutput;
-            rtl::CheckResult(Internal(dependency.get())->GetState(state));
+            rtl::CheckResult(gorvik::AsProcessFlowInternal(dependency.get())->GetState(state));
             if (state != gorvik::psUpToDate) {
                 upToDate = rtl::kFalse32;
                 return;

@@ -1,12 +1,14 @@
 // The vendor build and download flows of the library's devices: flows that sit in the plug-in's
 // flow trees beside its own, answering IProcessFlow and IProcessFlow_Internal with one operation
-// table and keeping the same run protocol (dependencies first, results climbing to the owner,
-// reset and finish over the tree). What their work does is scripted per part in the bench.
+// table and keeping the plug-in's run protocol (Rt_ProcessFlow_RunProtocol.h: dependencies first,
+// results climbing to the owner, reset and finish over the tree). What their work does is scripted
+// per part in the bench.
 #pragma once
 
 #include "BenchDescription.h"
 
 #include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "RTL/Rt_ProcessFlow_RunProtocol.h"
 #include "rtl/Interfaces.h"
 
 #include <string>
@@ -74,12 +76,11 @@ public:
 private:
     TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec);
 
-    rtl::HRESULT RunEntry(gorvik::IProcessFlowRunner* context, bool force, bool rebuild, bool deep, int32_t& result);
-    int32_t RunFlow(bool force, bool rebuild, bool deep, gorvik::IProcessFlowRunner* context);
-    int32_t RunDependencyFlows(bool deep, gorvik::IProcessFlowRunner* context);
+    // The fields the run protocol reads and sets.
+    gorvik::TProcessFlowRunFields RunFields();
     // The scripted work: records the run, raises the scripted error or gives the scripted result;
     // a download that is done programs the device.
-    int32_t Work();
+    gorvik::TProcessFlowResult Work();
     rtl::ComPtr<gorvik::IProcessFlow_Internal> OwnerInternal() const;
 
     rtl::ComPtr<TNexusDevice> FDevice;
@@ -93,7 +94,7 @@ private:
     bool FCancelled = false;
     bool FInRun = false;
     bool FBuilt = false; // the work was done once: up to date from then on
-    int32_t FResult = gorvik::prNone;
+    gorvik::TProcessFlowResult FResult = gorvik::prNone;
     int32_t FState = gorvik::psNoOutput;
     rtl::TDateTime FOutputDate = 0;
 };

@@ -46,8 +46,8 @@ enum TProcessFlowResult : int32_t {
 };
 
 // One node of a device's flow tree: a category or a stage. Flows reach their owners, children and
-// dependencies only through this interface and IProcessFlow_Internal (Rt_ProcessFlow.h), so the
-// library's vendor flows can sit in the same trees. Dates are day counts (0 means no date).
+// dependencies only through this interface and IProcessFlow_Internal (Rt_ProcessFlow_Interfaces.h),
+// so the library's vendor flows can sit in the same trees. Dates are day counts (0 means no date).
 struct IProcessFlow : rtl::IInterface {
     static constexpr rtl::TGUID IID = rtl::TGUID::Parse("{CB2F196D-0055-45FE-B847-90380C7FD6AC}");
     using Parent = rtl::IInterface;

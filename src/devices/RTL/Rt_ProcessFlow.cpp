@@ -1,5 +1,6 @@
-// The abstract process flow: the interface operations, the run protocol (dependencies first, then
-// the flow's own work, results climbing to the root), the run entries and the dependency queries.
+// The abstract process flow: the interface operations, bound to the shared run protocol (its
+// dependencies first, then the flow's own work, results climbing to the root), and the dependency
+// queries.
 #include "RTL/Rt_ProcessFlow.h"
 
 #include "rtl/SysUtils.h"
@@ -13,30 +14,7 @@ namespace {
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
-std::string FlowName(IProcessFlow* flow) {
-    std::u16string name;
-    if (flow && rtl::Succeeded(flow->GetName(name)))
-        return Narrow(name);
-    return {};
-}
-
 TProcessFlowResult ToResult(int32_t value) { return static_cast<TProcessFlowResult>(value); }
-
-// Sets a flag for the lifetime of the guard; meeting it already set means a cycle.
-class TReentryGuard {
-public:
-    TReentryGuard(bool& flag, const std::string& name) : FFlag(flag) {
-        if (FFlag)
-            throw rtl::Exception("The process flow \"" + name + "\" depends on itself through its dependencies");
-        FFlag = true;
-    }
-    ~TReentryGuard() { FFlag = false; }
-    TReentryGuard(const TReentryGuard&) = delete;
-    TReentryGuard& operator=(const TReentryGuard&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 } // namespace
 
@@ -55,13 +33,6 @@ rtl::TDateTime LaterDate(rtl::TDateTime a, rtl::TDateTime b) {
     return b > a ? b : a;
 }
 
-rtl::ComPtr<IProcessFlow_Internal> AsProcessFlowInternal(IProcessFlow* flow) {
-    rtl::ComPtr<IProcessFlow_Internal> internal;
-    if (!rtl::Supports<IProcessFlow_Internal>(flow, internal))
-        throw rtl::Exception("The process flow \"" + FlowName(flow) + "\" does not answer IProcessFlow_Internal");
-    return internal;
-}
-
 // ---- Life ------------------------------------------------------------------------------------------
 
 TAbstractProcessFlow::TAbstractProcessFlow(std::string name, std::string caption, std::string description)
@@ -73,6 +44,10 @@ TAbstractProcessFlow::~TAbstractProcessFlow() { Dependencies->Clear(); }
 IProcessFlow* TAbstractProcessFlow::DependencyAt(int32_t index) const {
     // Every item went in as an IProcessFlow, which derives from IInterface alone.
     return static_cast<IProcessFlow*>(Dependencies->Get(index).get());
+}
+
+TProcessFlowRunFields TAbstractProcessFlow::RunFields() {
+    return {static_cast<IProcessFlow_Internal*>(this), Running, Cancelled, Result, FInRun};
 }
 
 // ---- Plain interface operations ----------------------------------------------------------------------
@@ -159,12 +134,7 @@ rtl::HRESULT TAbstractProcessFlow::GetResult(int32_t& result) {
 }
 
 rtl::HRESULT TAbstractProcessFlow::ResetRun() {
-    return rtl::SafeCall([&] {
-        Cancelled = false;
-        Result = prNone;
-        for (int32_t i = 0, count = GetChildCount(); i < count; ++i)
-            rtl::CheckResult(GetChild(i)->ResetRun());
-    });
+    return rtl::SafeCall([&] { ResetProcessFlowRun(RunFields()); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::SetProjectText(const std::u16string& text) {
@@ -275,152 +245,52 @@ rtl::HRESULT TAbstractProcessFlow::DependenciesUpToDate(rtl::BOOL32& upToDate) {
 // ---- The run protocol ------------------------------------------------------------------------------
 
 rtl::HRESULT TAbstractProcessFlow::RunForced(IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, true, false, false, result);
+    return RunProcessFlowEntry(AsFlow(), context, kRunForcedFlags, result);
 }
 
 rtl::HRESULT TAbstractProcessFlow::RunIfNeeded(IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, false, false, false, result);
+    return RunProcessFlowEntry(AsFlow(), context, kRunIfNeededFlags, result);
 }
 
 rtl::HRESULT TAbstractProcessFlow::RunAll(IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, true, true, true, result);
+    return RunProcessFlowEntry(AsFlow(), context, kRunAllFlags, result);
 }
 
 rtl::HRESULT TAbstractProcessFlow::RunRebuild(IProcessFlowRunner* context, int32_t& result) {
-    return RunEntry(context, false, true, false, result);
-}
-
-rtl::HRESULT TAbstractProcessFlow::RunEntry(IProcessFlowRunner* context, bool force, bool rebuild, bool deep,
-                                            int32_t& result) {
-    result = prNone;
-    return rtl::SafeCall([&] {
-        // The reporter turns its own trouble into statuses; a report never breaks the run.
-        if (context)
-            (void)context->EnableSummary();
-        auto finish = [&] {
-            rtl::CheckResult(EndRun());
-            if (context)
-                (void)context->DisableSummary();
-        };
-        try {
-            rtl::CheckResult(BeginRun());
-            int32_t runResult = prNone;
-            rtl::CheckResult(Run(rtl::ToBool32(force), rtl::ToBool32(rebuild), rtl::ToBool32(deep), context, runResult));
-            result = runResult;
-        } catch (...) {
-            // The run's own error is the one reported; the finish still marks what was interrupted.
-            try {
-                finish();
-            } catch (...) {
-            }
-            throw;
-        }
-        finish();
-    });
+    return RunProcessFlowEntry(AsFlow(), context, kRunRebuildFlags, result);
 }
 
 rtl::HRESULT TAbstractProcessFlow::Run(rtl::BOOL32 force, rtl::BOOL32 rebuild, rtl::BOOL32 deep,
                                        IProcessFlowRunner* context, int32_t& result) {
     result = prNone;
-    return rtl::SafeCall([&] { result = RunFlow(force != 0, rebuild != 0, deep != 0, context); });
-}
-
-TProcessFlowResult TAbstractProcessFlow::RunFlow(bool force, bool rebuild, bool deep, IProcessFlowRunner* context) {
-    if (!force && !rebuild && !deep && State == psUpToDate) {
-        Result = prDone;
-        if (Owner)
-            rtl::CheckResult(AsProcessFlowInternal(Owner.get())->SetResult(prDone));
-        return prDone;
-    }
-    TReentryGuard guard(FInRun, Name);
-    TProcessFlowResult result = RunDependencyFlows(deep, context);
-    if (result != prDone)
-        return result;
-    if (Cancelled) {
-        result = prCancelled;
-    } else {
-        Running = true;
-        if (context)
-            (void)context->BeginRun(AsFlow());
-        result = DoRun(context, deep, rebuild, force);
-        Running = false;
-    }
-    Result = result;
-    if (Owner)
-        rtl::CheckResult(AsProcessFlowInternal(Owner.get())->SetResult(result));
-    return result;
+    return rtl::SafeCall([&] {
+        const TProcessFlowRunFlags flags{force != 0, rebuild != 0, deep != 0};
+        result = RunProcessFlow(RunFields(), flags, context,
+                                [&] { return DoRun(context, flags.Deep, flags.Rebuild, flags.Force); });
+    });
 }
 
 rtl::HRESULT TAbstractProcessFlow::RunDependencies(uint8_t deep, IProcessFlowRunner* context, int32_t& result) {
     result = prNone;
-    return rtl::SafeCall([&] { result = RunDependencyFlows(deep != 0, context); });
-}
-
-TProcessFlowResult TAbstractProcessFlow::RunDependencyFlows(bool deep, IProcessFlowRunner* context) {
-    TProcessFlowResult result = prDone;
-    const int32_t count = Dependencies->GetCount();
-    if (count > 0) {
-        while (result == prDone && !Cancelled) {
-            rtl::ComPtr<IProcessFlow_Internal> next;
-            for (int32_t i = 0; i < count && !next; ++i) {
-                rtl::ComPtr<IProcessFlow_Internal> dependency = AsProcessFlowInternal(DependencyAt(i));
-                int32_t dependencyResult = prNone;
-                rtl::CheckResult(dependency->GetResult(dependencyResult));
-                if (dependencyResult == prNone)
-                    next = dependency;
-            }
-            if (!next)
-                break;
-            int32_t runResult = prNone;
-            rtl::CheckResult(next->Run(rtl::kFalse32, rtl::ToBool32(deep), rtl::ToBool32(deep), context, runResult));
-            result = ToResult(runResult);
-        }
-        return result;
-    }
-    if (Owner) {
-        int32_t ownerResult = prNone;
-        rtl::CheckResult(AsProcessFlowInternal(Owner.get())->RunDependencies(deep ? 1 : 0, context, ownerResult));
-        result = ToResult(ownerResult);
-    }
-    return result;
+    return rtl::SafeCall([&] { result = RunProcessFlowDependencies(RunFields(), deep != 0, context); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::BeginRun() {
-    return rtl::SafeCall([&] {
-        if (Owner)
-            rtl::CheckResult(AsProcessFlowInternal(Owner.get())->BeginRun());
-        else
-            rtl::CheckResult(ResetRunTree());
-    });
+    return rtl::SafeCall([&] { BeginProcessFlowRun(AsFlow()); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::EndRun() {
-    return rtl::SafeCall([&] {
-        if (Owner)
-            rtl::CheckResult(AsProcessFlowInternal(Owner.get())->EndRun());
-        else
-            rtl::CheckResult(FinishRun());
-    });
+    return rtl::SafeCall([&] { EndProcessFlowRun(AsFlow()); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::ResetRunTree() { return ResetRun(); }
 
 rtl::HRESULT TAbstractProcessFlow::FinishRun() {
-    return rtl::SafeCall([&] {
-        if (Running)
-            Result = prFailed;
-        Running = false;
-        for (int32_t i = 0, count = GetChildCount(); i < count; ++i)
-            rtl::CheckResult(GetChild(i)->FinishRun());
-    });
+    return rtl::SafeCall([&] { FinishProcessFlowRun(RunFields()); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::SetResult(int32_t result) {
-    return rtl::SafeCall([&] {
-        Result = ToResult(result);
-        if (Owner)
-            rtl::CheckResult(AsProcessFlowInternal(Owner.get())->SetResult(result));
-    });
+    return rtl::SafeCall([&] { SetProcessFlowResult(RunFields(), ToResult(result)); });
 }
 
 // ---- Virtual operations with a base behaviour ---------------------------------------------------------
@@ -489,7 +359,7 @@ bool TAbstractProcessFlow::DependenciesUpToDate() {
 }
 
 rtl::TDateTime TAbstractProcessFlow::GetInputDate() {
-    TReentryGuard guard(FInInputDate, Name);
+    TProcessFlowReentryGuard guard(FInInputDate, AsFlow());
     const int32_t count = Dependencies->GetCount();
     if (count == 0) {
         if (!Owner)

@@ -1,11 +1,13 @@
-// The process-flow engine: the abstract flow, categories and stages, the run protocol, and the
-// routines that program a device from a file over JTAG. The interfaces a flow and its reporter
-// answer are in Rt_ProcessFlow_Interfaces.h, shared with the device library's vendor flows.
+// The process-flow engine: the abstract flow, categories and stages, and the routines that program
+// a device from a file over JTAG. The interfaces a flow and its reporter answer and the run
+// protocol are in Rt_ProcessFlow_Interfaces.h and Rt_ProcessFlow_RunProtocol.h, shared with the
+// device library's vendor flows.
 #pragma once
 
 #include "RTL/Rt_AdvancedInterfaceList.h"
 #include "RTL/Rt_NexusDevices.h"
 #include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "RTL/Rt_ProcessFlow_RunProtocol.h"
 
 #include <functional>
 #include <memory>
@@ -134,18 +136,14 @@ protected:
     IProcessFlow* DependencyAt(int32_t index) const;
 
 private:
-    rtl::HRESULT RunEntry(IProcessFlowRunner* context, bool force, bool rebuild, bool deep, int32_t& result);
-    TProcessFlowResult RunFlow(bool force, bool rebuild, bool deep, IProcessFlowRunner* context);
-    TProcessFlowResult RunDependencyFlows(bool deep, IProcessFlowRunner* context);
+    // The fields the shared run protocol reads and sets.
+    TProcessFlowRunFields RunFields();
 
     // Set while the flow's Run or input-date query is under way; meeting it again means the
     // dependencies (counting owners) form a cycle.
     bool FInRun = false;
     bool FInInputDate = false;
 };
-
-// The flow as IProcessFlow_Internal; rtl::Exception naming the flow when it does not answer it.
-rtl::ComPtr<IProcessFlow_Internal> AsProcessFlowInternal(IProcessFlow* flow);
 
 // True when Y is among X's dependencies or, recursively, their dependencies (dependencies only,
 // depth first in list order).
