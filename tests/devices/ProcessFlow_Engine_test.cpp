@@ -346,6 +346,110 @@ TEST_F(FlowEngine, ChildrenAreSortedByDependencyWhateverTheOrderOfAdding) {
     EXPECT_EQ(unrelated->AsFlow()->AddChild(nullptr), rtl::E_UNEXPECTED);
 }
 
+// Added as A, B (on A), X, C (on A), D (on B), the binary search puts D before its dependency B.
+class ChildBeforeItsDependency : public FlowEngine {
+protected:
+    ChildBeforeItsDependency() {
+        std::filesystem::create_directories(Temp / "out");
+        Source = WriteFile("src/a.vhd", "entity a");
+        s2test::SetFileDate(Source, Log.Clock);
+        A = TFileStage::Create("A", Temp / "out/A", {Source}, Log);
+        B = Stage("B");
+        X = Stage("X");
+        C = Stage("C");
+        D = Stage("D");
+        Check(B->AddDependency(A->AsFlow()));
+        Check(C->AddDependency(A->AsFlow()));
+        Check(D->AddDependency(B->AsFlow()));
+        Group = TProcessFlowCategory::Create("Group", "&Group", "");
+        for (TFileStage* stage : {A.get(), B.get(), X.get(), C.get(), D.get()})
+            Check(Group->AddChild(stage->AsFlow()));
+    }
+    ~ChildBeforeItsDependency() override { (void)Group->AsFlow()->ClearChildren(); }
+
+    int32_t RunIfNeeded() {
+        int32_t result = -1;
+        EXPECT_EQ(Group->AsFlow()->RunIfNeeded(nullptr, result), rtl::S_OK) << s2test::TakeErrorMessage();
+        return result;
+    }
+    // A, B, C, D, X and the category.
+    std::vector<int32_t> States() {
+        std::vector<int32_t> states;
+        for (IProcessFlow* flow : {A->AsFlow(), B->AsFlow(), C->AsFlow(), D->AsFlow(), X->AsFlow(), Group->AsFlow()})
+            states.push_back(s2test::StateOf(flow));
+        return states;
+    }
+
+    std::string Source;
+    ComPtr<TFileStage> A, B, X, C, D;
+    ComPtr<TProcessFlowCategory> Group;
+};
+
+TEST_F(ChildBeforeItsDependency, OneRefreshAfterARunShowsEverythingUpToDate) {
+    ASSERT_THAT(ChildNames(Group.get()), ElementsAre("X", "A", "D", "C", "B"));
+    s2test::Changed(Group->AsFlow());
+    ASSERT_EQ(RunIfNeeded(), prDone);
+    EXPECT_TRUE(s2test::Changed(Group->AsFlow()));
+    EXPECT_THAT(States(), ElementsAre(psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate));
+    EXPECT_FALSE(s2test::Changed(Group->AsFlow())) << "a second refresh finds nothing new";
+}
+
+TEST_F(ChildBeforeItsDependency, OneRefreshAfterATouchedSourceShowsEveryDependentOutOfDateAndTheRunRebuildsIt) {
+    s2test::Changed(Group->AsFlow());
+    ASSERT_EQ(RunIfNeeded(), prDone);
+    for (int refresh = 0; refresh < 3; ++refresh) // settled, however many refreshes that takes
+        s2test::Changed(Group->AsFlow());
+    ASSERT_THAT(States(), ::testing::Each(psUpToDate));
+    Log.Ran.clear();
+
+    s2test::SetFileDate(Source, Log.Tick());
+    EXPECT_TRUE(s2test::Changed(Group->AsFlow()));
+    EXPECT_THAT(States(), ElementsAre(psOutOfDate, psOutOfDate, psOutOfDate, psOutOfDate, psUpToDate, psOutOfDate));
+    EXPECT_EQ(RunIfNeeded(), prDone);
+    EXPECT_THAT(Log.Ran, ElementsAre("A", "B", "D", "C"));
+    s2test::Changed(Group->AsFlow());
+    EXPECT_THAT(States(), ElementsAre(psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate));
+}
+
+TEST_F(FlowEngine, OneRefreshSettlesAStageThatDependsOnAStageOfALaterCategory) {
+    std::filesystem::create_directories(Temp / "out");
+    auto a = Stage("A"), b = Stage("B"), d = Stage("D");
+    Check(b->AddDependency(a->AsFlow()));
+    Check(d->AddDependency(b->AsFlow()));
+    auto sources = TProcessFlowCategory::Create("Sources", "&Sources", "");
+    auto targets = TProcessFlowCategory::Create("Targets", "&Targets", "");
+    auto root = TProcessFlowCategory::Create("Root", "&Root", "");
+    s2test::TTreeGuard guard({root->AsFlow(), sources->AsFlow(), targets->AsFlow()});
+    Check(sources->AddChild(a->AsFlow()));
+    Check(sources->AddChild(b->AsFlow()));
+    Check(targets->AddChild(d->AsFlow()));
+    Check(root->AddChild(sources->AsFlow()));
+    Check(root->AddChild(targets->AsFlow()));
+    ASSERT_THAT(ChildNames(root.get()), ElementsAre("Targets", "Sources")) << "unrelated categories";
+    int32_t result = -1;
+    Check(root->AsFlow()->RunIfNeeded(nullptr, result));
+    ASSERT_EQ(result, prDone);
+    EXPECT_TRUE(s2test::Changed(root->AsFlow()));
+    for (IProcessFlow* flow : {d->AsFlow(), targets->AsFlow(), root->AsFlow()})
+        EXPECT_EQ(s2test::StateOf(flow), psUpToDate);
+}
+
+TEST_F(FlowEngine, AFlowThatReportsAChangeOnEveryRefreshDoesNotHoldTheRefreshUp) {
+    std::filesystem::create_directories(Temp / "out");
+    auto base = Stage("Base"), top = Stage("Top");
+    Check(top->AddDependency(base->AsFlow()));
+    base->Restless = true;
+    auto group = TProcessFlowCategory::Create("Group", "&Group", "");
+    s2test::TTreeGuard guard({group->AsFlow()});
+    Check(group->AddChild(base->AsFlow()));
+    Check(group->AddChild(top->AsFlow()));
+    int32_t result = -1;
+    Check(group->AsFlow()->RunIfNeeded(nullptr, result));
+    EXPECT_TRUE(s2test::Changed(group->AsFlow()));
+    EXPECT_EQ(s2test::StateOf(top->AsFlow()), psUpToDate);
+    EXPECT_EQ(s2test::StateOf(group->AsFlow()), psUpToDate);
+}
+
 TEST_F(FlowEngine, AnEmptyCategoryAndALoneStage) {
     auto empty = TProcessFlowCategory::Create("Empty", "&Empty", "");
     rtl::BOOL32 flag = 0;

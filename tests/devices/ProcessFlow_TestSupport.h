@@ -56,6 +56,8 @@ public:
     std::string GetOutputFileName() override { return Output; }
     bool HasOutput() override { return rtl::FileExists(Output); }
     rtl::TDateTime GetOutputDate() override { return gorvik::GetFileDate(Output); }
+    // A restless stage reports a change on every refresh, as a careless library flow might.
+    bool UpdateState() override { return TProcessFlowStage::UpdateState() || Restless; }
     rtl::TDateTime GetInputDate() override {
         rtl::TDateTime date = TProcessFlowStage::GetInputDate();
         for (const std::string& source : Sources)
@@ -68,6 +70,7 @@ public:
     TFlowLog& Log;
     gorvik::TProcessFlowResult Answer = gorvik::prDone;
     bool Throws = false;
+    bool Restless = false;
     std::function<void()> During; // runs inside the stage's work
 
 private:

@@ -177,6 +177,8 @@ public:
     std::string GetOutputFileName() override { return OutputFileText; }
     bool IsRunnable() override;
     bool IsCategory() override { return true; }
+    // The children are refreshed until their states hold still, then the category's state follows
+    // from those children no runnable child depends on, and from its own dependencies.
     bool UpdateState() override;
     bool IsRunning() override;
     void SetProjectText(const std::string& text) override;
@@ -198,6 +200,8 @@ protected:
 private:
     // The first child without a result in this run; nil when every child has one.
     rtl::ComPtr<IProcessFlow_Internal> NextChildToRun();
+    // Refreshes the children until their states hold still; true when any of them changed.
+    bool UpdateChildStates();
 };
 
 // One runnable step with an output of its own; the concrete stages supply Execute and their files.

@@ -6,6 +6,7 @@
 
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace gorvik {
 
@@ -29,6 +30,26 @@ bool DependsOn(IProcessFlow* x, IProcessFlow* y, std::unordered_set<IProcessFlow
             return true;
     }
     return false;
+}
+
+// The states of every flow below the flow, depth first in list order.
+void CollectTreeStates(IProcessFlow* flow, std::vector<int32_t>& states) {
+    int32_t count = 0;
+    rtl::CheckResult(flow->GetChildCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProcessFlow> child;
+        rtl::CheckResult(flow->GetChild(i, child.put()));
+        int32_t state = psNoOutput;
+        rtl::CheckResult(child->GetState(state));
+        states.push_back(state);
+        CollectTreeStates(child.get(), states);
+    }
+}
+
+std::vector<int32_t> TreeStates(IProcessFlow* flow) {
+    std::vector<int32_t> states;
+    CollectTreeStates(flow, states);
+    return states;
 }
 
 } // namespace
@@ -126,16 +147,34 @@ TProcessFlowResult TProcessFlowCategory::DoRun(IProcessFlowRunner* context, bool
 
 bool TProcessFlowCategory::IsRunnable() { return Children->GetCount() > 0; }
 
+bool TProcessFlowCategory::UpdateChildStates() {
+    // The children are ordered only when they are added, so a child may stand before a flow it
+    // depends on (here or in a later category) and compare against a state not yet refreshed. The
+    // pass repeats until no state below the category changes; the states are compared rather than
+    // the children's answers, so a flow that reports a change on every refresh costs no extra pass.
+    // Without a dependency cycle the states settle within one pass per flow below.
+    std::vector<int32_t> before = TreeStates(AsFlow());
+    const size_t maxPasses = before.size() + 1;
+    bool changed = false;
+    for (size_t pass = 0; pass < maxPasses; ++pass) {
+        for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+            rtl::BOOL32 childChanged = rtl::kFalse32;
+            rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->UpdateState(childChanged));
+            if (childChanged)
+                changed = true;
+        }
+        std::vector<int32_t> after = TreeStates(AsFlow());
+        if (after == before)
+            break;
+        before = std::move(after);
+    }
+    return changed;
+}
+
 bool TProcessFlowCategory::UpdateState() {
     const TProcessFlowState old = State;
-    bool changed = false;
+    const bool changed = UpdateChildStates();
     const int32_t count = Children->GetCount();
-    for (int32_t i = 0; i < count; ++i) {
-        rtl::BOOL32 childChanged = rtl::kFalse32;
-        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->UpdateState(childChanged));
-        if (childChanged)
-            changed = true;
-    }
     bool allUpToDate = true;
     bool somethingMissing = false;
     for (int32_t i = 0; i < count; ++i) {
