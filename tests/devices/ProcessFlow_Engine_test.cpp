@@ -475,6 +475,91 @@ TEST_F(FlowEngine, AnEmptyCategoryAndALoneStage) {
     EXPECT_EQ(result, prDone);
 }
 
+TEST_F(FlowEngine, ACategoryIsUpToDateOnlyWhileItsOwnDependenciesAre) {
+    // Children none, or one up to date on its own dependency, so only the category's own check can
+    // find the category's dependency out of date.
+    struct TCase {
+        const char* Name;
+        bool WithChild;
+        bool DependencyUpToDate;
+        int32_t State;
+    };
+    const TCase cases[] = {
+        {"empty, dependency up to date", false, true, psUpToDate},
+        {"empty, dependency out of date", false, false, psOutOfDate},
+        {"child up to date, dependency up to date", true, true, psUpToDate},
+        {"child up to date, dependency out of date", true, false, psOutOfDate},
+    };
+    std::filesystem::create_directories(Temp / "out");
+    const std::string source = WriteFile("src/dependency.vhd", "entity dependency");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        s2test::SetFileDate(source, Log.Tick());
+        auto dependency = TFileStage::Create("Dependency", Temp / "out/dependency", {source}, Log);
+        auto base = Stage("Base");
+        auto child = Stage("Child");
+        Check(child->AddDependency(base->AsFlow()));
+        auto category = TProcessFlowCategory::Create("Group", "&Group", "");
+        s2test::TTreeGuard guard({category->AsFlow()});
+        Check(category->AddDependency(dependency->AsFlow()));
+        if (c.WithChild)
+            Check(category->AddChild(child->AsFlow()));
+        int32_t result = -1;
+        for (TFileStage* stage : {dependency.get(), base.get(), child.get()})
+            Check(stage->AsFlow()->RunForced(nullptr, result));
+        if (!c.DependencyUpToDate)
+            s2test::SetFileDate(source, Log.Tick());
+        s2test::Changed(dependency->AsFlow());
+        s2test::Changed(base->AsFlow());
+        s2test::Changed(category->AsFlow());
+        if (c.WithChild)
+            ASSERT_EQ(s2test::StateOf(child->AsFlow()), psUpToDate);
+        EXPECT_EQ(s2test::StateOf(category->AsFlow()), c.State);
+    }
+}
+
+TEST_F(FlowEngine, AnEmptyCategoryIsDatedByItsInputs) {
+    std::filesystem::create_directories(Temp / "out");
+    auto dependency = Stage("Dependency");
+    int32_t result = -1;
+    Check(dependency->AsFlow()->RunForced(nullptr, result));
+    const rtl::TDateTime built = gorvik::GetFileDate(dependency->Output);
+    ASSERT_NE(built, 0);
+    auto empty = TProcessFlowCategory::Create("Empty", "&Empty", "");
+    Check(empty->AddDependency(dependency->AsFlow()));
+    rtl::TDateTime date = 0;
+    Check(empty->AsFlow()->GetOutputDate(date));
+    EXPECT_EQ(date, built);
+
+    // A stage that depends on the empty category compares with that date.
+    auto after = Stage("After");
+    Check(after->AddDependency(empty->AsFlow()));
+    Check(after->AsFlow()->RunForced(nullptr, result));
+    s2test::Changed(dependency->AsFlow());
+    s2test::Changed(empty->AsFlow());
+    s2test::Changed(after->AsFlow());
+    EXPECT_EQ(s2test::StateOf(after->AsFlow()), psUpToDate);
+    s2test::SetFileDate(after->Output, built - 1.0 / 86400.0);
+    s2test::Changed(after->AsFlow());
+    EXPECT_EQ(s2test::StateOf(after->AsFlow()), psOutOfDate);
+}
+
+TEST_F(FlowEngine, AStageIsOutOfDateWhenADependencyLostItsOutputSinceItsLastRefresh) {
+    // The dependency still reads up to date, as states are read as they were last refreshed.
+    std::filesystem::create_directories(Temp / "out");
+    auto base = Stage("Base"), top = Stage("Top");
+    Check(top->AddDependency(base->AsFlow()));
+    int32_t result = -1;
+    Check(top->AsFlow()->RunForced(nullptr, result));
+    s2test::Changed(base->AsFlow());
+    s2test::Changed(top->AsFlow());
+    ASSERT_EQ(s2test::StateOf(top->AsFlow()), psUpToDate);
+    std::filesystem::remove(base->Output);
+    EXPECT_TRUE(s2test::Changed(top->AsFlow()));
+    EXPECT_EQ(s2test::StateOf(base->AsFlow()), psUpToDate);
+    EXPECT_EQ(s2test::StateOf(top->AsFlow()), psOutOfDate);
+}
+
 TEST_F(FlowEngine, TheSameDependencyTwiceIsKeptTwiceAndRunOnce) {
     auto base = Stage("Base"), top = Stage("Top");
     Check(top->AddDependency(base->AsFlow()));

@@ -187,6 +187,27 @@ TEST_F(CoreModel, ALaterLoadKeepsAbsentFieldsAndRebuildsTheChildren) {
     EXPECT_EQ(kind, 0);
 }
 
+TEST_F(CoreModel, AnEmptyParameterTextKeepsTheKind) {
+    struct TCase {
+        const char* Name;
+        std::function<rtl::HRESULT(INexusCore*)> Load;
+    };
+    const TCase cases[] = {
+        {"empty 8-bit text", [](INexusCore* core) { return core->LoadFromParameters(""); }},
+        {"nil 8-bit text", [](INexusCore* core) { return core->LoadFromParameters(nullptr); }},
+        {"empty wide text", [](INexusCore* core) { return core->LoadFromParameterText(u""); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto core = Core("NEXUS_CORE=Instrument|LibraryReference=PROBE_X");
+        ASSERT_TRUE(core);
+        ASSERT_EQ(c.Load(core.get()), rtl::S_OK);
+        uint8_t kind = 0;
+        core->GetKind(kind);
+        EXPECT_EQ(kind, 6);
+    }
+}
+
 TEST_F(CoreModel, IdentityComparesTheDesignFieldsOnly) {
     const std::string base = "NEXUS_JTAG_INDEX=1|ComponentDesignator=U1|BaseComponentDesignator=U1|Description=One|"
                              "ChildCore0=M1";
