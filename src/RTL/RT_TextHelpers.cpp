@@ -62,20 +62,30 @@ void SplitAtSeparatorW(std::u16string& text, std::u16string_view separator, std:
     SplitAt(text, separator, head);
 }
 
+int CharacterCount(std::string_view text) {
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        size_t taken = 1;
+        while (taken < length && i + taken < text.size() &&
+               (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80)
+            ++taken;
+        i += taken;
+    }
+    return count;
+}
+
 std::string RepeatChar(char c, int count) { return count > 0 ? std::string(static_cast<size_t>(count), c) : std::string(); }
 
 std::string PadRightWithChar(std::string_view text, char c, int width) {
-    std::string out(text);
-    if (static_cast<int>(out.size()) < width)
-        out.append(static_cast<size_t>(width) - out.size(), c);
-    return out;
+    return std::string(text) + RepeatChar(c, width - CharacterCount(text));
 }
 
 std::string PadRight(std::string_view text, int width) { return PadRightWithChar(text, ' ', width); }
 
 std::string PadLeft(std::string_view text, char c, int width) {
-    const int missing = width - static_cast<int>(text.size());
-    return RepeatChar(c, missing) + std::string(text);
+    return RepeatChar(c, width - CharacterCount(text)) + std::string(text);
 }
 
 namespace {

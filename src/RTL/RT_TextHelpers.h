@@ -24,7 +24,12 @@ std::string IncludeLeadingChar(std::string_view text, char c);
 void SplitAtSeparator(std::string& text, std::string_view separator, std::string& head);
 void SplitAtSeparatorW(std::u16string& text, std::u16string_view separator, std::u16string& head);
 
+// The number of characters of an 8-bit text (UTF-8): a multi-byte character counts once, a byte
+// that starts no well-formed character counts on its own.
+int CharacterCount(std::string_view text);
+
 std::string RepeatChar(char c, int count);
+// The padding routines count the text's characters, not its bytes, so padded columns line up.
 std::string PadRightWithChar(std::string_view text, char c, int width);
 std::string PadRight(std::string_view text, int width);
 std::string PadLeft(std::string_view text, char c, int width);

@@ -357,8 +357,9 @@ TFlowSummary::TFlowSummary(std::string title, std::string reportFileName)
 void TFlowSummary::AddLine(const std::string& key, const std::string& value) {
     Keys.Add(key);
     Values.Add(value);
-    KeyWidth = std::max(KeyWidth, static_cast<int32_t>(key.size()));
-    ValueWidth = std::max(ValueWidth, static_cast<int32_t>(value.size()));
+    // Widths in characters, as the summary box pads and rules its columns by them.
+    KeyWidth = std::max(KeyWidth, static_cast<int32_t>(CharacterCount(key)));
+    ValueWidth = std::max(ValueWidth, static_cast<int32_t>(CharacterCount(value)));
 }
 
 } // namespace gorvik

@@ -169,8 +169,8 @@ public:
 
     rtl::TStringList Keys;
     rtl::TStringList Values;
-    int32_t KeyWidth = 0; // characters of the longest key so far
-    int32_t ValueWidth = 0;
+    int32_t KeyWidth = 0; // characters (not bytes) of the longest key so far
+    int32_t ValueWidth = 0; // characters of the longest value so far
     std::string Title;
     // The dialog offers the report only when this file exists; may be empty.
     std::string ReportFileName;

@@ -62,6 +62,28 @@ TEST(TextHelpers, SplitAtSeparator) {
     EXPECT_EQ(wide, u"two");
 }
 
+TEST(TextHelpers, PaddingCountsCharactersNotBytes) {
+    struct TCase {
+        const char* Text;
+        int Characters;
+    };
+    const TCase cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"Größe", 5},
+        {"合成", 2},
+        {"a\xF0\x9D\x9B\xBC" "b", 3}, // a character of four bytes
+        {"\x80x", 2}, // a stray continuation byte counts on its own
+        {"x\xE5\x90", 2}, // so does a character cut short
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CharacterCount(c.Text), c.Characters) << c.Text;
+    EXPECT_EQ(PadRight("Größe", 7), "Größe  ");
+    EXPECT_EQ(PadRight("Größe", 5), "Größe");
+    EXPECT_EQ(PadRightWithChar("合成", '.', 4), "合成..");
+    EXPECT_EQ(PadLeft("µs", ' ', 4), "  µs");
+}
+
 TEST(TextHelpers, PaddingAndQuoting) {
     EXPECT_EQ(RepeatChar('-', 3), "---");
     EXPECT_EQ(RepeatChar('-', -1), "");

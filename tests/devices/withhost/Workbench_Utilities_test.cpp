@@ -2,6 +2,7 @@
 // and cores matched to devices, the host project look-ups, the flow summary and the version text.
 #include "NexusCore_TestSupport.h"
 
+#include "RTL/RT_TextHelpers.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 
@@ -272,6 +273,17 @@ TEST(WorkbenchTexts, AFlowSummaryKeepsItsWidestEntries) {
     EXPECT_EQ(summary.GetKey(1), "Map");
     EXPECT_EQ(summary.GetValue(2), "Ok");
     EXPECT_EQ(summary.Title, "Errors");
+}
+
+TEST(WorkbenchTexts, AFlowSummaryMeasuresItsColumnsInCharacters) {
+    gorvik::TFlowSummary summary("Synthese", "");
+    summary.AddLine("Größe", "合成 fertig"); // 5 characters in 7 bytes; 9 in 13
+    summary.AddLine("Map", "Überprüft!"); // 10 characters in 12 bytes
+    EXPECT_EQ(summary.KeyWidth, 5);
+    EXPECT_EQ(summary.ValueWidth, 10);
+    // Keys padded to the widest key and five more put every value in the same column.
+    for (int32_t i = 0; i < summary.GetCount(); ++i)
+        EXPECT_EQ(rtl::Utf8ToUtf16(gorvik::PadRight(summary.GetKey(i), summary.KeyWidth + 5)).size(), 10u) << i;
 }
 
 } // namespace
