@@ -236,6 +236,21 @@ TEST_F(FlowTree, AnErrorInsideAStageBecomesTheEntrysFailure) {
     EXPECT_FALSE(Runner->SummaryEnabled);
 }
 
+TEST_F(FlowTree, AFinishThatFailsIsTheEntrysFailureAndTheSummaryIsSwitchedOffAllTheSame) {
+    Refresh();
+    Memory->FinishFails = true;
+    int32_t result = -1;
+    EXPECT_EQ(Root->AsFlow()->RunIfNeeded(Runner.get(), result), rtl::E_UNEXPECTED);
+    EXPECT_EQ(s2test::TakeErrorMessage(), "The stage Memory could not finish");
+    EXPECT_FALSE(Runner->SummaryEnabled);
+
+    // An error of the run itself is the one reported.
+    SynthStage->Throws = true;
+    EXPECT_EQ(Root->AsFlow()->RunAll(Runner.get(), result), rtl::E_UNEXPECTED);
+    EXPECT_EQ(s2test::TakeErrorMessage(), "The stage Synthesize Design broke down");
+    EXPECT_FALSE(Runner->SummaryEnabled);
+}
+
 TEST_F(FlowTree, RebuildRunsTheFlowButItsDependenciesOnlyWhenNeededAndRunAllRunsEverything) {
     RunAllUpToDate();
     int32_t result = -1;

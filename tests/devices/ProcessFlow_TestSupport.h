@@ -56,6 +56,11 @@ public:
     std::string GetOutputFileName() override { return Output; }
     bool HasOutput() override { return rtl::FileExists(Output); }
     rtl::TDateTime GetOutputDate() override { return gorvik::GetFileDate(Output); }
+    rtl::HRESULT FinishRun() override {
+        if (FinishFails)
+            return rtl::SafeCall([&] { throw rtl::Exception("The stage " + Name + " could not finish"); });
+        return TProcessFlowStage::FinishRun();
+    }
     // A restless stage reports a change on every refresh, as a careless library flow might.
     bool UpdateState() override { return TProcessFlowStage::UpdateState() || Restless; }
     rtl::TDateTime GetInputDate() override {
@@ -71,6 +76,7 @@ public:
     gorvik::TProcessFlowResult Answer = gorvik::prDone;
     bool Throws = false;
     bool Restless = false;
+    bool FinishFails = false;
     std::function<void()> During; // runs inside the stage's work
 
 private:

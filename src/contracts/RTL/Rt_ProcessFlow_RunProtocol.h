@@ -204,6 +204,7 @@ inline rtl::HRESULT RunProcessFlowEntry(IProcessFlow* flow, IProcessFlowRunner* 
                                         TProcessFlowRunFlags flags, int32_t& result) {
     result = prNone;
     return rtl::SafeCall([&] {
+        // The reporter turns its own trouble into statuses; a report never breaks the run.
         if (context)
             (void)context->EnableSummary();
         std::exception_ptr failure;
@@ -219,12 +220,13 @@ inline rtl::HRESULT RunProcessFlowEntry(IProcessFlow* flow, IProcessFlowRunner* 
         // The finish marks what the error interrupted; the run's own error is the one reported.
         try {
             rtl::CheckResult(flow->EndRun());
-            if (context)
-                (void)context->DisableSummary();
         } catch (...) {
             if (!failure)
-                throw;
+                failure = std::current_exception();
         }
+        // Whatever failed, the reporter must not go on collecting after the run.
+        if (context)
+            (void)context->DisableSummary();
         if (failure)
             std::rethrow_exception(failure);
     });
