@@ -1,6 +1,8 @@
 #include "portal/PortalObjects.h"
 
 #include "portal/Portal_FIN.h"
+#include "portal/Portal_PRT_Lists.h"
+#include "portal/Portal_PRT_SelfService.h"
 
 namespace gorvik {
 
@@ -46,6 +48,12 @@ void RegisterPortalClasses(std::initializer_list<TSerializableClass> classes) {
 
 void InitializePortalObjects() {
     RegisterFINClasses();
+    RegisterPRTSessionClasses();
+    RegisterPRTAccountClasses();
+    RegisterPRTResultClasses();
+    RegisterPRTCaseClasses();
+    RegisterPRTListClasses();
+    RegisterPRTSelfServiceClasses();
 }
 
 void FinalizePortalObjects() {}

@@ -12,6 +12,101 @@ const std::vector<TPortalClassRow>& PortalClassRows() {
         {"TResult_GetFIN_ExchangeRates", "Result_GetFIN_ExchangeRates", "PRT_Result",
          "ExecutionDate date-time; Records list of TFIN_ExchangeRate"},
         {"TFIN_ClassInfo", "FIN_ClassInfo", "PRT_Result", "ExchangeRates list of TFIN_ExchangeRate"},
+        // Core: sessions, login and attachments
+        {"TPRT_Session", "PRT_Session", "PRT_Object",
+         "SessionName string; StationGUID string; OperatorGUID string; OperatorName string; "
+         "Address_HDD string; Address_MAC string; Address_IP string; ComputerName string; "
+         "ComputerUserName string; ComputerDomainName string; SoftwareVersion string"},
+        {"TPRT_Attachment", "PRT_Attachment", "PRT_Object",
+         "Body string; BodyLength integer; ContentType string; AttachmentName string; ParentGUID string"},
+        {"TResult_Login", "Result_Login", "PRT_Result",
+         "SessionHandle string; UserClass string; UserName string; FirstName string; LastName string; "
+         "FullName string; TimeZoneSidKey string; LanguageLocaleKey string; LocaleSidKey string; "
+         "UserRightsString string; ContactGUID string; Email string; LastLoginDate date-time; "
+         "StartTime date-time; LoginTime date-time; MACAddress string; SoftwareVersion string; "
+         "PasswordExpired boolean"},
+        {"TResult_GetAttachmentBody", "Result_GetAttachmentBody", "PRT_Result", "Body string"},
+        // Core: accounts and contacts
+        {"TPRT_Account", "PRT_Account", "PRT_Object",
+         "AccountNumber string; AccountName string; CustomerNumber string; ParentGUID string; Site string; "
+         "Currency string; Account_Record_Type_formula string; Phone string; Fax string; Website string; "
+         "BillingCity string; BillingCountry string; BillingCounty string; BillingPostalCode string; "
+         "BillingState string; BillingStreet string; ShippingCity string; ShippingCountry string; "
+         "ShippingCounty string; ShippingPostalCode string; ShippingState string; ShippingStreet string; "
+         "IsActive boolean; IsDeleted boolean; IsEducational boolean; ShipInstallationDisks boolean"},
+        {"TPRT_Contact", "PRT_Contact", "PRT_Object",
+         "ContactName string; AccountGUID string; CurrencyGUID string; LanguageGUID string; UserGUID string; "
+         "Active boolean; FirstName string; LastName string; Salutation string; Title string; Email string; "
+         "EmailSalutationCH string; EmailSalutationEN string; EmailSalutationFR string; "
+         "EmailSalutationGE string; EmailSalutationJP string; EmailSalutation string; Phone string; "
+         "MobilePhone string; Fax string; HardwareTester boolean; MailingStreet string; MailingCity string; "
+         "MailingState string; MailingPostalCode string; MailingCounty string; MailingCountry string; "
+         "ShipInstallationDisks boolean; ProductInterests string; EmailOptOut boolean; "
+         "OptInMaterial string; OptInProducts string; LeadSource string"},
+        {"TPRT_ContactDetailsBrief", "", "PortalSerializable",
+         "FirstName string; LastName string; Email string"},
+        {"TResult_CreateAccountContactSSUser", "Result_CreateAccountContactSSUser", "PRT_Result",
+         "Result_Account record TResult_AddUpdate; Result_Contact record TResult_AddUpdate; "
+         "Result_SSUser record TResult_AddUpdate; DuplicateContacts list of TResult_DuplicateContact"},
+        {"TResult_ContactReferral", "Result_ContactReferral", "PRT_Result",
+         "Referrer record TPRT_ContactDetailsBrief; Target record TPRT_ContactDetailsBrief"},
+        {"TResult_AccountDetails", "Result_AccountDetails", "PRT_Result", "Accounts list of TPRT_Account"},
+        // Core: general results
+        {"TResult_AddUpdate", "Result_AddUpdate", "PRT_Result", "GUID string"},
+        {"TResult_ModifiedObjects", "Result_ModifiedObjects", "PRT_Result",
+         "GUIDs string; LatestDateCovered date-time"},
+        {"TResult_AddUpdateList", "Result_AddUpdateList", "PRT_Result", "Records list of TResult_AddUpdate"},
+        {"TResult_DeleteRecords", "Result_DeleteRecords", "PRT_Result",
+         "Records list of TResult_DeleteRecord"},
+        {"TResult_ObjectList", "Result_ObjectList", "PRT_Result", "Objects list of TPRT_Object"},
+        {"TResult_CurrencyDetails", "Result_CurrencyDetails", "PRT_Result",
+         "Currencies list of TPRT_Currency"},
+        {"TResult_OpportunityDetails", "Result_OpportunityDetails", "PRT_Result",
+         "Opportunitys list of TPRT_Opportunity"},
+        // Core: cases, events, opportunities and reference data
+        {"TPRT_Case", "PRT_Case", "PRT_Object",
+         "AccountGUID string; CaseNumber string; Origin string; Reason string; RecordTypeGUID string; "
+         "ContactGUID string; Description string; Priority string; Subject string; CaseType string; "
+         "IsVisibleInSelfService boolean; Product string; Version string; PreSales boolean"},
+        {"TPRT_Country", "PRT_Country", "PRT_Object",
+         "CountryName string; Language string; NativeName string; CountryCode string"},
+        {"TPRT_Currency", "PRT_Currency", "PRT_Object",
+         "IsoCode string; ExchangeRate double; DecimalPlaces integer"},
+        {"TPRT_Event", "PRT_Event", "PRT_Object",
+         "InstanceName string; ContactGUID string; EventKindGUID string; EventKindName string; "
+         "SessionHandle string; SessionGUID string"},
+        {"TPRT_EventKind", "PRT_EventKind", "PRT_Object", "EventKindName string; Description string"},
+        {"TPRT_Opportunity", "PRT_Opportunity", "PRT_Object",
+         "OpportunityName string; AccountGUID string; CampaignGUID string; InitiativeGUID string; "
+         "RecordTypeId string; Amount integer; ExpectedRevenue integer; Probability integer; "
+         "CloseDate date-time; DealLostReason string; Description string; Fiscal string; "
+         "FiscalQuarter integer; FiscalYear integer; ForecastCategory string; LeadSource string; "
+         "NextStep string; ReportingCenterName string; StageName string; HasOpportunityLineItem boolean; "
+         "IsClosed boolean; IsDeleted boolean; IsWon boolean; CurrencyIsoCode string"},
+        {"TResult_DeleteRecord", "Result_DeleteRecord", "PRT_Result", "GUID string"},
+        {"TResult_DuplicateContact", "Result_DuplicateContact", "PRT_Result",
+         "ContactGUID string; AccountName string"},
+        // Core: list results, class info and self-service users
+        {"TResult_GetPRT_Attachments", "Result_GetPRT_Attachments", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_Attachment"},
+        {"TResult_GetPRT_Cases", "Result_GetPRT_Cases", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_Case"},
+        {"TResult_GetPRT_Contacts", "Result_GetPRT_Contacts", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_Contact"},
+        {"TResult_GetPRT_EventKinds", "Result_GetPRT_EventKinds", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_EventKind"},
+        {"TResult_GetPRT_Events", "Result_GetPRT_Events", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_Event"},
+        {"TResult_GetPRT_Sessions", "Result_GetPRT_Sessions", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRT_Session"},
+        {"TPRT_ClassInfo", "PRT_ClassInfo", "PRT_Result",
+         "Contacts list of TPRT_Contact; Cases list of TPRT_Case; Countries list of TPRT_Country"},
+        {"TResult_ContactDetails", "Result_ContactDetails", "PRT_Result", "Contacts list of TPRT_Contact"},
+        {"TPRT_SelfServiceUser", "PRT_SelfServiceUser", "PRT_Object",
+         "SelfServiceUserName string; ContactGUID string; Email string; FirstName string; "
+         "LanguageLocaleKey string; LastName string; LocaleSidKey string; TimeZoneSidKey string; "
+         "Username string; LastLoginDate date-time; SuperUser boolean; IsActive boolean; "
+         "Contact record TPRT_Contact; UserRightsString string"},
     };
     return rows;
 }

@@ -1,17 +1,26 @@
-// Every registered portal class, checked against its row: created by its registered name, written
-// as a new object, read from the XML its row gives and written back with type attributes (child
-// order, names, types and values), reparsed and rewritten identically, cloned and copied.
+// Every portal class, checked against its row: created by its registered name (or, when it is not
+// registered, from its class reference), written as a new object, read from the XML its row gives
+// and written back with type attributes (child order, names, types and values), reparsed and
+// rewritten identically, cloned and copied; and copies between classes that share no interface.
 #include "PortalHarness.h"
 #include "PortalTestClasses.h"
 
 #include "portal/PortalLibrary.h"
+#include "portal/Portal_PRT_Accounts.h"
 #include "serialisation/XMLElements.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 namespace gorvik::test {
+
+// Names a row in the test output.
+void PrintTo(const TPortalClassRow& row, std::ostream* out) {
+    *out << row.ClassName;
+}
+
 namespace {
 
 // Loads the library (and the test classes) for each test, and unloads it afterwards.
@@ -48,6 +57,23 @@ TSerializableClass BaseClassOf(const std::string& base) {
     return &TPortalSerializable::ClassInfo;
 }
 
+// The class of a row: by its registered name, or for a class that is not registered from the
+// classes below; nullptr when there is none.
+TSerializableClass ClassOfRow(const TPortalClassRow& row) {
+    if (*row.Registered)
+        return FindSerializableClass(row.Registered, &TSerializable::ClassInfo);
+    for (TSerializableClass unregistered : {&TPRT_ContactDetailsBrief::ClassInfo, &TTST_Brief::ClassInfo})
+        if (std::string(row.ClassName) == unregistered->ClassName)
+            return unregistered;
+    return nullptr;
+}
+
+std::vector<TPortalClassRow> AllRows() {
+    std::vector<TPortalClassRow> rows = PortalClassRows();
+    rows.insert(rows.end(), TestClassRows().begin(), TestClassRows().end());
+    return rows;
+}
+
 std::vector<TPortalClassRow> RegisteredRows() {
     std::vector<TPortalClassRow> rows;
     for (const auto* table : {&PortalClassRows(), &TestClassRows()})
@@ -64,9 +90,15 @@ protected:
 
 TEST_P(PortalClassTest, CreatedByNameWrittenReadCopiedAndCloned) {
     const TPortalClassRow& row = GetParam();
-    const TSerializableClass portalClass = FindSerializableClass(row.Registered, &TSerializable::ClassInfo);
+    const std::string stem = std::string(row.ClassName).substr(1);
+    const TSerializableClass portalClass = ClassOfRow(row);
+    ASSERT_NE(portalClass, nullptr) << row.ClassName << " has no class";
     ASSERT_STREQ(portalClass->ClassName, row.ClassName);
-    EXPECT_EQ(std::string(row.Registered), std::string(row.ClassName).substr(1));
+    if (*row.Registered)
+        EXPECT_EQ(row.Registered, stem);
+    else
+        EXPECT_EQ(FindSerializableClass(stem, &TSerializable::ClassInfo), &TSerializable::ClassInfo)
+            << stem << " must not be registered";
 
     const rtl::ComPtr<IPortalObject> object = CreatePortalObjectOf(portalClass);
     std::u16string className;
@@ -107,10 +139,49 @@ TEST_P(PortalClassTest, CreatedByNameWrittenReadCopiedAndCloned) {
     EXPECT_EQ(WriteXML(other, true), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRegistered, PortalClassTest, ::testing::ValuesIn(RegisteredRows()),
+INSTANTIATE_TEST_SUITE_P(AllClasses, PortalClassTest, ::testing::ValuesIn(AllRows()),
                          [](const ::testing::TestParamInfo<TPortalClassRow>& info) {
-                             return std::string(info.param.Registered);
+                             return std::string(info.param.ClassName).substr(1);
                          });
+
+// Pairs of classes with fields of the same names or the same base but no common interface of their
+// own: a copy from one onto the other changes nothing, not even the base fields, and succeeds.
+struct TUnrelatedPair {
+    const char* Source;
+    const char* Target;
+};
+
+const TUnrelatedPair kUnrelatedPairs[] = {
+    {"TResult_GetAttachmentBody", "TPRT_Attachment"},
+    {"TPRT_Attachment", "TResult_GetAttachmentBody"},
+    {"TPRT_Session", "TResult_Login"},
+    {"TResult_Login", "TPRT_Session"},
+    {"TPRT_ContactDetailsBrief", "TPRT_Contact"},
+    {"TPRT_Contact", "TPRT_ContactDetailsBrief"},
+    {"TPRT_SelfServiceUser", "TPRT_Contact"},
+    {"TPRT_Case", "TPRT_Country"},
+    {"TResult_AddUpdate", "TResult_DeleteRecord"},
+    {"TResult_DeleteRecord", "TResult_AddUpdate"},
+    {"TResult_ContactDetails", "TResult_GetPRT_Contacts"},
+    {"TResult_GetPRT_Contacts", "TPRT_ClassInfo"},
+    {"TResult_CreateAccountContactSSUser", "TResult_AddUpdate"},
+};
+
+TEST(PortalCopyTest, CopyOntoAClassWithoutTheSourcesInterfaceChangesNothing) {
+    PortalFixture library;
+    for (const TUnrelatedPair& pair : kUnrelatedPairs) {
+        SCOPED_TRACE(std::string(pair.Source) + " onto " + pair.Target);
+        const TPortalClassRow* sourceRow = FindClassRow(pair.Source);
+        const TPortalClassRow* targetRow = FindClassRow(pair.Target);
+        ASSERT_TRUE(sourceRow && targetRow);
+        const rtl::ComPtr<IPortalObject> source = CreatePortalObjectOf(ClassOfRow(*sourceRow));
+        ReadXML(source, RenderObject(*sourceRow, true, false));
+        const rtl::ComPtr<IPortalObject> target = CreatePortalObjectOf(ClassOfRow(*targetRow));
+        const std::string before = WriteXML(target, true);
+        EXPECT_EQ(source->AssignTo(target.get()), rtl::S_OK);
+        EXPECT_EQ(WriteXML(target, true), before);
+    }
+}
 
 TEST(PortalRowsTest, EveryRegisteredClassHasARowAndEveryRowIsRegistered) {
     PortalFixture library;

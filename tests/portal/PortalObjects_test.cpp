@@ -1,7 +1,7 @@
 // The portal object bases and the record, result-list, plain result-list and class-info patterns,
 // on the finance area and the test classes.
 #include "PortalTestClasses.h"
-#include "common/TestPaths.h"
+#include "PortalTestSupport.h"
 #include "common/SerialisationTestClasses.h"
 
 #include "portal/PortalLibrary.h"
@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace gorvik {
 namespace {
@@ -28,35 +26,13 @@ using test::TResult_TST_Gauges;
 using test::TResult_TST_Panel;
 using test::TTST_Gauge;
 
+using test::ChildNames;
+using test::ReadTree;
+using test::TextOf;
+using test::WriteTree;
+
 std::string Fixture(const std::string& name) {
-    std::ifstream in(gorvik::test::TestPath("GORVIK_FIXTURES") + "/portal/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <class I> std::unique_ptr<TXMLElement> WriteTree(const ComPtr<I>& object, bool typed = false) {
-    auto root = TXMLElement::Create("Result");
-    root->SetWriteTypeAttributes(typed);
-    PortalSelf(object.get())->WriteTo(*root);
-    return root;
-}
-
-std::string TextOf(TXMLElement& element) {
-    auto out = TXMLStringSerializer::Create();
-    element.WriteTo(*out);
-    return std::string(out->GetText());
-}
-
-template <class I> void ReadTree(const ComPtr<I>& object, TXMLElement& tree) {
-    PortalSelf(object.get())->ReadFrom(tree);
-}
-
-std::vector<std::string> ChildNames(const TXMLElement& element) {
-    std::vector<std::string> names;
-    for (int i = 0; i < element.ChildCount(); ++i)
-        names.push_back(element.GetChild(i)->GetName());
-    return names;
+    return test::PortalFixtureText(name);
 }
 
 ComPtr<IFIN_ExchangeRate> Rate(const char16_t* code, double rate) {
@@ -72,13 +48,12 @@ std::u16string CodeOf(const ComPtr<IFIN_ExchangeRate>& record) {
     return code;
 }
 
-class PortalTest : public ::testing::Test {
+class PortalTest : public test::PortalTest {
 protected:
     void SetUp() override {
-        InitializePortalLibrary();
+        test::PortalTest::SetUp();
         test::RegisterTestPortalClasses();
     }
-    void TearDown() override { FinalizePortalLibrary(); }
 };
 
 // ---- Interfaces and registration --------------------------------------------------------------

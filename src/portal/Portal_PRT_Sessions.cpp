@@ -1,0 +1,14 @@
+#include "portal/Portal_PRT_Sessions.h"
+
+namespace gorvik {
+
+void RegisterPRTSessionClasses() {
+    RegisterPortalClasses({
+        &TPRT_Session::ClassInfo,
+        &TPRT_Attachment::ClassInfo,
+        &TResult_Login::ClassInfo,
+        &TResult_GetAttachmentBody::ClassInfo,
+    });
+}
+
+} // namespace gorvik
