@@ -16,11 +16,6 @@
 
 namespace gorvik::test {
 
-// Names a row in the test output.
-void PrintTo(const TPortalClassRow& row, std::ostream* out) {
-    *out << row.ClassName;
-}
-
 namespace {
 
 // Loads the library (and the test classes) for each test, and unloads it afterwards.
