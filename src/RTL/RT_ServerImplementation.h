@@ -91,20 +91,20 @@ public:
 
     // Runs the command's run handler with the view and the parameters, then refreshes the host's
     // status bar (the current document view's own status, else fields 1 to 3 cleared). A name
-    // never registered fails, with an error naming the command; a command without run handler
-    // does nothing.
+    // never registered, or a command without run handler, succeeds and does nothing.
     rtl::HRESULT RunCommand(const char* commandName, const char* parameters, int32_t unused,
                             IServerView* view) override;
     // Presets the outputs (enabled, not checked, shown, empty caption, flag5 0) whether the
     // command exists or not, then lets the command's state handler change them. A name never
-    // registered fails after the presets, with an error naming the command.
+    // registered succeeds with the presets.
     rtl::HRESULT GetCommandState(const char* commandName, char* parameters, int32_t parametersSize,
                                  IServerView* view, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
                                  rtl::BOOL32& flag3, char* caption, int32_t captionSize,
                                  uint8_t& flag5) override;
 
 private:
-    const TCommandHandler& RequireCommand(const char* commandName) const;
+    // The handlers of the name, nullptr for a null or unregistered name.
+    const TCommandHandler* FindNamedCommand(const char* commandName) const;
 
     rtl::TStringList FCommands; // sorted, case-insensitive, duplicates ignored; owns the handlers
     std::string FModuleName;

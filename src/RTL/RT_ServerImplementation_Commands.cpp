@@ -67,20 +67,18 @@ const TCommandHandler* TCommandLauncher::FindCommand(std::string_view name) cons
     return static_cast<const TCommandHandler*>(FCommands.GetObject(index));
 }
 
-const TCommandHandler& TCommandLauncher::RequireCommand(const char* commandName) const {
-    const std::string_view name = commandName ? commandName : "";
-    if (const TCommandHandler* command = FindCommand(name))
-        return *command;
-    throw rtl::Exception("The server \"" + FModuleName + "\" has no command \"" + std::string(name) + "\"");
+const TCommandHandler* TCommandLauncher::FindNamedCommand(const char* commandName) const {
+    return commandName ? FindCommand(std::string_view(commandName)) : nullptr;
 }
 
 rtl::HRESULT TCommandLauncher::RunCommand(const char* commandName, const char* parameters, int32_t,
                                           IServerView* view) {
     return rtl::SafeCall([&] {
-        const TCommandHandler& command = RequireCommand(commandName);
-        if (!command.RunHandler)
+        // A command this module never registered is not an error: the host's menus may offer it.
+        const TCommandHandler* command = FindNamedCommand(commandName);
+        if (!command || !command->RunHandler)
             return;
-        command.RunHandler(view, parameters);
+        command->RunHandler(view, parameters);
         RefreshHostStatusBar();
     });
 }
@@ -95,11 +93,11 @@ rtl::HRESULT TCommandLauncher::GetCommandState(const char* commandName, char* pa
     flag5 = 0;
     CopyCaption(std::string(), caption, captionSize);
     return rtl::SafeCall([&] {
-        const TCommandHandler& command = RequireCommand(commandName);
-        if (!command.StateHandler)
+        const TCommandHandler* command = FindNamedCommand(commandName);
+        if (!command || !command->StateHandler)
             return;
         std::string text;
-        command.StateHandler(view, parameters, parametersSize, enabled, flag2, flag3, text, flag5);
+        command->StateHandler(view, parameters, parametersSize, enabled, flag2, flag3, text, flag5);
         CopyCaption(text, caption, captionSize);
     });
 }

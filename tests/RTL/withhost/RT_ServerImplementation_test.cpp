@@ -110,15 +110,13 @@ TEST_F(ServerModule, CommandsAreFoundIgnoringCaseAndTheFirstRegistrationStays) {
                                                "Configure Action=Scan|Target=All with view"}));
 }
 
-TEST_F(ServerModule, AnUnknownCommandFailsAndNamesItself) {
+TEST_F(ServerModule, AnUnregisteredCommandSucceedsAndDoesNothing) {
     TCommandLauncher launcher("Gorvik");
     launcher.RegisterCommand("Configure", RunConfigure, nullptr);
-    EXPECT_EQ(launcher.RunCommand("Reconfigure", "Action=Refresh", 0, nullptr), rtl::E_UNEXPECTED);
+    EXPECT_EQ(launcher.RunCommand("Reconfigure", "Action=Refresh", 0, nullptr), rtl::S_OK);
+    EXPECT_EQ(launcher.RunCommand(nullptr, nullptr, 0, nullptr), rtl::S_OK);
     rtl::TErrorInfo info;
-    ASSERT_TRUE(rtl::TakeThreadErrorInfo(info));
-    EXPECT_EQ(info.Description, "The server \"Gorvik\" has no command \"Reconfigure\"");
-    EXPECT_EQ(info.Source, GetLibraryFileName());
-    EXPECT_EQ(launcher.RunCommand(nullptr, nullptr, 0, nullptr), rtl::E_UNEXPECTED);
+    EXPECT_FALSE(rtl::TakeThreadErrorInfo(info)) << info.Description;
     EXPECT_TRUE(Calls.empty());
 }
 
@@ -136,27 +134,23 @@ TEST_F(ServerModule, AnErrorInsideAHandlerBecomesTheFailureStatusWithItsMessage)
 TEST_F(ServerModule, StateQueriesArePresetWhetherTheCommandExistsOrNot) {
     TCommandLauncher launcher("Gorvik");
     launcher.RegisterCommand("Configure", RunConfigure, nullptr);
-    struct Case {
-        const char* name;
-        rtl::HRESULT status;
-    };
-    for (const Case& c :
-         {Case{"Configure", rtl::S_OK}, Case{"configure", rtl::S_OK}, Case{"Missing", rtl::E_UNEXPECTED}}) {
+    for (const char* name : {"Configure", "configure", "Missing", static_cast<const char*>(nullptr)}) {
+        const std::string label = name ? name : "(no name)";
         char parameters[32] = "Action=Refresh";
         rtl::BOOL32 enabled = 5, flag2 = 5, flag3 = 5;
         char caption[16];
         std::memset(caption, 'x', sizeof caption);
         uint8_t flag5 = 9;
-        EXPECT_EQ(launcher.GetCommandState(c.name, parameters, sizeof parameters, nullptr, enabled, flag2,
-                                           flag3, caption, sizeof caption, flag5),
-                  c.status)
-            << c.name;
-        EXPECT_EQ(enabled, rtl::kTrue32) << c.name;
-        EXPECT_EQ(flag2, rtl::kFalse32) << c.name;
-        EXPECT_EQ(flag3, rtl::kTrue32) << c.name;
-        EXPECT_EQ(caption[0], '\0') << c.name;
-        EXPECT_EQ(flag5, 0) << c.name;
-        EXPECT_STREQ(parameters, "Action=Refresh") << c.name;
+        EXPECT_EQ(launcher.GetCommandState(name, parameters, sizeof parameters, nullptr, enabled, flag2, flag3,
+                                           caption, sizeof caption, flag5),
+                  rtl::S_OK)
+            << label;
+        EXPECT_EQ(enabled, rtl::kTrue32) << label;
+        EXPECT_EQ(flag2, rtl::kFalse32) << label;
+        EXPECT_EQ(flag3, rtl::kTrue32) << label;
+        EXPECT_EQ(caption[0], '\0') << label;
+        EXPECT_EQ(flag5, 0) << label;
+        EXPECT_STREQ(parameters, "Action=Refresh") << label;
     }
 }
 
@@ -606,7 +600,7 @@ TEST_F(ModuleWithHost, ACommandOnTheCurrentDocumentViewLetsTheViewRefreshTheStat
     EXPECT_TRUE(Calls("GUIManager", "SetStatus").empty());
 }
 
-TEST_F(ModuleWithHost, AFailingOrUnknownCommandReachesTheHostAsAFailure) {
+TEST_F(ModuleWithHost, AFailingCommandReachesTheHostAsAFailure) {
     Host->GUI().SetStatus(1, u"Scanning");
     EXPECT_EQ(Host->RunProcessText("Gorvik:DeviceAction|Action=Reset"), rtl::E_UNEXPECTED);
     rtl::TErrorInfo info;
@@ -615,8 +609,17 @@ TEST_F(ModuleWithHost, AFailingOrUnknownCommandReachesTheHostAsAFailure) {
     EXPECT_EQ(info.Source, gorvik::GetLibraryFileName());
     EXPECT_EQ(Host->GUI().StatusBar().Fields[0], u"Scanning") << "a failed command leaves the status bar";
 
-    EXPECT_EQ(Host->RunProcessText("Gorvik:Calibrate"), rtl::E_UNEXPECTED);
-    EXPECT_EQ(Calls("Host", "ProcessFailed").size(), 2u);
+    EXPECT_EQ(Calls("Host", "ProcessFailed").size(), 1u);
+    EXPECT_TRUE(Runs.empty());
+}
+
+TEST_F(ModuleWithHost, ACommandTheModuleNeverRegisteredSucceedsAndLeavesEverythingAsItWas) {
+    Host->GUI().SetStatus(1, u"Scanning");
+    Host->Log().Clear();
+    EXPECT_EQ(Host->RunProcessText("Gorvik:Calibrate|Action=Run"), rtl::S_OK);
+    EXPECT_TRUE(Calls("Host", "ProcessFailed").empty());
+    EXPECT_TRUE(Calls("GUIManager", "SetStatus").empty()) << "the status bar is refreshed only after a handler ran";
+    EXPECT_EQ(Host->GUI().StatusBar().Fields[0], u"Scanning");
     EXPECT_TRUE(Runs.empty());
 }
 
