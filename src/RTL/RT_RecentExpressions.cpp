@@ -1,5 +1,6 @@
 #include "RTL/RT_RecentExpressions.h"
 
+#include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_ServerImplementation.h"
@@ -128,7 +129,7 @@ void TRecentExpressionList::Open() {
 rtl::ComPtr<IOptionsManager> TRecentExpressionList::OptionsManager() const {
     rtl::ComPtr<IClient> client = GetClient();
     if (!client)
-        throw EExpressionListError("The filter expression lists need the host's options service");
+        return GetOptionsManagerWithoutHost(); // a module running without host keeps them itself
     rtl::ComPtr<IOptionsManager> manager;
     rtl::CheckResult(client->GetOptionsManager(manager.put()));
     if (!manager)
@@ -296,13 +297,13 @@ void CreateExpressionLists() {
 }
 
 void DestroyExpressionLists() {
-    // The host is releasing the module: a list its options service cannot take is lost, but the
-    // release must go on, and the other list still gets its chance.
+    // The host is releasing the module: a list that cannot be saved is lost, but the release must
+    // go on (nothing may leave the module's destructor), and the other list still gets its chance.
     auto freeDroppingOptionsErrors = [](auto& list) {
         try {
             FreeExpressionList(list);
-        } catch (const rtl::EOleSysError&) {
-        } catch (const EExpressionListError&) {
+        } catch (const std::exception&) {
+            // The list is freed already; a release by the host has no way to report the loss.
         }
     };
     freeDroppingOptionsErrors(RecentExpressions());

@@ -1,7 +1,8 @@
 // The filter expressions the user has applied, kept per server module in two lists: the recently
 // used ones and the favourites, each with a description and its highlight options. The lists are
-// loaded from the host's options service when the module is created and written back when it is
-// destroyed, in the layout the host's other servers share; an older plain text file is still read.
+// loaded from the host's options service (without host, the plug-in's own) when the module is
+// created and written back when it is destroyed, in the layout the host's other servers share; an
+// older plain text file is still read.
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -27,7 +28,7 @@ inline constexpr uint8_t kHighlightAll = kHighlightMask | kHighlightZoom | kHigh
 // The most entries a list holds, the fixed one included.
 inline constexpr int kMaxRecentExpressions = 100;
 
-// The lists cannot reach the host's options service (no module, no host, no reader or writer).
+// The lists cannot reach their options (no module, or an options service without reader or writer).
 class EExpressionListError : public rtl::Exception {
 public:
     using rtl::Exception::Exception;
@@ -66,10 +67,10 @@ class TRecentExpressionList : public rtl::TStringList {
     };
 
 public:
-    // Makes a list of that kind and loads it: from the host's options when the module's server
-    // has some (or its user file exists), else the kind's defaults. Raises when there is no
-    // server module or no host (EExpressionListError), and on errors of the host's options service
-    // (rtl::EOleSysError).
+    // Makes a list of that kind and loads it: from the module's options when its server has some
+    // (or its user file exists), else the kind's defaults. The options are the host's, or without
+    // host the process's own options service. Raises when there is no server module
+    // (EExpressionListError), and on errors of the options service (rtl::EOleSysError).
     template <class TList = TRecentExpressionList>
     static std::unique_ptr<TList> Create() {
         auto list = std::make_unique<TList>(TCreateKey{});
@@ -149,8 +150,8 @@ void FreeExpressionList(std::unique_ptr<TRecentExpressionList>& list);
 void FreeExpressionList(std::unique_ptr<TFavoriteExpressionList>& list);
 
 // The module hooks: the first creates the recent and then the favourite list, the second saves
-// and frees them in the same order. An options error while saving (EOleSysError or
-// EExpressionListError) stays in the hook, so that the module's release by the host goes on.
+// and frees them in the same order. Any error while saving a list stays in the hook, so that the
+// module's release by the host goes on and the other list is still saved.
 void CreateExpressionLists();
 void DestroyExpressionLists();
 

@@ -1,14 +1,17 @@
 // The recent and favourite filter expressions against the host stand-in's options store: the
 // stored layout, loading it back, the older text file and the example file, the full list, the
-// encodings, and the module hooks.
+// encodings, and the module hooks, with the host and with the plug-in's own options without host.
 #include "RTL/RT_RecentExpressions.h"
 
+#include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ServerImplementation.h"
 #include "host/Host.h"
 #include "host/Options.h"
 #include "common/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace gorvik {
 namespace {
@@ -212,11 +215,8 @@ TEST_F(RecentExpressions, TheRecentListStartsFromTheExampleFile) {
         << "the user's own file wins";
 }
 
-TEST_F(RecentExpressions, WithoutModuleOrHostTheListsCannotBeMade) {
+TEST_F(RecentExpressions, WithoutModuleTheListsCannotBeMade) {
     SetServerModule(nullptr);
-    EXPECT_THROW(TRecentExpressionList::Create(), EExpressionListError);
-    SetServerModule(Module.get());
-    SetClient(nullptr);
     EXPECT_THROW(TRecentExpressionList::Create(), EExpressionListError);
 }
 
@@ -293,9 +293,39 @@ TEST_F(RecentExpressions, TheModuleMakesTheListsAndSavesThemWhenItGoes) {
     EXPECT_EQ(Stored(kFavoriteSection, "FavoriteExpression1"), "IsFill");
 }
 
-// Options that can be read but not written.
+TEST_F(RecentExpressions, AModuleWithoutHostKeepsTheListsInItsOwnOptions) {
+    InitializeRecentExpressionsUnit();
+    SetServerModule(nullptr);
+    ComPtr<TPlainModule> module;
+    ASSERT_NO_THROW(module = TPlainModule::Create(nullptr));
+    ASSERT_TRUE(gorvik::RecentExpressions());
+    ASSERT_TRUE(FavoriteExpressions());
+    gorvik::RecentExpressions()->Add("IsArc", "arcs", true, kHighlightAll);
+    FavoriteExpressions()->Add("IsFill", "fills", false, kHighlightMask);
+    module = nullptr;
+
+    ComPtr<IOptionsReader> registry;
+    ASSERT_EQ(GetOptionsManagerWithoutHost()->GetReader(u"Gorvik", u"", registry.put()), rtl::S_OK);
+    std::u16string value;
+    ASSERT_EQ(registry->ReadString(Utf8ToUtf16(kRecentSection), u"RecentExpression2", u"", value), rtl::S_OK);
+    EXPECT_EQ(value, u"IsArc");
+    ASSERT_EQ(registry->ReadString(Utf8ToUtf16(kFavoriteSection), u"FavoriteExpression1", u"", value), rtl::S_OK);
+    EXPECT_EQ(value, u"IsFill");
+    EXPECT_EQ(Stored(kRecentSection, "NewFileFormat"), "<none>") << "the host's options are left alone";
+
+    module = TPlainModule::Create(nullptr);
+    ASSERT_TRUE(gorvik::RecentExpressions());
+    EXPECT_EQ(Entries(*gorvik::RecentExpressions()),
+              (std::vector<std::string>{" / (All) / 0 / 0", "IsArc / arcs / 1 / 7"}));
+    EXPECT_EQ(Entries(*FavoriteExpressions()), std::vector<std::string>{"IsFill / fills / 0 / 1"});
+}
+
+// Options that can be read but not written: the writer is refused with a failure status, not
+// given, or its making fails with an error of the options service's own.
 class TReadOnlyOptions : public rtl::Implements<rtl::TInterfacedObject, IOptionsManager> {
 public:
+    enum class EWriterFailure { Status, NoWriter, StreamError, OutOfMemory };
+
     rtl::HRESULT GetReader(const std::u16string&, const std::u16string&, IOptionsReader** reader) override {
         *reader = nullptr;
         return rtl::E_UNEXPECTED;
@@ -303,12 +333,19 @@ public:
     rtl::HRESULT GetWriter(const std::u16string&, IOptionsWriter** writer) override {
         *writer = nullptr;
         ++WriterRequests;
+        switch (Failure) {
+        case EWriterFailure::Status: return rtl::E_UNEXPECTED;
+        case EWriterFailure::NoWriter: return rtl::S_OK;
+        case EWriterFailure::StreamError: throw rtl::EWriteError("Stream write error");
+        case EWriterFailure::OutOfMemory: throw std::bad_alloc();
+        }
         return rtl::E_UNEXPECTED;
     }
     rtl::HRESULT OptionsExist(const std::u16string&, const std::u16string&, rtl::BOOL32& exist) override {
         exist = rtl::kFalse32;
         return rtl::S_OK;
     }
+    EWriterFailure Failure = EWriterFailure::Status;
     int WriterRequests = 0;
 };
 
@@ -325,16 +362,26 @@ public:
     }
 };
 
-TEST_F(RecentExpressions, AnOptionsErrorWhileSavingStaysInTheDestroyHook) {
-    ComPtr<TReadOnlyClient> client(new TReadOnlyClient);
+TEST_F(RecentExpressions, AnErrorWhileSavingStaysInTheDestroyHook) {
+    using EWriterFailure = TReadOnlyOptions::EWriterFailure;
+    const std::pair<EWriterFailure, const char*> cases[] = {
+        {EWriterFailure::Status, "failure status"},
+        {EWriterFailure::NoWriter, "no writer"},
+        {EWriterFailure::StreamError, "a stream error of the options service"},
+        {EWriterFailure::OutOfMemory, "out of memory"},
+    };
     InitializeRecentExpressionsUnit();
-    SetServerModule(nullptr);
-    ComPtr<TPlainModule> module = TPlainModule::Create(client.get());
-    ASSERT_TRUE(gorvik::RecentExpressions());
-    EXPECT_NO_THROW(module = nullptr);
-    EXPECT_EQ(client->Options->WriterRequests, 2) << "both lists tried";
-    EXPECT_FALSE(gorvik::RecentExpressions());
-    EXPECT_FALSE(FavoriteExpressions());
+    for (const auto& [failure, name] : cases) {
+        ComPtr<TReadOnlyClient> client(new TReadOnlyClient);
+        client->Options->Failure = failure;
+        SetServerModule(nullptr);
+        ComPtr<TPlainModule> module = TPlainModule::Create(client.get());
+        ASSERT_TRUE(gorvik::RecentExpressions()) << name;
+        EXPECT_NO_THROW(module = nullptr) << name;
+        EXPECT_EQ(client->Options->WriterRequests, 2) << name << ": both lists tried";
+        EXPECT_FALSE(gorvik::RecentExpressions()) << name;
+        EXPECT_FALSE(FavoriteExpressions()) << name;
+    }
 }
 
 TEST_F(RecentExpressions, FreeingAListPassesTheOptionsErrorOnButStillFreesIt) {
