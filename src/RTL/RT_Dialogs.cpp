@@ -1,17 +1,25 @@
 #include "RTL/RT_Dialogs.h"
 
 #include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ServerImplementation.h"
+#include "RTL/Rt_forms_Behaviour.h"
+#include "os/Hooks.h"
+#include "os/Input.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/Registry.h"
+#include "os/Screen.h"
 #include "os/Sync.h"
 #include "os/SystemInfo.h"
+#include "os/Windowing.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace gorvik {
 
@@ -57,6 +65,88 @@ void StopWhenTestMode(std::string_view caption, std::string_view message) {
     HaltWithExitCode(1);
 }
 
+// A box of the framework asks as a modal form of the plug-in does: it belongs to the host's
+// application window, the thread's windows wait while it is up (the window that was active and
+// the control that had the focus get them back afterwards), and it stands in the middle of the
+// monitor of the window that was active, not of the primary monitor.
+class TModalBox {
+public:
+    TModalBox()
+        : FActiveWindow(os::GetActiveWindow()),
+          FFocus(os::GetFocus()),
+          FMonitor(os::MonitorFromWindow(FActiveWindow, os::MONITOR_DEFAULTTONEAREST)),
+          FOuter(std::exchange(Placing().Box, this)) {
+        os::EnumWindows(&DisableWindow, reinterpret_cast<os::LPARAM>(&FDisabled));
+        // One hook serves a box asked for while another one is up too.
+        if (!FOuter)
+            Placing().Hook = os::SetWindowsHookEx(os::WH_CALLWNDPROC, &PlaceBox, nullptr, 0);
+    }
+    ~TModalBox() {
+        TPlacing& placing = Placing();
+        placing.Box = FOuter;
+        if (!FOuter && placing.Hook)
+            os::UnhookWindowsHookEx(std::exchange(placing.Hook, nullptr));
+        for (os::HWND window : FDisabled)
+            if (os::IsWindow(window))
+                os::EnableWindow(window, os::TRUE);
+        if (FActiveWindow && os::IsWindow(FActiveWindow) && os::GetActiveWindow() != FActiveWindow)
+            os::SetActiveWindow(FActiveWindow);
+        if (FFocus && os::IsWindow(FFocus) && os::IsWindowEnabled(FFocus) && os::GetFocus() != FFocus)
+            os::SetFocus(FFocus);
+    }
+    TModalBox(const TModalBox&) = delete;
+    TModalBox& operator=(const TModalBox&) = delete;
+
+    // The window the box belongs to: the host's application window, none without host.
+    static os::HWND Owner() {
+        const os::HWND application = PluginApplication().Handle;
+        return application && os::IsWindow(application) ? application : nullptr;
+    }
+
+private:
+    // The hook procedure has no place for data of its own: the box being asked for and the hook
+    // live here while a box is up, and are empty otherwise.
+    struct TPlacing {
+        TModalBox* Box = nullptr;
+        os::HHOOK Hook = nullptr;
+    };
+    static TPlacing& Placing() {
+        static TPlacing placing;
+        return placing;
+    }
+
+    static os::BOOL DisableWindow(os::HWND window, os::LPARAM param) {
+        if (os::IsWindowVisible(window) && os::IsWindowEnabled(window)) {
+            reinterpret_cast<std::vector<os::HWND>*>(param)->push_back(window);
+            os::EnableWindow(window, os::FALSE);
+        }
+        return os::TRUE;
+    }
+
+    // The first top-level window made while a box is asked for is the box: it is moved before it
+    // is ever shown.
+    static os::LRESULT PlaceBox(int code, os::WPARAM wParam, os::LPARAM lParam) {
+        const TPlacing& placing = Placing();
+        TModalBox* box = placing.Box;
+        if (code == os::HC_ACTION && box && !box->FPlaced) {
+            const auto* sent = reinterpret_cast<const os::CWPSTRUCT*>(lParam);
+            if (sent->message == os::WM_CREATE &&
+                !(reinterpret_cast<const os::CREATESTRUCT*>(sent->lParam)->style & os::WS_CHILD)) {
+                box->FPlaced = true;
+                CenterWindowOnMonitor(sent->hwnd, box->FMonitor);
+            }
+        }
+        return os::CallNextHookEx(placing.Hook, code, wParam, lParam);
+    }
+
+    os::HWND FActiveWindow;
+    os::HWND FFocus;
+    os::HMONITOR FMonitor;
+    TModalBox* FOuter;
+    std::vector<os::HWND> FDisabled;
+    bool FPlaced = false;
+};
+
 std::string_view CaptionOr(std::string_view caption, std::string_view fallback) {
     return caption.empty() ? fallback : caption;
 }
@@ -71,7 +161,8 @@ int32_t ShowDialogWithCaption(std::string_view caption, std::string_view message
     const os::UINT type = MessageBoxType(dialogType, buttons);
     const std::string text(message);
     const std::string title(caption);
-    return os::MessageBox(nullptr, text.c_str(), title.c_str(), type);
+    TModalBox modal;
+    return os::MessageBox(TModalBox::Owner(), text.c_str(), title.c_str(), type);
 }
 
 int32_t ShowDialogWithCaptionAndCheckBox(std::string_view caption, std::string_view message,
@@ -84,7 +175,8 @@ int32_t ShowDialogWithCaptionAndCheckBox(std::string_view caption, std::string_v
     const std::string title(caption);
     const std::string check(checkBoxText);
     os::BOOL state = os::FALSE;
-    const int result = os::MessageBoxWithCheckBox(nullptr, text.c_str(), title.c_str(), type,
+    TModalBox modal;
+    const int result = os::MessageBoxWithCheckBox(TModalBox::Owner(), text.c_str(), title.c_str(), type,
                                                   check.c_str(), &state);
     checked = state != os::FALSE;
     return result;

@@ -45,8 +45,10 @@ inline constexpr const char* kTestModeKey = "\\Software\\Veltrane\\TestMode";
 
 // ---- Message dialogs ---------------------------------------------------------------------------------
 
-// Shows the standard message dialog with the caption, centred on the screen, and returns its modal
-// result (mrNone when it could not be shown). In test mode writes "ShowDialogWithCaption with",
+// Shows the standard message dialog with the caption and returns its modal result (mrNone when it
+// could not be shown). The dialog belongs to the host's application window, stands in the middle
+// of the monitor of the active window, and the thread's windows wait while it is up, as they do
+// for a modal form. In test mode writes "ShowDialogWithCaption with",
 // the caption, a blank and the message as one line to standard output and ends the process with
 // exit code 1 instead. Raises rtl::EArgumentException for a button set the dialog cannot show.
 int32_t ShowDialogWithCaption(std::string_view caption, std::string_view message, TMsgDlgType dialogType,

@@ -2,8 +2,12 @@
 
 #include "common/FrameworkTestSupport.h"
 #include "os/MessageBox.h"
+#include "os/Input.h"
 #include "os/Messages.h"
+#include "os/Screen.h"
 #include "os/SystemInfo.h"
+#include "os/TestInput.h"
+#include "os/Windowing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +67,39 @@ TEST_F(Dialogs, ADialogIsTheMessageBoxWithItsCaptionIconAndButtons) {
         EXPECT_EQ(log[0].Type, c.boxType);
         EXPECT_EQ(log[0].CheckBoxText, "");
     }
+}
+
+TEST_F(Dialogs, WithoutHostABoxHasNoOwnerButStillStandsOnTheMonitorOfTheActiveWindow) {
+    const os::RECT workMonitor{1024, 0, 2304, 1024};
+    os::screen::SetMonitors({{os::RECT{0, 0, 1024, 768}, os::RECT{0, 0, 1024, 728}}, {workMonitor, workMonitor}});
+    os::WNDCLASS windowClass;
+    windowClass.lpfnWndProc = os::DefWindowProc;
+    windowClass.lpszClassName = "TBenchWindow";
+    ASSERT_NE(os::RegisterClass(&windowClass), 0);
+    const os::HWND window = os::CreateWindowEx(0, "TBenchWindow", "Bench", os::WS_POPUP | os::WS_CAPTION | os::WS_VISIBLE,
+                                               1200, 100, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::GetActiveWindow(), window);
+    os::SetMessageBoxProvider(nullptr);
+    os::TTestInput user;
+    os::HWND owner = window;
+    os::RECT bounds{};
+    bool windowEnabled = true;
+    user.WhenIdle([&] {
+        const os::HWND box = os::GetActiveWindow();
+        owner = os::GetWindow(box, os::GW_OWNER);
+        os::GetWindowRect(box, &bounds);
+        windowEnabled = os::IsWindowEnabled(window) != os::FALSE;
+        user.QueueKey(os::VK_RETURN);
+    });
+    ShowInformationMessage("Scan done");
+    ASSERT_FALSE(user.RanDry());
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(windowEnabled);
+    EXPECT_EQ(bounds.left, (workMonitor.left + workMonitor.right - (bounds.right - bounds.left)) / 2);
+    EXPECT_EQ(bounds.top, (workMonitor.top + workMonitor.bottom - (bounds.bottom - bounds.top)) / 2);
+    EXPECT_TRUE(os::IsWindowEnabled(window));
+    EXPECT_EQ(os::GetActiveWindow(), window);
+    os::DestroyWindow(window);
 }
 
 TEST_F(Dialogs, ButtonSetsWithoutABoxAreRefused) {
