@@ -62,7 +62,7 @@ TEST_F(OptionsManager, WithoutStoredOptionsTheRegistryReaderGivesDefaults) {
 TEST_F(OptionsManager, WrittenOptionsAreReadBackFromTheRegistry) {
     {
         ComPtr<IOptionsWriter> writer = Writer(u"Gorvik");
-        EXPECT_EQ(writer->WriteString(u"General", u"RecentDevice1", u"EP2C35"), rtl::S_OK);
+        EXPECT_EQ(writer->WriteString(u"General", u"RecentDevice1", u"KL3S400"), rtl::S_OK);
         EXPECT_EQ(writer->WriteInteger(u"General", u"PollInterval", 15), rtl::S_OK);
         EXPECT_EQ(writer->WriteBool(u"General", u"Poll", rtl::kTrue32), rtl::S_OK);
         EXPECT_EQ(writer->WriteFloat(u"General", u"Scale", 1.25), rtl::S_OK);
@@ -73,7 +73,7 @@ TEST_F(OptionsManager, WrittenOptionsAreReadBackFromTheRegistry) {
     EXPECT_FALSE(OptionsExist(u"VeltranePortal", u""));
 
     ComPtr<IOptionsReader> reader = Reader(u"Gorvik", u"");
-    EXPECT_EQ(ReadString(reader.get(), u"General", u"RecentDevice1"), u"EP2C35");
+    EXPECT_EQ(ReadString(reader.get(), u"General", u"RecentDevice1"), u"KL3S400");
     int32_t interval = 0;
     EXPECT_EQ(reader->ReadInteger(u"General", u"PollInterval", 10, interval), rtl::S_OK);
     EXPECT_EQ(interval, 15);

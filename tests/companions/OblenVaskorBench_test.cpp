@@ -27,7 +27,7 @@ TEST_F(BenchDescription, ExampleBenchHasABoardAnFpgaACpldAndTheSoftCores) {
     EXPECT_EQ(Names(Chain(port.get(), TChain::Hard).get()),
               (std::vector<std::string>{"KL3S400-4FG320C", "KC2C64-VQ44"}));
     EXPECT_EQ(Names(Chain(port.get(), TChain::Soft).get()),
-              (std::vector<std::string>{"VRX4100A", "NXMEM_SP32K", "NXMEM_DP8K", "CLKGEN_PLL", "LAX_1K8"}));
+              (std::vector<std::string>{"VRX4100A", "NXMEM_SP32K", "NXMEM_DP8K", "CLKGEN_PLL", "LAX8"}));
     uint32_t id = 0;
     Must(ChainDevice(Chain(port.get(), TChain::Board).get(), 0)->GetJTagId(id));
     EXPECT_EQ(id, 0x1A473u) << "the second-generation desktop board's controller";

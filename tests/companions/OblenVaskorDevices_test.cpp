@@ -361,7 +361,7 @@ TEST_F(Devices, WriteMemoryFillsTheProcessorsMemory) {
     EXPECT_EQ(writes[0]["device"], "VRX4100A");
 
     // Only a processor has memory access; a processor off its chain cannot be written.
-    Must(PlacedDevice("LAX_1K8", 0, TChain::Soft, 1)->GetMemoryAccess(memory.put()));
+    Must(PlacedDevice("LAX8", 0, TChain::Soft, 1)->GetMemoryAccess(memory.put()));
     EXPECT_EQ(memory, nullptr);
     rtl::ComPtr<gorvik::INexusDevice> loose;
     Must(Manager()->GetDevice(u"VRX4100A", loose.put()));
@@ -397,7 +397,7 @@ TEST_F(Devices, ProcessorControlMovesTheProcessorsState) {
         EXPECT_EQ(Text(&D::GetStatusText, processor.get()), step.Status);
     }
     EXPECT_EQ(Text(&D::GetInstanceName, processor.get()), "U1");
-    auto analyser = PlacedDevice("LAX_1K8", 0, TChain::Soft, 1);
+    auto analyser = PlacedDevice("LAX8", 0, TChain::Soft, 1);
     EXPECT_FALSE(Flag(&D::IsProcessorRunning, analyser.get()));
     EXPECT_EQ(Text(&D::GetStatusText, analyser.get()), "");
 }
@@ -430,7 +430,7 @@ TEST_F(Devices, ThePartInfoAnswersWhatThePartOffers) {
     EXPECT_FALSE(rtl::Supports<gorvik::IInstrumentPartInfo>(info));
     EXPECT_FALSE(rtl::Supports<gorvik::IFlashInfo>(info));
 
-    Must(PlacedDevice("LAX_1K8", 0, TChain::Soft, 1)->GetPartInfo(info.put()));
+    Must(PlacedDevice("LAX8", 0, TChain::Soft, 1)->GetPartInfo(info.put()));
     rtl::ComPtr<gorvik::IInstrumentPartInfo> instrument;
     ASSERT_TRUE(rtl::Supports(info, instrument));
     int32_t index = -1;

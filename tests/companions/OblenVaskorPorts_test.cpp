@@ -51,7 +51,7 @@ TEST_F(JtagPorts, TheScanListsThePortsWithTheirChains) {
 
     EXPECT_EQ(Names(Chain(usb.get(), TChain::Board).get()), (std::vector<std::string>{"TR2_CONTROLLER"}));
     EXPECT_EQ(Names(Chain(usb.get(), TChain::Hard).get()), (std::vector<std::string>{"KL3S400", "KC2C64"}));
-    EXPECT_EQ(Names(Chain(usb.get(), TChain::Soft).get()), (std::vector<std::string>{"VRX4100A", "LAX_1K8"}));
+    EXPECT_EQ(Names(Chain(usb.get(), TChain::Soft).get()), (std::vector<std::string>{"VRX4100A", "LAX8"}));
     EXPECT_TRUE(Names(Chain(lpt.get(), TChain::Board).get()).empty());
 
     auto hard = Chain(usb.get(), TChain::Hard);
@@ -160,7 +160,7 @@ TEST_F(JtagPorts, AChainChangedAtOnceIsSeenAtTheNextRescan) {
     Scan();
     auto soft = Chain(Port(0).get(), TChain::Soft);
     auto processor = ChainDevice(soft.get(), 0);
-    Apply(R"({"port": "USB0", "chain": "soft", "devices": ["VRX4100A", "LAX_1K8", "LAX_1K8"]})");
+    Apply(R"({"port": "USB0", "chain": "soft", "devices": ["VRX4100A", "LAX8", "LAX8"]})");
     EXPECT_EQ(Names(soft.get()).size(), 2u) << "the chain reads the hardware when it is rescanned";
     EXPECT_EQ(Rescanned(soft.get()), 3);
     EXPECT_EQ(ChainDevice(soft.get(), 0).get(), processor.get());

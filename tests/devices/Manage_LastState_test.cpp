@@ -41,12 +41,12 @@ protected:
 
 TEST_F(LastStateTest, RecordsTheHardDevicesWithTheirBindings) {
     ComPtr<TPortDouble> port = TPortDouble::Create("USB-JTAG 1");
-    port->HardDevices = {THardLinkDouble::Create("XC3S400", Project.get(), "Board1"),
+    port->HardDevices = {THardLinkDouble::Create("KL3S400", Project.get(), "Board1"),
                          // A configuration without project is not recorded.
-                         THardLinkDouble::Create("EP1C12", nullptr, "Orphan")};
+                         THardLinkDouble::Create("KC2C64", nullptr, "Orphan")};
     Manager->RecordPort(port.get());
     EXPECT_EQ(Recorded(Manager.get(), "USB-JTAG 1"),
-              (std::vector<TRecorded>{{"XC3S400", "/work/Alpha.PrjFpg", "Board1"}, {"EP1C12", "", ""}}));
+              (std::vector<TRecorded>{{"KL3S400", "/work/Alpha.PrjFpg", "Board1"}, {"KC2C64", "", ""}}));
 }
 
 TEST_F(LastStateTest, PortIdsIgnoreAsciiCaseAndShareOneEntry) {
@@ -62,7 +62,7 @@ TEST_F(LastStateTest, PortIdsIgnoreAsciiCaseAndShareOneEntry) {
 
 TEST_F(LastStateTest, AnEmptyChainKeepsTheLastRecord) {
     ComPtr<TPortDouble> port = TPortDouble::Create("P");
-    port->HardDevices = {THardLinkDouble::Create("XC3S400", Project.get(), "Board1")};
+    port->HardDevices = {THardLinkDouble::Create("KL3S400", Project.get(), "Board1")};
     Manager->RecordPort(port.get());
     port->HardDevices.clear();
     Manager->RecordPort(port.get());
@@ -72,7 +72,7 @@ TEST_F(LastStateTest, AnEmptyChainKeepsTheLastRecord) {
 
 TEST_F(LastStateTest, UnknownPortsAndIndexesOutsideGiveEmptyTexts) {
     ComPtr<TPortDouble> port = TPortDouble::Create("P");
-    port->HardDevices = {THardLinkDouble::Create("XC3S400", Project.get(), "Board1")};
+    port->HardDevices = {THardLinkDouble::Create("KL3S400", Project.get(), "Board1")};
     Manager->RecordPort(port.get());
     EXPECT_EQ(Manager->GetDeviceCount("Q"), 0);
     for (const auto& [id, index] : std::vector<std::pair<std::string, int32_t>>{{"P", -1}, {"P", 1}, {"Q", 0}}) {

@@ -48,7 +48,7 @@ TEST(NexusNotificationTest, ChainsDataIsHandedOutUnchangedAndNotCounted) {
 }
 
 TEST(NexusNotificationTest, LinkIsHandedOutCountedAndReleasedWithTheNotification) {
-    ComPtr<s2test::THardLinkDouble> link = s2test::THardLinkDouble::Create("XC3S400");
+    ComPtr<s2test::THardLinkDouble> link = s2test::THardLinkDouble::Create("KL3S400");
     const int32_t before = link->RefCount();
     ComPtr<INexusNotification> notification = TNexusNotificationWithInterface::Create(kNexusHardDeviceChanged,
                                                                                      link.get());

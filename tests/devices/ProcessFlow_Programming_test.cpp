@@ -26,10 +26,10 @@ constexpr const char* kBench = R"({
     {"name": "KL3S400", "jtagId": "0x0141436B", "displayName": "Lumis-3 KL3S400", "vendor": "Korvane",
      "programmingFileExtensions": "kbf; svf", "flash": {"writer": true},
      "vendorFlows": {"build": {}, "download": {}}},
-    {"name": "LC4064", "jtagId": "0x01806043", "displayName": "Lattice LC4064", "vendor": "lattice"},
+    {"name": "Pellin64", "jtagId": "0x01806043", "displayName": "Lattice Pellin64", "vendor": "lattice"},
     {"name": "QX100", "jtagId": "0x02806043", "displayName": "Other QX100", "vendor": "Quarnel"}
   ],
-  "ports": [{"id": "USB0", "hardChain": ["KL3S400", "LC4064", "QX100"]}]
+  "ports": [{"id": "USB0", "hardChain": ["KL3S400", "Pellin64", "QX100"]}]
 })";
 
 class Programming : public s2test::S2Test {
@@ -157,7 +157,7 @@ TEST_F(Programming, TheDialogOffersTheDevicesExtensionsOrTheVendorFilters) {
     const TCase cases[] = {
         {std::pair{"KL3S400", 0}, "Choose Programming File For Lumis-3 KL3S400",
          "KL3S400 programming files (*.kbf; *.svf)|*.KBF; *.SVF|All files (*.*)|*.*", 1},
-        {std::pair{"LC4064", 1}, "Choose Programming File For Lattice LC4064", vendorFilters, 4},
+        {std::pair{"Pellin64", 1}, "Choose Programming File For Lattice Pellin64", vendorFilters, 4},
         {std::pair{"QX100", 2}, "Choose Programming File For Other QX100", vendorFilters, 5},
         {std::nullopt, "", vendorFilters, 2},
     };

@@ -19,11 +19,11 @@ constexpr const char* kBoardProject = "[Project]\r\n"
                                       "Document2=Src\\Core.vhd\r\n"
                                       "[Configuration1]\r\n"
                                       "Name=Bench\r\n"
-                                      "Device=EP1C12F324C8\r\n"
+                                      "Device=KL3S200-4FG320C\r\n"
                                       "ConstraintFile1=Bench.Constraint\r\n"
                                       "[Configuration2]\r\n"
                                       "Name=Field\r\n"
-                                      "Device=XC3S400-4PQ208C\r\n"
+                                      "Device=KL3S400-4FG320C\r\n"
                                       "[Compile]\r\n"
                                       "Output1=Out/Board.Flow\r\n"
                                       "[HDL]\r\n"
@@ -34,7 +34,7 @@ constexpr const char* kBoardProject = "[Project]\r\n"
 constexpr const char* kCpuProject = "[Project]\r\n"
                                     "BuildFolder=Build\r\n"
                                     "[Embedded]\r\n"
-                                    "Device=EP1C12F324C8\r\n"
+                                    "Device=KL3S200-4FG320C\r\n"
                                     "Processor=Cpu\r\n"
                                     "Toolchain=Tools32\r\n"
                                     "[Output1]\r\n"
@@ -127,7 +127,7 @@ TEST_F(Workspace, EachKindOfProjectAnswersItsOwnInterfaces) {
     EXPECT_FALSE(rtl::Supports<gorvik::IFPGAProject>(cpu));
     EXPECT_FALSE(rtl::Supports<gorvik::IHDLGeneratorProject>(cpu));
 
-    EXPECT_EQ(Text([&](auto& t) { return fpga->GetConfigurationDevice(u"field", t); }), "XC3S400-4PQ208C");
+    EXPECT_EQ(Text([&](auto& t) { return fpga->GetConfigurationDevice(u"field", t); }), "KL3S400-4FG320C");
     EXPECT_EQ(Text([&](auto& t) { return fpga->GetConfigurationDevice(u"Lab", t); }), "");
     ComPtr<gorvik::IConfiguration> bench;
     ASSERT_EQ(board->GetConfiguration(u"Bench", bench.put()), rtl::S_OK);
@@ -141,8 +141,8 @@ TEST_F(Workspace, EachKindOfProjectAnswersItsOwnInterfaces) {
     ASSERT_EQ(board->GetConfiguration(u"Lab", missing.put()), rtl::S_OK);
     EXPECT_FALSE(missing);
 
-    EXPECT_EQ(Text([&](auto& t) { return embedded->GetDeviceName(t); }), "EP1C12F324C8");
-    EXPECT_EQ(Text([&](auto& t) { return embedded->GetTargetDeviceName(t); }), "EP1C12F324C8");
+    EXPECT_EQ(Text([&](auto& t) { return embedded->GetDeviceName(t); }), "KL3S200-4FG320C");
+    EXPECT_EQ(Text([&](auto& t) { return embedded->GetTargetDeviceName(t); }), "KL3S200-4FG320C");
     EXPECT_EQ(Text([&](auto& t) { return embedded->GetProcessorName(t); }), "Cpu");
 }
 

@@ -77,12 +77,12 @@ TEST_F(WithHost, ProcessesRunWithTheirTextInABufferOfItsOwn) {
         call.Answer("Result=Started");
         return rtl::S_OK;
     });
-    const std::string text = "Project=/bench/Soft.PrjEmb|Device=TSK3000";
+    const std::string text = "Project=/bench/Soft.PrjEmb|Device=Ostrel32";
     RunServerProcessWithParams("KribOstremal:StartDebug", text);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Parameters, text);
     EXPECT_EQ(seen[0].BufferSize, static_cast<int32_t>(text.size() + 1));
-    EXPECT_EQ(text, "Project=/bench/Soft.PrjEmb|Device=TSK3000");
+    EXPECT_EQ(text, "Project=/bench/Soft.PrjEmb|Device=Ostrel32");
 
     RunServerProcessWithParams("MirvaleDostrin:RunReport", "Report=Summary");
     EXPECT_EQ(Calls("ProcessLauncher", "RunProcess").back(),

@@ -70,12 +70,12 @@ TEST_F(CoreModel, TheFactoryPicksTheClassFromTheParameters) {
 
 TEST_F(CoreModel, AnInstrumentCoreIsAPlainCoreOfKindInstrument) {
     rtl::ComPtr<INexusCore> core;
-    gorvik::CreateInstrumentCore("LAX_1K8", core);
+    gorvik::CreateInstrumentCore("LAX8", core);
     EXPECT_EQ(ClassOf(core.get()), TClass::Plain);
     uint8_t kind = 0;
     core->GetKind(kind);
     EXPECT_EQ(kind, 6);
-    EXPECT_EQ(Text([&](std::u16string& t) { return core->GetLibraryReference(t); }), "LAX_1K8");
+    EXPECT_EQ(Text([&](std::u16string& t) { return core->GetLibraryReference(t); }), "LAX8");
 
     // The reference travels in a parameter text; a separator in it would add parameters.
     rtl::ComPtr<INexusCore> injected;

@@ -207,11 +207,11 @@ public:
 
 TEST(StringListSorted, OverriddenComparisonDrivesOrderAndLookup) {
     TGenericFirstList list;
-    for (const char* name : {"XC3S500E", "GenericDevice", "atmega", "GenericARM7Device", "genericdevice"})
+    for (const char* name : {"VRX4100A", "GenericDevice", "kl3s200", "GenericARM7Device", "genericdevice"})
         list.Add(name);
-    EXPECT_EQ(Items(list), (Texts{"GenericARM7Device", "GenericDevice", "atmega", "XC3S500E"}));
+    EXPECT_EQ(Items(list), (Texts{"GenericARM7Device", "GenericDevice", "kl3s200", "VRX4100A"}));
     EXPECT_EQ(list.IndexOf("GENERICDEVICE"), 1);
-    EXPECT_EQ(list.IndexOf("Atmega"), 2);
+    EXPECT_EQ(list.IndexOf("KL3S200"), 2);
 }
 
 // ---- TStringList: plain list operations ------------------------------------------------------
