@@ -3,6 +3,7 @@
 #include "host/Client.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
+#include "host/HostExports.h"
 #include "host/Notifications.h"
 #include "host/Options.h"
 #include "host/Windows.h"
@@ -22,9 +23,6 @@
 #include <stdexcept>
 
 namespace host {
-
-// Defined with the flat exports; calling it keeps them in every program that uses the host.
-void KeepHostExports();
 
 namespace {
 

@@ -3,20 +3,30 @@
 // topics, the busy cursor, and the virtual file system's path, existence and search calls. Each
 // answers for the current host and records the call; without a host each gives what a missing
 // export would.
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_VFSAPI.h"
+#include "host/HostExports.h"
+
+#include "RTL/RT_HostExports.h"
 #include "host/Host.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <type_traits>
 #include <vector>
 
 namespace host {
 
-void KeepHostExports() {}
+std::span<const THostExport> HostExports() {
+    // Naming every typed export here also makes a missing definition a link error.
+#define GORVIK_EXPORT_ADDRESS(Name, Signature) {#Name, reinterpret_cast<void*>(&::Name)},
+    static const THostExport exports[] = {GORVIK_HOST_EXPORTS(GORVIK_EXPORT_IGNORE, GORVIK_EXPORT_ADDRESS)};
+#undef GORVIK_EXPORT_ADDRESS
+    return exports;
+}
+
+void KeepHostExports() {
+    static_cast<void>(HostExports());
+}
 
 namespace {
 
@@ -303,30 +313,3 @@ void VFSAPI_VFS_FindClose(gorvik::TVFS_SearchRec* record) {
 }
 
 } // extern "C"
-
-// The exports have the signatures the plug-in calls them with.
-static_assert(std::is_same_v<decltype(&ClientAPI_GetClientInterface), gorvik::TClientAPI_GetClientInterface>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetPrefUseLuna), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_SetPrefUseLuna), gorvik::TClientAPI_SetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetPrefHideFloatingPanels), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_SetPrefHideFloatingPanels), gorvik::TClientAPI_SetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetUseExternalWebBrowser), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetIntegratedHelpSystem), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetUseSystemLocaleLanguage), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetUseLocalizedDialogs), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_AddStartupMessage), gorvik::TClientAPI_AddStartupMessage>);
-static_assert(std::is_same_v<decltype(&ClientAPI_RemoveSynchronize), gorvik::TClientAPI_RemoveSynchronize>);
-static_assert(
-    std::is_same_v<decltype(&ClientAPI_GetTranslationManager), gorvik::TClientAPI_GetTranslationManager>);
-static_assert(std::is_same_v<decltype(&ClientAPI_UpdateFont), gorvik::TClientAPI_UpdateFont>);
-static_assert(std::is_same_v<decltype(&ClientAPI_SetErrorInfo), gorvik::TClientAPI_SetErrorInfo>);
-static_assert(std::is_same_v<decltype(&ClientAPI_ClearErrorInfo), gorvik::TClientAPI_ClearErrorInfo>);
-static_assert(std::is_same_v<decltype(&ClientAPI_HandleException), gorvik::TClientAPI_HandleException>);
-static_assert(
-    std::is_same_v<decltype(&ClientAPI_GetHelpFileAndTopic), gorvik::TClientAPI_GetHelpFileAndTopic>);
-static_assert(std::is_same_v<decltype(&ClientAPI_BeginCursor), gorvik::TClientAPI_BeginCursor>);
-static_assert(std::is_same_v<decltype(&ClientAPI_EndCursor), gorvik::TClientAPI_EndCursor>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_ExpandRelativePath), gorvik::TVFSAPI_ExpandRelativePath>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FileExists), gorvik::TVFSAPI_FileExists>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FindFirst), gorvik::TVFSAPI_FindFirst>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FindClose), gorvik::TVFSAPI_FindClose>);

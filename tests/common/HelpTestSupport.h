@@ -12,6 +12,7 @@
 #include "RTL/RT_VFSAPI.h"
 #include "host/AddressDocuments.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Workspace.h"
 #include "os/Modules.h"
 #include "common/FrameworkTestSupport.h"
@@ -24,8 +25,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace helptest {
 
@@ -47,7 +46,7 @@ class HelpTest : public s1test::S1Test {
 protected:
     HelpTest() {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        host::KeepHostExports();
         gorvik::BindClientAPI();
         gorvik::BindVFSAPI();
         // Waits of the routines under test pass on the test clock.

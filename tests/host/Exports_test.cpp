@@ -3,7 +3,12 @@
 
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_VFSAPI.h"
+#include "host/HostExports.h"
 #include "os/Modules.h"
+
+#include <map>
+#include <span>
+#include <string>
 
 namespace hosttest {
 namespace {
@@ -48,6 +53,22 @@ TEST_F(HostTest, TheClientAndThePreferencesComeFromTheExports) {
     // Exports the plug-in binds but never calls are not offered.
     EXPECT_EQ(Export<void*>("ClientAPI_GetPrefAnimatedPanels"), nullptr);
     EXPECT_EQ(Export<void*>("VFSAPI_VFS_CopyFile"), nullptr);
+}
+
+TEST_F(HostTest, TheProgramOffersExactlyTheExportsTheHostDefines) {
+    std::map<std::string, void*> defined;
+    for (const host::THostExport& entry : host::HostExports())
+        defined[entry.Name] = entry.Address;
+    ASSERT_FALSE(defined.empty());
+    for (std::span<const char* const> names : {std::span<const char* const>(gorvik::kClientAPITableNames),
+                                               std::span<const char* const>(gorvik::kClientAPISingleNames),
+                                               std::span<const char* const>(gorvik::kClientAPICursorNames),
+                                               std::span<const char* const>(gorvik::kVFSAPINames)})
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const auto it = defined.find(name);
+            EXPECT_EQ(Export<void*>(name), it == defined.end() ? nullptr : it->second);
+        }
 }
 
 TEST_F(HostTest, StartupMessagesCursorsAndErrorsAreKept) {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_HostExportList.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,11 +41,45 @@ using TClientAPI_GetHelpFileAndTopic = uint8_t (*)(const char16_t* key, std::u16
 using TClientAPI_BeginCursor = void (*)(int16_t cursor);
 using TClientAPI_EndCursor = void (*)();
 
-// Names of the bound entries, in table order.
-inline constexpr int kClientAPITableSize = 106;  // client interface, settings, start-up, synchronisation
-inline constexpr int kClientAPISingleCount = 29; // files, special folders, services, errors, updates
-extern const char* const kClientAPITableNames[kClientAPITableSize];
-extern const char* const kClientAPISingleNames[kClientAPISingleCount];
+// ---- Entries -------------------------------------------------------------------------------------
+// The entries of the binding, each named as its export, in binding order (RT_HostExportList.h):
+// the table (client interface, settings, start-up, synchronisation), the single entries (files,
+// special folders, services, errors, updates) and the busy cursor.
+
+enum class TClientAPITableEntry : int {
+    GORVIK_CLIENTAPI_TABLE(GORVIK_EXPORT_ENUMERATOR, GORVIK_EXPORT_ENUMERATOR)
+};
+enum class TClientAPISingleEntry : int {
+    GORVIK_CLIENTAPI_SINGLES(GORVIK_EXPORT_ENUMERATOR, GORVIK_EXPORT_ENUMERATOR)
+};
+enum class TClientAPICursorEntry : int {
+    GORVIK_CLIENTAPI_CURSOR(GORVIK_EXPORT_ENUMERATOR, GORVIK_EXPORT_ENUMERATOR)
+};
+
+inline constexpr const char* const kClientAPITableNames[] = {
+    GORVIK_CLIENTAPI_TABLE(GORVIK_EXPORT_NAME, GORVIK_EXPORT_NAME)};
+inline constexpr const char* const kClientAPISingleNames[] = {
+    GORVIK_CLIENTAPI_SINGLES(GORVIK_EXPORT_NAME, GORVIK_EXPORT_NAME)};
+inline constexpr const char* const kClientAPICursorNames[] = {
+    GORVIK_CLIENTAPI_CURSOR(GORVIK_EXPORT_NAME, GORVIK_EXPORT_NAME)};
+
+inline constexpr int kClientAPITableSize = static_cast<int>(std::size(kClientAPITableNames));
+inline constexpr int kClientAPISingleCount = static_cast<int>(std::size(kClientAPISingleNames));
+inline constexpr int kClientAPICursorCount = static_cast<int>(std::size(kClientAPICursorNames));
+// The host's binding record holds 106 table entries and 29 single ones.
+static_assert(kClientAPITableSize == 106 && kClientAPISingleCount == 29, "the ClientAPI record is fixed");
+
+#define GORVIK_TABLE_SIGNATURE(Name, Signature) GORVIK_EXPORT_SIGNATURE(TClientAPITableEntry, Name, Signature)
+#define GORVIK_SINGLE_SIGNATURE(Name, Signature)                                                             \
+    GORVIK_EXPORT_SIGNATURE(TClientAPISingleEntry, Name, Signature)
+#define GORVIK_CURSOR_SIGNATURE(Name, Signature)                                                             \
+    GORVIK_EXPORT_SIGNATURE(TClientAPICursorEntry, Name, Signature)
+GORVIK_CLIENTAPI_TABLE(GORVIK_EXPORT_IGNORE, GORVIK_TABLE_SIGNATURE)
+GORVIK_CLIENTAPI_SINGLES(GORVIK_EXPORT_IGNORE, GORVIK_SINGLE_SIGNATURE)
+GORVIK_CLIENTAPI_CURSOR(GORVIK_EXPORT_IGNORE, GORVIK_CURSOR_SIGNATURE)
+#undef GORVIK_TABLE_SIGNATURE
+#undef GORVIK_SINGLE_SIGNATURE
+#undef GORVIK_CURSOR_SIGNATURE
 
 // ---- Binding -------------------------------------------------------------------------------------
 
@@ -52,10 +88,10 @@ os::HMODULE GetHostModuleHandle();
 // The module's export of that name; nil when it is missing or the module is 0.
 void* GetHostExport(os::HMODULE module, const char* name);
 
-// Looks up the 106 table entries and the 29 single entries once (each nil when missing); later
-// calls return at once.
+// Looks up the table entries and the single entries once (each nil when missing); later calls
+// return at once.
 void BindClientAPI();
-// Looks up ClientAPI_BeginCursor and ClientAPI_EndCursor.
+// Looks up the busy cursor's entries.
 void BindHostCursorExports();
 // How many export names have been looked up in the host module so far (diagnostics).
 uint64_t HostExportLookupCount();

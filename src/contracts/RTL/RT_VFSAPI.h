@@ -1,12 +1,14 @@
 // The host's virtual file system, reached through the executable's flat "VFSAPI_" exports:
-// the binding of the 79 entry points, the host's search record, and the wrappers the plug-in
+// the binding of its entry points, the host's search record, and the wrappers the plug-in
 // calls (each with a fixed answer when the export is missing).
 #pragma once
 
+#include "RTL/RT_HostExportList.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace gorvik {
@@ -67,15 +69,26 @@ using TVFSAPI_FileExists = uint8_t (*)(const char* path);
 using TVFSAPI_FindFirst = int32_t (*)(const char* path, int32_t attributes, TVFS_SearchRec* record);
 using TVFSAPI_FindClose = void (*)(TVFS_SearchRec* record);
 
-inline constexpr int kVFSAPICount = 79;
-// Names of the 79 entries in their fixed order.
-extern const char* const kVFSAPINames[kVFSAPICount];
+// ---- Entries -------------------------------------------------------------------------------------
+// The entries of the binding, each named as its export, in their fixed order (RT_HostExportList.h).
+
+enum class TVFSAPIEntry : int { GORVIK_VFSAPI_ENTRIES(GORVIK_EXPORT_ENUMERATOR, GORVIK_EXPORT_ENUMERATOR) };
+
+inline constexpr const char* const kVFSAPINames[] = {
+    GORVIK_VFSAPI_ENTRIES(GORVIK_EXPORT_NAME, GORVIK_EXPORT_NAME)};
+inline constexpr int kVFSAPICount = static_cast<int>(std::size(kVFSAPINames));
+// The host's binding record holds 79 entries.
+static_assert(kVFSAPICount == 79, "the VFSAPI record is fixed");
+
+#define GORVIK_VFSAPI_SIGNATURE(Name, Signature) GORVIK_EXPORT_SIGNATURE(TVFSAPIEntry, Name, Signature)
+GORVIK_VFSAPI_ENTRIES(GORVIK_EXPORT_IGNORE, GORVIK_VFSAPI_SIGNATURE)
+#undef GORVIK_VFSAPI_SIGNATURE
 
 // ---- Binding -------------------------------------------------------------------------------------
 
-// Stores the host module; looks up the 79 entries (each nil when missing). Unit start.
+// Stores the host module; looks up every entry (each nil when missing). Unit start.
 void BindVFSAPI();
-// Sets all 79 entries to nil. Unit shut-down.
+// Sets every entry to nil. Unit shut-down.
 void ClearVFSAPI();
 
 // ---- Wrappers ------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // This executable plays the host: it exports a few "ClientAPI_" and "VFSAPI_" functions (it is
 // linked to export its symbols), and the plug-in's binding must find exactly those and fall back
-// for every other one.
+// for every other one. Their declarations come from the export list, which holds them to the
+// signatures the plug-in calls them with.
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_HostExports.h"
 #include "RTL/RT_VFSAPI.h"
 #include "common/HostFakes.h"
 
@@ -12,7 +14,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -144,27 +145,6 @@ void VFSAPI_VFS_FindClose(gorvik::TVFS_SearchRec*) {
 }
 
 } // extern "C"
-
-// The host's exports must have the signatures the plug-in calls them with.
-static_assert(std::is_same_v<decltype(&ClientAPI_GetClientInterface), gorvik::TClientAPI_GetClientInterface>);
-static_assert(std::is_same_v<decltype(&ClientAPI_GetPrefUseLuna), gorvik::TClientAPI_GetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_SetPrefHideFloatingPanels), gorvik::TClientAPI_SetBoolean>);
-static_assert(std::is_same_v<decltype(&ClientAPI_AddStartupMessage), gorvik::TClientAPI_AddStartupMessage>);
-static_assert(std::is_same_v<decltype(&ClientAPI_RemoveSynchronize), gorvik::TClientAPI_RemoveSynchronize>);
-static_assert(
-    std::is_same_v<decltype(&ClientAPI_GetTranslationManager), gorvik::TClientAPI_GetTranslationManager>);
-static_assert(std::is_same_v<decltype(&ClientAPI_UpdateFont), gorvik::TClientAPI_UpdateFont>);
-static_assert(std::is_same_v<decltype(&ClientAPI_SetErrorInfo), gorvik::TClientAPI_SetErrorInfo>);
-static_assert(std::is_same_v<decltype(&ClientAPI_ClearErrorInfo), gorvik::TClientAPI_ClearErrorInfo>);
-static_assert(std::is_same_v<decltype(&ClientAPI_HandleException), gorvik::TClientAPI_HandleException>);
-static_assert(
-    std::is_same_v<decltype(&ClientAPI_GetHelpFileAndTopic), gorvik::TClientAPI_GetHelpFileAndTopic>);
-static_assert(std::is_same_v<decltype(&ClientAPI_BeginCursor), gorvik::TClientAPI_BeginCursor>);
-static_assert(std::is_same_v<decltype(&ClientAPI_EndCursor), gorvik::TClientAPI_EndCursor>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_ExpandRelativePath), gorvik::TVFSAPI_ExpandRelativePath>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FileExists), gorvik::TVFSAPI_FileExists>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FindFirst), gorvik::TVFSAPI_FindFirst>);
-static_assert(std::is_same_v<decltype(&VFSAPI_VFS_FindClose), gorvik::TVFSAPI_FindClose>);
 
 namespace gorvik {
 namespace {

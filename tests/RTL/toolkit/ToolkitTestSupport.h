@@ -7,6 +7,7 @@
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/Rt_forms_Behaviour.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "os/MessageBox.h"
 #include "os/Screen.h"
 #include "os/SystemInfo.h"
@@ -23,8 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace toolkittest {
 
@@ -58,7 +57,7 @@ class ToolkitTest : public s1test::S1Test {
 protected:
     ToolkitTest() {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        host::KeepHostExports();
         gorvik::BindClientAPI();
         Context().UseTestClock(1000, 0);
         Context().SetGuiThread();

@@ -16,6 +16,7 @@
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Windows.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -25,8 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace viewstest {
 
@@ -174,7 +173,8 @@ private:
 class ViewsTest : public vcltest::VclTest {
 protected:
     ViewsTest() {
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        // The host's flat functions are this program's own exports.
+        host::KeepHostExports();
         gorvik::BindClientAPI();
         host::THostSettings settings;
         settings.InstallRoot = Temp / "install";

@@ -13,6 +13,7 @@
 #include "RTL/RT_WorkspaceAccess.h"
 #include "host/Documents.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Notifications.h"
 #include "host/Workspace.h"
 #include "os/MessageBox.h"
@@ -26,8 +27,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern "C" int32_t VFSAPI_VFS_FindFirst(const char* path, int32_t attributes, gorvik::TVFS_SearchRec* record);
 
 namespace s1ctest {
 
@@ -66,7 +65,7 @@ class HostTest : public ::testing::Test {
 protected:
     HostTest() : FContext(SettingsIn(Temp)) {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&VFSAPI_VFS_FindFirst);
+        host::KeepHostExports();
         gorvik::FinalizeWorkspaceAccessUnit();
         gorvik::BindVFSAPI();
         gorvik::InstallErrorInfoHook();

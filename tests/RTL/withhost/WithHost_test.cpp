@@ -8,13 +8,12 @@
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Windows.h"
 #include "host/Workspace.h"
 #include "common/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace gorvik {
 namespace {
@@ -25,7 +24,7 @@ class WithHost : public s1test::S1Test {
 protected:
     WithHost() {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        host::KeepHostExports();
         BindClientAPI();
         BindHostCursorExports();
         host::THostSettings settings;

@@ -11,6 +11,7 @@
 #include "devices/Manage_NexusCores.h"
 #include "host/Documents.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Projects.h"
 #include "host/Workspace.h"
 #include "os/Modules.h"
@@ -23,8 +24,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace s2test {
 
@@ -60,7 +59,7 @@ class NexusCoreTest : public S2Test {
 protected:
     NexusCoreTest() {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        host::KeepHostExports();
         gorvik::BindClientAPI();
         gorvik::BindHostCursorExports();
         gorvik::BindVFSAPI();

@@ -8,13 +8,11 @@
 #include "RTL/Rt_ProcessFlow.h"
 #include "common/DeviceTestSupport.h"
 #include "host/Host.h"
+#include "host/HostExports.h"
 #include "host/Workspace.h"
 #include "os/Modules.h"
 
 #include <gmock/gmock.h>
-
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace {
 
@@ -37,7 +35,7 @@ class ProgressLines : public s2test::S2Test {
 protected:
     ProgressLines() {
         // The host's flat functions are this program's own exports.
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        host::KeepHostExports();
         gorvik::BindClientAPI();
         gorvik::FinalizeWorkspaceAccessUnit();
         host::THostSettings settings;

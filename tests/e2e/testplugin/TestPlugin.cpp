@@ -3,6 +3,7 @@
 // one document kind ("TESTDOC"); it reports what the host tells it (notifications, idle calls,
 // opened documents, a timer a second after start) as lines of the host's Output panel, reached
 // through the workspace library.
+#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
 #include "os/MessageBox.h"
@@ -53,11 +54,11 @@ void Output(const std::string& line) {
         rtl::CheckResult(workspace->AddOutputLine(Utf8ToUtf16(line), 0));
 }
 
-// A flat export of the host executable, as the system binds them.
+// A flat export of the host executable, as the system binds them: by its name in the export list.
 void AddStartupMessage(const char* text) {
-    using TAddStartupMessage = void (*)(const char*);
-    if (auto add = reinterpret_cast<TAddStartupMessage>(
-            os::GetProcAddress(os::GetModuleHandle(nullptr), "ClientAPI_AddStartupMessage")))
+    constexpr auto kEntry = gorvik::TClientAPITableEntry::ClientAPI_AddStartupMessage;
+    if (auto add = reinterpret_cast<gorvik::THostExportSignature<kEntry>::Type>(os::GetProcAddress(
+            os::GetModuleHandle(nullptr), gorvik::kClientAPITableNames[static_cast<int>(kEntry)])))
         add(text);
 }
 
