@@ -185,9 +185,14 @@ rtl::ComPtr<gorvik::IServerModule> THost::LoadPlugin(const std::string& nameOrPa
     if (rtl::ComPtr<gorvik::IServerModule> running = FindServerModule(name))
         return running;
     os::HMODULE library = os::LoadLibrary(file.c_str());
-    if (!library)
-        throw rtl::Exception("The server library \"" + file +
+    if (!library) {
+        // Named as the loader looked for it, so that a missing file shows where it was expected.
+        const std::string looked = os::ModuleFileNameFor(file);
+        if (os::GetLastError() == static_cast<os::DWORD>(os::ERROR_MOD_NOT_FOUND))
+            throw rtl::Exception("The server library \"" + looked + "\" does not exist");
+        throw rtl::Exception("The server library \"" + looked +
                              "\" cannot be loaded: " + os::GetLastLoaderError());
+    }
     return AdoptServerLibrary(library, true);
 }
 
@@ -291,9 +296,13 @@ void THost::SendPreferencesChanged() {
     SendNotification(notification.get());
 }
 
+bool IsPortalConnectionMode(std::string_view mode) {
+    return rtl::SameText(mode, "Connect") || rtl::SameText(mode, "ConnectTemporarily") ||
+           rtl::SameText(mode, "DoNotConnect");
+}
+
 void THost::SetPortalConnectionMode(const std::string& mode) {
-    if (!rtl::SameText(mode, "Connect") && !rtl::SameText(mode, "ConnectTemporarily") &&
-        !rtl::SameText(mode, "DoNotConnect"))
+    if (!IsPortalConnectionMode(mode))
         throw rtl::Exception("\"" + mode +
                              "\" is not a portal connection (Connect, ConnectTemporarily, DoNotConnect)");
     FLog.Record("Host", "SetPortalConnectionMode", {Quote(mode)});

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -87,6 +88,18 @@ struct THostProcessCall {
 };
 using TProcessHandler = std::function<rtl::HRESULT(const THostProcessCall& call)>;
 
+// What running a process of a server that does not run here does: a plug-in's call is only
+// recorded, as a host without that server does; a process named on the command line fails.
+enum class TUnknownServer { Record, Fail };
+
+// Whether the text is a process name "Server:Process" (a server name before the colon).
+bool IsProcessName(std::string_view name);
+// The process name of a "Server:Process|Parameters" text, trimmed.
+std::string ProcessNameOf(std::string_view processAndParameters);
+// Whether the text is one of the portal connection preferences: Connect, ConnectTemporarily or
+// DoNotConnect, ignoring case.
+bool IsPortalConnectionMode(std::string_view mode);
+
 // What the flat exports were told that is not a plain record.
 struct THostExportState {
     std::vector<std::string> StartupMessages;
@@ -147,11 +160,13 @@ public:
     void RegisterProcess(const std::string& name, TProcessHandler handler);
     // Runs "Server:Process": a registered handler; the host's own "Client:" processes and the
     // workspace manager's "TorvalBeskin:" processes; the command of a running server module;
-    // else the call is only recorded. Fails for a name without ':'.
+    // else the call is recorded and, as `unknown` says, succeeds or fails naming the server.
+    // Fails for a name without ':'.
     rtl::HRESULT RunProcess(const std::string& name, char* parameters, int32_t parametersSize,
-                            gorvik::IServerView* view);
+                            gorvik::IServerView* view, TUnknownServer unknown = TUnknownServer::Record);
     // "Server:Process|parameters" with a buffer of its own; the answer written into it comes back.
-    rtl::HRESULT RunProcessText(const std::string& processAndParameters, std::string* answer = nullptr);
+    rtl::HRESULT RunProcessText(const std::string& processAndParameters, std::string* answer = nullptr,
+                                TUnknownServer unknown = TUnknownServer::Record);
 
     // ---- Life ------------------------------------------------------------------------------------
     // The host has started: IsHostStarted answers true and notification 6 goes to every server.

@@ -38,6 +38,15 @@ std::string BufferText(const char* buffer, int32_t size) {
 
 } // namespace
 
+bool IsProcessName(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon != std::string_view::npos && colon != 0;
+}
+
+std::string ProcessNameOf(std::string_view processAndParameters) {
+    return rtl::Trim(processAndParameters.substr(0, processAndParameters.find('|')));
+}
+
 void THost::RegisterProcess(const std::string& name, TProcessHandler handler) {
     for (auto& [known, existing] : FProcesses)
         if (rtl::SameText(known, name)) {
@@ -48,17 +57,17 @@ void THost::RegisterProcess(const std::string& name, TProcessHandler handler) {
 }
 
 rtl::HRESULT THost::RunProcess(const std::string& name, char* parameters, int32_t parametersSize,
-                               gorvik::IServerView* view) {
+                               gorvik::IServerView* view, TUnknownServer unknown) {
     const THostProcessCall call{name, BufferText(parameters, parametersSize), parameters, parametersSize,
                                 view};
     FLog.Record("ProcessLauncher", "RunProcess", {Quote(name), Quote(call.Parameters)});
     for (const auto& [known, handler] : FProcesses)
         if (rtl::SameText(known, name))
             return handler(call);
-    const size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0)
+    if (!IsProcessName(name))
         return rtl::SafeCall(
             [&] { throw rtl::Exception("\"" + name + "\" is not a process name (Server:Process)"); });
+    const size_t colon = name.find(':');
     const std::string server = name.substr(0, colon);
     const std::string process = name.substr(colon + 1);
     if (rtl::SameText(server, kHostServerName))
@@ -74,8 +83,10 @@ rtl::HRESULT THost::RunProcess(const std::string& name, char* parameters, int32_
     }
     if (rtl::SameText(server, "TorvalBeskin"))
         return RunWorkspaceProcess(call, process);
-    // A server that is not installed here: the request is only recorded.
     FLog.Record("Host", "NoServer", {Quote(server)});
+    if (unknown == TUnknownServer::Fail)
+        return rtl::SafeCall([&] { throw rtl::Exception("The server \"" + server + "\" is not loaded"); });
+    // A server that is not installed here: the request is only recorded.
     return rtl::S_OK;
 }
 
@@ -107,15 +118,16 @@ rtl::HRESULT THost::RunWorkspaceProcess(const THostProcessCall& call, const std:
     });
 }
 
-rtl::HRESULT THost::RunProcessText(const std::string& processAndParameters, std::string* answer) {
+rtl::HRESULT THost::RunProcessText(const std::string& processAndParameters, std::string* answer,
+                                   TUnknownServer unknown) {
     const size_t bar = processAndParameters.find('|');
-    const std::string name = rtl::Trim(processAndParameters.substr(0, bar));
+    const std::string name = ProcessNameOf(processAndParameters);
     const std::string parameters =
         bar == std::string::npos ? std::string() : processAndParameters.substr(bar + 1);
     std::vector<char> buffer(std::max<size_t>(kProcessBufferSize, parameters.size() + 1), '\0');
     std::memcpy(buffer.data(), parameters.data(), parameters.size());
-    const rtl::HRESULT result =
-        RunProcess(name, buffer.data(), static_cast<int32_t>(buffer.size()), FDocuments->CurrentView().get());
+    const rtl::HRESULT result = RunProcess(name, buffer.data(), static_cast<int32_t>(buffer.size()),
+                                           FDocuments->CurrentView().get(), unknown);
     buffer.back() = '\0';
     if (answer)
         *answer = buffer.data();

@@ -8,12 +8,14 @@
 #include "os/presenter/Presenter.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,9 +26,9 @@ Plays the host application for its plug-in servers: loads them, starts them, run
 processes, and on closing prints the Messages and Output panels and the status bar.
 
 Options:
-  --root FOLDER          installation root (default: this program's folder); plug-ins are in
-                         its "Plugins" folder, companion libraries in "System", resources in
-                         "System/Resources", libraries in "Library"
+  --root FOLDER          installation root, an existing folder (default: this program's
+                         folder); plug-ins are in its "Plugins" folder, companion libraries in
+                         "System", resources in "System/Resources", libraries in "Library"
   --settings FOLDER      the user's settings folder, where the servers' options are stored
                          (default: the application-data folder followed by "/Veltrane2004")
   --workspace FOLDER     opens every project file below FOLDER in the design workspace
@@ -34,8 +36,9 @@ Options:
                          plug-in folder; without --plugin every plug-in there is loaded
   --no-start             does not tell the servers that the host has started
   --run "Server:Process|Parameters"
-                         runs a host process, for example
-                         --run "Gorvik:FlowAction|Action=RunAll"
+                         runs a process of the host or of a loaded server, for example
+                         --run "Gorvik:FlowAction|Action=RunAll"; a process of a server that
+                         is not loaded fails
   --notify CODE          sends the host's system notification CODE (6, 7, 8), or 15 for
                          changed preferences
   --portal-connection MODE
@@ -61,6 +64,8 @@ given, after start-up; each is followed by an idle pass.
 Exit status: 0 when everything ran, 1 when a process failed, 2 for a wrong command line, a
 plug-in that could not be started or a window that could not be opened.
 )";
+
+constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
 
 enum class TActionKind { Run, Notify, PortalConnection, Idle, Wait, Advance };
 
@@ -136,73 +141,121 @@ bool ParseNumber(const std::string& text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// Fills `line`; false with a message for a wrong command line.
+// The options that take a value; ParseFlag takes the others.
+constexpr std::string_view kValueOptions[] = {"--root", "--settings", "--workspace", "--plugin",
+                                              "--run",  "--answer",   "--notify",    "--portal-connection",
+                                              "--idle", "--wait",     "--advance"};
+
+// What --notify sends: the host's system notifications 6, 7 and 8, and 15 for changed preferences.
+constexpr int kNotificationCodes[] = {6, 7, 8, 15};
+
+// Takes a flag; false when the option is none.
+bool ParseFlag(std::string_view option, TCommandLine& line) {
+    if (option == "--help" || option == "-h")
+        line.Help = true;
+    else if (option == "--log")
+        line.Log = true;
+    else if (option == "--no-start")
+        line.Start = false;
+    else if (option == "--test-clock")
+        line.TestClock = true;
+    else if (option == "--window")
+        line.Window = true;
+    else
+        return false;
+    return true;
+}
+
+// Takes a button name of --answer; false with a message for a name that is none.
+bool ParseAnswer(const std::string& value, TCommandLine& line, std::string& message) {
+    const std::string name = rtl::LowerCase(value);
+    for (const auto& b : kButtons)
+        if (name == b.Name) {
+            line.Answers.push_back(b.Button);
+            return true;
+        }
+    message = "--answer takes ok, cancel, yes, no, abort, retry or ignore, not " + name;
+    return false;
+}
+
+// Takes --notify, --idle, --wait or --advance with its number; false with a message for a wrong one.
+bool ParseNumberAction(const std::string& option, const std::string& value, TCommandLine& line,
+                       std::string& message) {
+    int number = 0;
+    const bool isNumber = ParseNumber(value, number) && number >= 0;
+    if (option == "--notify") {
+        if (!isNumber || std::find(std::begin(kNotificationCodes), std::end(kNotificationCodes), number) ==
+                             std::end(kNotificationCodes)) {
+            message = "--notify takes 6, 7, 8 or 15, not \"" + value + "\"";
+            return false;
+        }
+        line.Actions.push_back({TActionKind::Notify, value});
+        return true;
+    }
+    if (!isNumber) {
+        message = option + " needs a number, not \"" + value + "\"";
+        return false;
+    }
+    const TActionKind kind = option == "--idle"   ? TActionKind::Idle
+                             : option == "--wait" ? TActionKind::Wait
+                                                  : TActionKind::Advance;
+    line.Actions.push_back({kind, value});
+    return true;
+}
+
+// Takes an option of kValueOptions with its value; false with a message for a wrong value.
+bool ParseValue(const std::string& option, const std::string& value, TCommandLine& line,
+                std::string& message) {
+    if (option == "--root") {
+        if (!rtl::DirectoryExists(value)) {
+            message = "--root: there is no folder \"" + value + "\"";
+            return false;
+        }
+        line.Settings.InstallRoot = value;
+    } else if (option == "--settings") {
+        line.Settings.SettingsFolder = value;
+    } else if (option == "--workspace") {
+        line.Settings.WorkspaceFolder = value;
+    } else if (option == "--plugin") {
+        line.Plugins.push_back(value);
+    } else if (option == "--run") {
+        if (!host::IsProcessName(host::ProcessNameOf(value))) {
+            message = "--run takes \"Server:Process|Parameters\", not \"" + value + "\"";
+            return false;
+        }
+        line.Actions.push_back({TActionKind::Run, value});
+    } else if (option == "--answer") {
+        return ParseAnswer(value, line, message);
+    } else if (option == "--portal-connection") {
+        if (!host::IsPortalConnectionMode(value)) {
+            message = "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"" +
+                      value + "\"";
+            return false;
+        }
+        line.Actions.push_back({TActionKind::PortalConnection, value});
+    } else {
+        return ParseNumberAction(option, value, line, message);
+    }
+    return true;
+}
+
+// Fills `line`; false with a one-line message for a wrong command line.
 bool Parse(int argc, char** argv, TCommandLine& line, std::string& message) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            line.Help = true;
+        if (ParseFlag(option, line))
             continue;
-        }
-        if (option == "--log") {
-            line.Log = true;
-            continue;
-        }
-        if (option == "--no-start") {
-            line.Start = false;
-            continue;
-        }
-        if (option == "--test-clock") {
-            line.TestClock = true;
-            continue;
-        }
-        if (option == "--window") {
-            line.Window = true;
-            continue;
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
+            std::end(kValueOptions)) {
+            message = (option.rfind('-', 0) == 0 ? "unknown option " : "unknown argument ") + option;
+            return false;
         }
         if (i + 1 >= argc) {
-            message = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            message = option + " needs a value";
             return false;
         }
-        const std::string value = argv[++i];
-        int number = 0;
-        if (option == "--root")
-            line.Settings.InstallRoot = value;
-        else if (option == "--settings")
-            line.Settings.SettingsFolder = value;
-        else if (option == "--workspace")
-            line.Settings.WorkspaceFolder = value;
-        else if (option == "--plugin")
-            line.Plugins.push_back(value);
-        else if (option == "--run")
-            line.Actions.push_back({TActionKind::Run, value});
-        else if (option == "--answer") {
-            const std::string name = rtl::LowerCase(value);
-            int button = 0;
-            for (const auto& b : kButtons)
-                if (name == b.Name)
-                    button = b.Button;
-            if (button == 0) {
-                message = "--answer takes ok, cancel, yes, no, abort, retry or ignore, not " + name;
-                return false;
-            }
-            line.Answers.push_back(button);
-        } else if (option == "--portal-connection")
-            line.Actions.push_back({TActionKind::PortalConnection, value});
-        else if (option == "--notify" || option == "--idle" || option == "--wait" || option == "--advance") {
-            if (!ParseNumber(value, number) || number < 0) {
-                message = option + " needs a number, not \"" + value + "\"";
-                return false;
-            }
-            const TActionKind kind = option == "--notify" ? TActionKind::Notify
-                                     : option == "--idle" ? TActionKind::Idle
-                                     : option == "--wait" ? TActionKind::Wait
-                                                          : TActionKind::Advance;
-            line.Actions.push_back({kind, value});
-        } else {
-            message = "unknown option " + option;
+        if (!ParseValue(option, argv[++i], line, message))
             return false;
-        }
     }
     for (const TAction& action : line.Actions)
         if (action.Kind == TActionKind::Advance && !line.TestClock) {
@@ -225,7 +278,8 @@ bool RunAction(host::THost& host, const TAction& action) {
     int number = 0;
     switch (action.Kind) {
     case TActionKind::Run: {
-        const rtl::HRESULT result = host.RunProcessText(action.Value);
+        // Unlike a plug-in's call, a process asked for here fails when its server is not loaded.
+        const rtl::HRESULT result = host.RunProcessText(action.Value, nullptr, host::TUnknownServer::Fail);
         if (rtl::Failed(result)) {
             std::cerr << "gorvik-host: " << action.Value << " failed, " << FailureText(result) << '\n';
             return false;
@@ -266,7 +320,8 @@ bool ShowWindowUntilClosed(host::THost& host) {
     std::string error;
     const auto presenter = os::presenter::TX11Presenter::Open(nullptr, "gorvik-host", &error);
     if (!presenter) {
-        std::cerr << "gorvik-host: --window: " << error << '\n';
+        std::cerr << "gorvik-host: --window: " << error
+                  << "; without a screen, run it as xvfb-run -a gorvik-host ...\n";
         return false;
     }
     presenter->Attach();
@@ -324,7 +379,7 @@ int main(int argc, char** argv) {
     TCommandLine line;
     std::string message;
     if (!Parse(argc, argv, line, message)) {
-        std::cerr << "gorvik-host: " << message << "\n\n" << kUsage;
+        std::cerr << "gorvik-host: " << message << "\n" << kHelpHint << '\n';
         return 2;
     }
     if (line.Help) {

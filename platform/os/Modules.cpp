@@ -256,6 +256,10 @@ BOOL GetModuleHandleEx(DWORD flags, const char* moduleNameOrAddress, HMODULE* mo
     return TRUE;
 }
 
+std::string ModuleFileNameFor(std::string_view fileName) {
+    return MapModuleName(std::string(fileName));
+}
+
 HMODULE LoadLibrary(const char* fileName) {
     TModuleState& modules = Ctx().Modules;
     std::lock_guard lock(modules.Lock);

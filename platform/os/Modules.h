@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -27,6 +28,9 @@ BOOL GetModuleHandleEx(DWORD flags, const char* moduleNameOrAddress, HMODULE* mo
 // up with its letter case ignored where the exact path does not exist; a bare name is searched
 // in the executable's folder and then in the context's module folders (never the current folder).
 HMODULE LoadLibrary(const char* fileName);
+// The file name LoadLibrary looks for when given `fileName`: "OblenVaskor.dll" gives
+// "OblenVaskor.so", "Name" gives "Name.so", "Host.exe" gives "Host"; backslashes become '/'.
+std::string ModuleFileNameFor(std::string_view fileName);
 BOOL FreeLibrary(HMODULE module);
 // An exported function or variable of the module itself (not one of its dependencies); the
 // executable exports only what it was linked to export (-rdynamic).

@@ -107,14 +107,43 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
         EXPECT_TRUE(Contains(run.Out, option)) << option;
 }
 
-TEST_F(HostProcess, WrongCommandLinesAreRefusedWithTheUsage) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--frobnicate"}, {"--idle", "many"}, {"--run"}, {"--advance", "5"},
-          {"--answer", "maybe"}}) {
-        const TRun run = Run(arguments, false);
-        EXPECT_EQ(run.ExitCode, 2) << arguments.front();
-        EXPECT_TRUE(Contains(run.Err, "Usage: gorvik-host")) << run.Err;
+TEST_F(HostProcess, WrongCommandLinesAreRefusedInOneLineWithStatusTwo) {
+    const std::string missingRoot = Folder("nowhere").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--frobnicate", "5"}, "unknown option --frobnicate"},
+        {{"stray"}, "unknown argument stray"},
+        {{"--run"}, "--run needs a value"},
+        {{"--run", "Remember|Value=1"},
+         "--run takes \"Server:Process|Parameters\", not \"Remember|Value=1\""},
+        {{"--idle", "many"}, "--idle needs a number, not \"many\""},
+        {{"--advance", "5"}, "--advance needs --test-clock"},
+        {{"--answer", "maybe"}, "--answer takes ok, cancel, yes, no, abort, retry or ignore, not maybe"},
+        {{"--notify", "9"}, "--notify takes 6, 7, 8 or 15, not \"9\""},
+        {{"--notify", "15x"}, "--notify takes 6, 7, 8 or 15, not \"15x\""},
+        {{"--portal-connection", "Sometimes"},
+         "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"Sometimes\""},
+        {{"--root", missingRoot}, "--root: there is no folder \"" + missingRoot + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const TRun run = Run(c.arguments, false);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Err, "gorvik-host: " + c.message + "\ngorvik-host --help lists the options.\n");
+        EXPECT_EQ(run.Out, "");
     }
+}
+
+TEST_F(HostProcess, TheOptionsTakeWhatTheyList) {
+    fs::create_directories(Folder("install") / "Plugins");
+    const TRun run = Run({"--root", Folder("install").string(), "--notify", "8", "--notify", "15",
+                          "--portal-connection", "donotconnect"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "  Host system notification 8\n")) << run.Out;
 }
 
 TEST_F(HostProcess, CommandsRunNotificationsArriveAndIdleCallsAreMade) {
@@ -176,18 +205,44 @@ TEST_F(HostProcess, ADocumentOfThePluginsKindOpensThroughItsModule) {
 }
 
 TEST_F(HostProcess, AWindowThatCannotOpenEndsWithStatusTwoAfterTheProcesses) {
-    // A display number no X server answers on: the connection fails at once.
+    // A display number no X server answers on fails at once, as does no display at all.
+    struct Case {
+        const char* display; // nullptr: DISPLAY unset
+        const char* error;
+    };
+    const Case cases[] = {
+        {":9999", "gorvik-host: --window: cannot open the X display \":9999\"; "},
+        {nullptr, "gorvik-host: --window: no X display: DISPLAY is not set; "},
+    };
     const char* saved = std::getenv("DISPLAY");
     const std::string previous = saved ? saved : "";
-    setenv("DISPLAY", ":9999", 1);
-    const TRun run = Run({"--run", "TestPlugin:Remember|Value=1", "--window"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        const TRun run = Run({"--run", "TestPlugin:Remember|Value=1", "--window"});
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(Contains(run.Err, c.error)) << run.Err;
+        EXPECT_TRUE(Contains(run.Err, "xvfb-run")) << run.Err;
+        EXPECT_TRUE(Contains(run.Out, "  Remembered 1\n")) << run.Out;
+    }
     if (saved)
         setenv("DISPLAY", previous.c_str(), 1);
     else
         unsetenv("DISPLAY");
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_TRUE(Contains(run.Err, "gorvik-host: --window: ")) << run.Err;
-    EXPECT_TRUE(Contains(run.Out, "  Remembered 1\n")) << run.Out;
+}
+
+TEST_F(HostProcess, AProcessOfAServerNotLoadedFailsAndTheRestStillRun) {
+    const TRun run =
+        Run({"--run", "Kestrin:Calibrate|Mode=Full", "--run", "TestPlugin:Remember|Value=after"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(Contains(run.Err,
+                         "gorvik-host: Kestrin:Calibrate|Mode=Full failed, code 0x8000FFFF: The server "
+                         "\"Kestrin\" is not loaded\n"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "  Remembered after\n")) << run.Out;
 }
 
 TEST_F(HostProcess, FailuresEndWithTheirExitStatus) {

@@ -204,11 +204,26 @@ TEST_F(Servers, ARegisteredProcessAnswersIntoTheCallersBufferWithinItsSize) {
 }
 
 TEST_F(HostTest, APluginThatCannotStartIsNamedInTheError) {
-    try {
-        Host().LoadPlugin(Path("install/Plugins/Missing.so"));
-        FAIL() << "a missing plug-in loaded";
-    } catch (const rtl::Exception& error) {
-        EXPECT_NE(error.Message.find("Missing.so"), std::string::npos) << error.Message;
+    WriteFile(Path("install/Plugins/Broken.so"), "not a shared object");
+    struct Case {
+        std::string plugin;
+        std::string message; // names the file the host looked for
+    };
+    const Case cases[] = {
+        {Path("install/Plugins/Missing.so"),
+         "The server library \"" + Path("install/Plugins/Missing.so") + "\" does not exist"},
+        {"Missing", "The server library \"" + Path("install/Plugins/Missing.so") + "\" does not exist"},
+        {"Missing.dll", "The server library \"" + Path("install/Plugins/Missing.so") + "\" does not exist"},
+        {"Broken", "The server library \"" + Path("install/Plugins/Broken.so") + "\" cannot be loaded: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        try {
+            Host().LoadPlugin(c.plugin);
+            ADD_FAILURE() << "a missing plug-in loaded";
+        } catch (const rtl::Exception& error) {
+            EXPECT_EQ(error.Message.substr(0, c.message.size()), c.message);
+        }
     }
     EXPECT_TRUE(Host().Servers().empty());
 }
@@ -216,7 +231,8 @@ TEST_F(HostTest, APluginThatCannotStartIsNamedInTheError) {
 TEST_F(HostTest, APluginLoadsFromItsFileAndReadsItsDescription) {
     ComPtr<gorvik::IServerModule> module = Host().LoadPlugin(gorvik::test::TestPath("GORVIK_TEST_PLUGIN"));
     ASSERT_TRUE(module);
-    EXPECT_EQ(Host().LoadPlugin(gorvik::test::TestPath("GORVIK_TEST_PLUGIN")), module); // a running server is not started twice
+    EXPECT_EQ(Host().LoadPlugin(gorvik::test::TestPath("GORVIK_TEST_PLUGIN")),
+              module); // a running server is not started twice
     std::u16string kind;
     ASSERT_EQ(Client()->GetDocumentKindOfFile(u"/notes/Today.TDOC", kind), rtl::S_OK);
     EXPECT_EQ(kind, u"TESTDOC");

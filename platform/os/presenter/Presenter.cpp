@@ -242,8 +242,12 @@ std::unique_ptr<TX11Presenter> TX11Presenter::Open(const char* display, const st
     auto state = std::make_unique<TState>();
     state->Dpy = XOpenDisplay(display);
     if (!state->Dpy) {
-        if (error)
-            *error = std::string("cannot open the X display ") + (display ? display : "(DISPLAY)");
+        if (error) {
+            // The name Xlib tried: the one given, else $DISPLAY.
+            const std::string name = XDisplayName(display);
+            *error = name.empty() ? std::string("no X display: DISPLAY is not set")
+                                  : "cannot open the X display \"" + name + "\"";
+        }
         return nullptr;
     }
     const int screen = DefaultScreen(state->Dpy);

@@ -14,7 +14,8 @@ namespace os::presenter {
 class TX11Presenter {
 public:
     // Connects to the display (nullptr: $DISPLAY) and opens a window the size of the virtual
-    // screen with the title given. Null with a message when the display cannot be opened.
+    // screen with the title given. Null with a message naming the display when it cannot be
+    // opened.
     static std::unique_ptr<TX11Presenter> Open(const char* display, const std::string& title, std::string* error);
     ~TX11Presenter();
     TX11Presenter(const TX11Presenter&) = delete;
