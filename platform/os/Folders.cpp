@@ -3,10 +3,10 @@
 
 #include "os/Clock.h"
 #include "os/Context_Internal.h"
+#include "os/HexDigits.h"
 #include "os/LastError.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,16 +34,6 @@ bool MakeFolders(const std::string& folder) {
     if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
         return false;
     return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(folder));
-}
-
-std::string Hex(UINT value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    std::string text(digits, end);
-    for (char& c : text)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 bool CopyOut(const std::string& text, char* buffer) {
@@ -76,7 +66,7 @@ UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char
     const std::string start = folder + std::string(prefix ? prefix : "").substr(0, 3);
     if (unique != 0) {
         unique &= 0xFFFF;
-        return CopyOut(start + Hex(unique) + ".tmp", tempFileName) ? unique : 0;
+        return CopyOut(start + HexDigits(unique) + ".tmp", tempFileName) ? unique : 0;
     }
     if (!IsFolder(folder)) {
         SetLastError(ERROR_DIRECTORY);
@@ -85,7 +75,7 @@ UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char
     const UINT first = (GetTickCount() & 0xFFFF) == 0 ? 1 : (GetTickCount() & 0xFFFF);
     for (UINT i = 0; i < 0xFFFF; ++i) {
         const UINT number = (first - 1 + i) % 0xFFFF + 1;
-        const std::string name = start + Hex(number) + ".tmp";
+        const std::string name = start + HexDigits(number) + ".tmp";
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);

@@ -3,6 +3,7 @@
 #include "os/Sync.h"
 
 #include "os/Context_Internal.h"
+#include "os/HexDigits.h"
 #include "os/LastError.h"
 #include "os/Sync_Internal.h"
 
@@ -23,7 +24,6 @@ constexpr long long kGateByte = 2;
 
 // A file name for any mutex name: letters, digits, '-', '_' and '.' kept, the rest as %XX.
 std::string EncodeName(const std::string& name) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     for (const unsigned char c : name) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -32,8 +32,7 @@ std::string EncodeName(const std::string& name) {
             continue;
         }
         encoded += '%';
-        encoded += kHex[c >> 4];
-        encoded += kHex[c & 15];
+        encoded += HexDigits(c, 2);
     }
     return encoded;
 }

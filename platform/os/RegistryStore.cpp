@@ -3,6 +3,7 @@
 #include "os/Registry.h"
 
 #include "os/Context_Internal.h"
+#include "os/HexDigits.h"
 #include "os/Registry_Internal.h"
 
 #include <cerrno>
@@ -19,7 +20,6 @@ namespace os {
 namespace {
 
 constexpr std::string_view kHeader = "GORVIK-REGISTRY 1";
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 // ---- Writing ----------------------------------------------------------------------------------
 
@@ -36,8 +36,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
         default:
             if (c < 0x20 || c == 0x7F) {
                 out += "\\x";
-                out += kHexDigits[c >> 4];
-                out += kHexDigits[c & 15];
+                out += HexDigits(c, 2, THexCase::Lower);
             } else {
                 out += ch;
             }
@@ -48,11 +47,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
 
 void AppendHex(std::string& out, std::string_view bytes) {
     out += "hex:";
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        out += kHexDigits[c >> 4];
-        out += kHexDigits[c & 15];
-    }
+    for (const char ch : bytes)
+        out += HexDigits(static_cast<unsigned char>(ch), 2, THexCase::Lower);
 }
 
 template <typename T>
@@ -162,11 +158,8 @@ private:
         case 'r': text += '\r'; return true;
         case 't': text += '\t'; return true;
         case 'x': {
-            unsigned value = 0;
-            if (FPos + 2 >= FLine.size())
-                return false;
-            const auto result = std::from_chars(FLine.data() + FPos + 1, FLine.data() + FPos + 3, value, 16);
-            if (result.ptr != FLine.data() + FPos + 3)
+            uint64_t value = 0;
+            if (FPos + 2 >= FLine.size() || ReadHexDigits(FLine.substr(FPos + 1, 2), value) != 2)
                 return false;
             text += static_cast<char>(value);
             FPos += 2;
@@ -185,9 +178,8 @@ bool ParseHex(std::string_view word, std::string& bytes) {
         return false;
     bytes.clear();
     for (size_t i = 4; i < word.size(); i += 2) {
-        unsigned value = 0;
-        const auto result = std::from_chars(word.data() + i, word.data() + i + 2, value, 16);
-        if (result.ptr != word.data() + i + 2)
+        uint64_t value = 0;
+        if (ReadHexDigits(word.substr(i, 2), value) != 2)
             return false;
         bytes += static_cast<char>(value);
     }

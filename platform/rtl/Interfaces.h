@@ -35,16 +35,6 @@ constexpr bool FromBool32(BOOL32 value) { return value != 0; }
 
 namespace detail {
 
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    throw "not a hexadecimal digit in a GUID text";
-}
-
 constexpr uint32_t RotL(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
 // SHA-1 of a short message, evaluated at compile time for name-based GUIDs.
@@ -125,10 +115,10 @@ struct TGUID {
             text[19] != '-' || text[24] != '-')
             throw "malformed GUID text";
         auto hex = [&](size_t from, size_t count) {
-            uint32_t value = 0;
-            for (size_t i = 0; i < count; ++i)
-                value = value * 16 + static_cast<uint32_t>(detail::HexDigit(text[from + i]));
-            return value;
+            uint64_t value = 0;
+            if (ReadHexDigits(text.substr(from, count), value) != count)
+                throw "not a hexadecimal digit in a GUID text";
+            return static_cast<uint32_t>(value);
         };
         TGUID g;
         g.D1 = hex(1, 8);

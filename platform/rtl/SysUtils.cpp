@@ -279,16 +279,6 @@ std::string StringReplace(std::string_view text, std::string_view from, std::str
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Shared body of the 32- and 64-bit integer conversions.
 bool ParseInteger(std::string_view text, int bits, int64_t& value) {
     size_t i = 0;
@@ -310,18 +300,14 @@ bool ParseInteger(std::string_view text, int bits, int64_t& value) {
     if (i >= text.size())
         return false;
     if (hex) {
+        const std::string_view digits = text.substr(i);
         uint64_t acc = 0;
-        int digits = 0;
-        for (; i < text.size(); ++i) {
-            const int d = HexValue(text[i]);
-            if (d < 0)
-                return false;
-            acc = (acc << 4) | static_cast<uint64_t>(d);
-            if (acc != 0 || digits > 0)
-                ++digits;
-            if (digits > bits / 4)
-                return false;
-        }
+        if (ReadHexDigits(digits, acc) != digits.size())
+            return false;
+        // Leading zeros do not count against the width.
+        const size_t significant = digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
+        if (significant > static_cast<size_t>(bits / 4))
+            return false;
         int64_t v = bits == 32 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(acc)))
                                : static_cast<int64_t>(acc);
         value = negative ? static_cast<int64_t>(0ull - static_cast<uint64_t>(v)) : v;
@@ -392,16 +378,7 @@ std::string UIntToStr(uint64_t value) {
     return std::string(buf, r.ptr);
 }
 
-std::string IntToHex(uint64_t value, int digits) {
-    char buf[20];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
-    std::string hex(buf, r.ptr);
-    for (auto& c : hex)
-        c = UpCase(c);
-    if (static_cast<int>(hex.size()) < digits)
-        hex.insert(0, static_cast<size_t>(digits) - hex.size(), '0');
-    return hex;
-}
+std::string IntToHex(uint64_t value, int digits) { return os::HexDigits(value, digits); }
 std::string IntToHex(int64_t value, int digits) { return IntToHex(static_cast<uint64_t>(value), digits); }
 std::string IntToHex(uint32_t value, int digits) { return IntToHex(static_cast<uint64_t>(value), digits); }
 std::string IntToHex(int32_t value, int digits) {
@@ -435,89 +412,78 @@ double StrToFloat(std::string_view text) {
 
 namespace {
 
-// Decimal digits (no trailing zeros) and decimal exponent of |value| rounded to `precision`
-// significant digits: value = 0.d1d2d3... * 10^exponent.
-void DecimalDigits(double value, int precision, std::string& digits, int& exponent) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                           precision - 1);
-    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
-    const size_t e = s.find('e');
-    digits.clear();
-    for (char c : s.substr(0, e))
+// Requests for more digits than this are cut to it, so that every buffer below has a known size.
+constexpr int kMaxFloatDigits = 1000;
+
+// The library's general form keeps "0.0001" in fixed notation and writes "1E-5".
+constexpr int kLowestFixedExponent = -4;
+
+// The decimal digits of a finite |value| correctly rounded to `precision` significant digits, all
+// of them, and the decimal exponent of the first: |value| = d.ddd * 10^Exponent. The general and
+// scientific forms lay these out; only the fixed form, which rounds at a decimal place instead,
+// asks for its digits itself.
+struct TDecimalDigits {
+    std::string Digits;
+    int Exponent = 0;
+};
+
+TDecimalDigits DecimalDigits(double value, int precision) {
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
+    std::string text(static_cast<size_t>(precision) + 16, '\0'); // "d." digits "e-308"
+    const auto r = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                 std::chars_format::scientific, precision - 1);
+    text.resize(static_cast<size_t>(r.ptr - text.data()));
+    const size_t e = text.find('e');
+    TDecimalDigits out;
+    for (char c : std::string_view(text).substr(0, e))
         if (c != '.')
-            digits.push_back(c);
-    int exp10 = 0;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp10);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    exponent = exp10 + 1;
+            out.Digits.push_back(c);
+    const char* first = text.data() + e + 1;
+    if (*first == '+')
+        ++first;
+    std::from_chars(first, text.data() + text.size(), out.Exponent);
+    return out;
 }
 
-std::string GeneralFloat(double value, int precision) {
+// The texts of the values that have no digits; nullptr for a finite value.
+const char* NonFiniteText(double value) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
-    if (value == 0)
-        return "0";
-    std::string digits;
-    int exponent = 0;
-    DecimalDigits(value, precision, digits, exponent);
-    std::string out = value < 0 ? "-" : "";
-    const int n = static_cast<int>(digits.size());
-    if (exponent > precision || exponent < -3) {
-        out += digits[0];
-        if (n > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        const int e = exponent - 1;
-        if (e < 0)
-            out += '-';
-        out += std::to_string(std::abs(e));
-        return out;
+    return nullptr;
+}
+
+// "d" or "d.ddd": the first digit, then the others after a point.
+std::string Mantissa(const std::string& digits) {
+    std::string out(1, digits[0]);
+    if (digits.size() > 1) {
+        out += '.';
+        out.append(digits, 1);
     }
-    if (exponent <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent), '0');
-        out += digits;
-        return out;
-    }
-    if (n <= exponent) {
-        out += digits;
-        out.append(static_cast<size_t>(exponent - n), '0');
-        return out;
-    }
-    out += digits.substr(0, static_cast<size_t>(exponent));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(exponent));
     return out;
 }
 
 std::string FixedFloat(double value, int precision) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    std::string s(buf, r.ptr);
+    precision = std::clamp(precision, 0, kMaxFloatDigits);
+    std::string s(static_cast<size_t>(precision) + 320, '\0'); // sign, 309 integer digits, point
+    const auto r = std::to_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed, precision);
+    s.resize(static_cast<size_t>(r.ptr - s.data()));
     if (s.starts_with('-') && s.find_first_not_of("0.", 1) == std::string::npos)
         s.erase(0, 1); // no "-0.00"
     return s;
 }
 
+// "-d.dddE+ddd": `precision` digits, the exponent signed and at least three digits long.
 std::string ScientificFloat(double value, int precision) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                           std::max(precision, 1) - 1);
-    std::string s(buf, r.ptr);
-    const size_t e = s.find('e');
-    std::string mant = s.substr(0, e);
-    int exp10 = 0;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp10);
-    std::string expText = std::to_string(std::abs(exp10));
-    while (expText.size() < 3)
-        expText.insert(0, "0");
-    return mant + "E" + (exp10 < 0 ? "-" : "+") + expText;
+    if (const char* text = NonFiniteText(value))
+        return text;
+    const TDecimalDigits d = DecimalDigits(value, precision);
+    std::string exponent = IntToStr(std::abs(d.Exponent));
+    if (exponent.size() < 3)
+        exponent.insert(0, 3 - exponent.size(), '0');
+    return (std::signbit(value) ? "-" : "") + Mantissa(d.Digits) + "E" + (d.Exponent < 0 ? "-" : "+") +
+           exponent;
 }
 
 std::string WithThousands(const std::string& fixed) {
@@ -540,7 +506,28 @@ std::string WithThousands(const std::string& fixed) {
 
 } // namespace
 
-std::string FloatToStr(double value) { return GeneralFloat(value, 15); }
+std::string GeneralFloatToStr(double value, int precision, int lowestFixedExponent) {
+    if (const char* text = NonFiniteText(value))
+        return text;
+    if (value == 0)
+        return "0";
+    precision = std::clamp(precision, 1, kMaxFloatDigits);
+    TDecimalDigits d = DecimalDigits(value, precision);
+    std::string& digits = d.Digits;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const std::string sign = value < 0 ? "-" : "";
+    if (d.Exponent >= precision || d.Exponent < lowestFixedExponent)
+        return sign + Mantissa(digits) + "E" + IntToStr(d.Exponent);
+    if (d.Exponent < 0)
+        return sign + "0." + std::string(static_cast<size_t>(-d.Exponent - 1), '0') + digits;
+    const size_t integerDigits = static_cast<size_t>(d.Exponent) + 1;
+    if (digits.size() <= integerDigits)
+        return sign + digits + std::string(integerDigits - digits.size(), '0');
+    return sign + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+}
+
+std::string FloatToStr(double value) { return GeneralFloatToStr(value, 15, kLowestFixedExponent); }
 
 int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
 int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
@@ -636,7 +623,9 @@ std::string FormatOne(std::string_view fmt, const FormatSpec& spec, const TVarRe
         else if (type == 'e')
             body = ScientificFloat(*d, spec.precision < 0 ? 15 : spec.precision);
         else
-            body = GeneralFloat(*d, spec.precision < 0 || spec.precision > 15 ? 15 : std::max(spec.precision, 1));
+            body = GeneralFloatToStr(
+                *d, spec.precision < 0 || spec.precision > 15 ? 15 : std::max(spec.precision, 1),
+                kLowestFixedExponent);
         break;
     }
     default:

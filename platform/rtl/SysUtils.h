@@ -3,6 +3,8 @@
 // and files.
 #pragma once
 
+#include "os/HexDigits.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -142,6 +144,13 @@ int64_t StrToInt64Def(std::string_view text, int64_t def);
 
 std::string IntToStr(int64_t value);
 std::string UIntToStr(uint64_t value);
+
+// Hexadecimal digits: one conversion for every layer, kept with the operating system, the lowest of
+// them. HexDigitValue is -1 for a character that is no digit; ReadHexDigits reads the digits at the
+// front of a text (wrapping past 64 bits) and says how many it read.
+using os::HexDigitValue;
+using os::ReadHexDigits;
+
 // Upper-case hexadecimal with at least `digits` digits; negatives as the two's complement of
 // their own width (8 digits for 32-bit values, 16 for 64-bit ones).
 std::string IntToHex(int32_t value, int digits);
@@ -155,6 +164,11 @@ double StrToFloat(std::string_view text);
 // The library's general form with 15 significant digits: fixed notation for decimal exponents
 // from -4 to 14 ("0.0001", "123.5"), otherwise "1E-5" / "1.5E20"; trailing zeros dropped.
 std::string FloatToStr(double value);
+// The general form that FloatToStr and Format's "%g" lay out, for texts with a rule of their own:
+// `precision` significant digits (taken within 1..1000) correctly rounded, trailing zeros dropped;
+// fixed notation for decimal exponents from lowestFixedExponent to precision - 1, otherwise
+// "<d.ddd>E<exponent>"; "0", "NAN", "INF" and "-INF" as such.
+std::string GeneralFloatToStr(double value, int precision, int lowestFixedExponent);
 
 // Rounds halves to the even neighbour, as the library's Round does.
 int64_t Round(double value);

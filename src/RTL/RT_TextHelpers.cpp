@@ -239,27 +239,10 @@ std::string IntToHexTrimmed(int32_t value, int bitWidth) {
     return hex.substr(drop);
 }
 
-namespace {
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
-
 uint32_t HexToInt(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        const int d = HexDigitValue(c);
-        if (d < 0)
-            break;
-        value = (value << 4) | static_cast<uint32_t>(d);
-    }
-    return value;
+    uint64_t value = 0;
+    rtl::ReadHexDigits(text, value);
+    return static_cast<uint32_t>(value);
 }
 
 bool TryHexToInt(std::string_view text, uint32_t& value) {
@@ -268,30 +251,22 @@ bool TryHexToInt(std::string_view text, uint32_t& value) {
     if (text.starts_with('$'))
         text.remove_prefix(1);
     const std::string rest = rtl::Trim(text);
-    uint32_t acc = 0;
-    for (char c : rest) {
-        const int d = HexDigitValue(c);
-        if (d < 0) {
-            value = 0;
-            return false;
-        }
-        acc = (acc << 4) | static_cast<uint32_t>(d);
+    uint64_t acc = 0;
+    if (rtl::ReadHexDigits(rest, acc) != rest.size()) {
+        value = 0;
+        return false;
     }
-    value = acc;
+    value = static_cast<uint32_t>(acc);
     return true;
 }
 
 uint32_t HexToIntDef(std::string_view text, uint32_t def) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text.remove_prefix(2);
-    uint32_t value = 0;
-    for (char c : text) {
-        const int d = HexDigitValue(c);
-        if (d < 0)
-            return def;
-        value = (value << 4) | static_cast<uint32_t>(d);
-    }
-    return value;
+    uint64_t value = 0;
+    if (rtl::ReadHexDigits(text, value) != text.size())
+        return def;
+    return static_cast<uint32_t>(value);
 }
 
 std::string WideToAnsi(std::u16string_view text) { return rtl::Utf16ToUtf8(text); }

@@ -1,7 +1,6 @@
 // TSerializer: the typed operations over ReadString and WriteString, and the value text forms.
 #include "serialisation/SystemSerialiser.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,57 +52,8 @@ bool TSerializer::HasValue(std::string_view) {
 // ---- Value text forms -------------------------------------------------------------------------
 
 std::string GeneralFloatText(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    if (value == 0)
-        return "0";
-    // 15 significant digits, correctly rounded: d.dddddddddddddde<exp>.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
-    const size_t e = s.find('e');
-    std::string digits;
-    for (char c : s.substr(0, e))
-        if (c != '.')
-            digits.push_back(c);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    int exponent = 0;
-    const char* expFirst = s.data() + e + 1;
-    if (*expFirst == '+')
-        ++expFirst;
-    std::from_chars(expFirst, s.data() + s.size(), exponent);
-
-    std::string out = value < 0 ? "-" : "";
-    const int n = static_cast<int>(digits.size());
-    if (exponent < -5 || exponent > 14) {
-        out += digits[0];
-        if (n > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        out += rtl::IntToStr(exponent);
-        return out;
-    }
-    if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-        return out;
-    }
-    const int integerDigits = exponent + 1;
-    if (n <= integerDigits) {
-        out += digits;
-        out.append(static_cast<size_t>(integerDigits - n), '0');
-        return out;
-    }
-    out += digits.substr(0, static_cast<size_t>(integerDigits));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(integerDigits));
-    return out;
+    // Stored texts keep one more zero in fixed notation than FloatToStr: "0.00001", then "1E-6".
+    return rtl::GeneralFloatToStr(value, 15, -5);
 }
 
 std::string CurrencyText(TCurrency value) {
@@ -126,16 +76,6 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -235,11 +175,11 @@ int64_t LeadingInt64(std::string_view text) {
     }
     // Accumulated with wrap-around: the conversion never fails.
     uint64_t acc = 0;
-    for (; i < text.size(); ++i) {
-        const int d = hex ? HexDigitValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-        if (d < 0)
-            break;
-        acc = acc * (hex ? 16u : 10u) + static_cast<uint64_t>(d);
+    if (hex) {
+        rtl::ReadHexDigits(text.substr(i), acc);
+    } else {
+        for (; i < text.size() && IsDigit(text[i]); ++i)
+            acc = acc * 10u + static_cast<uint64_t>(text[i] - '0');
     }
     return static_cast<int64_t>(negative ? 0ull - acc : acc);
 }

@@ -3,6 +3,8 @@
 // scripts counted as digits.
 #include "os/text/Text.h"
 
+#include "os/HexDigits.h"
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -36,8 +38,8 @@ WORD AsciiType(char16_t c) {
     if (c == u' ' || (c >= 0x09 && c <= 0x0D))
         t |= C1_SPACE;
     if (c >= u'0' && c <= u'9')
-        t |= C1_DIGIT | C1_XDIGIT;
-    if ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))
+        t |= C1_DIGIT;
+    if (HexDigitValue(c) >= 0)
         t |= C1_XDIGIT;
     if (c >= u'a' && c <= u'z')
         t |= C1_LOWER | C1_ALPHA;

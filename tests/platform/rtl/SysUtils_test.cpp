@@ -115,6 +115,43 @@ TEST(Numbers, IntToHexAndRounding) {
     EXPECT_EQ(MulDiv(96, 120, 96), 120);
 }
 
+TEST(Numbers, HexDigits) {
+    struct TDigit {
+        char32_t Character;
+        int Value;
+    };
+    const TDigit digits[] = {{U'0', 0}, {U'9', 9}, {U'a', 10}, {U'F', 15}, {U'f', 15}, {U'g', -1}, {U'G', -1},
+                             {U'/', -1}, {U':', -1}, {U'@', -1}, {U'`', -1}, {U' ', -1},
+                             {0x141, -1}, {0xFF21, -1}, {0x10041, -1}}; // not read as their low byte
+    for (const TDigit& d : digits)
+        EXPECT_EQ(HexDigitValue(d.Character), d.Value) << static_cast<uint32_t>(d.Character);
+
+    struct TRead {
+        const char* Text;
+        size_t Count;
+        uint64_t Value;
+    };
+    const TRead reads[] = {
+        {"", 0, 0},
+        {"x1", 0, 0},
+        {"1fZ2", 2, 0x1F},
+        {"00ff", 4, 0xFF},
+        {"FFFFFFFFFFFFFFFF", 16, ~0ull},
+        {"123456789ABCDEF01", 17, 0x23456789ABCDEF01ull}, // past 64 bits the value wraps
+        {"7Å", 1, 7},
+    };
+    for (const TRead& r : reads) {
+        uint64_t value = 99;
+        EXPECT_EQ(ReadHexDigits(r.Text, value), r.Count) << r.Text;
+        EXPECT_EQ(value, r.Value) << r.Text;
+    }
+    EXPECT_EQ(os::HexDigits(0), "0");
+    EXPECT_EQ(os::HexDigits(0xAB, 4, os::THexCase::Lower), "00ab");
+    EXPECT_EQ(os::HexDigits(~0ull, 0), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(uint64_t{0}, 0), "0");
+    EXPECT_EQ(IntToHex(0xABC, -3), "ABC");
+}
+
 TEST(Numbers, FloatTexts) {
     struct Case {
         double value;
@@ -160,6 +197,43 @@ TEST(Format, Directives) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected);
+}
+
+TEST(Numbers, GeneralFloatLayout) {
+    struct TCase {
+        double Value;
+        int Precision;
+        int LowestFixedExponent;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {0.00001, 15, -5, "0.00001"},
+        {0.000001, 15, -5, "1E-6"},
+        {0.00001, 15, -4, "1E-5"},
+        {-0.0, 15, -4, "0"},
+        {1234.6, 4, -4, "1235"},      // four digits still fit in fixed notation
+        {12346.0, 4, -4, "1.235E4"},  // a fifth one does not
+        {9.96, 2, -4, "10"},          // rounding may add an integer digit
+        {99.6, 2, -4, "1E2"},         // and move the number past the fixed range
+        {0.5, 0, -4, "0.5"},          // fewer digits than one count as one
+        {0.125, 1, -4, "0.1"},        // halves round to the nearest even digit of the exact value
+        {123.0, 3, 5, "1.23E2"},      // a caller may refuse fixed notation altogether
+        {-INFINITY, 15, -4, "-INF"},
+        {NAN, 15, -4, "NAN"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GeneralFloatToStr(c.Value, c.Precision, c.LowestFixedExponent), c.Text) << c.Text;
+    // The digits of a double end somewhere; asking for very many stays within bounds.
+    EXPECT_EQ(GeneralFloatToStr(0.1, 100000, -4).substr(0, 24), "0.1000000000000000055511");
+}
+
+TEST(Format, NonFiniteAndLongFloats) {
+    EXPECT_EQ(Format("%e", {INFINITY}), "INF");
+    EXPECT_EQ(Format("%e", {-INFINITY}), "-INF");
+    EXPECT_EQ(Format("%.3e", {NAN}), "NAN");
+    EXPECT_EQ(Format("%.2e", {-0.0}), "-0.0E+000");
+    EXPECT_EQ(Format("%.500f", {0.5}), "0.5" + std::string(499, '0'));
+    EXPECT_EQ(Format("%.80e", {1.0}), "1." + std::string(79, '0') + "E+000");
 }
 
 TEST(Format, MismatchRaises) {
