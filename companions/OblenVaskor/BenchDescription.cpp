@@ -1,11 +1,11 @@
 #include "BenchDescription.h"
 
+#include "RTL/Rt_NexusDevices.h"
 #include "rtl/SysUtils.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -82,9 +82,6 @@ constexpr TCallName kCalls[] = {
     {"IInstrumentView.GetViewBounds", false}, {"IInstrumentView.SetViewBounds", false},
     {"IInstrumentView.HandleNotification", false}, {"IInstrumentView.CloseView", false},
 };
-
-const char* const kProgrammingStateNames[] = {"Unknown",         "Reset",           "Programmed",
-                                              "Read Protected", "Write Protected", "R/W Protected"};
 
 std::string Member(const std::string& place, const char* key) {
     return place.empty() ? std::string(key) : place + "." + key;
@@ -208,11 +205,10 @@ public:
                 digits.remove_prefix(2);
             else if (digits.starts_with("$"))
                 digits.remove_prefix(1);
-            uint32_t number = 0;
-            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number, 16);
-            if (digits.size() != text.size() && !digits.empty() && digits.size() <= 8 && ec == std::errc() &&
-                end == digits.data() + digits.size())
-                return number;
+            uint64_t number = 0;
+            if (digits.size() != text.size() && !digits.empty() && digits.size() <= 8 &&
+                rtl::ReadHexDigits(digits, number) == digits.size())
+                return static_cast<uint32_t>(number);
         }
         Fail(place, std::string("expected ") + what + " (a number or a hexadecimal text such as \"0x0141C093\"), found " +
                         value.dump());
@@ -252,15 +248,18 @@ public:
     }
 
     int32_t ProgrammingState(const json& value, const std::string& place) const {
-        if (value.is_string()) {
-            const std::string text = value.get<std::string>();
-            for (int32_t i = 0; i < 6; ++i)
-                if (rtl::SameText(text, kProgrammingStateNames[i]))
-                    return i;
-            Fail(place, "\"" + text + "\" is no programming state (\"Unknown\", \"Reset\", \"Programmed\", "
-                                      "\"Read Protected\", \"Write Protected\", \"R/W Protected\")");
+        if (!value.is_string())
+            return Int(value, place, gorvik::kProgrammingStateUnknown,
+                       gorvik::kProgrammingStateReadWriteProtected);
+        const std::string text = value.get<std::string>();
+        const int32_t state = gorvik::kProgrammingStateNames.Find(text, -1);
+        if (state < 0) {
+            std::string known;
+            for (const rtl::TKeyword& keyword : gorvik::kProgrammingStateNames)
+                known += (known.empty() ? "\"" : ", \"") + std::string(keyword.Text) + "\"";
+            Fail(place, "\"" + text + "\" is no programming state (" + known + ")");
         }
-        return Int(value, place, 0, 5);
+        return state;
     }
 
 private:
@@ -284,11 +283,11 @@ std::optional<TImageSpec> ReadImage(const TReader& reader, const json& value, co
     image.Height = reader.Int(value, "height", place, 1, 1024, 32);
     if (const json* colour = reader.Find(value, "colour")) {
         const std::string text = reader.String(*colour, Member(place, "colour"));
-        uint32_t rgb = 0;
-        const auto [end, ec] = std::from_chars(text.data() + (text.empty() ? 0 : 1), text.data() + text.size(), rgb, 16);
-        if (text.size() != 7 || text[0] != '#' || ec != std::errc() || end != text.data() + text.size())
+        uint64_t rgb = 0;
+        if (text.size() != 7 || text[0] != '#' ||
+            rtl::ReadHexDigits(std::string_view(text).substr(1), rgb) != 6)
             reader.Fail(Member(place, "colour"), "expected a colour such as \"#3070C0\", found \"" + text + "\"");
-        image.Colour = rgb;
+        image.Colour = static_cast<uint32_t>(rgb);
     }
     return image;
 }

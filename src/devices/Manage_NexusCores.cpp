@@ -195,13 +195,14 @@ void CreateNexusCore(const char* parameters, rtl::ComPtr<INexusCore>& core) {
         std::string coreName, configurator;
         FindParameterValue(parameters, "Nexus_Core", coreName);
         FindParameterValue(parameters, "ConfiguratorName", configurator);
-        if (SameTextAscii(coreName, "ClockManager"))
+        const uint8_t kind = GetCoreKindFromName(coreName);
+        if (kind == eCoreKind_ClockManager)
             made = TNexusCore_ClockManager::Create();
         else if (coreName.find("Processor_") != std::string::npos)
             made = TNexusCore_Processor::Create();
-        else if (SameTextAscii(coreName, "Instrument") && SameTextAscii(configurator, "LogicAnalyser"))
+        else if (kind == eCoreKind_Instrument && SameTextAscii(configurator, "LogicAnalyser"))
             made = TNexusCore_LogicAnalyser::Create();
-        else if (SameTextAscii(coreName, "Instrument") && SameTextAscii(configurator, "Custom_Instrument"))
+        else if (kind == eCoreKind_Instrument && SameTextAscii(configurator, "Custom_Instrument"))
             made = TNexusCore_CustomInstrument::Create();
         else
             made = TNexusCore::Create();
@@ -212,7 +213,7 @@ void CreateNexusCore(const char* parameters, rtl::ComPtr<INexusCore>& core) {
 
 void CreateInstrumentCore(const std::string& libraryReference, rtl::ComPtr<INexusCore>& core) {
     CheckParameterTextValue("LibraryReference", libraryReference);
-    const std::string text = std::string("NEXUS_CORE=") + kCoreKindNames[eCoreKind_Instrument] +
+    const std::string text = "NEXUS_CORE=" + std::string(kCoreKindNames.Text(eCoreKind_Instrument)) +
                              "|LibraryReference=" + libraryReference;
     CreateNexusCore(text.c_str(), core);
 }

@@ -294,47 +294,15 @@ std::string FormatVersionText(int32_t version) {
 
 // ---- Command tables ---------------------------------------------------------------------------------
 
-const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames = {
-    "None", "EditDeviceList", "EditCurrentHardDevice", "RemoveCurrentHardDevice", "AddHardDevice",
-    "SwitchDevices", "ChangeDevice", "VendorToolSupport", "VendorDeviceSupport", "TreskelUpdates",
-    "AddHardDeviceSearch", "EditCurrentHardDeviceSearch", "ChooseCompatibleHardDevice",
-    "SwitchSoftDevices", "AddCurrentHardDeviceCopyToVirtualPort",
-};
-
-const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames = {
-    "None", "CompileHardDeviceFile", "RebuildHardDeviceFile", "CompileHardDeviceFileAndDownload",
-    "RebuildHardDeviceFileAndDownload", "DownloadExistingHardDeviceFile", "CompileAllHardDeviceFiles",
-    "RebuildAllHardDeviceFiles", "CompileAllHardDeviceFilesAndDownload",
-    "RebuildAllHardDeviceFilesAndDownload", "DownloadAllExistingHardDeviceFiles", "StopHardDeviceFlow",
-};
-
-const std::array<const char*, kChainActionCount> kChainActionNames = {
-    "None", "ScanFpgaChain", "ScanNexusChain", "ScanTreskelChain", "TestCableConnections",
-    "ParallelPortDebugger", "RefreshStatus",
-};
-
-const std::array<const char*, kPortScopeCount> kPortScopeNames = {
-    "None", "All", "Live", "Virtual", "SinglePort", "Stored",
-};
-
 namespace {
 
-// The index of the first keyword equal to the text; 0 when none is.
-template <size_t N>
-int32_t IndexOfKeyword(const std::array<const char*, N>& table, std::string_view keyword) {
-    for (size_t i = 0; i < N; ++i)
-        if (table[i] && SameTextAscii(table[i], keyword))
-            return static_cast<int32_t>(i);
-    return 0;
-}
-
-// The "Action" value in a command table; 0 without "Action".
-template <size_t N>
-int32_t CommandAction(const std::array<const char*, N>& table, std::string_view parameters) {
+// The "Action" value in a command table; none without "Action" (a bare keyword is no command text).
+template <typename TTable>
+int32_t CommandAction(const TTable& table, std::string_view parameters) {
     std::string value;
     if (!FindParameterValueStr(parameters, "Action", value))
         return 0;
-    return IndexOfKeyword(table, value);
+    return table.Find(value, {});
 }
 
 } // namespace
@@ -347,7 +315,7 @@ int32_t GetHardDeviceFlowAction(std::string_view parameters) {
 
 int32_t GetChainAction(std::string_view parameters) { return CommandAction(kChainActionNames, parameters); }
 
-int32_t GetPortScope(std::string_view keyword) { return IndexOfKeyword(kPortScopeNames, keyword); }
+int32_t GetPortScope(std::string_view keyword) { return kPortScopeNames.Find(keyword, eScope_None); }
 
 // ---- Flow summary ---------------------------------------------------------------------------------------
 

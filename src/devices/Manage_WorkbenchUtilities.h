@@ -10,8 +10,8 @@
 #include "RTL/Rt_NexusWorkspace.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeywordTables.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,69 +82,36 @@ std::string FormatVersionText(int32_t version);
 // compare ignoring the letter case of ASCII letters; the first equal entry wins.
 
 // Device-list actions ("Action" of the command "Configure").
-enum TDeviceListAction : int32_t {
-    eListAction_None = 0,
-    eListAction_EditDeviceList = 1,
-    eListAction_EditCurrentHardDevice = 2,
-    eListAction_RemoveCurrentHardDevice = 3,
-    eListAction_AddHardDevice = 4,
-    eListAction_SwitchDevices = 5,
-    eListAction_ChangeDevice = 6,
-    eListAction_VendorToolSupport = 7,
-    eListAction_VendorDeviceSupport = 8,
-    eListAction_TreskelUpdates = 9,
-    eListAction_AddHardDeviceSearch = 10,
-    eListAction_EditCurrentHardDeviceSearch = 11,
-    eListAction_ChooseCompatibleHardDevice = 12,
-    eListAction_SwitchSoftDevices = 13,
-    eListAction_AddCurrentHardDeviceCopyToVirtualPort = 14,
-};
-inline constexpr int32_t kDeviceListActionCount = 15;
+#define GORVIK_DEVICE_LIST_ACTIONS(X, P)                                                                   \
+    X(P, None, 0) X(P, EditDeviceList, 1) X(P, EditCurrentHardDevice, 2) X(P, RemoveCurrentHardDevice, 3) \
+    X(P, AddHardDevice, 4) X(P, SwitchDevices, 5) X(P, ChangeDevice, 6) X(P, VendorToolSupport, 7)        \
+    X(P, VendorDeviceSupport, 8) X(P, TreskelUpdates, 9) X(P, AddHardDeviceSearch, 10)                    \
+    X(P, EditCurrentHardDeviceSearch, 11) X(P, ChooseCompatibleHardDevice, 12) X(P, SwitchSoftDevices, 13) \
+    X(P, AddCurrentHardDeviceCopyToVirtualPort, 14)
+RTL_KEYWORD_ENUM(TDeviceListAction, int32_t, eListAction_, kDeviceListActionNames,
+                 GORVIK_DEVICE_LIST_ACTIONS);
 
 // Hard-device flow actions ("Action" of the command "FlowAction").
-enum THardDeviceFlowAction : int32_t {
-    eFlowAction_None = 0,
-    eFlowAction_CompileHardDeviceFile = 1,
-    eFlowAction_RebuildHardDeviceFile = 2,
-    eFlowAction_CompileHardDeviceFileAndDownload = 3,
-    eFlowAction_RebuildHardDeviceFileAndDownload = 4,
-    eFlowAction_DownloadExistingHardDeviceFile = 5,
-    eFlowAction_CompileAllHardDeviceFiles = 6,
-    eFlowAction_RebuildAllHardDeviceFiles = 7,
-    eFlowAction_CompileAllHardDeviceFilesAndDownload = 8,
-    eFlowAction_RebuildAllHardDeviceFilesAndDownload = 9,
-    eFlowAction_DownloadAllExistingHardDeviceFiles = 10,
-    eFlowAction_StopHardDeviceFlow = 11,
-};
-inline constexpr int32_t kHardDeviceFlowActionCount = 12;
+#define GORVIK_HARD_DEVICE_FLOW_ACTIONS(X, P)                                                              \
+    X(P, None, 0) X(P, CompileHardDeviceFile, 1) X(P, RebuildHardDeviceFile, 2)                           \
+    X(P, CompileHardDeviceFileAndDownload, 3) X(P, RebuildHardDeviceFileAndDownload, 4)                   \
+    X(P, DownloadExistingHardDeviceFile, 5) X(P, CompileAllHardDeviceFiles, 6)                            \
+    X(P, RebuildAllHardDeviceFiles, 7) X(P, CompileAllHardDeviceFilesAndDownload, 8)                      \
+    X(P, RebuildAllHardDeviceFilesAndDownload, 9) X(P, DownloadAllExistingHardDeviceFiles, 10)            \
+    X(P, StopHardDeviceFlow, 11)
+RTL_KEYWORD_ENUM(THardDeviceFlowAction, int32_t, eFlowAction_, kHardDeviceFlowActionNames,
+                 GORVIK_HARD_DEVICE_FLOW_ACTIONS);
 
 // Chain actions ("Action" of the command "RunDiagnostic").
-enum TChainAction : int32_t {
-    eChainAction_None = 0,
-    eChainAction_ScanFpgaChain = 1,
-    eChainAction_ScanNexusChain = 2,
-    eChainAction_ScanTreskelChain = 3,
-    eChainAction_TestCableConnections = 4,
-    eChainAction_ParallelPortDebugger = 5,
-    eChainAction_RefreshStatus = 6,
-};
-inline constexpr int32_t kChainActionCount = 7;
+#define GORVIK_CHAIN_ACTIONS(X, P)                                                                         \
+    X(P, None, 0) X(P, ScanFpgaChain, 1) X(P, ScanNexusChain, 2) X(P, ScanTreskelChain, 3)                \
+    X(P, TestCableConnections, 4) X(P, ParallelPortDebugger, 5) X(P, RefreshStatus, 6)
+RTL_KEYWORD_ENUM(TChainAction, int32_t, eChainAction_, kChainActionNames, GORVIK_CHAIN_ACTIONS);
 
 // Port scopes.
-enum TPortScope : int32_t {
-    eScope_None = 0,
-    eScope_All = 1,
-    eScope_Live = 2,
-    eScope_Virtual = 3,
-    eScope_SinglePort = 4,
-    eScope_Stored = 5,
-};
-inline constexpr int32_t kPortScopeCount = 6;
-
-extern const std::array<const char*, kDeviceListActionCount> kDeviceListActionNames;
-extern const std::array<const char*, kHardDeviceFlowActionCount> kHardDeviceFlowActionNames;
-extern const std::array<const char*, kChainActionCount> kChainActionNames;
-extern const std::array<const char*, kPortScopeCount> kPortScopeNames;
+#define GORVIK_PORT_SCOPES(X, P)                                                                           \
+    X(P, None, 0) X(P, All, 1) X(P, Live, 2) X(P, Virtual, 3) X(P, SinglePort, 4) X(P, Stored, 5)
+RTL_KEYWORD_ENUM(TPortScope, int32_t, eScope_, kPortScopeNames, GORVIK_PORT_SCOPES);
 
 // The "Action" value in the command's table; 0 when "Action" is absent or not found (a bare
 // keyword is no command text).

@@ -73,6 +73,16 @@ TEST_F(BenchDescription, MalformedDescriptionsAreRefusedNamingThePlace) {
     }
 }
 
+TEST_F(BenchDescription, AnUnknownProgrammingStateListsTheKnownOnes) {
+    const std::string misnamed =
+        R"({"ports": [{"id": "P", "hardChain": [{"id": 3, "state": "Read-Protected"}]}]})";
+    EXPECT_EQ(RefusedBench(misnamed),
+              R"(bench: ports[0].hardChain[0].state: "Read-Protected" is no programming state ("Unknown", )"
+              R"("Reset", "Programmed", "Read Protected", "Write Protected", "R/W Protected"))");
+    EXPECT_EQ(RefusedBench(R"({"ports": [{"id": "P", "hardChain": [{"id": 3, "state": 6}]}]})"),
+              "bench: ports[0].hardChain[0].state: expected a number from 0 to 5, found 6");
+}
+
 TEST_F(BenchDescription, AMalformedFileNamesTheFileAndLeavesTheBenchAsItWas) {
     LoadBench("bench_basic.json");
     char message[1024] = {};

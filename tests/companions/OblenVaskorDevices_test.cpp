@@ -200,6 +200,20 @@ TEST_F(Devices, TheChooserAnswersInTurnAndTheMapKeepsGenericNames) {
     EXPECT_EQ(Report()["mappingEdits"], nlohmann::json::array({0x0A5B7123}));
 }
 
+TEST_F(Devices, ProgrammingStatesAreNamedInAnyLetterCaseOrNumbered) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {R"("r/w protected")", gorvik::kProgrammingStateReadWriteProtected},
+        {R"("READ PROTECTED")", gorvik::kProgrammingStateReadProtected},
+        {R"("Unknown")", gorvik::kProgrammingStateUnknown},
+        {"4", gorvik::kProgrammingStateWriteProtected},
+    };
+    for (const auto& [state, expected] : cases) {
+        const std::string change = R"({"port": "USB0", "chain": "hard", "position": 1, "device": {"state": )";
+        Apply(change + state + "}}");
+        EXPECT_EQ(State(PlacedDevice("KC2C64", 0, TChain::Hard, 1).get()), expected) << state;
+    }
+}
+
 TEST_F(Devices, APlacedDeviceReadsTheHardwareAtItsPosition) {
     auto board = PlacedDevice("TR2_CONTROLLER", 0, TChain::Board, 0);
     int32_t code = 0;

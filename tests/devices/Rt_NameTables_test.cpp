@@ -1,5 +1,6 @@
 #include "RTL/Rt_NameTables.h"
 
+#include "RTL/Rt_NexusDevices.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 
 #include "common/CaseNames.h"
@@ -83,6 +84,30 @@ TEST(NameTablesTest, CoreKinds) {
     EXPECT_EQ(GetCoreKind("NEXUS_CORE=Processor_Unknown"), eCoreKind_None);
     EXPECT_EQ(GetCoreKindFromName("Instrument"), eCoreKind_Instrument);
     EXPECT_EQ(GetCoreKindFromName(""), eCoreKind_None);
+}
+
+// A keyword listed twice would hide the later value; every keyword must find its own.
+template <typename TTable>
+void ExpectEveryKeywordFindsItsValue(const TTable& table) {
+    for (const rtl::TKeyword& keyword : table)
+        EXPECT_EQ(static_cast<int32_t>(table.Find(keyword.Text, {})), keyword.Value) << keyword.Text;
+}
+
+TEST(NameTablesTest, EveryKeywordFindsItsValue) {
+    ExpectEveryKeywordFindsItsValue(kProcessActionNames);
+    ExpectEveryKeywordFindsItsValue(kProcessTargetNames);
+    ExpectEveryKeywordFindsItsValue(kCoreKindNames);
+    ExpectEveryKeywordFindsItsValue(kProgrammingStateNames);
+    ExpectEveryKeywordFindsItsValue(kDeviceListActionNames);
+    ExpectEveryKeywordFindsItsValue(kHardDeviceFlowActionNames);
+    ExpectEveryKeywordFindsItsValue(kChainActionNames);
+    ExpectEveryKeywordFindsItsValue(kPortScopeNames);
+}
+
+TEST(NameTablesTest, ValuesWriteTheirFirstKeyword) {
+    EXPECT_EQ(kCoreKindNames.Text(eCoreKind_Processor_Normal), "Processor_Normal") << "not the older name";
+    EXPECT_EQ(kProcessActionNames.Text(static_cast<TProcessAction>(24)), "");
+    EXPECT_EQ(kProcessActionNames.Text(eAction_ToggleFirmwareAutoUpdate), "ToggleFirmwareAutoUpdate");
 }
 
 TEST(NameTablesTest, IndexParameterIsOneBasedInTheText) {

@@ -11,6 +11,7 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeywordTables.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdint>
@@ -274,13 +275,22 @@ struct IInstrumentView : IExternalForm {
     virtual rtl::HRESULT CloseView() = 0;
 };
 
-// Programming states a device reports.
+// Programming states a device reports, and their texts (the plug-in shows them, a bench
+// description of the device library may name them).
 constexpr int32_t kProgrammingStateUnknown = 0;
 constexpr int32_t kProgrammingStateReset = 1;
 constexpr int32_t kProgrammingStateProgrammed = 2;
 constexpr int32_t kProgrammingStateReadProtected = 3;
 constexpr int32_t kProgrammingStateWriteProtected = 4;
 constexpr int32_t kProgrammingStateReadWriteProtected = 5;
+inline constexpr auto kProgrammingStateNames = rtl::MakeKeywordTable<int32_t>({
+    {kProgrammingStateUnknown, "Unknown"},
+    {kProgrammingStateReset, "Reset"},
+    {kProgrammingStateProgrammed, "Programmed"},
+    {kProgrammingStateReadProtected, "Read Protected"},
+    {kProgrammingStateWriteProtected, "Write Protected"},
+    {kProgrammingStateReadWriteProtected, "R/W Protected"},
+});
 
 // A physical device: a part of the catalogue, told by the plug-in where it sits (chain, position,
 // JTAG port). Everything that touches the hardware acts on the device found on that chain at that

@@ -5,80 +5,39 @@
 // of ASCII letters; the first equal entry wins.
 #pragma once
 
-#include <array>
+#include "rtl/KeywordTables.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace gorvik {
 
-// Process actions ("Action"). Index 24 has no keyword.
-enum TProcessAction : int32_t {
-    eAction_None = 0,
-    eAction_PauseProcessor = 1,
-    eAction_ContinueProcessor = 2,
-    eAction_ResetProcessor = 3,
-    eAction_SingleStepProcessor = 4,
-    eAction_CompileProgram = 5,
-    eAction_DownloadProgram = 6,
-    eAction_StartDebug = 7,
-    eAction_EndDebug = 8,
-    eAction_ShowAboutDialog = 9,
-    eAction_ResetDevice = 10,
-    eAction_DownloadToDevice = 11,
-    eAction_ShowViewer = 12,
-    eAction_ChooseAndDownload = 13,
-    eAction_ProcessorMenu = 14,
-    eAction_ConfigureJTAGIdMapping = 15,
-    eAction_Flash_ResetDevice = 16,
-    eAction_Flash_ConfigureDevice = 17,
-    eAction_Flash_DownloadDevice = 18,
-    eAction_Flash_ChooseAndDownload = 19,
-    eAction_WriteToFlash = 20,
-    eAction_ConfigureFpgaProject = 21,
-    eAction_ShowConfiguration = 22,
-    eAction_ShowCurrentSense = 23,
-    eAction_CustomAction = 25,
-    eAction_OnDblClick = 26,
-    eAction_HideViewer = 27,
-    eAction_UpdateFirmware = 28,
-    eAction_ToggleFirmwareAutoUpdate = 29,
-};
-inline constexpr int32_t kProcessActionCount = 30;
+// Process actions ("Action"). 24 has no keyword.
+#define GORVIK_PROCESS_ACTIONS(X, P)                                                                       \
+    X(P, None, 0) X(P, PauseProcessor, 1) X(P, ContinueProcessor, 2) X(P, ResetProcessor, 3)              \
+    X(P, SingleStepProcessor, 4) X(P, CompileProgram, 5) X(P, DownloadProgram, 6) X(P, StartDebug, 7)     \
+    X(P, EndDebug, 8) X(P, ShowAboutDialog, 9) X(P, ResetDevice, 10) X(P, DownloadToDevice, 11)           \
+    X(P, ShowViewer, 12) X(P, ChooseAndDownload, 13) X(P, ProcessorMenu, 14)                              \
+    X(P, ConfigureJTAGIdMapping, 15) X(P, Flash_ResetDevice, 16) X(P, Flash_ConfigureDevice, 17)          \
+    X(P, Flash_DownloadDevice, 18) X(P, Flash_ChooseAndDownload, 19) X(P, WriteToFlash, 20)               \
+    X(P, ConfigureFpgaProject, 21) X(P, ShowConfiguration, 22) X(P, ShowCurrentSense, 23)                 \
+    X(P, CustomAction, 25) X(P, OnDblClick, 26) X(P, HideViewer, 27) X(P, UpdateFirmware, 28)             \
+    X(P, ToggleFirmwareAutoUpdate, 29)
+RTL_KEYWORD_ENUM(TProcessAction, int32_t, eAction_, kProcessActionNames, GORVIK_PROCESS_ACTIONS);
 
 // Targets ("Target").
-enum TProcessTarget : int32_t {
-    eTarget_None = 0,
-    eTarget_SoftDevice = 1,
-    eTarget_HardDevice = 2,
-    eTarget_SoftChain = 3,
-    eTarget_HardChain = 4,
-    eTarget_BoardDevice = 5,
-    eTarget_BoardChain = 6,
-};
-inline constexpr int32_t kProcessTargetCount = 7;
+#define GORVIK_PROCESS_TARGETS(X, P)                                                                       \
+    X(P, None, 0) X(P, SoftDevice, 1) X(P, HardDevice, 2) X(P, SoftChain, 3) X(P, HardChain, 4)           \
+    X(P, BoardDevice, 5) X(P, BoardChain, 6)
+RTL_KEYWORD_ENUM(TProcessTarget, int32_t, eTarget_, kProcessTargetNames, GORVIK_PROCESS_TARGETS);
 
-// Core kinds ("NEXUS_CORE"); "Processor_Standard" is a second name of eCoreKind_Processor_Normal.
-enum TCoreKind : uint8_t {
-    eCoreKind_None = 0,
-    eCoreKind_Processor_OCDS = 1,
-    eCoreKind_Processor_Normal = 2,
-    eCoreKind_Processor_Hard = 3,
-    eCoreKind_Memory_Program = 4,
-    eCoreKind_Memory_Data = 5,
-    eCoreKind_Instrument = 6,
-    eCoreKind_ClockManager = 7,
-};
-inline constexpr int32_t kCoreKindCount = 8;
-
-inline constexpr int32_t kProgrammingStateNameCount = 6;
-
-// The keyword tables, by index; nullptr where an index has no keyword.
-extern const std::array<const char*, kProcessActionCount> kProcessActionNames;
-extern const std::array<const char*, kProcessTargetCount> kProcessTargetNames;
-extern const std::array<const char*, kCoreKindCount> kCoreKindNames;
-// The state texts of a hard device, by INexusDevice::GetProgrammingState (0 "Unknown" .. 5).
-extern const std::array<const char*, kProgrammingStateNameCount> kProgrammingStateNames;
+// Core kinds ("NEXUS_CORE"); "Processor_Standard" is an older name of Processor_Normal.
+#define GORVIK_CORE_KINDS(X, P)                                                                            \
+    X(P, None, 0) X(P, Processor_OCDS, 1) X(P, Processor_Normal, 2) X(P, Processor_Hard, 3)               \
+    X(P, Memory_Program, 4) X(P, Memory_Data, 5) X(P, Instrument, 6) X(P, ClockManager, 7)                \
+    X(P, Processor_Standard, 2)
+RTL_KEYWORD_ENUM(TCoreKind, uint8_t, eCoreKind_, kCoreKindNames, GORVIK_CORE_KINDS);
 
 // The "Action" value in the process-action table; a text without "Action" is looked up whole.
 int32_t GetProcessAction(std::string_view parameters);
@@ -95,7 +54,7 @@ bool GetIndexParameter(std::string_view parameters, int32_t& index);
 uint8_t GetCoreKindFromName(std::string_view name);
 // GetCoreKindFromName of the "NEXUS_CORE" value; 0 when absent.
 uint8_t GetCoreKind(std::string_view parameters);
-// The state text of a programming state; empty outside 0..5.
+// The state text of a programming state (INexusDevice::GetProgrammingState); empty outside 0..5.
 std::string GetProgrammingStateName(int32_t state);
 
 } // namespace gorvik
