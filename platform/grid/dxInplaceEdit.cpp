@@ -1,0 +1,634 @@
+// The in-place editor base, the cell painting of the text kinds and the pack's text editor.
+#include "grid/dxInplaceEdit.h"
+
+#include "os/Input.h"
+#include "os/Painting.h"
+#include "os/resources/Clipboard.h"
+#include "os/resources/GlobalMemory.h"
+#include "os/text/Text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace grid {
+
+using namespace vcl;
+
+// ---- Cell text ---------------------------------------------------------------------------------------------
+
+os::UINT DrawRecordTextFlags(const TdxEditDrawRecord& record, bool endEllipsis) {
+    os::UINT flags = os::DT_NOPREFIX;
+    if (record.Alignment == taRightJustify)
+        flags |= os::DT_RIGHT;
+    else if (record.Alignment == taCenter)
+        flags |= os::DT_CENTER;
+    if (record.MultiLine) {
+        flags |= os::DT_WORDBREAK;
+    } else {
+        flags |= os::DT_SINGLELINE;
+        if (record.Layout == tlCenter)
+            flags |= os::DT_VCENTER;
+        else if (record.Layout == tlBottom)
+            flags |= os::DT_BOTTOM;
+        if (endEllipsis)
+            flags |= os::DT_END_ELLIPSIS;
+    }
+    return flags;
+}
+
+int DrawCellTextW(os::HDC dc, const std::u16string& text, const TRect& textRect, const TRect& fillRect,
+                  os::UINT flags, os::HBRUSH brush, int* lineHeight) {
+    if (lineHeight) {
+        os::TEXTMETRICW metrics;
+        os::GetTextMetricsW(dc, &metrics);
+        *lineHeight = metrics.tmHeight;
+    }
+    os::RECT r = textRect;
+    if (flags & os::DT_CALCRECT)
+        return os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+    if (brush)
+        os::FillRect(dc, &fillRect, brush);
+    return os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+}
+
+namespace {
+
+std::u16string CaseOf(const std::u16string& text, TEditCharCase charCase) {
+    if (charCase == TEditCharCase::ecNormal)
+        return text;
+    const std::string converted = charCase == TEditCharCase::ecUpperCase ? rtl::UpperCase(rtl::Utf16ToUtf8(text))
+                                                                         : rtl::LowerCase(rtl::Utf16ToUtf8(text));
+    return rtl::Utf8ToUtf16(converted);
+}
+
+// The device context's font, colours and background mode, restored when the scope ends.
+class TDcState {
+public:
+    explicit TDcState(os::HDC dc) : FDc(dc), FSaved(os::SaveDC(dc)) {}
+    ~TDcState() { os::RestoreDC(FDc, FSaved); }
+    TDcState(const TDcState&) = delete;
+    TDcState& operator=(const TDcState&) = delete;
+
+private:
+    os::HDC FDc;
+    int FSaved;
+};
+
+} // namespace
+
+// ---- TdxInplaceEdit ------------------------------------------------------------------------------------------
+
+TdxInplaceEdit::TdxInplaceEdit(TComponent* owner) : TWinControl(owner) {
+    FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+    SetVisible(false);
+}
+
+TdxInplaceEdit::~TdxInplaceEdit() = default;
+
+bool TdxInplaceEdit::DrawCell(os::HDC, const TRect&, bool, TdxEditDrawRecord&) { return false; }
+
+void TdxInplaceEdit::Change() {
+    if (OnChange)
+        OnChange(this);
+}
+
+bool TdxInplaceEdit::GetModified() const { return FModified; }
+
+void TdxInplaceEdit::SetModified(bool modified) { FModified = modified; }
+
+std::u16string TdxInplaceEdit::GetEditingTextW() const { return rtl::Utf8ToUtf16(GetEditingText()); }
+
+void TdxInplaceEdit::SetEditingTextW(const std::u16string& text) { SetEditingText(rtl::Utf16ToUtf8(text)); }
+
+std::string TdxInplaceEdit::GetEditingText() const { return TControl::GetText(); }
+
+void TdxInplaceEdit::SetEditingText(const std::string& text) { TControl::SetText(text); }
+
+void TdxInplaceEdit::SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+
+bool TdxInplaceEdit::ValidateEdit(std::string& errorText) {
+    bool accept = true;
+    errorText.clear();
+    if (OnValidate)
+        OnValidate(this, errorText, accept);
+    return accept;
+}
+
+bool TdxInplaceEdit::CanModify() { return !FContainer || FContainer->EditorCanModify(this); }
+
+void TdxInplaceEdit::CreateParams(TCreateParams& params) {
+    TWinControl::CreateParams(params);
+    params.Style |= os::WS_CLIPCHILDREN;
+}
+
+void TdxInplaceEdit::Dispatch(TMessage& message) {
+    if (message.Msg == os::WM_IME_COMPOSITION) {
+        WMImeComposition(message);
+        return;
+    }
+    TWinControl::Dispatch(message);
+}
+
+void TdxInplaceEdit::KeyDown(os::WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    if (key != 0 && FContainer)
+        FContainer->EditorKeyDown(this, key, shift);
+}
+
+void TdxInplaceEdit::KeyPress(char16_t& key) {
+    TWinControl::KeyPress(key);
+    if (key == 0)
+        return;
+    if (IsTextEntry() && key >= u' ' && !CanModify()) {
+        key = 0;
+        return;
+    }
+    if (FContainer)
+        FContainer->EditorKeyPress(this, key);
+}
+
+void TdxInplaceEdit::WMGetDlgCode(TMessage& message) {
+    message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+}
+
+void TdxInplaceEdit::WMKillFocus(TMessage& message) {
+    TWinControl::WMKillFocus(message);
+    if (FContainer && GetVisible())
+        FContainer->EditorExit(this);
+}
+
+void TdxInplaceEdit::WMLButtonDown(TMessage& message) {
+    if (!IsTextEntry() && CanFocus() && !Focused())
+        SetFocus();
+    TWinControl::WMLButtonDown(message);
+}
+
+void TdxInplaceEdit::CMTextChanged(TMessage& message) {
+    TWinControl::CMTextChanged(message);
+    if (!IsTextEntry())
+        Invalidate();
+}
+
+void TdxInplaceEdit::WMImeComposition(TMessage& message) {
+    if (IsTextEntry() && !CanModify()) {
+        message.Result = 0;
+        return;
+    }
+    DefaultHandler(message);
+}
+
+// ---- TdxInplaceTextEdit ------------------------------------------------------------------------------------------
+
+TdxInplaceTextEdit::TdxInplaceTextEdit(TComponent* owner)
+    : TdxInplaceEdit(owner), FCanvas(std::make_unique<TControlCanvas>()) {
+    FCanvas->SetControl(this);
+    SetCursor(crIBeam);
+}
+
+TdxInplaceTextEdit::~TdxInplaceTextEdit() { FCanvas.reset(); }
+
+TCanvas* TdxInplaceTextEdit::GetCanvas() const { return FCanvas.get(); }
+
+bool TdxInplaceTextEdit::DrawCell(os::HDC dc, const TRect& cell, bool editing, TdxEditDrawRecord& record) {
+    if (editing && record.SkipEditing)
+        return false;
+    std::u16string text = CaseOf(rtl::Utf8ToUtf16(record.Value), record.CharCase);
+    if (record.PasswordChar)
+        text.assign(text.size(), record.PasswordChar);
+    if (record.TextLength == 0)
+        record.TextLength = static_cast<int>(text.size());
+    TRect textRect = InflateRectBy(cell, -1, -1);
+    if (record.Inset) {
+        textRect = InflateRectBy(cell, -2, -2);
+    } else {
+        textRect.left += record.LeftOffset;
+        textRect.top += record.TopOffset;
+        textRect.right -= record.RightOffset;
+        if (record.Alignment == taRightJustify)
+            textRect.right -= 1;
+    }
+    TDcState state(dc);
+    if (record.Font)
+        os::SelectObject(dc, record.Font->GetHandle());
+    os::SetTextColor(dc, ColorToRGB(record.TextColor));
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::UINT flags = DrawRecordTextFlags(record, true);
+    if (record.CalcHeight) {
+        record.LineCount = 0;
+        record.LineHeight = 0;
+        const int height = DrawCellTextW(dc, text, textRect, cell, flags | os::DT_CALCRECT, nullptr, &record.LineHeight);
+        record.TextHeight = record.Inset ? height - 2 : height - record.TopOffset - 2;
+        if (record.LineHeight > 0)
+            record.LineCount = record.TextHeight / record.LineHeight;
+        return true;
+    }
+    os::HBRUSH own = nullptr;
+    os::HBRUSH brush = record.Brush;
+    if (!brush && !record.NoFill)
+        brush = own = os::CreateSolidBrush(ColorToRGB(record.BackColor));
+    if (record.NoFill)
+        brush = nullptr;
+    DrawCellTextW(dc, text, textRect, cell, flags, brush, nullptr);
+    if (own)
+        os::DeleteObject(own);
+    if (record.FocusFrame)
+        os::DrawFocusRect(dc, &cell);
+    return true;
+}
+
+void TdxInplaceTextEdit::TakeTextSettings(const TdxTextEditSettings& settings) {
+    FCharCase = settings.CharCase;
+    FMaxLength = settings.MaxLength;
+    FOEMConvert = settings.OEMConvert;
+    SetPasswordChar(settings.PasswordChar);
+    if (HandleAllocated())
+        ClearUndo();
+}
+
+void TdxInplaceTextEdit::SetCharCase(TEditCharCase charCase) {
+    if (charCase == FCharCase)
+        return;
+    FCharCase = charCase;
+    FValue = ApplyCase(FValue);
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::SetPasswordChar(char16_t passwordChar) {
+    if (passwordChar == FPasswordChar)
+        return;
+    FPasswordChar = passwordChar;
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::SetAlignment(TAlignment alignment) {
+    if (alignment == FAlignment)
+        return;
+    FAlignment = alignment;
+    Invalidate();
+}
+
+std::u16string TdxInplaceTextEdit::ApplyCase(const std::u16string& text) const { return CaseOf(text, FCharCase); }
+
+std::u16string TdxInplaceTextEdit::Shown() const {
+    return FPasswordChar ? std::u16string(FValue.size(), FPasswordChar) : FValue;
+}
+
+std::string TdxInplaceTextEdit::GetEditingText() const { return rtl::Utf16ToUtf8(FValue); }
+
+void TdxInplaceTextEdit::SetEditingText(const std::string& text) {
+    FValue = rtl::Utf8ToUtf16(text);
+    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FScroll = 0;
+    UpdateCaret();
+    Invalidate();
+}
+
+int TdxInplaceTextEdit::GetSelStart() const { return std::min(FAnchor, FCaret); }
+
+int TdxInplaceTextEdit::GetSelLength() const { return std::abs(FCaret - FAnchor); }
+
+void TdxInplaceTextEdit::SetSelStart(int start) {
+    FAnchor = FCaret = std::clamp(start, 0, static_cast<int>(FValue.size()));
+    UpdateCaret();
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::SetSelLength(int length) {
+    FAnchor = GetSelStart();
+    FCaret = std::clamp(FAnchor + length, 0, static_cast<int>(FValue.size()));
+    UpdateCaret();
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::SelectAll() {
+    FAnchor = 0;
+    FCaret = static_cast<int>(FValue.size());
+    UpdateCaret();
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
+    if (GetReadOnly())
+        return;
+    const int start = GetSelStart();
+    std::u16string inserted = text;
+    if (FMaxLength > 0) {
+        const int room = FMaxLength - (static_cast<int>(FValue.size()) - GetSelLength());
+        inserted.resize(static_cast<size_t>(std::clamp(room, 0, static_cast<int>(inserted.size()))));
+    }
+    if (inserted.empty() && GetSelLength() == 0)
+        return;
+    FUndoValue = FValue;
+    FCanUndo = true;
+    FValue.replace(static_cast<size_t>(start), static_cast<size_t>(GetSelLength()), inserted);
+    FCaret = FAnchor = start + static_cast<int>(inserted.size());
+    FModified = true;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
+
+void TdxInplaceTextEdit::InsertText(const std::u16string& text) { ReplaceSelection(ApplyCase(text)); }
+
+void TdxInplaceTextEdit::ClearSelection() {
+    if (GetSelLength() > 0)
+        ReplaceSelection(u"");
+}
+
+void TdxInplaceTextEdit::Undo() {
+    if (!FCanUndo || GetReadOnly())
+        return;
+    std::swap(FValue, FUndoValue);
+    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FModified = true;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
+
+void TdxInplaceTextEdit::CopyToClipboard() {
+    if (GetSelLength() == 0 || FPasswordChar)
+        return;
+    const std::u16string text = FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength()));
+    if (!os::OpenClipboard(GetWindowHandle()))
+        return;
+    os::EmptyClipboard();
+    os::HGLOBAL memory = os::GlobalAlloc(os::GHND, (text.size() + 1) * sizeof(char16_t));
+    if (void* data = os::GlobalLock(memory)) {
+        std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        os::GlobalUnlock(memory);
+        os::SetClipboardData(os::CF_UNICODETEXT, memory);
+    }
+    os::CloseClipboard();
+}
+
+void TdxInplaceTextEdit::CutToClipboard() {
+    if (GetReadOnly())
+        return;
+    CopyToClipboard();
+    ClearSelection();
+}
+
+void TdxInplaceTextEdit::PasteFromClipboard() {
+    if (GetReadOnly() || !CanModify() || !os::OpenClipboard(GetWindowHandle()))
+        return;
+    std::u16string text;
+    if (os::HANDLE data = os::GetClipboardData(os::CF_UNICODETEXT)) {
+        auto* memory = static_cast<os::HGLOBAL>(data);
+        if (const auto* chars = static_cast<const char16_t*>(os::GlobalLock(memory))) {
+            text = chars;
+            os::GlobalUnlock(memory);
+        }
+    }
+    os::CloseClipboard();
+    // One line: the text stops at its first line end.
+    InsertText(text.substr(0, text.find_first_of(u"\r\n")));
+}
+
+TRect TdxInplaceTextEdit::GetTextRect() { return GetClientRect(); }
+
+int TdxInplaceTextEdit::TextX(int position) {
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(GetFont());
+    const std::u16string shown = Shown();
+    const TRect area = GetTextRect();
+    const int whole = canvas->TextExtentW(shown).cx;
+    int origin = area.left + 2;
+    if (whole < RectWidth(area) - 4) {
+        if (FAlignment == taRightJustify)
+            origin = area.right - 2 - whole;
+        else if (FAlignment == taCenter)
+            origin = area.left + (RectWidth(area) - whole) / 2;
+    }
+    return origin + canvas->TextExtentW(shown.substr(0, static_cast<size_t>(position))).cx - FScroll;
+}
+
+int TdxInplaceTextEdit::PositionAt(int x) {
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i <= static_cast<int>(FValue.size()); ++i) {
+        const int distance = std::abs(TextX(i) - x);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void TdxInplaceTextEdit::UpdateCaret() {
+    if (!HandleAllocated())
+        return;
+    const TRect area = GetTextRect();
+    const int x = TextX(FCaret);
+    if (x > area.right - 2) {
+        FScroll += x - (area.right - 2);
+        Invalidate();
+    } else if (x < area.left + 2) {
+        FScroll = std::max(0, FScroll + x - (area.left + 2));
+        Invalidate();
+    }
+    if (!Focused())
+        return;
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
+    os::SetCaretPos(TextX(FCaret), area.top + (RectHeight(area) - metrics.tmHeight) / 2);
+}
+
+void TdxInplaceTextEdit::MoveCaret(int position, bool extend) {
+    FCaret = std::clamp(position, 0, static_cast<int>(FValue.size()));
+    if (!extend)
+        FAnchor = FCaret;
+    UpdateCaret();
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::PaintWindow(os::HDC dc) {
+    FCanvas->FreeHandle();
+    FCanvas->Lock();
+    FCanvas->SetHandle(dc);
+    struct TRelease {
+        TControlCanvas* Canvas;
+        ~TRelease() {
+            Canvas->SetHandle(nullptr);
+            Canvas->Unlock();
+        }
+    } release{FCanvas.get()};
+    FCanvas->UpdateTextFlags();
+    Paint();
+}
+
+void TdxInplaceTextEdit::Paint() {
+    TCanvas* canvas = GetCanvas();
+    const TRect client = GetClientRect();
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(client);
+    canvas->SetFont(GetFont());
+    os::HDC dc = canvas->GetHandle();
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    const TRect area = GetTextRect();
+    const int top = area.top + (RectHeight(area) - metrics.tmHeight) / 2;
+    const std::u16string shown = Shown();
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
+    os::ExtTextOutW(dc, TextX(0), top, os::ETO_CLIPPED, &area, shown.c_str(), static_cast<os::UINT>(shown.size()),
+                    nullptr);
+    if (GetSelLength() == 0 || !Focused())
+        return;
+    const int from = GetSelStart();
+    const int to = from + GetSelLength();
+    const TRect selection = IntersectRects(Rect(TextX(from), top, TextX(to), top + metrics.tmHeight), area);
+    os::FillRect(dc, &selection, os::GetSysColorBrush(os::COLOR_HIGHLIGHT));
+    os::SetTextColor(dc, ColorToRGB(clHighlightText));
+    const std::u16string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    os::ExtTextOutW(dc, TextX(from), top, os::ETO_CLIPPED, &selection, part.c_str(),
+                    static_cast<os::UINT>(part.size()), nullptr);
+}
+
+void TdxInplaceTextEdit::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case os::WM_PAINT: {
+        FControlState.Include(csCustomPaint);
+        struct TClear {
+            TControlState& State;
+            ~TClear() { State.Exclude(csCustomPaint); }
+        } clear{FControlState};
+        TdxInplaceEdit::Dispatch(message);
+        return;
+    }
+    case os::WM_ERASEBKGND:
+        message.Result = 1;
+        return;
+    default:
+        TdxInplaceEdit::Dispatch(message);
+    }
+}
+
+void TdxInplaceTextEdit::WMSetFocus(TMessage& message) {
+    TdxInplaceEdit::WMSetFocus(message);
+    os::TEXTMETRICW metrics;
+    GetCanvas()->SetFont(GetFont());
+    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
+    os::CreateCaret(GetWindowHandle(), nullptr, 1, metrics.tmHeight);
+    UpdateCaret();
+    os::ShowCaret(GetWindowHandle());
+    Invalidate();
+}
+
+void TdxInplaceTextEdit::WMKillFocus(TMessage& message) {
+    os::DestroyCaret();
+    FSelecting = false;
+    Invalidate();
+    TdxInplaceEdit::WMKillFocus(message);
+}
+
+void TdxInplaceTextEdit::CMFontChanged(TMessage& message) {
+    TdxInplaceEdit::CMFontChanged(message);
+    UpdateCaret();
+}
+
+void TdxInplaceTextEdit::KeyDown(os::WORD& key, TShiftState shift) {
+    TdxInplaceEdit::KeyDown(key, shift);
+    if (key == 0)
+        return;
+    const bool extend = shift.Contains(ssShift);
+    const bool ctrl = shift.Contains(ssCtrl);
+    switch (key) {
+    case os::VK_LEFT:
+        MoveCaret(!extend && GetSelLength() > 0 ? GetSelStart() : FCaret - 1, extend);
+        break;
+    case os::VK_RIGHT:
+        MoveCaret(!extend && GetSelLength() > 0 ? GetSelStart() + GetSelLength() : FCaret + 1, extend);
+        break;
+    case os::VK_HOME:
+        MoveCaret(0, extend);
+        break;
+    case os::VK_END:
+        MoveCaret(static_cast<int>(FValue.size()), extend);
+        break;
+    case os::VK_DELETE:
+        if (extend) {
+            CutToClipboard();
+        } else if (CanModify()) {
+            if (GetSelLength() == 0)
+                FCaret = std::min(FCaret + 1, static_cast<int>(FValue.size()));
+            ClearSelection();
+        }
+        break;
+    case os::VK_INSERT:
+        if (ctrl)
+            CopyToClipboard();
+        else if (extend)
+            PasteFromClipboard();
+        break;
+    case 'A':
+        if (ctrl)
+            SelectAll();
+        break;
+    case 'C':
+        if (ctrl)
+            CopyToClipboard();
+        break;
+    case 'X':
+        if (ctrl && CanModify())
+            CutToClipboard();
+        break;
+    case 'V':
+        if (ctrl)
+            PasteFromClipboard();
+        break;
+    case 'Z':
+        if (ctrl && CanModify())
+            Undo();
+        break;
+    default:
+        return;
+    }
+    key = 0;
+}
+
+void TdxInplaceTextEdit::KeyPress(char16_t& key) {
+    TdxInplaceEdit::KeyPress(key);
+    if (key == 0 || GetReadOnly())
+        return;
+    if (key == u'\b') {
+        if (GetSelLength() == 0 && FCaret > 0)
+            FAnchor = FCaret - 1;
+        ClearSelection();
+        return;
+    }
+    if (key < u' ')
+        return;
+    InsertText(std::u16string(1, key));
+}
+
+void TdxInplaceTextEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) {
+        if (CanFocus() && !Focused())
+            SetFocus();
+        if (shift.Contains(ssDouble)) {
+            SelectAll();
+        } else {
+            MoveCaret(PositionAt(x), shift.Contains(ssShift));
+            FSelecting = true;
+        }
+    }
+    TdxInplaceEdit::MouseDown(button, shift, x, y);
+}
+
+void TdxInplaceTextEdit::MouseMove(TShiftState shift, int x, int y) {
+    if (FSelecting && shift.Contains(ssLeft))
+        MoveCaret(PositionAt(x), true);
+    TdxInplaceEdit::MouseMove(shift, x, y);
+}
+
+void TdxInplaceTextEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    FSelecting = false;
+    TdxInplaceEdit::MouseUp(button, shift, x, y);
+}
+
+} // namespace grid

@@ -1,0 +1,416 @@
+// Where the tree list's parts lie, scrolling by rows, columns and pages, and the border and
+// scroll bars it draws in its frame.
+#include "grid/dxTL.h"
+
+#include "grid/dxTL_Internal.h"
+
+#include "os/Painting.h"
+#include "os/Screen.h"
+#include "os/text/Text.h"
+
+#include <algorithm>
+
+namespace grid {
+
+using namespace vcl;
+
+// ---- Measures -----------------------------------------------------------------------------------------------------
+
+int TCustomdxTreeList::FontHeight(TFont* font) {
+    for (const auto& [known, height] : FFontHeights)
+        if (known == font)
+            return height;
+    os::HDC dc = os::CreateCompatibleDC(nullptr);
+    os::SelectObject(dc, font->GetHandle());
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    os::DeleteDC(dc);
+    FFontHeights.emplace_back(font, metrics.tmHeight);
+    return metrics.tmHeight;
+}
+
+int TCustomdxTreeList::BandHeight() {
+    if (!FShowBands || FBands->GetCount() == 0)
+        return 0;
+    return FontHeight(FBandFont.get()) + 6;
+}
+
+int TCustomdxTreeList::HeaderHeight() {
+    if (!FShowHeader)
+        return 0;
+    return FHeaderPanelRowCount * (FontHeight(FHeaderFont.get()) + 6);
+}
+
+int TCustomdxTreeList::GetRowHeightInPixels() {
+    if (FRowHeight > 0)
+        return FRowHeight;
+    int height = FontHeight(GetFont()) + 4;
+    if (FImages)
+        height = std::max(height, FImages->GetHeight() + 2);
+    return height;
+}
+
+TRect TCustomdxTreeList::GetHeaderRect() {
+    const int top = BandHeight();
+    return Rect(0, top, GetClientWidth(), top + HeaderHeight());
+}
+
+TRect TCustomdxTreeList::GetRowsRect() {
+    const TRect client = GetClientRect();
+    return Rect(0, std::min<int>(client.bottom, BandHeight() + HeaderHeight()), client.right, client.bottom);
+}
+
+int TCustomdxTreeList::GetPageRowCount() {
+    return std::max(1, RectHeight(GetRowsRect()) / GetRowHeightInPixels());
+}
+
+// ---- Scrolling ----------------------------------------------------------------------------------------------------
+
+int TCustomdxTreeList::MaxTopRow() { return std::max(0, GetRowCount() - GetPageRowCount()); }
+
+int TCustomdxTreeList::MaxLeftCoord() {
+    if (FOptions.Contains(aoAutoWidth))
+        return 0;
+    return std::max(0, TotalColumnsWidth() - GetClientWidth());
+}
+
+int TCustomdxTreeList::GetTopIndex() const {
+    const TdxTreeListNode* top = GetTopNode();
+    return top ? top->GetAbsoluteIndex() : -1;
+}
+
+TdxTreeListNode* TCustomdxTreeList::GetTopNode() const { return GetRow(FTopRow); }
+
+void TCustomdxTreeList::SetTopIndex(int absoluteIndex) {
+    TdxTreeListNode* node = GetAbsoluteItem(absoluteIndex);
+    if (!node)
+        return;
+    // A hidden node puts its nearest shown parent at the top.
+    while (node && node->GetVisibleIndex() < 0)
+        node = node->GetParent();
+    if (node)
+        SetTopRow(node->GetVisibleIndex());
+}
+
+void TCustomdxTreeList::SetTopRow(int row) {
+    row = std::clamp(row, 0, MaxTopRow());
+    if (row == FTopRow)
+        return;
+    if (GetEditing() && !HideEditor())
+        return;
+    FTopRow = row;
+    if (!HandleAllocated())
+        return;
+    os::RedrawWindow(GetWindowHandle(), nullptr, nullptr, os::RDW_FRAME | os::RDW_INVALIDATE);
+}
+
+void TCustomdxTreeList::SetLeftCoord(int x) {
+    x = std::clamp(x, 0, MaxLeftCoord());
+    if (x == FLeftCoord)
+        return;
+    if (GetEditing() && !HideEditor())
+        return;
+    FLeftCoord = x;
+    if (!HandleAllocated())
+        return;
+    os::RedrawWindow(GetWindowHandle(), nullptr, nullptr, os::RDW_FRAME | os::RDW_INVALIDATE);
+}
+
+void TCustomdxTreeList::MakeNodeVisible(TdxTreeListNode* node) {
+    if (!node || node->FOwner != this)
+        return;
+    const int row = node->GetVisibleIndex();
+    if (row < 0)
+        return;
+    if (row < FTopRow)
+        SetTopRow(row);
+    else if (row >= FTopRow + GetPageRowCount())
+        SetTopRow(row - GetPageRowCount() + 1);
+}
+
+void TCustomdxTreeList::MakeColumnVisible(int position) {
+    const TdxTreeListColumn* column = GetVisibleColumn(position);
+    if (!column)
+        return;
+    const int left = column->FDisplayLeft;
+    const int right = left + column->FDisplayWidth;
+    const int width = GetClientWidth();
+    if (left < FLeftCoord)
+        SetLeftCoord(left);
+    else if (right > FLeftCoord + width)
+        SetLeftCoord(std::min(left, right - width));
+}
+
+void TCustomdxTreeList::ScrollColumns(int delta) {
+    EnsureColumnLayout();
+    if (delta > 0) {
+        for (const TdxTreeListColumn* column : FVisibleColumns)
+            if (column->FDisplayLeft > FLeftCoord) {
+                SetLeftCoord(column->FDisplayLeft);
+                return;
+            }
+        SetLeftCoord(MaxLeftCoord());
+        return;
+    }
+    int target = 0;
+    for (const TdxTreeListColumn* column : FVisibleColumns)
+        if (column->FDisplayLeft < FLeftCoord)
+            target = column->FDisplayLeft;
+    SetLeftCoord(target);
+}
+
+void TCustomdxTreeList::ScrollCommand(bool vertical, int code, int thumb) {
+    if (vertical) {
+        const int page = GetPageRowCount();
+        switch (code) {
+        case SB_LINEUP: SetTopRow(FTopRow - 1); break;
+        case SB_LINEDOWN: SetTopRow(FTopRow + 1); break;
+        case SB_PAGEUP: SetTopRow(FTopRow - page); break;
+        case SB_PAGEDOWN: SetTopRow(FTopRow + page); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: SetTopRow(thumb); break;
+        case SB_TOP: SetTopRow(0); break;
+        case SB_BOTTOM: SetTopRow(MaxTopRow()); break;
+        default: break;
+        }
+        return;
+    }
+    switch (code) {
+    case SB_LINELEFT: ScrollColumns(-1); break;
+    case SB_LINERIGHT: ScrollColumns(1); break;
+    case SB_PAGEUP: SetLeftCoord(FLeftCoord - GetClientWidth()); break;
+    case SB_PAGEDOWN: SetLeftCoord(FLeftCoord + GetClientWidth()); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: SetLeftCoord(thumb); break;
+    case SB_TOP: SetLeftCoord(0); break;
+    case SB_BOTTOM: SetLeftCoord(MaxLeftCoord()); break;
+    default: break;
+    }
+}
+
+void TCustomdxTreeList::WMHScroll(TMessage& message) {
+    ScrollCommand(false, os::LOWORD(message.WParam), os::HIWORD(message.WParam));
+}
+
+void TCustomdxTreeList::WMVScroll(TMessage& message) {
+    ScrollCommand(true, os::LOWORD(message.WParam), os::HIWORD(message.WParam));
+}
+
+bool TCustomdxTreeList::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    SetTopRow(FTopRow - wheelDelta * Mouse().GetWheelScrollLines() / os::WHEEL_DELTA);
+    return true;
+}
+
+// ---- Border --------------------------------------------------------------------------------------------------------
+
+int TCustomdxTreeList::GetBorderWidth() const {
+    if (FBorderStyle == TBorderStyle::bsNone)
+        return 0;
+    return FLookAndFeel == lfStandard ? 2 : 1;
+}
+
+void TCustomdxTreeList::DrawBorder(os::HDC dc, const TRect& rect) {
+    if (FBorderStyle == TBorderStyle::bsNone)
+        return;
+    os::RECT r = rect;
+    switch (FLookAndFeel) {
+    case lfStandard:
+        os::DrawEdge(dc, &r, os::EDGE_SUNKEN, os::BF_RECT);
+        break;
+    case lfFlat:
+        os::DrawEdge(dc, &r, os::BDR_SUNKENOUTER, os::BF_RECT);
+        break;
+    case lfUltraFlat:
+        os::FrameRect(dc, &r, os::GetSysColorBrush(os::COLOR_BTNSHADOW));
+        break;
+    }
+}
+
+// ---- Scroll bars -------------------------------------------------------------------------------------------------------
+
+namespace {
+
+int BarThickness(bool vertical) { return os::GetSystemMetrics(vertical ? os::SM_CXVSCROLL : os::SM_CYHSCROLL); }
+
+struct TBarParts {
+    TRect First;  // up or left arrow
+    TRect Second; // down or right arrow
+    TRect Track;
+    TRect Thumb;
+};
+
+TBarParts PartsOf(const TRect& bar, bool vertical, int range, int page, int position) {
+    TBarParts parts;
+    const int thickness = vertical ? RectWidth(bar) : RectHeight(bar);
+    const int length = vertical ? RectHeight(bar) : RectWidth(bar);
+    const int arrow = std::min(thickness, length / 2);
+    const int track = std::max(0, length - 2 * arrow);
+    const int thumb =
+        range > 0 ? std::clamp(static_cast<int>(static_cast<int64_t>(track) * page / std::max(range, 1)), std::min(8, track), track)
+                  : track;
+    const int maxPos = std::max(1, range - page);
+    const int offset = arrow + static_cast<int>(static_cast<int64_t>(track - thumb) * std::clamp(position, 0, maxPos) / maxPos);
+    if (vertical) {
+        parts.First = Rect(bar.left, bar.top, bar.right, bar.top + arrow);
+        parts.Second = Rect(bar.left, bar.bottom - arrow, bar.right, bar.bottom);
+        parts.Track = Rect(bar.left, bar.top + arrow, bar.right, bar.bottom - arrow);
+        parts.Thumb = Rect(bar.left, bar.top + offset, bar.right, bar.top + offset + thumb);
+    } else {
+        parts.First = Rect(bar.left, bar.top, bar.left + arrow, bar.bottom);
+        parts.Second = Rect(bar.right - arrow, bar.top, bar.right, bar.bottom);
+        parts.Track = Rect(bar.left + arrow, bar.top, bar.right - arrow, bar.bottom);
+        parts.Thumb = Rect(bar.left + offset, bar.top, bar.left + offset + thumb, bar.bottom);
+    }
+    return parts;
+}
+
+} // namespace
+
+void TCustomdxTreeList::UpdateScrollBars() {
+    if (FUpdatingBars || !HandleAllocated())
+        return;
+    TFlagScope updating(FUpdatingBars);
+    os::RECT window;
+    os::GetWindowRect(GetWindowHandle(), &window);
+    const int border = GetBorderWidth();
+    const int width = RectWidth(window) - 2 * border;
+    const int height = RectHeight(window) - 2 * border;
+    const int rowsTop = BandHeight() + HeaderHeight();
+    const int rowHeight = GetRowHeightInPixels();
+    const int rows = GetRowCount();
+    const bool allowV = FScrollBars == TdxScrollBars::ssVertical || FScrollBars == TdxScrollBars::ssBoth;
+    const bool allowH = (FScrollBars == TdxScrollBars::ssHorizontal || FScrollBars == TdxScrollBars::ssBoth) &&
+                        !FOptions.Contains(aoAutoWidth);
+    const int thicknessV = BarThickness(true);
+    const int thicknessH = BarThickness(false);
+    // Columns as wide as they are asked for when the bar is not shown: the content's width.
+    int columnsWidth = 0;
+    for (const TdxTreeListColumn* column : FVisibleColumns)
+        columnsWidth += std::max(column->FWidth, column->FMinWidth);
+    bool showV = false;
+    bool showH = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int rowsHeight = height - rowsTop - (showH ? thicknessH : 0);
+        showV = allowV && rows * rowHeight > rowsHeight;
+        showH = allowH && columnsWidth > width - (showV ? thicknessV : 0);
+    }
+    if (showV != FVertBarShown || showH != FHorzBarShown) {
+        FVertBarShown = showV;
+        FHorzBarShown = showH;
+        os::SetWindowPos(GetWindowHandle(), nullptr, 0, 0, 0, 0,
+                         os::SWP_NOMOVE | os::SWP_NOSIZE | os::SWP_NOZORDER | os::SWP_NOACTIVATE | os::SWP_FRAMECHANGED);
+        FColumnLayoutStale = true;
+    }
+    os::RedrawWindow(GetWindowHandle(), nullptr, nullptr, os::RDW_FRAME | os::RDW_INVALIDATE);
+}
+
+TRect TCustomdxTreeList::ScrollBarRect(bool vertical) {
+    if (vertical ? !FVertBarShown : !FHorzBarShown)
+        return TRect{};
+    os::RECT window;
+    os::GetWindowRect(GetWindowHandle(), &window);
+    const int border = GetBorderWidth();
+    const int right = RectWidth(window) - border;
+    const int bottom = RectHeight(window) - border;
+    const int thicknessV = FVertBarShown ? BarThickness(true) : 0;
+    const int thicknessH = FHorzBarShown ? BarThickness(false) : 0;
+    if (vertical)
+        return Rect(right - thicknessV, border, right, bottom - thicknessH);
+    return Rect(border, bottom - thicknessH, right - thicknessV, bottom);
+}
+
+void TCustomdxTreeList::PaintNonClient() {
+    os::HDC dc = os::GetWindowDC(GetWindowHandle());
+    os::RECT window;
+    os::GetWindowRect(GetWindowHandle(), &window);
+    DrawBorder(dc, Rect(0, 0, RectWidth(window), RectHeight(window)));
+    for (const bool vertical : {true, false}) {
+        const TRect bar = ScrollBarRect(vertical);
+        if (RectIsEmpty(bar))
+            continue;
+        const TBarParts parts = vertical ? PartsOf(bar, true, GetRowCount(), GetPageRowCount(), FTopRow)
+                                         : PartsOf(bar, false, TotalColumnsWidth(), GetClientWidth(), FLeftCoord);
+        os::FillRect(dc, &parts.Track, os::GetSysColorBrush(os::COLOR_SCROLLBAR));
+        os::RECT first = parts.First;
+        os::RECT second = parts.Second;
+        os::DrawFrameControl(dc, &first, os::DFC_SCROLL, vertical ? os::DFCS_SCROLLUP : os::DFCS_SCROLLLEFT);
+        os::DrawFrameControl(dc, &second, os::DFC_SCROLL, vertical ? os::DFCS_SCROLLDOWN : os::DFCS_SCROLLRIGHT);
+        os::RECT thumb = parts.Thumb;
+        if (!RectIsEmpty(thumb))
+            os::DrawFrameControl(dc, &thumb, os::DFC_BUTTON, os::DFCS_BUTTONPUSH);
+    }
+    if (FVertBarShown && FHorzBarShown) {
+        const TRect v = ScrollBarRect(true);
+        const TRect h = ScrollBarRect(false);
+        const TRect corner = Rect(v.left, h.top, v.right, h.bottom);
+        os::FillRect(dc, &corner, os::GetSysColorBrush(os::COLOR_BTNFACE));
+    }
+    os::ReleaseDC(GetWindowHandle(), dc);
+}
+
+void TCustomdxTreeList::TrackScrollBar(bool vertical, TPoint screen) {
+    os::RECT window;
+    os::GetWindowRect(GetWindowHandle(), &window);
+    const TPoint p = Point(screen.x - window.left, screen.y - window.top);
+    const TRect bar = ScrollBarRect(vertical);
+    const int range = vertical ? GetRowCount() : TotalColumnsWidth();
+    const int page = vertical ? GetPageRowCount() : GetClientWidth();
+    const TBarParts parts = PartsOf(bar, vertical, range, page, vertical ? FTopRow : FLeftCoord);
+    if (PointInRect(parts.First, p)) {
+        ScrollCommand(vertical, SB_LINEUP, 0);
+        return;
+    }
+    if (PointInRect(parts.Second, p)) {
+        ScrollCommand(vertical, SB_LINEDOWN, 0);
+        return;
+    }
+    if (!PointInRect(parts.Thumb, p)) {
+        const int along = vertical ? p.y : p.x;
+        ScrollCommand(vertical, along < (vertical ? parts.Thumb.top : parts.Thumb.left) ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        return;
+    }
+    // The thumb follows the pointer until the button is released.
+    const int start = vertical ? screen.y : screen.x;
+    const int startPos = vertical ? FTopRow : FLeftCoord;
+    const int room = std::max(1, (vertical ? RectHeight(parts.Track) - RectHeight(parts.Thumb)
+                                           : RectWidth(parts.Track) - RectWidth(parts.Thumb)));
+    const int maxPos = vertical ? MaxTopRow() : MaxLeftCoord();
+    os::SetCapture(GetWindowHandle());
+    for (;;) {
+        os::MSG m;
+        if (!os::PeekMessage(&m, nullptr, 0, 0, os::PM_REMOVE)) {
+            if (!os::WaitMessage())
+                break;
+            continue;
+        }
+        if (m.message == os::WM_QUIT) {
+            os::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == os::WM_MOUSEMOVE || m.message == os::WM_LBUTTONUP) {
+            TPoint now;
+            os::GetCursorPos(&now);
+            const int moved = (vertical ? now.y : now.x) - start;
+            const int position = std::clamp(startPos + static_cast<int>(static_cast<int64_t>(moved) * maxPos / room), 0, maxPos);
+            if (vertical)
+                SetTopRow(position);
+            else
+                SetLeftCoord(position);
+            if (m.message == os::WM_LBUTTONUP)
+                break;
+            continue;
+        }
+        if (m.message == os::WM_KEYDOWN && m.wParam == os::VK_ESCAPE)
+            break;
+        os::TranslateMessage(&m);
+        os::DispatchMessage(&m);
+        if (os::GetCapture() != GetWindowHandle())
+            break;
+    }
+    if (os::GetCapture() == GetWindowHandle())
+        os::ReleaseCapture();
+}
+
+} // namespace grid
