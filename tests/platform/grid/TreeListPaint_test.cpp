@@ -1,0 +1,209 @@
+// How the tree list looks: bands, headers, rows with their tree part and grid lines, scrolling
+// through a few hundred rows, the custom draw event and the hook after painting, the border of
+// each look, and where its parts lie (cell rectangles and the hit test).
+#include "GridTestSupport.h"
+
+#include "vcl/ImgList.h"
+
+namespace {
+
+using namespace grid;
+using gridtest::GridTest;
+
+class TreeListPaint : public GridTest {
+protected:
+    // Three columns under one band, 300 rows of devices; every tenth row has two children.
+    void FillDevices() {
+        MakeForm(360, 240);
+        MakeGrid({{"Designator", 110}, {"Type", 120}, {"Source", 100}});
+        Grid->GetBands()->Add()->SetCaption("Embedded Cores");
+        Grid->SetShowBands(true);
+        Grid->SetShowGrid(true);
+        Grid->BeginUpdate();
+        for (int i = 0; i < 300; ++i) {
+            TdxTreeListNode* node = AddRow({"U" + std::to_string(i), i % 3 ? "Processor" : "Memory", "core" + std::to_string(i)});
+            if (i % 10 == 0) {
+                AddRow({"U" + std::to_string(i) + ".a", "Clock"}, node);
+                AddRow({"U" + std::to_string(i) + ".b", "Terminal"}, node);
+                node->Expand(false);
+            }
+        }
+        Grid->EndUpdate();
+    }
+};
+
+TEST_F(TreeListPaint, AGridOfHundredsOfRowsShowsItsFirstPageAndScrollsByLines) {
+    FillDevices();
+    ShowAndPump();
+    ASSERT_EQ(Grid->GetRowCount(), 360);
+    ExpectLooksLike(Form->GetHandle(), "rows_top.png");
+
+    // Three lines down by the scroll bar's messages, then one back by the wheel.
+    for (int i = 0; i < 3; ++i)
+        Grid->Perform(os::WM_VSCROLL, 1, 0);
+    EXPECT_EQ(Grid->GetTopRow(), 3);
+    User.Wheel(CellPoint(Grid->GetRow(5), 1), -os::WHEEL_DELTA);
+    EXPECT_EQ(Grid->GetTopRow(), 3 + vcl::Mouse().GetWheelScrollLines());
+    Grid->Perform(os::WM_VSCROLL, 7, 0); // to the bottom
+    Pump();
+    EXPECT_EQ(Grid->GetTopRow() + Grid->GetPageRowCount(), 360);
+    ExpectLooksLike(Form->GetHandle(), "rows_bottom.png");
+}
+
+TEST_F(TreeListPaint, TheCustomDrawEventColoursCellsChangesTextsOrDrawsCellsItself) {
+    MakeForm(300, 120);
+    MakeGrid({{"Project", 110}, {"Location", 150}});
+    Grid->SetShowRoot(false);
+    TdxTreeListNode* root = AddRow({"Board.PrjPcb", "/designs/boards/very/deep/folder/"});
+    AddRow({"Core", "/designs/cores/"}, root);
+    root->Expand(true);
+    Grid->OnCustomDrawCell = [](vcl::TObject*, TdxCellDrawParams& p) {
+        if (p.Node->GetLevel() == 0) {
+            // Root rows: grey with white bold text.
+            p.Color = 0x808080;
+            p.Font->SetColor(vcl::clWhite);
+            p.Font->SetStyle({vcl::fsBold});
+        } else if (p.Column->GetIndex() == 1) {
+            // Drawn here entirely: a yellow cell with a mark at its left.
+            p.Canvas->GetBrush()->SetColor(vcl::clYellow);
+            p.Canvas->FillRect(p.Rect);
+            p.Canvas->GetBrush()->SetColor(vcl::clBlack);
+            p.Canvas->FillRect(vcl::Rect(p.Rect.left + 3, p.Rect.top + 2, p.Rect.left + 6, p.Rect.bottom - 2));
+            p.Done = true;
+        } else {
+            p.Text = "renamed";
+        }
+    };
+    ShowAndPump();
+    const vcl::TRect rootCell = Grid->CellRect(root, 1);
+    EXPECT_EQ(ClientPixel(Grid, rootCell.right - 3, rootCell.top + 2), os::RGB(128, 128, 128));
+    const vcl::TRect childCell = Grid->CellRect(root->GetItem(0), 1);
+    EXPECT_EQ(ClientPixel(Grid, childCell.right - 3, childCell.top + 2), os::RGB(255, 255, 0));
+    EXPECT_EQ(ClientPixel(Grid, childCell.left + 4, childCell.top + 5), os::RGB(0, 0, 0));
+    ExpectLooksLike(Form->GetHandle(), "custom_draw.png");
+}
+
+TEST_F(TreeListPaint, TheHookAfterPaintingDrawsOverEverything) {
+    MakeForm(200, 100);
+    MakeGrid({{"Name", 100}});
+    AddRow({"Frame me"});
+    std::vector<vcl::TRect> drawnOver;
+    Grid->OnAfterPaint = [&](vcl::TObject*, vcl::TCanvas* canvas) {
+        const vcl::TRect r = Grid->CellRect(Grid->GetItem(0), 0);
+        canvas->GetBrush()->SetColor(vcl::clRed);
+        canvas->FrameRect(r);
+        drawnOver.push_back(r);
+    };
+    ShowAndPump();
+    ASSERT_FALSE(drawnOver.empty());
+    const vcl::TRect r = drawnOver.back();
+    EXPECT_EQ(ClientPixel(Grid, r.left, r.top + 3), os::RGB(255, 0, 0));
+    EXPECT_EQ(ClientPixel(Grid, r.right - 1, r.bottom - 2), os::RGB(255, 0, 0));
+}
+
+TEST_F(TreeListPaint, EachLookHasItsBorder) {
+    struct TCase {
+        TdxLookAndFeel Look;
+        vcl::TBorderStyle Style;
+        int Width;
+        int CornerColor; // the system colour of the outermost pixel; -1: the header's face
+    };
+    const TCase cases[] = {
+        {lfStandard, vcl::TBorderStyle::bsSingle, 2, os::COLOR_BTNSHADOW},
+        {lfFlat, vcl::TBorderStyle::bsSingle, 1, os::COLOR_BTNSHADOW},
+        {lfUltraFlat, vcl::TBorderStyle::bsSingle, 1, os::COLOR_BTNSHADOW},
+        {lfUltraFlat, vcl::TBorderStyle::bsNone, 0, -1},
+    };
+    MakeForm(200, 100);
+    MakeGrid({{"Name", 100}});
+    ShowAndPump();
+    for (const TCase& c : cases) {
+        Grid->SetLookAndFeel(c.Look);
+        Grid->SetBorderStyle(c.Style);
+        Pump();
+        os::RECT window;
+        os::GetWindowRect(Grid->GetHandle(), &window);
+        const vcl::TPoint client = Grid->ClientToScreen(vcl::Point(0, 0));
+        EXPECT_EQ(client.x - window.left, c.Width) << int(c.Look);
+        const os::COLORREF corner = ScreenPixel(window.left + 5, window.top);
+        EXPECT_EQ(corner, os::GetSysColor(c.CornerColor < 0 ? os::COLOR_BTNFACE : c.CornerColor)) << int(c.Look);
+    }
+    // The ultra-flat frame is one line all round; the flat one lights its bottom edge.
+    Grid->SetBorderStyle(vcl::TBorderStyle::bsSingle);
+    Grid->SetLookAndFeel(lfFlat);
+    Pump();
+    os::RECT window;
+    os::GetWindowRect(Grid->GetHandle(), &window);
+    EXPECT_EQ(ScreenPixel(window.left + 5, window.bottom - 1), os::GetSysColor(os::COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(TreeListPaint, TheHitTestNamesThePartUnderAPoint) {
+    MakeForm(400, 200);
+    MakeGrid({{"Name", 120}, {"Kind", 100}});
+    Grid->GetBands()->Add()->SetCaption("Devices");
+    Grid->SetShowBands(true);
+    vcl::TImageList images(nullptr);
+    vcl::TBitmap picture;
+    picture.SetSize(16, 16);
+    images.Add(&picture, nullptr);
+    Grid->SetImages(&images);
+    TdxTreeListNode* parent = AddRow({"Chain", "JTAG"});
+    parent->SetImageIndex(0);
+    TdxTreeListNode* child = AddRow({"FPGA", "Device"}, parent);
+    parent->Expand(false);
+    ShowAndPump();
+    const vcl::TRect header = Grid->GetHeaderRect();
+    const vcl::TRect parentName = Grid->CellRect(parent, 0);
+    const vcl::TRect childName = Grid->CellRect(child, 0);
+    const vcl::TRect childKind = Grid->CellRect(child, 1);
+    const int indent = Grid->GetIndent();
+    struct TCase {
+        const char* Where;
+        vcl::TPoint Point;
+        TdxHitTest Kind;
+        TdxTreeListNode* Node;
+        int Column;
+    };
+    const TCase cases[] = {
+        {"band", vcl::Point(30, header.top - 3), TdxHitTest::htBand, nullptr, 0},
+        {"header", vcl::Point(150, header.top + 4), TdxHitTest::htColumn, nullptr, 1},
+        {"header edge", vcl::Point(parentName.right - 1, header.top + 4), TdxHitTest::htColumnEdge, nullptr, 0},
+        {"button", vcl::Point(indent / 2, parentName.top + 8), TdxHitTest::htButton, parent, 0},
+        {"image", vcl::Point(indent + 5, parentName.top + 8), TdxHitTest::htIcon, parent, 0},
+        {"text", vcl::Point(parentName.right - 10, parentName.top + 8), TdxHitTest::htCell, parent, 0},
+        {"indent", vcl::Point(indent / 2, childName.top + 5), TdxHitTest::htIndent, child, 0},
+        {"other cell", vcl::Point(childKind.left + 5, childKind.top + 5), TdxHitTest::htCell, child, 1},
+        {"right", vcl::Point(childKind.right + 20, childKind.top + 5), TdxHitTest::htRight, child, -1},
+        {"below", vcl::Point(40, childName.bottom + 30), TdxHitTest::htBelow, nullptr, 0},
+    };
+    for (const TCase& c : cases) {
+        const TdxHitInfo hit = Grid->GetHitInfo(c.Point);
+        EXPECT_EQ(hit.Kind, c.Kind) << c.Where;
+        EXPECT_EQ(hit.Node, c.Node) << c.Where;
+        EXPECT_EQ(hit.Column, c.Column) << c.Where;
+    }
+    EXPECT_EQ(childName.top, parentName.bottom);
+    EXPECT_EQ(childKind.left, childName.right);
+    EXPECT_EQ(Grid->GetNodeAt(childKind.left + 2, childKind.top + 2), child);
+    Grid->SetImages(nullptr);
+}
+
+TEST_F(TreeListPaint, AutoWidthSharesTheClientWidthInProportion) {
+    MakeForm(300, 100);
+    MakeGrid({{"Key", 287}, {"Value", 251}});
+    Grid->SetBorderStyle(vcl::TBorderStyle::bsNone);
+    Grid->SetOptions(Grid->GetOptions() + TdxTreeListOptions{aoAutoWidth});
+    ShowAndPump();
+    const int width = Grid->GetClientWidth();
+    const int first = Grid->GetColumn(0)->GetDisplayWidth();
+    const int second = Grid->GetColumn(1)->GetDisplayWidth();
+    EXPECT_EQ(first + second, width);
+    EXPECT_EQ(first, 287 * width / (287 + 251));
+    // A hidden column gives its share to the others.
+    Grid->GetColumn(0)->SetVisible(false);
+    EXPECT_EQ(Grid->GetColumn(1)->GetDisplayWidth(), width);
+    EXPECT_EQ(Grid->GetColumn(0)->GetDisplayWidth(), 0);
+    EXPECT_EQ(Grid->GetVisibleColumn(0), Grid->GetColumn(1));
+}
+
+} // namespace
