@@ -202,7 +202,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
         SetFocus();
     const TdxHitInfo hit = GetHitInfo(Point(x, y));
     if (hit.Kind == TdxHitTest::htColumn || hit.Kind == TdxHitTest::htColumnEdge) {
-        if (button == mbLeft && !shift.Contains(ssDouble))
+        if (button == mbLeft)
             HeaderMouseDown(shift, hit, Point(x, y));
     } else if (hit.Node) {
         RowsMouseDown(button, shift, hit);
@@ -534,7 +534,8 @@ void TCustomdxTreeList::ProcessGridKey(os::WORD& key, TShiftState shift) {
 
 void TCustomdxTreeList::KeyPress(char16_t& key) {
     TCustomControl::KeyPress(key);
-    if (key == 0 || GetEditing())
+    // Characters typed with Ctrl held belong to shortcuts, not to the search or an edit.
+    if (key == 0 || GetEditing() || os::GetKeyState(os::VK_CONTROL) < 0)
         return;
     if (FOptionsEx.Contains(aoAutoSearch) && (key >= u' ' || key == u'\b')) {
         ProcessSearchKey(key);
