@@ -1,0 +1,102 @@
+// The tree list with 10,000 nodes of three texts each: filling it inside one update (the nodes
+// made, their texts set, the rows and indexes worked out once at the end), and painting one
+// screen of it (an 800 x 600 window of rows, headers and grid lines, off-screen first).
+#include "grid/dxTL.h"
+
+#include "os/OsContext.h"
+#include "vcl/Forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kNodes = 10000;
+
+// A fresh operating-system context over a temporary folder, with a form holding a tree list of
+// three columns.
+class TGridBench {
+public:
+    TGridBench() : FRoot(MakeRoot()), FContext(std::make_unique<os::TScopedOsContext>(Settings(FRoot))) {
+        FContext->Context().SetGuiThread();
+        Form = vcl::Create<vcl::TForm>(&vcl::Application());
+        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
+        Form->SetBounds(0, 0, 800, 600);
+        Grid = vcl::Create<grid::TdxTreeList>(Form);
+        Grid->SetParent(Form);
+        Grid->SetAlign(vcl::alClient);
+        Grid->SetShowGrid(true);
+        for (const char* caption : {"Designator", "Type", "Source"})
+            Grid->CreateColumn()->SetCaption(caption);
+        Form->Show();
+    }
+    ~TGridBench() {
+        vcl::DestroyToolkitGlobals();
+        FContext.reset();
+        std::filesystem::remove_all(FRoot);
+    }
+
+    void Fill() {
+        Grid->BeginUpdate();
+        for (int i = 0; i < kNodes; ++i) {
+            grid::TdxTreeListNode* node = Grid->Add();
+            node->SetStrings(0, "U" + std::to_string(i));
+            node->SetStrings(1, i % 3 ? "Processor" : "Memory");
+            node->SetStrings(2, "core_" + std::to_string(i) + ".SchDoc");
+        }
+        Grid->EndUpdate();
+    }
+
+    vcl::TForm* Form = nullptr;
+    grid::TdxTreeList* Grid = nullptr;
+
+private:
+    static std::string MakeRoot() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_grid_XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }
+    static os::TOsSettings Settings(const std::string& root) {
+        os::TOsSettings settings;
+        settings.RegistryRoot = root + "/registry";
+        settings.RuntimeFolder = root + "/run";
+        settings.TempFolder = root + "/temp/";
+        std::filesystem::create_directories(root + "/temp");
+        return settings;
+    }
+    std::string FRoot;
+    std::unique_ptr<os::TScopedOsContext> FContext;
+};
+
+void BM_FillTenThousandNodes(benchmark::State& state) {
+    TGridBench bench;
+    for (auto _ : state) {
+        bench.Fill();
+        benchmark::DoNotOptimize(bench.Grid->GetRowCount());
+        state.PauseTiming();
+        bench.Grid->ClearNodes();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+}
+BENCHMARK(BM_FillTenThousandNodes)->Unit(benchmark::kMillisecond);
+
+void BM_PaintScreenOfTenThousandNodes(benchmark::State& state) {
+    TGridBench bench;
+    bench.Fill();
+    bench.Grid->SetTopRow(kNodes / 2);
+    bench.Grid->Repaint();
+    for (auto _ : state) {
+        bench.Grid->Invalidate();
+        bench.Grid->Update();
+    }
+    state.counters["rows_per_screen"] = bench.Grid->GetPageRowCount();
+}
+BENCHMARK(BM_PaintScreenOfTenThousandNodes)->Unit(benchmark::kMillisecond);
+
+} // namespace
