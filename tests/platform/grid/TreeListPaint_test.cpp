@@ -206,4 +206,37 @@ TEST_F(TreeListPaint, AutoWidthSharesTheClientWidthInProportion) {
     EXPECT_EQ(Grid->GetVisibleColumn(0), Grid->GetColumn(1));
 }
 
+TEST_F(TreeListPaint, NodesShowTheirImageAndTheSelectedOneWhileSelected) {
+    MakeForm(200, 100);
+    MakeGrid({{"Project", 150}});
+    vcl::TImageList images(nullptr);
+    for (vcl::TColor color : {vcl::clRed, vcl::clLime}) {
+        vcl::TBitmap picture;
+        picture.SetSize(16, 16);
+        picture.GetCanvas()->GetBrush()->SetColor(color);
+        picture.GetCanvas()->FillRect(vcl::Rect(0, 0, 16, 16));
+        images.Add(&picture, nullptr);
+    }
+    Grid->SetImages(&images);
+    Grid->SetShowRoot(false);
+    TdxTreeListNode* first = AddRow({"Board.PrjPcb"});
+    TdxTreeListNode* second = AddRow({"Cores.PrjFpg"});
+    for (TdxTreeListNode* node : {first, second}) {
+        node->SetImageIndex(0);
+        node->SetSelectedIndex(1);
+    }
+    second->SetFocused(true);
+    ShowAndPump();
+    auto imagePixel = [&](TdxTreeListNode* node) {
+        const vcl::TRect r = Grid->CellRect(node, 0);
+        return ClientPixel(Grid, r.left + 8, (r.top + r.bottom) / 2);
+    };
+    EXPECT_EQ(imagePixel(first), os::RGB(255, 0, 0));
+    EXPECT_EQ(imagePixel(second), os::RGB(0, 255, 0));
+    // The text starts after the image.
+    EXPECT_EQ(Grid->GetHitInfo(vcl::Point(Grid->CellRect(first, 0).left + 20, Grid->CellRect(first, 0).top + 5)).Kind,
+              TdxHitTest::htCell);
+    Grid->SetImages(nullptr);
+}
+
 } // namespace
