@@ -272,9 +272,23 @@ TCustomdxInspector::TCustomdxInspector(TComponent* owner) : TCustomControl(owner
 TCustomdxInspector::~TCustomdxInspector() {
     FEditor = nullptr;
     FParkedEditors.clear();
-    for (TdxInspectorRow* row : FRows)
+    DetachRows();
+}
+
+void TCustomdxInspector::BeforeDestruction() {
+    // The rows are told before the owned ones among them are freed.
+    DetachRows();
+    TCustomControl::BeforeDestruction();
+}
+
+void TCustomdxInspector::DetachRows() {
+    for (TdxInspectorRow* row : FRows) {
         row->FInspector = nullptr;
+        RemoveFreeNotification(row);
+    }
     FRows.clear();
+    FFocusedRow = nullptr;
+    FEditingRow = nullptr;
 }
 
 TdxInspectorRow* TCustomdxInspector::GetRow(int index) const {

@@ -214,6 +214,7 @@ protected:
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void WMGetDlgCode(vcl::TMessage& message) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void BeforeDestruction() override;
 
     void EditorKeyDown(TdxInplaceEdit* editor, os::WORD& key, vcl::TShiftState shift) override;
     void EditorKeyPress(TdxInplaceEdit* editor, char16_t& key) override;
@@ -224,6 +225,7 @@ private:
     friend class TdxInspectorRow;
     void AddRow(TdxInspectorRow* row);
     void RemoveRow(TdxInspectorRow* row);
+    void DetachRows();
     void ParkEditor();
     bool CommitFromUser();
     void MoveFocus(int delta);

@@ -43,9 +43,28 @@ TCustomdxTreeList::~TCustomdxTreeList() {
     FSelection.clear();
     FFocusedNode = nullptr;
     FRoots.clear();
-    for (TdxTreeListColumn* column : FColumns)
+    DetachColumns();
+}
+
+void TCustomdxTreeList::BeforeDestruction() {
+    // The columns are told before the owned ones among them are freed.
+    FDestroying = true;
+    DetachColumns();
+    TCustomControl::BeforeDestruction();
+}
+
+void TCustomdxTreeList::DetachColumns() {
+    for (TdxTreeListColumn* column : FColumns) {
         column->FTreeList = nullptr;
+        RemoveFreeNotification(column);
+    }
     FColumns.clear();
+    FDisplayOrder.clear();
+    FSortColumns.clear();
+    FVisibleColumns.clear();
+    FFocusedColumn = nullptr;
+    FPressedColumn = nullptr;
+    FEditingColumn = nullptr;
 }
 
 // ---- Settings -------------------------------------------------------------------------------------------------

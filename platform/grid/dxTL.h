@@ -631,6 +631,7 @@ protected:
     void CMFontChanged(vcl::TMessage& message) override;
     void CMColorChanged(vcl::TMessage& message) override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void BeforeDestruction() override;
     virtual void WMHScroll(vcl::TMessage& message);
     virtual void WMVScroll(vcl::TMessage& message);
 
@@ -694,6 +695,7 @@ private:
     int HeaderHeight();
     int BandHeight();
     int FontHeight(vcl::TFont* font);
+    vcl::TFont* ResetCellFont(TColor color);
 
     // Scroll bars and border (dxTL_Scroll.cpp)
     void UpdateScrollBars();
@@ -724,6 +726,7 @@ private:
     void SelectionChanged(bool countChanged);
     void FontsChanged();
     void DoLayout();
+    void DetachColumns();
 
     // Nodes and their indexes; the indexes and rows are worked out again when marked stale.
     std::vector<std::unique_ptr<TdxTreeListNode>> FRoots;

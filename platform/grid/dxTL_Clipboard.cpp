@@ -132,8 +132,7 @@ void TCustomdxTreeList::CopySelectionPicture() {
             params.Text = params.Node->GetStrings(columns[c]->GetIndex());
             params.Color = columns[c]->GetColor() != clNone ? columns[c]->GetColor() : GetColor();
             params.Alignment = columns[c]->GetAlignment();
-            FCellFont->Assign(GetFont());
-            params.Font = FCellFont.get();
+            params.Font = ResetCellFont(GetFont()->GetColor());
             DoCustomDrawCell(params);
             if (params.Done)
                 continue;

@@ -70,6 +70,19 @@ void DrawSortMark(os::HDC dc, const TRect& rect, TdxSortOrder order) {
 
 bool TCustomdxTreeList::IsFirstColumn(int position) const { return position == 0; }
 
+TFont* TCustomdxTreeList::ResetCellFont(TColor color) {
+    // The cell's copy of the font is made anew only when a handler changed more than its colour,
+    // so that painting a screen does not make a font per cell.
+    const TFont* font = GetFont();
+    TFont* cell = FCellFont.get();
+    if (cell->GetName() != font->GetName() || cell->GetHeight() != font->GetHeight() ||
+        cell->GetStyle() != font->GetStyle() || cell->GetCharset() != font->GetCharset() ||
+        cell->GetPitch() != font->GetPitch())
+        cell->Assign(const_cast<TFont*>(font));
+    cell->SetColor(color);
+    return cell;
+}
+
 int TCustomdxTreeList::NodeIndent(TdxTreeListNode* node) const {
     return (node->GetLevel() + (FShowRoot ? 1 : 0)) * FIndent;
 }
@@ -293,10 +306,7 @@ void TCustomdxTreeList::PaintCell(TCanvas* canvas, TdxTreeListNode* node, int po
     params.Text = node->GetStrings(column->GetIndex());
     params.Color = params.Selected ? clHighlight : plain;
     params.Alignment = column->FAlignment;
-    FCellFont->Assign(GetFont());
-    if (params.Selected)
-        FCellFont->SetColor(clHighlightText);
-    params.Font = FCellFont.get();
+    params.Font = ResetCellFont(params.Selected ? clHighlightText : GetFont()->GetColor());
     params.Rect = content;
     if (IsFirstColumn(position))
         params.Rect.left = PaintTreePart(canvas, node, content, GetColor());

@@ -272,6 +272,7 @@ void TCustomdxTreeList::UpdateScrollBars() {
     if (FUpdatingBars || !HandleAllocated())
         return;
     TFlagScope updating(FUpdatingBars);
+    EnsureColumnLayout();
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);
     const int border = GetBorderWidth();
