@@ -1,0 +1,116 @@
+// What the workbench tests share: the host stand-in in the same process (its flat functions are
+// this program's own exports), a workspace double that owns what is tested, the service doubles in
+// place, and a listener that writes every notification the host delivers into the workspace
+// double's call list, so that one sequence shows the host's part and the workspace's part in order.
+#pragma once
+
+#include "common/DeviceDoubles.h"
+#include "common/DeviceTestSupport.h"
+#include "common/ServiceDoubles.h"
+#include "common/TestPaths.h"
+
+#include "OblenVaskor/TestApi.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_WorkspaceAccess.h"
+#include "RTL/Rt_CompanionLibraries.h"
+#include "host/Host.h"
+#include "host/Notifications.h"
+#include "os/Modules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
+
+namespace s3test {
+
+using rtl::ComPtr;
+using s2test::TWorkspaceDouble;
+
+// Writes "Host <notification>" into the call list it is given.
+class TNotificationListener : public rtl::Implements<rtl::TInterfacedObject, gorvik::INotificationHandler> {
+public:
+    explicit TNotificationListener(std::vector<std::string>& calls) : FCalls(calls) {}
+    rtl::HRESULT HandleNotification(rtl::IInterface* notification) override {
+        FCalls.push_back("Host " + host::DescribeNotification(notification));
+        return rtl::S_OK;
+    }
+
+private:
+    std::vector<std::string>& FCalls;
+};
+
+class WorkbenchTest : public s2test::S2Test {
+protected:
+    WorkbenchTest() {
+        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
+        gorvik::BindClientAPI();
+        gorvik::FinalizeWorkspaceAccessUnit();
+        host::THostSettings settings;
+        settings.InstallRoot = InstallFolder;
+        settings.SettingsFolder = Temp / "settings";
+        Host = std::make_unique<host::THost>(settings);
+        gorvik::SetClient(Host->Client());
+        Workspace = TWorkspaceDouble::Create();
+        Listener = ComPtr<TNotificationListener>(new TNotificationListener(Workspace->Calls));
+        Host->RegisterNotificationHandler(Listener.get());
+    }
+    ~WorkbenchTest() override {
+        Host->UnregisterNotificationHandler(Listener.get());
+        gorvik::SetClient(nullptr);
+        gorvik::FinalizeWorkspaceAccessUnit();
+        Host.reset();
+    }
+
+    // A fresh host whose design workspace is not offered to the plug-in.
+    void RestartHostWithoutWorkspace() {
+        Host->UnregisterNotificationHandler(Listener.get());
+        gorvik::SetClient(nullptr);
+        gorvik::FinalizeWorkspaceAccessUnit();
+        Host.reset();
+        host::THostSettings settings;
+        settings.InstallRoot = InstallFolder;
+        settings.SettingsFolder = Temp / "settings";
+        settings.ProvideWorkspaceLibrary = false;
+        Host = std::make_unique<host::THost>(settings);
+        gorvik::SetClient(Host->Client());
+        Host->RegisterNotificationHandler(Listener.get());
+    }
+
+    // What the plug-in asked of one host service ("" for all), as call texts.
+    std::vector<std::string> HostCalls(std::string_view service, std::string_view operation = {}) const {
+        return Host->Log().Texts(service, operation);
+    }
+
+    // The JTAG device library stand-in in the installation's "System" folder, with an empty bench.
+    void InstallJTagLibrary() {
+        std::filesystem::create_symlink(gorvik::test::TestPath("GORVIK_OBLENVASKOR"), InstallFolder + "System/OblenVaskor.so");
+        rtl::CheckResult(gorvik::ScanJTagPorts()); // loads it
+    }
+    // What the library recorded, as its JSON text.
+    std::string JTagLibraryReport() const {
+        auto report = reinterpret_cast<oblenvaskor::TGetReport>(
+            os::GetProcAddress(os::GetModuleHandle("OblenVaskor.dll"), "OblenVaskorTest_GetReport"));
+        if (!report)
+            throw std::runtime_error("the JTAG library stand-in is not loaded");
+        std::string text(static_cast<size_t>(report(nullptr, 0)), '\0');
+        report(text.data(), static_cast<int32_t>(text.size()));
+        text.pop_back(); // the terminator
+        return text;
+    }
+
+    std::unique_ptr<host::THost> Host;
+    ComPtr<TWorkspaceDouble> Workspace;
+    TServiceDoubles Services;
+
+private:
+    ComPtr<TNotificationListener> Listener;
+    TScopedServiceDoubles FServicesInPlace{Services};
+};
+
+} // namespace s3test
