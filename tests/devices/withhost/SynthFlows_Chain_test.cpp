@@ -333,6 +333,39 @@ TEST_F(SynthFlowsTest, CompileThatDoesNotSucceedLeavesTheMarker) {
     }
 }
 
+// ---- Embedded download --------------------------------------------------------------------------------
+
+TEST_F(SynthFlowsTest, DownloadCountsUntilTheProgramGetsALaterDate) {
+    host::THostProject& soft = OpenSoft();
+    auto download = gorvik::TFlowStage_DownloadEmbeddedProject::Create(AsProject(soft), Device("KL3S400").get());
+    EXPECT_EQ(download->Caption, "Download Soft");
+    EXPECT_EQ(download->Description, "Download hex file for Soft");
+    EXPECT_EQ(StateOf(*download), gorvik::psNoOutput) << "never downloaded";
+
+    ASSERT_EQ(Run(*download), gorvik::prDone) << LastError();
+    EXPECT_EQ(download->LastDownloadTime, soft.LastDownload);
+    EXPECT_EQ(StateOf(*download), gorvik::psUpToDate);
+
+    // The same path in other letter case keeps the last download.
+    download->SetProjectText(rtl::UpperCase(SoftPath()));
+    EXPECT_EQ(StateOf(*download), gorvik::psUpToDate);
+    download->SetProjectText(SoftPath());
+
+    // A program of the same date does not count as new; a later one does.
+    EXPECT_EQ(StateOf(*download), gorvik::psUpToDate);
+    soft.LastDownload += 1;
+    EXPECT_EQ(StateOf(*download), gorvik::psNoOutput);
+
+    // Another project forgets the download and takes its name.
+    download->SetProjectText(BoardPath());
+    EXPECT_EQ(download->LastDownloadTime, 0);
+    EXPECT_EQ(download->Name, "Download Board");
+
+    // Without target the stage fails at once.
+    auto targetless = gorvik::TFlowStage_DownloadEmbeddedProject::Create(AsProject(soft), nullptr);
+    EXPECT_EQ(Run(*targetless), gorvik::prFailed);
+}
+
 // ---- Memory sizes --------------------------------------------------------------------------------------
 
 TEST(MemorySizeTest, ReadsSuffixesHexAndSigns) {
