@@ -1,6 +1,8 @@
 #include "portal/PortalObjects.h"
 
+#include "portal/Portal_DLS_Lists.h"
 #include "portal/Portal_FIN.h"
+#include "portal/Portal_PRJ_Lists.h"
 #include "portal/Portal_PRT_Lists.h"
 #include "portal/Portal_PRT_SelfService.h"
 
@@ -54,6 +56,13 @@ void InitializePortalObjects() {
     RegisterPRTCaseClasses();
     RegisterPRTListClasses();
     RegisterPRTSelfServiceClasses();
+
+    // Projects and training videos.
+    RegisterPRJRecordClasses();
+    RegisterPRJListClasses();
+    RegisterDLSPresentationClasses();
+    RegisterDLSTopicClasses();
+    RegisterDLSListClasses();
 }
 
 void FinalizePortalObjects() {}

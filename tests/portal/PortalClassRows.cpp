@@ -107,6 +107,128 @@ const std::vector<TPortalClassRow>& PortalClassRows() {
          "LanguageLocaleKey string; LastName string; LocaleSidKey string; TimeZoneSidKey string; "
          "Username string; LastLoginDate date-time; SuperUser boolean; IsActive boolean; "
          "Contact record TPRT_Contact; UserRightsString string"},
+        // Projects: records
+        {"TPRJ_Milestone", "PRJ_Milestone", "PRT_Object",
+         "MilestoneName string; ProjectGUID string; Deliverables string; TargetDate date-time"},
+        {"TPRJ_Portfolio", "PRJ_Portfolio", "PRT_Object", "PortfolioName string"},
+        {"TPRJ_Program", "PRJ_Program", "PRT_Object", "ProgramName string; PortfolioGUID string"},
+        {"TPRJ_Project", "PRJ_Project", "PRT_Object",
+         "ProjectName string; AccountGUID string; Background string; ContactGUID string; FeatureGUID string; "
+         "InitiativeGUID string; Objectives string; OpportunityGUID string; PartnershipGUID string; "
+         "Priority double; ProgramGUID string; ProjectNumber string; ReleaseGUID string; "
+         "Days_Remaining double; Project_Duration double; Project_End_Date date-time; "
+         "Project_Stage string; Project_Start_Date date-time; Project_Status string; "
+         "Status_Description string"},
+        {"TPRJ_ProjectTask", "PRJ_ProjectTask", "PRT_Object",
+         "ProjectTaskName string; CampaignGUID string; Description string; ExpectedCompletionDate date-time; "
+         "ParentTaskGUID string; Progress double; Release_Note_Scope string; Release_Notes_Area string; "
+         "Release_Notes string; Release string; ProjectGUID string; StartDate date-time; "
+         "TaskStatus string; TaskID string"},
+        {"TPRJ_Release", "PRJ_Release", "PRT_Object",
+         "ReleaseName string; PlannedReleaseDate date-time; ReleaseProgramGUID string"},
+        {"TPRJ_ReleaseProgram", "PRJ_ReleaseProgram", "PRT_Object", "ReleaseProgramName string"},
+        // Projects: results and class info
+        {"TResult_GetPRJ_Milestones", "Result_GetPRJ_Milestones", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_Milestone"},
+        {"TResult_GetPRJ_Portfolios", "Result_GetPRJ_Portfolios", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_Portfolio"},
+        {"TResult_GetPRJ_Programs", "Result_GetPRJ_Programs", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_Program"},
+        {"TResult_GetPRJ_ProjectTasks", "Result_GetPRJ_ProjectTasks", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_ProjectTask"},
+        {"TResult_GetPRJ_Projects", "Result_GetPRJ_Projects", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_Project"},
+        {"TResult_GetPRJ_ReleasePrograms", "Result_GetPRJ_ReleasePrograms", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_ReleaseProgram"},
+        {"TResult_GetPRJ_Releases", "Result_GetPRJ_Releases", "PRT_Result",
+         "ExecutionDate date-time; Records list of TPRJ_Release"},
+        {"TPRJ_ClassInfo", "PRJ_ClassInfo", "PRT_Result",
+         "Portfolios list of TPRJ_Portfolio; Programs list of TPRJ_Program; "
+         "ReleasePrograms list of TPRJ_ReleaseProgram; Releases list of TPRJ_Release; "
+         "Projects list of TPRJ_Project; ProjectTasks list of TPRJ_ProjectTask; "
+         "Milestones list of TPRJ_Milestone"},
+        {"TPRJ_ProjectDetails", "PRJ_ProjectDetails", "PRT_Result", "ProjectTasks list of TPRJ_ProjectTask"},
+        // Training videos: categories, chapters and presentations
+        {"TDLS_Category", "DLS_Category", "PRT_Object",
+         "CategoryName string; Index integer; Kind string; TitleEN string; TitleFR string; TitleDE string; "
+         "TitleJP string; TitleCN string; TitleKR string; DescriptionEN string; DescriptionFR string; "
+         "DescriptionDE string; DescriptionJP string; DescriptionCN string; DescriptionKR string"},
+        {"TDLS_CategoryUsage", "DLS_CategoryUsage", "PRT_Object",
+         "AutoName string; Index integer; CategoryGUID string; PresentationGUID string; "
+         "TitleOverrideEN string; TitleOverrideFR string; TitleOverrideDE string; TitleOverrideJP string; "
+         "TitleOverrideCN string; TitleOverrideKR string"},
+        {"TDLS_Chapter", "DLS_Chapter", "PRT_Object",
+         "ChapterName string; Index integer; TopicGUID string; TitleEN string; TitleFR string; "
+         "TitleDE string; TitleJP string; TitleCN string; TitleKR string; SlideShowEN string; "
+         "SlideShowFR string; SlideShowDE string; SlideShowJP string; SlideShowCN string; "
+         "SlideShowKR string; VideoEN string; VideoFR string; VideoDE string; VideoJP string; "
+         "VideoCN string; VideoKR string"},
+        {"TDLS_Cuepoint", "DLS_Cuepoint", "PRT_Object",
+         "InstanceName string; Data string; Mode string; ChapterGUID string; Time double"},
+        {"TDLS_Presentation", "DLS_Presentation", "PRT_Object",
+         "PresentationName string; ViewerGUID string; TitleEN string; TitleFR string; TitleDE string; "
+         "TitleJP string; TitleCN string; TitleKR string; DescriptionEN string; DescriptionFR string; "
+         "DescriptionDE string; DescriptionJP string; DescriptionCN string; DescriptionKR string"},
+        {"TDLS_Presenter", "DLS_Presenter", "PRT_Object",
+         "PresenterName string; TitleCN string; TitleDE string; TitleEN string; TitleFR string; "
+         "TitleJP string; TitleKR string; Thumbnail_Big string; Thumbnail_Small string"},
+        // Training videos: topics, subtitles and viewing
+        {"TDLS_Subtitle", "DLS_Subtitle", "PRT_Object",
+         "SubtitleName string; Time double; ChapterGUID string; CaptionEN string; CaptionFR string; "
+         "CaptionDE string; CaptionJP string; CaptionCN string; CaptionKR string"},
+        {"TDLS_Topic", "DLS_Topic", "PRT_Object",
+         "AutoName string; ViewerGUID string; PresenterGUID string; Thumbnail_Big string; "
+         "Thumbnail_Small string; PlayTime string; TitleEN string; TitleFR string; TitleDE string; "
+         "TitleJP string; TitleCN string; TitleKR string; DescriptionEN string; DescriptionFR string; "
+         "DescriptionDE string; DescriptionJP string; DescriptionCN string; DescriptionKR string"},
+        {"TDLS_TopicGroup", "DLS_TopicGroup", "PRT_Object",
+         "Index integer; TopicGroupName string; CategoryGUID string; TitleEN string; TitleFR string; "
+         "TitleDE string; TitleJP string; TitleCN string; TitleKR string; DescriptionEN string; "
+         "DescriptionFR string; DescriptionDE string; DescriptionJP string; DescriptionCN string; "
+         "DescriptionKR string"},
+        {"TDLS_TopicUsage", "DLS_TopicUsage", "PRT_Object",
+         "InstanceName string; TitleOverrideCN string; TitleOverrideDE string; TitleOverrideEN string; "
+         "TitleOverrideFR string; TitleOverrideJP string; TitleOverrideKR string; TopicGroupGUID string; "
+         "TopicGUID string; Index integer"},
+        {"TDLS_VideoPlayback", "DLS_VideoPlayback", "PRT_Object",
+         "ChapterGUID string; ContactGUID string; SessionGUID string; LanguageGUID string; "
+         "PresentationGUID string; StartPosition double; StopPosition double; Kind string"},
+        {"TDLS_Viewer", "DLS_Viewer", "PRT_Object",
+         "InstanceName string; AltDesktopHeight integer; AltDesktopWidth integer; AltHeight integer; "
+         "AltWidth integer; Height integer; Width integer"},
+        // Training videos: results and class info
+        {"TResult_GetDLS_Categories", "Result_GetDLS_Categories", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Category"},
+        {"TResult_GetDLS_CategoryUsages", "Result_GetDLS_CategoryUsages", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_CategoryUsage"},
+        {"TResult_GetDLS_Chapters", "Result_GetDLS_Chapters", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Chapter"},
+        {"TResult_GetDLS_Cuepoints", "Result_GetDLS_Cuepoints", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Cuepoint"},
+        {"TResult_GetDLS_Presentations", "Result_GetDLS_Presentations", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Presentation"},
+        {"TResult_GetDLS_Presenters", "Result_GetDLS_Presenters", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Presenter"},
+        {"TResult_GetDLS_Subtitles", "Result_GetDLS_Subtitles", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Subtitle"},
+        {"TResult_GetDLS_TopicGroups", "Result_GetDLS_TopicGroups", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_TopicGroup"},
+        {"TResult_GetDLS_Topics", "Result_GetDLS_Topics", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Topic"},
+        {"TResult_GetDLS_TopicUsages", "Result_GetDLS_TopicUsages", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_TopicUsage"},
+        {"TResult_GetDLS_VideoPlaybacks", "Result_GetDLS_VideoPlaybacks", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_VideoPlayback"},
+        {"TResult_GetDLS_Viewers", "Result_GetDLS_Viewers", "PRT_Result",
+         "ExecutionDate date-time; Records list of TDLS_Viewer"},
+        {"TDLS_ClassInfo", "DLS_ClassInfo", "PRT_Result",
+         "Presentations list of TDLS_Presentation; CategoryUsages list of TDLS_CategoryUsage; "
+         "Categories list of TDLS_Category; Topics list of TDLS_Topic; Presenters list of TDLS_Presenter; "
+         "Viewers list of TDLS_Viewer; TopicUsages list of TDLS_TopicUsage; "
+         "TopicGroups list of TDLS_TopicGroup; Chapters list of TDLS_Chapter; "
+         "Cuepoints list of TDLS_Cuepoint; Subtitles list of TDLS_Subtitle; "
+         "VideoPlaybacks list of TDLS_VideoPlayback"},
+        {"TDLS_TopicDetails", "DLS_TopicDetails", "PRT_Result", "Topics list of TDLS_Topic"},
     };
     return rows;
 }

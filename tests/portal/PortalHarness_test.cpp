@@ -160,6 +160,19 @@ const TUnrelatedPair kUnrelatedPairs[] = {
     {"TResult_ContactDetails", "TResult_GetPRT_Contacts"},
     {"TResult_GetPRT_Contacts", "TPRT_ClassInfo"},
     {"TResult_CreateAccountContactSSUser", "TResult_AddUpdate"},
+    // Projects and training videos
+    {"TPRJ_Release", "TPRJ_ReleaseProgram"},
+    {"TPRJ_Portfolio", "TPRJ_ReleaseProgram"},
+    {"TResult_GetPRJ_ProjectTasks", "TPRJ_ProjectDetails"},
+    {"TPRJ_ProjectDetails", "TResult_GetPRJ_ProjectTasks"},
+    {"TResult_GetPRJ_Releases", "TPRJ_ClassInfo"},
+    {"TDLS_Category", "TDLS_CategoryUsage"},
+    {"TDLS_TopicGroup", "TDLS_TopicUsage"},
+    {"TDLS_Viewer", "TDLS_Topic"},
+    {"TDLS_Cuepoint", "TDLS_Subtitle"},
+    {"TResult_GetDLS_Chapters", "TResult_GetDLS_Cuepoints"},
+    {"TDLS_TopicDetails", "TResult_GetDLS_Topics"},
+    {"TDLS_ClassInfo", "TPRJ_ClassInfo"},
 };
 
 TEST(PortalCopyTest, CopyOntoAClassWithoutTheSourcesInterfaceChangesNothing) {

@@ -1,0 +1,17 @@
+#include "portal/Portal_PRJ_Records.h"
+
+namespace gorvik {
+
+void RegisterPRJRecordClasses() {
+    RegisterPortalClasses({
+        &TPRJ_Milestone::ClassInfo,
+        &TPRJ_Portfolio::ClassInfo,
+        &TPRJ_Program::ClassInfo,
+        &TPRJ_Project::ClassInfo,
+        &TPRJ_ProjectTask::ClassInfo,
+        &TPRJ_Release::ClassInfo,
+        &TPRJ_ReleaseProgram::ClassInfo,
+    });
+}
+
+} // namespace gorvik
