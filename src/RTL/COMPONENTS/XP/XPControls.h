@@ -5,8 +5,11 @@
 
 #include "os/Messages.h"
 #include "vcl/Controls.h"
+#include "vcl/Graphics.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace gorvik {
 
@@ -28,6 +31,71 @@ bool IsWindowsXPOrLater();
 // and the system is older than 5.1, else 0.
 uint8_t GetXPThemeMode();
 
+// ---- The palette ----------------------------------------------------------------------------
+
+// The colours and sizes the controls paint with; written only by UpdateXPColors: fixed values in
+// theme mode 1, the system colours (resolved when painted) in modes 0 and 2.
+struct TXPPalette {
+    vcl::TColor Window = vcl::clWindow;
+    vcl::TColor Face = vcl::clBtnFace;
+    vcl::TColor Highlight = vcl::clHighlight;
+    vcl::TColor HighlightText = vcl::clHighlightText;
+    vcl::TColor Shadow = vcl::clBtnShadow;
+    vcl::TColor Light = vcl::clBtnHighlight;
+    vcl::TColor GrayText = vcl::clGrayText;
+    int ScrollBarSize = 17;
+    vcl::TSize CheckBoxSize{0, 0};
+};
+const TXPPalette& XPPalette();
+inline vcl::TColor XPColorWindow() { return XPPalette().Window; }
+inline vcl::TColor XPColorFace() { return XPPalette().Face; }
+inline vcl::TColor XPColorHighlight() { return XPPalette().Highlight; }
+inline vcl::TColor XPColorHighlightText() { return XPPalette().HighlightText; }
+inline vcl::TColor XPColorShadow() { return XPPalette().Shadow; }
+inline vcl::TColor XPColorLight() { return XPPalette().Light; }
+inline vcl::TColor XPColorGrayText() { return XPPalette().GrayText; }
+inline int XPScrollBarSize() { return XPPalette().ScrollBarSize; }
+void UpdateXPColors();
+// One cell of the system's check-box bitmap, taken at start-up ((0, 0) when it cannot be loaded).
+void GetCheckBoxSize(vcl::TSize& size);
+
+// ---- Theme images ---------------------------------------------------------------------------
+
+class TAlphaImage;
+// Loads the library's named image and recolours it to the system colours: white, $C0C0C0, $808080
+// and black become the button highlight, face, shadow and text, in that order.
+void LoadThemeImage(TAlphaImage& image, const std::string& name);
+// A new image (owned by the caller's variable), loaded and recoloured, reloaded whenever the
+// system colours change until it is released with ReleaseThemeImage.
+void CreateThemeImage(std::unique_ptr<TAlphaImage>& image, const std::string& name);
+void ReleaseThemeImage(std::unique_ptr<TAlphaImage>& image);
+// The images CreateThemeImage made and that are still alive.
+const std::vector<TAlphaImage*>& ThemeImageList();
+
+// Library start-up and shut-down: palette, check-box size, theme image list, the listener window
+// that follows system colour changes, and the picture formats "bmp", "bmpx" and "img".
+void InitXPControls();
+void FinalizeXPControls();
+
+// In theme mode 2, the visual style's fill and text colours of an edit in that state; the
+// variables stay as they are for a colour the style lacks or in another mode.
+void GetThemedEditColors(bool enabled, bool readOnly, vcl::TColor& fillColor, vcl::TColor& textColor);
+// The parent's Color, or the control's own without parent.
+vcl::TColor GetXPParentColor(vcl::TControl* control);
+// Paints the control's parent into the context under the control (only its erased background for
+// a graphic control), so that the control looks transparent; nothing without parent.
+void DrawParentBackground(vcl::TControl* control, os::HDC dc, const vcl::TRect* clipRect);
+
+// ---- Printing with the frame ----------------------------------------------------------------
+
+// The library's non-client painting obtains its window context through this pointer. While a
+// control prints itself (WM_PRINT) it yields the print context for any window; otherwise the
+// system's window context.
+using TGetWindowDCProc = os::HDC (*)(os::HWND window);
+TGetWindowDCProc& XPGetWindowDC();
+os::HDC HookedGetWindowDC(os::HWND window);
+bool XPPrinting();
+
 // Every self-drawn control derives from this one. It answers XPM_MODIFIED from IsModified and
 // ClearModified, which the controls with a value replace.
 class TXPCustomControl : public vcl::TCustomControl {
@@ -40,9 +108,20 @@ public:
     // Takes the current value as the accepted one; nothing in the base.
     virtual void ClearModified();
 
+    bool GetSmoothDraw() const { return FSmoothDraw; }
+
 protected:
+    void SetSmoothDraw(bool value);
+    // Called when SmoothDraw changes; repaints.
+    virtual void SmoothDrawChanged();
     void Dispatch(vcl::TMessage& message) override;
     virtual void XPMModified(vcl::TMessage& message);
+    // The frame painted into the print context given in wParam.
+    virtual void WMPrint(vcl::TMessage& message);
+    virtual void WMPrintClient(vcl::TMessage& message);
+
+private:
+    bool FSmoothDraw = false;
 };
 
 } // namespace gorvik

@@ -95,5 +95,104 @@ TEST_F(XPControls, TheBaseControlIsNeverModified) {
     EXPECT_EQ(XPM_MODIFIED, 0x401u);
 }
 
+TEST_F(XPControls, ThePaletteFollowsTheModeAtUpdate) {
+    InitXPControls();
+    os::themes::SetThemesEnabled(false);
+    SetVersion(5, 0);
+    UpdateXPColors();
+    EXPECT_EQ(XPColorFace(), 0xDEEBEF);
+    EXPECT_EQ(XPColorHighlight(), 0xC56A31);
+    EXPECT_EQ(XPScrollBarSize(), 17);
+    SetVersion(6, 1);
+    EXPECT_EQ(XPColorFace(), 0xDEEBEF) << "nothing changes until the palette is updated";
+    UpdateXPColors();
+    EXPECT_EQ(XPColorFace(), vcl::clBtnFace);
+    EXPECT_EQ(XPColorGrayText(), vcl::clGrayText);
+    EXPECT_EQ(XPScrollBarSize(), os::GetSystemMetrics(os::SM_CXHSCROLL));
+    vcl::TSize box;
+    GetCheckBoxSize(box);
+    EXPECT_EQ(box, (vcl::TSize{13, 13}));
+    FinalizeXPControls();
+}
+
+// Paints its frame through the library's window-context entry.
+class TFramedControl : public TXPCustomControl {
+public:
+    using TXPCustomControl::TXPCustomControl;
+    os::HDC FrameDC = nullptr;
+    bool SawPaintCopy = false;
+
+protected:
+    void Dispatch(vcl::TMessage& message) override {
+        if (message.Msg == os::WM_NCPAINT) {
+            FrameDC = XPGetWindowDC()(GetHandle());
+            SawPaintCopy = GetControlState().Contains(vcl::csPaintCopy);
+            if (FrameDC && !XPPrinting())
+                os::ReleaseDC(GetHandle(), FrameDC);
+            return;
+        }
+        TXPCustomControl::Dispatch(message);
+    }
+};
+
+TEST_F(XPControls, PrintingRedirectsTheWindowContextOfAnyWindow) {
+    InitXPControls();
+    auto* form = vcl::Create<vcl::TForm>(&vcl::Application());
+    auto* control = vcl::Create<TFramedControl>(form);
+    control->SetParent(form);
+    const os::HDC printDC = os::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(control->Perform(os::WM_PRINT, reinterpret_cast<os::WPARAM>(printDC), os::PRF_NONCLIENT), 1);
+    EXPECT_EQ(control->FrameDC, printDC);
+    EXPECT_TRUE(control->SawPaintCopy);
+    EXPECT_FALSE(control->GetControlState().Contains(vcl::csPaintCopy));
+    EXPECT_FALSE(XPPrinting());
+    // Outside printing: the real window context.
+    control->Perform(os::WM_NCPAINT, 1, 0);
+    EXPECT_NE(control->FrameDC, printDC);
+    EXPECT_NE(control->FrameDC, nullptr);
+    EXPECT_EQ(HookedGetWindowDC(form->GetHandle()) != printDC, true);
+    os::DeleteDC(printDC);
+    FinalizeXPControls();
+}
+
+TEST_F(XPControls, EraseIsAnsweredWithoutErasingAndParentlessControlsDrawNoBackground) {
+    auto* control = vcl::Create<TXPCustomControl>(nullptr);
+    EXPECT_EQ(control->Perform(os::WM_ERASEBKGND, 0, 0), 1);
+    vcl::TBitmap b;
+    b.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    b.SetSize(4, 4);
+    b.GetCanvas()->GetBrush()->SetColor(vcl::clLime);
+    b.GetCanvas()->FillRect(vcl::Rect(0, 0, 4, 4));
+    DrawParentBackground(control, b.GetCanvas()->GetHandle(), nullptr);
+    EXPECT_EQ(b.GetCanvas()->GetPixel(1, 1), vcl::clLime);
+    EXPECT_EQ(GetXPParentColor(control), control->GetColor());
+    delete control;
+}
+
+TEST_F(XPControls, DrawParentBackgroundShowsTheParentsColour) {
+    auto* form = vcl::Create<vcl::TForm>(&vcl::Application());
+    form->SetColor(vcl::clNavy);
+    auto* control = vcl::Create<TXPCustomControl>(form);
+    control->SetParent(form);
+    control->SetBounds(10, 10, 20, 20);
+    vcl::TBitmap b;
+    b.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    b.SetSize(20, 20);
+    DrawParentBackground(control, b.GetCanvas()->GetHandle(), nullptr);
+    EXPECT_EQ(b.GetCanvas()->GetPixel(5, 5), vcl::clNavy);
+    EXPECT_EQ(GetXPParentColor(control), vcl::clNavy);
+}
+
+TEST_F(XPControls, ThemedEditColoursOnlyInThemedMode) {
+    vcl::TColor fill = 1, text = 2;
+    GetThemedEditColors(true, false, fill, text);
+    EXPECT_EQ(fill, 1) << "not themed: untouched";
+    os::themes::SetThemesEnabled(true);
+    os::themes::SetThemeColorOverride("EDIT", os::EP_EDITTEXT, os::ETS_READONLY, os::TMT_FILLCOLOR, 0x123456);
+    GetThemedEditColors(true, true, fill, text);
+    EXPECT_EQ(fill, 0x123456);
+    os::themes::ResetThemes();
+}
+
 } // namespace
 } // namespace gorvik
