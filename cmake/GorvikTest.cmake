@@ -26,6 +26,10 @@ target_precompile_headers(gorvik_test_pch PUBLIC <gtest/gtest.h> <gmock/gmock.h>
 # A precompiled header serves only code compiled with the same code model: the test programs and
 # their header are compiled as the compiler's default executables are, not as shared-library code.
 set_target_properties(gorvik_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+# Test code runs briefly, while optimising its long test functions (above all under the sanitizers) costs
+# more build time than it saves: the test programs' own sources are compiled without optimisation; the
+# code under test keeps the build's level.
+target_compile_options(gorvik_test_pch PRIVATE -O0)
 
 # Shared helpers of the tests: #include "common/...".
 add_library(gorvik_test_common INTERFACE)
@@ -38,6 +42,7 @@ function(gorvik_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${T_NAME} PRIVATE -O0)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gorvik_test_common GTest::gtest GTest::gmock GTest::gtest_main)
   if(T_PCH)
     target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
