@@ -1039,10 +1039,22 @@ std::string ReadFileBytes(std::string_view fileName) {
     return data;
 }
 
+namespace {
+std::atomic<unsigned> gAtomicWriteCounter{0};
+} // namespace
+
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
     const std::string name(fileName);
-    const std::string temp = name + ".tmp" + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A name of its own for every write of every thread and process, made only when it did not
+    // exist and never through a link someone placed there.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = name + ".tmp" + std::to_string(getpid()) + "." + std::to_string(gAtomicWriteCounter.fetch_add(1));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
     size_t done = 0;
