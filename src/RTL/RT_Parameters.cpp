@@ -153,7 +153,8 @@ bool FindParameterValueStr(std::string_view text, std::string_view name, std::st
 void SetParameterValue(std::string& text, std::string_view name, std::string_view value) {
     TParameterList list;
     list.SetText(text);
-    if (TParameter* p = list.FindParameter(name))
+    // A new name is stored trimmed, so it is looked up trimmed too: setting it again then finds it.
+    if (TParameter* p = list.FindParameter(rtl::Trim(name)))
         p->Value = rtl::Trim(value);
     else
         list.AddParameter(name, value);

@@ -68,7 +68,8 @@ bool SameParameterName(std::string_view a, std::string_view b);
 bool FindParameterValue(const char* text, std::string_view name, std::string& value);
 bool FindParameterValueStr(std::string_view text, std::string_view name, std::string& value);
 
-// Sets the first parameter of that name to the trimmed value, or appends it; rewrites the text.
+// Sets the first parameter of the trimmed name to the trimmed value, or appends it; rewrites the
+// text.
 void SetParameterValue(std::string& text, std::string_view name, std::string_view value);
 // The same on a zero-terminated text in a caller's buffer of `size` characters. When the new
 // text does not fit, the buffer is left as it was and false returns.
