@@ -496,20 +496,29 @@ std::string GeneralFloat(double value, int precision) {
     return out;
 }
 
+// to_chars into a buffer of `size`; a conversion that does not fit is a fault of the caller's sizing.
+std::string ToChars(double value, std::chars_format format, int precision, size_t size) {
+    std::string buf(size, '\0');
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, format, precision);
+    if (r.ec != std::errc())
+        throw EConvertError("The number does not fit its text");
+    buf.resize(static_cast<size_t>(r.ptr - buf.data()));
+    return buf;
+}
+
 std::string FixedFloat(double value, int precision) {
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    std::string s(buf, r.ptr);
+    // Up to 309 integer digits, a sign and a point before the fraction.
+    std::string s = ToChars(value, std::chars_format::fixed, precision, static_cast<size_t>(precision) + 320);
     if (s.starts_with('-') && s.find_first_not_of("0.", 1) == std::string::npos)
         s.erase(0, 1); // no "-0.00"
     return s;
 }
 
 std::string ScientificFloat(double value, int precision) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                           std::max(precision, 1) - 1);
-    std::string s(buf, r.ptr);
+    if (!std::isfinite(value))
+        return GeneralFloat(value, 15);
+    const std::string s = ToChars(value, std::chars_format::scientific, std::max(precision, 1) - 1,
+                                  static_cast<size_t>(precision) + 16);
     const size_t e = s.find('e');
     std::string mant = s.substr(0, e);
     int exp10 = 0;
@@ -542,8 +551,17 @@ std::string WithThousands(const std::string& fixed) {
 
 std::string FloatToStr(double value) { return GeneralFloat(value, 15); }
 
-int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
-int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
+namespace {
+// A whole double as an integer; EInvalidOp when it has none (NaN) or does not fit.
+int64_t WholeToInt64(double whole) {
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        throw EInvalidOp("Invalid floating point operation");
+    return static_cast<int64_t>(whole);
+}
+} // namespace
+
+int64_t Round(double value) { return WholeToInt64(std::nearbyint(value)); }
+int64_t Trunc(double value) { return WholeToInt64(std::trunc(value)); }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0)
@@ -660,7 +678,7 @@ std::string Format(std::string_view fmt, std::initializer_list<TVarRec> args) {
         if (next >= argc)
             FormatError(fmt);
         const auto* i = std::get_if<int64_t>(&argv[next].Value);
-        if (!i)
+        if (!i || *i > kMaxFormatWidth || *i < -kMaxFormatWidth)
             FormatError(fmt);
         ++next;
         return static_cast<int>(*i);
@@ -684,8 +702,11 @@ std::string Format(std::string_view fmt, std::initializer_list<TVarRec> args) {
                 return takeInt();
             }
             int n = -1;
-            while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9')
+            while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
                 n = (n < 0 ? 0 : n * 10) + (fmt[i++] - '0');
+                if (n > kMaxFormatWidth)
+                    FormatError(fmt);
+            }
             return n;
         };
         int number = readNumber();
@@ -792,7 +813,10 @@ namespace {
 
 // Whole milliseconds of a date-time, split into days since 0001-01-01 and the time of day.
 void SplitDateTime(TDateTime value, int64_t& days, int64_t& msOfDay) {
-    const int64_t total = Round(value * kMSecsPerDay);
+    const double ms = std::nearbyint(value * kMSecsPerDay);
+    if (!(std::fabs(ms) < 9223372036854775808.0))
+        throw EConvertError("'" + FloatToStr(value) + "' is not a valid date and time");
+    const int64_t total = static_cast<int64_t>(ms);
     days = total / static_cast<int64_t>(kMSecsPerDay) + kDateDelta;
     msOfDay = std::llabs(total) % static_cast<int64_t>(kMSecsPerDay);
 }
