@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gorvik {
@@ -57,6 +58,21 @@ public:
 
 private:
     std::vector<std::unique_ptr<TParameter>> FItems;
+};
+
+// The parameters of a list found by name in constant time: the first of each name, names
+// compared as SameParameterName does. The list must outlive the index and stay unchanged.
+class TParameterIndex {
+public:
+    explicit TParameterIndex(const TParameterList& list);
+    // The first parameter of that name; nullptr when none has it.
+    const TParameter* Find(std::string_view name) const;
+    // Value emptied first; true and the value when the name is present.
+    bool GetValueString(std::string_view name, std::string& value) const;
+
+private:
+    static std::string KeyOf(std::string_view name);
+    std::unordered_map<std::string, const TParameter*> FByName;
 };
 
 // Name comparison of parameter texts: control characters (codes below 32) at either end are

@@ -131,6 +131,19 @@ TEST(ParameterText, SetParameterValueReplacesOrAppends) {
     EXPECT_EQ(twice, "j=2");
 }
 
+TEST(ParameterText, AnIndexFindsWhatTheListFinds) {
+    TParameterList list;
+    list.SetText("Port=1|port=2|\x01Chain=3|Name =x|Bus= 4");
+    const TParameterIndex index(list);
+    for (const char* name : {"Port", "PORT", "port\r", "Chain", "\tChain", "Name", "Name ", "Bus", "Missing", ""}) {
+        EXPECT_EQ(index.Find(name), list.FindParameter(name)) << name;
+        std::string fromIndex = "stale", fromList = "stale";
+        EXPECT_EQ(index.GetValueString(name, fromIndex), list.GetValueString(name, fromList)) << name;
+        EXPECT_EQ(fromIndex, fromList) << name;
+    }
+    EXPECT_EQ(index.Find("port")->Value, "1") << "the first of a name";
+}
+
 TEST(ParameterText, BufferOperationsRespectTheBufferSize) {
     char buffer[16];
     std::strcpy(buffer, "A=1|B=2");
