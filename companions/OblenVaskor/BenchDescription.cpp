@@ -89,6 +89,8 @@ std::string Member(const std::string& place, const char* key) {
 
 std::string Item(const std::string& place, size_t index) { return place + "[" + std::to_string(index) + "]"; }
 
+constexpr int kMaxNesting = 64;
+
 // Reads the JSON tree of one description, keeping the source name for messages.
 class TReader {
 public:
@@ -98,9 +100,25 @@ public:
         throw TParseError(FSource + ": " + (place.empty() ? what : place + ": " + what));
     }
 
+    // Parses text; TParseError naming the line and column of a syntax error, the number that does
+    // not fit, or the nesting past kMaxNesting (no description needs more; the bound keeps the
+    // reading and the tree's own recursion off the end of the stack).
     json Parse(std::string_view text) const {
+        const auto bounded = [this](int depth, json::parse_event_t event, json&) {
+            if (depth >= kMaxNesting &&
+                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+                Fail("", "objects and arrays nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            return true;
+        };
         try {
-            return json::parse(text.begin(), text.end());
+            return json::parse(text.begin(), text.end(), bounded);
+        } catch (const json::out_of_range& e) {
+            // A number such as 1e400: the message names it, the parser knows no place.
+            std::string reason = e.what();
+            const size_t cut = reason.find("] ");
+            if (cut != std::string::npos)
+                reason = reason.substr(cut + 2);
+            throw TParseError(FSource + ": not valid JSON (" + reason + ")");
         } catch (const json::parse_error& e) {
             int line = 1, column = 1;
             const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());

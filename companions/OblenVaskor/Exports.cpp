@@ -37,6 +37,18 @@ int32_t Answer(const std::string& error, char* message, int32_t messageSize) {
     return error.empty() ? 0 : -1;
 }
 
+// Runs body for a test export: an exception ends as -1 with its message, never crosses into C.
+template <class F>
+int32_t Guarded(char* message, int32_t messageSize, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return Answer(e.what(), message, messageSize);
+    } catch (...) {
+        return Answer("an error that is no exception of the library", message, messageSize);
+    }
+}
+
 int32_t LoadBench(std::string_view text, const std::string& source, const std::string& folder, char* message,
                   int32_t messageSize) {
     TBenchDescription description;
@@ -103,22 +115,20 @@ OBLENVASKOR_EXPORT rtl::HRESULT GetDeviceManager(gorvik::IDeviceManager** manage
 // ---- The test interface ------------------------------------------------------------------------
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_LoadBenchFile(const char* path, char* message, int32_t messageSize) {
-    const std::string file = path ? path : "";
-    std::string text;
-    try {
-        text = rtl::ReadFileBytes(file);
-    } catch (const std::exception& e) {
-        return Answer(e.what(), message, messageSize);
-    }
-    return LoadBench(text, file, rtl::ExtractFilePath(file), message, messageSize);
+    return Guarded(message, messageSize, [&] {
+        const std::string file = path ? path : "";
+        const std::string text = rtl::ReadFileBytes(file);
+        return LoadBench(text, file, rtl::ExtractFilePath(file), message, messageSize);
+    });
 }
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_LoadBenchText(const char* text, char* message, int32_t messageSize) {
-    return LoadBench(text ? text : "", "bench", "", message, messageSize);
+    return Guarded(message, messageSize,
+                   [&] { return LoadBench(text ? text : "", "bench", "", message, messageSize); });
 }
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_Apply(const char* change, char* message, int32_t messageSize) {
-    try {
+    return Guarded(message, messageSize, [&] {
         TBench& bench = CurrentBench();
         TChange parsed;
         std::string error;
@@ -126,30 +136,34 @@ OBLENVASKOR_EXPORT int32_t OblenVaskorTest_Apply(const char* change, char* messa
             return Answer(error, message, messageSize);
         bench.ApplyChange(parsed);
         return Answer({}, message, messageSize);
-    } catch (const std::exception& e) {
-        return Answer(e.what(), message, messageSize);
-    }
+    });
 }
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_InjectFault(const char* fault, char* message, int32_t messageSize) {
-    TFault parsed;
-    std::string error;
-    if (!ParseFault(fault ? fault : "", parsed, error))
-        return Answer(error, message, messageSize);
-    CurrentBench().AddFault(parsed);
-    return Answer({}, message, messageSize);
+    return Guarded(message, messageSize, [&] {
+        TFault parsed;
+        std::string error;
+        if (!ParseFault(fault ? fault : "", parsed, error))
+            return Answer(error, message, messageSize);
+        CurrentBench().AddFault(parsed);
+        return Answer({}, message, messageSize);
+    });
 }
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_ReadMemory(const char* portId, int32_t chain, int32_t position,
                                                       uint64_t address, uint8_t* bytes, int32_t count) {
     if (!portId || !bytes || chain < 0 || chain >= kChainKinds)
         return -1;
-    return CurrentBench().ReadMemory(portId, static_cast<TChainKind>(chain), position, address, bytes, count);
+    return Guarded(nullptr, 0, [&] {
+        return CurrentBench().ReadMemory(portId, static_cast<TChainKind>(chain), position, address, bytes, count);
+    });
 }
 
 OBLENVASKOR_EXPORT int32_t OblenVaskorTest_GetReport(char* buffer, int32_t size) {
-    const std::string report = CurrentBench().Report();
-    if (buffer && size > static_cast<int32_t>(report.size()))
-        CopyText(report, buffer, size);
-    return static_cast<int32_t>(report.size()) + 1;
+    return Guarded(nullptr, 0, [&] {
+        const std::string report = CurrentBench().Report();
+        if (buffer && size > static_cast<int32_t>(report.size()))
+            CopyText(report, buffer, size);
+        return static_cast<int32_t>(report.size()) + 1;
+    });
 }

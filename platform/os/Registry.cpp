@@ -199,6 +199,8 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM ac
     TOpenKey opened;
     bool created = false;
     const LONG status = ChangeKey(key, 0, [&](TRegKey& base, TRegKey&, const TKeyRef& ref) -> LONG {
+        if (ref.Path.size() + names.size() > kMaxKeyDepth)
+            return ERROR_BAD_PATHNAME;
         opened = TOpenKey{ref.Hive, ref.Path, access};
         TRegKey* node = &base;
         for (const std::string& name : names) {

@@ -90,7 +90,8 @@ void AppendValue(std::string& out, const TRegValue& value) {
 }
 
 void AppendKey(std::string& out, const TRegKey& key, std::string& path) {
-    out += "key" + path + "\n";
+    if (!key.Values.empty() || key.SubKeys.empty())
+        out += "key" + path + "\n";
     for (const auto& [name, value] : key.Values)
         AppendValue(out, value);
     for (const auto& [name, sub] : key.SubKeys) {
@@ -223,8 +224,8 @@ bool ParseValueData(TLineReader& reader, const std::string& kind, TRegValue& val
 TRegKey* ParseKeyLine(TLineReader& reader, TRegKey& root) {
     TRegKey* key = &root;
     std::string name;
-    while (!reader.AtEnd()) {
-        if (!reader.Quoted(name) || name.empty() || name.find('\\') != std::string::npos)
+    for (size_t depth = 0; !reader.AtEnd(); ++depth) {
+        if (depth == kMaxKeyDepth || !reader.Quoted(name) || name.empty() || name.find('\\') != std::string::npos)
             return nullptr;
         TRegKey& sub = key->SubKeys[RegistryNameKey(name)];
         sub.Name = name;

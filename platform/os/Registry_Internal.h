@@ -2,10 +2,11 @@
 //
 // A hive file is text, one line per key and per value, keys depth first in name order and each
 // key's values in name order (names compared in ASCII upper case), so the same registry always
-// gives the same file:
+// gives the same file. A key line names the whole path and makes the keys on it, so a key with
+// no values but with subkeys has no line of its own: the file stays as long as the paths it needs
+// instead of growing with the square of the nesting.
 //
 //   GORVIK-REGISTRY 1
-//   key
 //   key "Software" "Veltrane2004"
 //   value "Width" dword 800
 //   value "" sz "text"
@@ -38,6 +39,9 @@ struct TRegKey {
 };
 
 std::string RegistryNameKey(std::string_view name);
+
+// Keys nest at most this deep below a hive's root; deeper paths are refused when made or read.
+constexpr size_t kMaxKeyDepth = 512;
 
 // Text form of a hive and back; a text that does not parse gives false and a message.
 std::string FormatHive(const TRegKey& root);

@@ -2,6 +2,11 @@
 // of a settings file, and the write-through and in-memory files built on it.
 #include "rtl/IniFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 namespace rtl {
@@ -55,7 +60,9 @@ bool TCustomIniFile::ValueExists(std::string_view section, std::string_view iden
 namespace detail {
 
 // The lines of a settings file as read, grouped under their section headers, so that comments,
-// blank lines and lines of no meaning survive every change.
+// blank lines and lines of no meaning survive every change. The file keeps no blanks or control
+// characters around a section or key name, so every name given is looked up and stored without
+// them: a name written reads back, and writing it again changes the same line.
 class TIniDocument {
 public:
     void Parse(std::string_view text);
@@ -136,7 +143,8 @@ std::string TIniDocument::Serialise() const {
     return text;
 }
 
-bool TIniDocument::FindValue(std::string_view section, std::string_view ident, std::string& value) const {
+bool TIniDocument::FindValue(std::string_view sectionName, std::string_view identName, std::string& value) const {
+    const std::string section = Trim(sectionName), ident = Trim(identName);
     std::string key;
     for (const TSection& s : FSections) {
         if (!SameText(s.Name, section))
@@ -148,8 +156,9 @@ bool TIniDocument::FindValue(std::string_view section, std::string_view ident, s
     return false;
 }
 
-void TIniDocument::Entries(std::string_view section,
+void TIniDocument::Entries(std::string_view sectionName,
                            std::vector<std::pair<std::string, std::string>>& entries) const {
+    const std::string section = Trim(sectionName);
     entries.clear();
     std::string key, value;
     for (const TSection& s : FSections) {
@@ -177,8 +186,9 @@ void TIniDocument::SectionNames(TStrings& strings) const {
     }
 }
 
-bool TIniDocument::SetValue(std::string_view section, std::string_view ident, std::string_view value) {
-    const std::string entry = std::string(ident) + "=" + std::string(value);
+bool TIniDocument::SetValue(std::string_view sectionName, std::string_view identName, std::string_view value) {
+    const std::string section = Trim(sectionName), ident = Trim(identName);
+    const std::string entry = ident + "=" + std::string(value);
     std::string key, old;
     TSection* home = nullptr;
     for (TSection& s : FSections) {
@@ -209,17 +219,19 @@ bool TIniDocument::SetValue(std::string_view section, std::string_view ident, st
     const bool separate = !FSections.empty() || !FPreamble.empty();
     if (separate && (last.empty() || !Trim(last.back()).empty()))
         last.emplace_back();
-    FSections.push_back(TSection{std::string(section), {entry}});
+    FSections.push_back(TSection{section, {entry}});
     return true;
 }
 
-bool TIniDocument::EraseSection(std::string_view section) {
+bool TIniDocument::EraseSection(std::string_view sectionName) {
+    const std::string section = Trim(sectionName);
     const auto erased =
         std::erase_if(FSections, [&](const TSection& s) { return SameText(s.Name, section); });
     return erased > 0;
 }
 
-bool TIniDocument::DeleteKey(std::string_view section, std::string_view ident) {
+bool TIniDocument::DeleteKey(std::string_view sectionName, std::string_view identName) {
+    const std::string section = Trim(sectionName), ident = Trim(identName);
     bool changed = false;
     std::string key, value;
     for (TSection& s : FSections) {
@@ -283,6 +295,29 @@ void FillSections(const detail::TIniDocument& document, TStrings& strings) {
     Refill(strings, [&] { document.SectionNames(strings); });
 }
 
+// The lock that serialises the changes of every process and thread to one settings file: held
+// from reading the file to renaming its new text into place, so that no change is lost. A lock
+// file that cannot be made (a folder nobody may write) leaves the change unserialised; its
+// write then fails on its own.
+class TIniFileLock {
+public:
+    explicit TIniFileLock(const std::string& fileName)
+        : FFd(open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        if (FFd >= 0)
+            while (flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~TIniFileLock() {
+        if (FFd >= 0)
+            close(FFd); // closing lets go of the lock
+    }
+    TIniFileLock(const TIniFileLock&) = delete;
+    TIniFileLock& operator=(const TIniFileLock&) = delete;
+
+private:
+    int FFd;
+};
+
 } // namespace
 
 // ---- TIniFile --------------------------------------------------------------------------------
@@ -330,6 +365,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
     CheckStorable(GetFileName(), section, ident, value);
+    const TIniFileLock lock(GetFileName());
     detail::TIniDocument document = LoadForChange();
     if (document.SetValue(section, ident, value))
         Store(document);
@@ -357,12 +393,14 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view ident) con
 }
 
 void TIniFile::EraseSection(std::string_view section) {
+    const TIniFileLock lock(GetFileName());
     detail::TIniDocument document = LoadForChange();
     if (document.EraseSection(section))
         Store(document);
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
+    const TIniFileLock lock(GetFileName());
     detail::TIniDocument document = LoadForChange();
     if (document.DeleteKey(section, ident))
         Store(document);

@@ -529,8 +529,17 @@ std::string GeneralFloatToStr(double value, int precision, int lowestFixedExpone
 
 std::string FloatToStr(double value) { return GeneralFloatToStr(value, 15, kLowestFixedExponent); }
 
-int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
-int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
+namespace {
+// A whole double as an integer; EInvalidOp when it has none (NaN) or does not fit.
+int64_t WholeToInt64(double whole) {
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        throw EInvalidOp("Invalid floating point operation");
+    return static_cast<int64_t>(whole);
+}
+} // namespace
+
+int64_t Round(double value) { return WholeToInt64(std::nearbyint(value)); }
+int64_t Trunc(double value) { return WholeToInt64(std::trunc(value)); }
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
     if (c == 0)
@@ -649,7 +658,7 @@ std::string Format(std::string_view fmt, std::initializer_list<TVarRec> args) {
         if (next >= argc)
             FormatError(fmt);
         const auto* i = std::get_if<int64_t>(&argv[next].Value);
-        if (!i)
+        if (!i || *i > kMaxFormatWidth || *i < -kMaxFormatWidth)
             FormatError(fmt);
         ++next;
         return static_cast<int>(*i);
@@ -673,8 +682,11 @@ std::string Format(std::string_view fmt, std::initializer_list<TVarRec> args) {
                 return takeInt();
             }
             int n = -1;
-            while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9')
+            while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
                 n = (n < 0 ? 0 : n * 10) + (fmt[i++] - '0');
+                if (n > kMaxFormatWidth)
+                    FormatError(fmt);
+            }
             return n;
         };
         int number = readNumber();
@@ -781,7 +793,10 @@ namespace {
 
 // Whole milliseconds of a date-time, split into days since 0001-01-01 and the time of day.
 void SplitDateTime(TDateTime value, int64_t& days, int64_t& msOfDay) {
-    const int64_t total = Round(value * kMSecsPerDay);
+    const double ms = std::nearbyint(value * kMSecsPerDay);
+    if (!(std::fabs(ms) < 9223372036854775808.0))
+        throw EConvertError("'" + FloatToStr(value) + "' is not a valid date and time");
+    const int64_t total = static_cast<int64_t>(ms);
     days = total / static_cast<int64_t>(kMSecsPerDay) + kDateDelta;
     msOfDay = std::llabs(total) % static_cast<int64_t>(kMSecsPerDay);
 }
@@ -1028,10 +1043,22 @@ std::string ReadFileBytes(std::string_view fileName) {
     return data;
 }
 
+namespace {
+std::atomic<unsigned> gAtomicWriteCounter{0};
+} // namespace
+
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
     const std::string name(fileName);
-    const std::string temp = name + ".tmp" + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A name of its own for every write of every thread and process, made only when it did not
+    // exist and never through a link someone placed there.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = name + ".tmp" + std::to_string(getpid()) + "." + std::to_string(gAtomicWriteCounter.fetch_add(1));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
     size_t done = 0;

@@ -42,6 +42,8 @@ RTL_EXCEPTION_CLASS(EReadError, EStreamError);
 RTL_EXCEPTION_CLASS(EWriteError, EStreamError);
 RTL_EXCEPTION_CLASS(EInvalidOperation, Exception);
 RTL_EXCEPTION_CLASS(EArgumentException, Exception);
+// A floating-point value with no integer result (NaN, infinite, beyond 64 bits).
+RTL_EXCEPTION_CLASS(EInvalidOp, Exception);
 
 // An operating-system or interface call that failed with a code.
 class EOSError : public Exception {
@@ -170,7 +172,9 @@ std::string FloatToStr(double value);
 // "<d.ddd>E<exponent>"; "0", "NAN", "INF" and "-INF" as such.
 std::string GeneralFloatToStr(double value, int precision, int lowestFixedExponent);
 
-// Rounds halves to the even neighbour, as the library's Round does.
+// Rounds halves to the even neighbour, as the library's Round does. Trunc drops the fraction.
+// Both raise EInvalidOp "Invalid floating point operation" for NaN, infinities and results
+// beyond 64 bits.
 int64_t Round(double value);
 int64_t Trunc(double value);
 // a * b / c with the product in 64 bits, rounded half away from zero; -1 when c is 0 or the
@@ -198,9 +202,10 @@ struct TVarRec {
 
 // The library's Format: directives %[index:][-][width][.precision]type with types d, u, x, X,
 // s, f, e, g, n, m, p and "%%"; "*" takes a width or precision from the arguments. A directive
-// that does not fit its argument raises EConvertError "Format '<fmt>' invalid or incompatible
-// with argument".
+// that does not fit its argument, or a width or precision above kMaxFormatWidth, raises
+// EConvertError "Format '<fmt>' invalid or incompatible with argument".
 std::string Format(std::string_view fmt, std::initializer_list<TVarRec> args = {});
+constexpr int kMaxFormatWidth = 1000000;
 
 // ---- Dates ------------------------------------------------------------------------------------
 
@@ -217,6 +222,8 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+// The decoders raise EConvertError "'<value>' is not a valid date and time" for NaN, infinities
+// and values whose milliseconds do not fit 64 bits.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec);
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& min, int& sec,

@@ -35,14 +35,30 @@ uint8_t MaskedChannel(uint32_t value, uint32_t mask) {
     int shift = 0;
     while (((mask >> shift) & 1) == 0)
         ++shift;
-    uint32_t bits = mask >> shift;
+    const uint32_t bits = mask >> shift;
+    // The run of ones may reach the top bit (an all-ones mask), so the count stops at the word's end.
     int width = 0;
-    while ((bits >> width) & 1)
+    while (width < 32 - shift && ((bits >> width) & 1))
         ++width;
     const uint32_t raw = (value & mask) >> shift;
     if (width >= 8)
         return static_cast<uint8_t>(raw >> (width - 8));
-    return static_cast<uint8_t>((raw * 255 + (bits / 2)) / bits);
+    const uint32_t top = (uint32_t{1} << width) - 1;
+    return static_cast<uint8_t>(((raw & top) * 255 + (top / 2)) / top);
+}
+
+// Appends exactly count bytes of stream to into, growing it as the bytes arrive, so that sizes
+// claimed by a header cost memory only when the file really holds them.
+void AppendFromStream(rtl::TStream& stream, std::vector<uint8_t>& into, size_t count) {
+    constexpr size_t kChunk = 64 * 1024;
+    while (count > 0) {
+        const size_t n = std::min(count, kChunk);
+        const size_t at = into.size();
+        into.resize(at + n);
+        if (stream.Read(into.data() + at, static_cast<int32_t>(n)) != static_cast<int32_t>(n))
+            throw EInvalidGraphic(kInvalidBitmap);
+        count -= n;
+    }
 }
 
 // A device context with `bitmap` selected, freed at scope exit.
@@ -490,18 +506,16 @@ void TBitmap::LoadFromStream(rtl::TStream& stream) {
     const size_t pixelBytes = StrideOf(width, bits) * static_cast<size_t>(std::abs(height));
     const size_t consumed = 14 + headerSize + extra;
     const size_t gap = offBits > consumed ? offBits - consumed : 0;
-    dib.resize(headerSize + extra + gap + pixelBytes);
-    if (extra && stream.Read(dib.data() + headerSize, static_cast<int32_t>(extra)) != static_cast<int32_t>(extra))
+    const int64_t size = stream.GetSize();
+    const int64_t position = stream.GetPosition();
+    if (size >= 0 && position >= 0 && extra + gap + pixelBytes > static_cast<uint64_t>(size - position))
         throw EInvalidGraphic(kInvalidBitmap);
+    AppendFromStream(stream, dib, extra);
     if (gap) {
-        std::vector<uint8_t> skipped(gap);
-        if (stream.Read(skipped.data(), static_cast<int32_t>(gap)) != static_cast<int32_t>(gap))
-            throw EInvalidGraphic(kInvalidBitmap);
-        dib.resize(headerSize + extra + pixelBytes);
+        std::vector<uint8_t> skipped;
+        AppendFromStream(stream, skipped, gap);
     }
-    uint8_t* pixels = dib.data() + headerSize + extra;
-    if (stream.Read(pixels, static_cast<int32_t>(pixelBytes)) != static_cast<int32_t>(pixelBytes))
-        throw EInvalidGraphic(kInvalidBitmap);
+    AppendFromStream(stream, dib, pixelBytes);
     LoadDIB(dib.data(), dib.size(), false);
     Changed(this);
 }

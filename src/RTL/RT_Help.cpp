@@ -322,6 +322,9 @@ void ShowHelpTopic(const std::string& helpFile, const std::string& topic, bool d
 }
 
 void ShowDynamicHelp(const std::string& address, bool forced) {
+    // The address goes into a parameter text: its separator would add parameters of its own.
+    if (address.find('|') != std::string::npos)
+        throw rtl::Exception("The help address \"" + address + "\" cannot be passed to the help advisor: it holds the separator \"|\"");
     const ComPtr<IClient> client = GetClient();
     if (!client)
         return;

@@ -78,7 +78,8 @@ int32_t ResolveExternalTopic(const std::string& reference, std::string& topic, s
 // integrates help, else through HtmlHelpCall.
 void ShowHelpTopic(const std::string& helpFile, const std::string& topic, bool dynamic);
 // Runs the host's help-advisor process with "Address=" + address (after "ForceUpdate=True|" when
-// forced). Raises when the host offers no process launcher; nothing without host.
+// forced). Raises when the host offers no process launcher, and for an address holding the
+// parameter separator "|" (nothing is run); nothing without host.
 void ShowDynamicHelp(const std::string& address, bool forced);
 // The classic help engine's popup of the context at position, with the host's hiding of floating
 // panels switched off meanwhile.

@@ -233,6 +233,11 @@ bool IsLockedByOther(std::string_view fileName, std::string& computer, std::stri
     }
 }
 
+bool IsLockHeldByOther(std::string_view fileName, std::string& computer, std::string& user) {
+    DeleteStaleLockFile(fileName);
+    return IsLockedByOther(fileName, computer, user);
+}
+
 void ReportLockedFile(std::string_view fileName, std::string_view computer, std::string_view user,
                       int32_t mode) {
     const std::string name = rtl::ExtractFileName(fileName);
@@ -276,10 +281,9 @@ bool ReplaceFileFromTemp(std::string_view tempFile, std::string_view targetFile)
     const std::string target(targetFile);
     std::string computer;
     std::string user;
-    if (IsLockedByOther(target, computer, user)) {
+    if (IsLockHeldByOther(target, computer, user)) {
+        // The temporary file is all there is of what was saved: it stays.
         ReportLockedFile(target, computer, user, kLockReportMessagePanel);
-        if (rtl::FileExists(temp))
-            os::DeleteFile(temp.c_str());
         return false;
     }
 

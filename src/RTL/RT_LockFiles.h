@@ -57,6 +57,11 @@ bool ReadLockFile(std::string_view fileName, TFileOwnershipDetails& details);
 // lock (true, the names may be empty).
 bool IsLockedByOther(std::string_view fileName, std::string& computer, std::string& user);
 
+// Like IsLockedByOther, but only for a lock somebody holds: a lock file that no process holds open
+// (its owner ended without clearing it) is stale and is cleared away first, so that the caller
+// may take the lock over.
+bool IsLockHeldByOther(std::string_view fileName, std::string& computer, std::string& user);
+
 // Tells the user that the file is locked by the owner: mode 1 adds a "[Locked File]" message to
 // the host's message panel (nothing without workspace or message list), mode 2 shows a warning
 // box, other modes do nothing. A failing host call raises.
@@ -74,9 +79,9 @@ bool CanOpenForWriting(std::string_view fileName);
 void DeleteStaleLockFile(std::string_view fileName);
 
 // Puts the freshly written temporary file in place of the target. True at once when both names
-// are the same (ignoring ASCII case). When another owner holds the target's lock, the lock is
-// reported in the message panel, the temporary file is deleted, the target stays as it was and
-// the result is false. Otherwise an open host document of the target lets go of its file for the
+// are the same (ignoring ASCII case). A stale lock of the target is taken over. When another owner
+// holds the target's lock, the lock is reported in the message panel, both files stay as they were
+// (the temporary file holds what was saved) and the result is false. Otherwise an open host document of the target lets go of its file for the
 // time of the replacement, and the temporary file replaces the target in one step (a copy is
 // made beside the target first when the two lie on different file systems). When that fails the
 // result is false and both files stay as they were. A missing temporary file changes nothing.

@@ -127,6 +127,34 @@ bool TParameterList::WriteToBuffer(char* buffer, size_t size) const {
     return true;
 }
 
+TParameterIndex::TParameterIndex(const TParameterList& list) {
+    FByName.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        FByName.try_emplace(KeyOf(list.Items(i)->Name), list.Items(i));
+}
+
+std::string TParameterIndex::KeyOf(std::string_view name) {
+    std::string key(DropControlEnds(name));
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+const TParameter* TParameterIndex::Find(std::string_view name) const {
+    const auto it = FByName.find(KeyOf(name));
+    return it == FByName.end() ? nullptr : it->second;
+}
+
+bool TParameterIndex::GetValueString(std::string_view name, std::string& value) const {
+    value.clear();
+    const TParameter* p = Find(name);
+    if (!p)
+        return false;
+    value = p->Value;
+    return true;
+}
+
 bool FindParameterValue(const char* text, std::string_view name, std::string& value) {
     value.clear();
     if (!text || *text == '\0')
@@ -153,7 +181,8 @@ bool FindParameterValueStr(std::string_view text, std::string_view name, std::st
 void SetParameterValue(std::string& text, std::string_view name, std::string_view value) {
     TParameterList list;
     list.SetText(text);
-    if (TParameter* p = list.FindParameter(name))
+    // A new name is stored trimmed, so it is looked up trimmed too: setting it again then finds it.
+    if (TParameter* p = list.FindParameter(rtl::Trim(name)))
         p->Value = rtl::Trim(value);
     else
         list.AddParameter(name, value);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gorvik {
@@ -59,6 +60,21 @@ private:
     std::vector<std::unique_ptr<TParameter>> FItems;
 };
 
+// The parameters of a list found by name in constant time: the first of each name, names
+// compared as SameParameterName does. The list must outlive the index and stay unchanged.
+class TParameterIndex {
+public:
+    explicit TParameterIndex(const TParameterList& list);
+    // The first parameter of that name; nullptr when none has it.
+    const TParameter* Find(std::string_view name) const;
+    // Value emptied first; true and the value when the name is present.
+    bool GetValueString(std::string_view name, std::string& value) const;
+
+private:
+    static std::string KeyOf(std::string_view name);
+    std::unordered_map<std::string, const TParameter*> FByName;
+};
+
 // Name comparison of parameter texts: control characters (codes below 32) at either end are
 // ignored, then the texts must have equal length and equal characters with a..z read as A..Z.
 bool SameParameterName(std::string_view a, std::string_view b);
@@ -68,7 +84,8 @@ bool SameParameterName(std::string_view a, std::string_view b);
 bool FindParameterValue(const char* text, std::string_view name, std::string& value);
 bool FindParameterValueStr(std::string_view text, std::string_view name, std::string& value);
 
-// Sets the first parameter of that name to the trimmed value, or appends it; rewrites the text.
+// Sets the first parameter of the trimmed name to the trimmed value, or appends it; rewrites the
+// text.
 void SetParameterValue(std::string& text, std::string_view name, std::string_view value);
 // The same on a zero-terminated text in a caller's buffer of `size` characters. When the new
 // text does not fit, the buffer is left as it was and false returns.

@@ -56,6 +56,34 @@ std::string DecodeExpression(std::string_view encoded) {
     return text;
 }
 
+std::string EncodeExpressionExactly(std::string_view expression) {
+    std::string out;
+    for (const char c : expression) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string DecodeExpressionExactly(std::string_view encoded) {
+    std::string out;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '\\' || i + 1 == encoded.size()) {
+            out += encoded[i];
+            continue;
+        }
+        const char next = encoded[++i];
+        out += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
 std::string HighlightParametersText(bool clearExisting, uint8_t highlightFlags) {
     return std::string("Select=") + TrueFalse(highlightFlags & kHighlightSelect) + "|Zoom=" +
            TrueFalse(highlightFlags & kHighlightZoom) + "|Clear=" + TrueFalse(clearExisting) + "|Mask=" +
@@ -188,7 +216,11 @@ void TRecentExpressionList::LoadNewFormat(IOptionsReader* reader) {
     rtl::CheckResult(reader->ReadInteger(Utf8ToUtf16(section), Utf8ToUtf16(kind + "ExpressionCount"), 0, count));
     for (int32_t n = 1; n <= count; ++n) {
         const std::string number = rtl::IntToStr(n);
-        const std::string expression = DecodeExpression(ReadText(reader, section, kind + "Expression" + number));
+        // The exact form is there only for an expression the bar form cannot give back.
+        const std::string exact = ReadText(reader, section, kind + "ExpressionText" + number);
+        const std::string expression = !exact.empty()
+                                           ? DecodeExpressionExactly(exact)
+                                           : DecodeExpression(ReadText(reader, section, kind + "Expression" + number));
         const std::string description = ReadText(reader, section, kind + "Description" + number);
         const std::string highlight = ReadText(reader, section, kind + "HighlightParams" + number);
         if (expression.empty())
@@ -235,7 +267,10 @@ void TRecentExpressionList::Save() {
     for (int i = GetFirstStoredIndex(); i < GetCount(); ++i) {
         const TRecentExpression* item = ItemAt(i);
         const std::string number = rtl::IntToStr(i + 1);
-        WriteText(writer.get(), section, kind + "Expression" + number, EncodeExpression(item->Expression));
+        const std::string encoded = EncodeExpression(item->Expression);
+        WriteText(writer.get(), section, kind + "Expression" + number, encoded);
+        if (DecodeExpression(encoded) != item->Expression)
+            WriteText(writer.get(), section, kind + "ExpressionText" + number, EncodeExpressionExactly(item->Expression));
         WriteText(writer.get(), section, kind + "Description" + number, item->Description);
         WriteText(writer.get(), section, kind + "HighlightParams" + number,
                   HighlightParametersText(item->ClearExisting != 0, item->HighlightFlags));

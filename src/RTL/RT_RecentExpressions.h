@@ -48,6 +48,11 @@ public:
 std::string EncodeExpression(std::string_view expression);
 // Read from the last character to the first: a "||" gives one "|", a single "|" a line break.
 std::string DecodeExpression(std::string_view encoded);
+// The bar form cannot tell a bar beside a line break, or two line breaks, from other texts; an
+// expression it does not give back is also stored in this exact form: "\\" doubled, carriage
+// return and line feed written "\r" and "\n". Decoding reads any other escaped character as itself.
+std::string EncodeExpressionExactly(std::string_view expression);
+std::string DecodeExpressionExactly(std::string_view encoded);
 // "Select=", "Zoom=", "Clear=" and "Mask=" with "True" or "False", joined by "|".
 std::string HighlightParametersText(bool clearExisting, uint8_t highlightFlags);
 // The flags and the clear flag from a highlight text; an empty text gives all flags and clearing.

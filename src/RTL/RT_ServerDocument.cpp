@@ -363,7 +363,7 @@ rtl::HRESULT TServerDocument::Save(int32_t saveOption, int32_t& result) {
         if (const rtl::ComPtr<IDocumentLockOptions> options = WorkspaceLockOptions()) {
             std::string computer;
             std::string user;
-            if (IsLockedByOther(FileName, computer, user)) {
+            if (IsLockHeldByOther(FileName, computer, user)) {
                 ReportLockedFile(FileName, computer, user, SaveMessageKind(*options));
                 return;
             }
@@ -390,7 +390,7 @@ void TServerDocument::DoSaveAs(const std::string& newFileName, int32_t saveOptio
     if (const rtl::ComPtr<IDocumentLockOptions> options = WorkspaceLockOptions()) {
         std::string computer;
         std::string user;
-        if (IsLockedByOther(newFileName, computer, user)) {
+        if (IsLockHeldByOther(newFileName, computer, user)) {
             ReportLockedFile(newFileName, computer, user, SaveMessageKind(*options));
             return;
         }
@@ -443,7 +443,7 @@ void TServerDocument::DoCheckLock(int32_t messageKind, int32_t& result) {
         return;
     std::string computer;
     std::string user;
-    if (!IsLockedByOther(FileName, computer, user))
+    if (!IsLockHeldByOther(FileName, computer, user))
         return;
     LockedByOther = true;
     const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();

@@ -79,32 +79,36 @@ void TLogicAnalyser_Configuration::DecodeSignalName(std::string_view text, std::
     }
 }
 
-void TLogicAnalyser_Configuration::Parse(std::string_view parameters) {
+void TLogicAnalyser_Configuration::Parse(std::string_view parameterText) {
+    // Parsed once and indexed: a core with thousands of signals looks up three names per signal.
+    TParameterList list;
+    list.SetText(parameterText);
+    const TParameterIndex parameters(list);
     std::string value;
     int32_t number = 0;
     uint8_t index = 0;
-    if (FindParameterValueStr(parameters, "CaptureWidth", value) && rtl::TryStrToInt(value, number) &&
+    if (parameters.GetValueString("CaptureWidth", value) && rtl::TryStrToInt(value, number) &&
         CaptureWidthFromValue(number, index))
         CaptureWidth = index;
-    if (FindParameterValueStr(parameters, "MemorySize", value) && MemorySizeFromText(value, index))
+    if (parameters.GetValueString("MemorySize", value) && MemorySizeFromText(value, index))
         MemorySize = index;
-    if (FindParameterValueStr(parameters, "ExtAddrWidth", value) && rtl::TryStrToInt(value, number))
+    if (parameters.GetValueString("ExtAddrWidth", value) && rtl::TryStrToInt(value, number))
         ExtAddrWidth = number;
 
     for (int32_t i = 0;; ++i) {
-        if (!FindParameterValueStr(parameters, Numbered("Set%d", {i}), value))
+        if (!parameters.GetValueString(Numbered("Set%d", {i}), value))
             break;
         // A text that names set 0 replaces the sets from before.
         if (i == 0)
             SignalSets.Clear();
         TLogicAnalyser_SignalSet* set = SignalSets.AddSet(value);
         for (int32_t j = 0;; ++j) {
-            if (!FindParameterValueStr(parameters, Numbered("Set%d_Signal%d", {i, j}), value))
+            if (!parameters.GetValueString(Numbered("Set%d_Signal%d", {i, j}), value))
                 break;
             std::string name;
             DecodeSignalName(value, name);
             std::string style;
-            if (!FindParameterValueStr(parameters, Numbered("Style_Set%d_Signal%d", {i, j}), style))
+            if (!parameters.GetValueString(Numbered("Style_Set%d_Signal%d", {i, j}), style))
                 style = "Default";
             set->AddSignal(name, style);
         }

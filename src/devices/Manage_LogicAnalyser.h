@@ -68,7 +68,7 @@ public:
     void LoadFromText(std::string_view text);
     // Reads "CaptureWidth", "MemorySize", "ExtAddrWidth" and the sets "Set<i>" with their signals
     // "Set<i>_Signal<j>" and styles "Style_Set<i>_Signal<j>", numbered from 0 without gaps.
-    void Parse(std::string_view parameters);
+    void Parse(std::string_view parameterText);
     // "(" becomes "[" and ")" becomes "]".
     static void DecodeSignalName(std::string_view text, std::string& name);
 

@@ -117,12 +117,31 @@ TEST(ParameterText, SetParameterValueReplacesOrAppends) {
         {"A=1|A=2", "a", " 9 ", "A=9|A=2"},
         {"", "X", "y", "X=y"},
         {"A=1", " ", "y", "A=1"},
+        {"j=1", "j ", "2", "j=2"}, // a name given with blanks is the trimmed name it is stored as
+        {"j=1", " J\t", "2", "j=2"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
         SetParameterValue(text, c.name, c.value);
         EXPECT_EQ(text, c.expected) << c.text << " / " << c.name;
     }
+    std::string twice;
+    SetParameterValue(twice, "j ", "1");
+    SetParameterValue(twice, "j ", "2");
+    EXPECT_EQ(twice, "j=2");
+}
+
+TEST(ParameterText, AnIndexFindsWhatTheListFinds) {
+    TParameterList list;
+    list.SetText("Port=1|port=2|\x01Chain=3|Name =x|Bus= 4");
+    const TParameterIndex index(list);
+    for (const char* name : {"Port", "PORT", "port\r", "Chain", "\tChain", "Name", "Name ", "Bus", "Missing", ""}) {
+        EXPECT_EQ(index.Find(name), list.FindParameter(name)) << name;
+        std::string fromIndex = "stale", fromList = "stale";
+        EXPECT_EQ(index.GetValueString(name, fromIndex), list.GetValueString(name, fromList)) << name;
+        EXPECT_EQ(fromIndex, fromList) << name;
+    }
+    EXPECT_EQ(index.Find("port")->Value, "1") << "the first of a name";
 }
 
 TEST(ParameterText, BufferOperationsRespectTheBufferSize) {

@@ -83,6 +83,36 @@ TEST_F(BenchDescription, AnUnknownProgrammingStateListsTheKnownOnes) {
               "bench: ports[0].hardChain[0].state: expected a number from 0 to 5, found 6");
 }
 
+TEST_F(BenchDescription, NumbersOutOfRangeAndDeepNestingAreRefusedAtEveryEntry) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string justDeepEnough = std::string(64, '[') + std::string(64, ']');
+    const std::string tooDeep = "[" + justDeepEnough + "]";
+    const std::string nestingMessage = "objects and arrays nested deeper than 64 levels";
+    const struct {
+        std::string Text;
+        std::string Message;
+    } cases[] = {
+        {"1e400", "not valid JSON (number overflow parsing '1e400')"},
+        {R"({"faults": [{"count": -1e400}]})", "not valid JSON (number overflow parsing '-1e400')"},
+        {deep, nestingMessage},
+        {tooDeep, nestingMessage},
+    };
+    LoadBench("bench_basic.json");
+    char message[1024] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.substr(0, 40));
+        EXPECT_EQ(RefusedBench(c.Text), "bench: " + c.Message);
+        EXPECT_EQ(Lib().InjectFault(c.Text.c_str(), message, sizeof message), -1);
+        EXPECT_EQ(std::string(message), "fault: " + c.Message);
+        EXPECT_EQ(Lib().Apply(c.Text.c_str(), message, sizeof message), -1);
+        EXPECT_EQ(std::string(message), "change: " + c.Message);
+    }
+    // The bound itself is no error of the syntax: the description is refused for what it holds.
+    EXPECT_EQ(RefusedBench(justDeepEnough), "bench: expected an object");
+    Scan();
+    EXPECT_EQ(PortCount(), 2) << "the basic bench is still in place";
+}
+
 TEST_F(BenchDescription, AMalformedFileNamesTheFileAndLeavesTheBenchAsItWas) {
     LoadBench("bench_basic.json");
     char message[1024] = {};

@@ -55,6 +55,29 @@ TEST(LogicAnalyserTest, SetsAndSignalsEndAtTheFirstMissingNumber) {
     EXPECT_EQ(Sets(configuration), (std::vector<std::string>{"Signal Set 0: A/Default"}));
 }
 
+TEST(LogicAnalyserTest, ThousandsOfSignalsAreReadEachWithItsOwnStyle) {
+    std::string text = "Set0=Wide|set0_signal0=Shadowed";
+    constexpr int kSignals = 8000;
+    for (int j = kSignals - 1; j >= 0; --j) {
+        text += "|Set0_Signal" + std::to_string(j) + "=S" + std::to_string(j);
+        if (j % 2)
+            text += "|Style_Set0_Signal" + std::to_string(j) + "=Bus";
+    }
+    TLogicAnalyser_Configuration configuration;
+    configuration.Parse(text);
+    ASSERT_EQ(configuration.SignalSets.GetCount(), 1);
+    const TLogicAnalyser_SignalSet* set = configuration.SignalSets.GetSet(0);
+    ASSERT_EQ(set->GetSignalCount(), kSignals);
+    std::string name, style;
+    set->GetSignalName(0, name);
+    EXPECT_EQ(name, "Shadowed") << "the first parameter of a name counts";
+    set->GetSignalName(kSignals - 1, name);
+    set->GetSignalStyle(kSignals - 1, style);
+    EXPECT_EQ(name + "/" + style, "S7999/Bus");
+    set->GetSignalStyle(kSignals - 2, style);
+    EXPECT_EQ(style, "Default");
+}
+
 TEST(LogicAnalyserTest, ATextWithoutSetZeroKeepsTheSetsFromBefore) {
     TLogicAnalyser_Configuration configuration;
     configuration.Reset();

@@ -33,6 +33,20 @@ TEST_F(ShowingHelp, DynamicHelpRunsTheHostsHelpAdvisor) {
                          }));
 }
 
+TEST_F(ShowingHelp, AnAddressHoldingTheSeparatorAddsNoParametersToTheHelpAdvisor) {
+    for (const bool forced : {false, true}) {
+        try {
+            ShowDynamicHelp("/help/Forms|Action=Run.chm::/Dlg_Alpha.htm", forced);
+            ADD_FAILURE() << "the address was passed on";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message, "The help address \"/help/Forms|Action=Run.chm::/Dlg_Alpha.htm\" cannot be passed "
+                                 "to the help advisor: it holds the separator \"|\"");
+        }
+    }
+    EXPECT_THROW(ShowHelpTopic("/help/Forms.chm", "Dlg|Alpha", true), rtl::Exception);
+    EXPECT_TRUE(Processes.empty());
+}
+
 TEST_F(ShowingHelp, DynamicHelpNeedsTheHostsProcessLauncher) {
     rtl::ComPtr<IClient> withoutLauncher(new hostfakes::TFakeClient);
     SetClient(withoutLauncher.get());

@@ -121,6 +121,31 @@ TEST_F(RecentExpressions, FavouritesStoreEveryEntryFromNumberOne) {
     EXPECT_EQ(Entries(*again), std::vector<std::string>{"a|b / bar / 1 / 7"});
 }
 
+TEST_F(RecentExpressions, ExpressionsTheBarFormCannotHoldComeBackExactly) {
+    const struct {
+        std::string Plain, Bars, Exact;
+    } cases[] = {
+        {"IsPad\r\n\r\nAnd IsVia", "IsPad||And IsVia", "IsPad\\r\\n\\r\\nAnd IsVia"}, // an empty line
+        {"a|\r\nb", "a|||b", "a|\\r\\nb"},
+        {"a\\r\r\n", "a\\r|", ""}, // the bar form gives this back: no exact form
+        {"\r\n\\\r\n", "|\\|", ""},
+    };
+    auto list = TFavoriteExpressionList::Create();
+    for (const auto& c : cases)
+        list->Add(c.Plain, "", true, kHighlightAll);
+    list->Save();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(Stored(kFavoriteSection, "FavoriteExpression" + number), cases[i].Bars) << "older readers";
+        EXPECT_EQ(Stored(kFavoriteSection, "FavoriteExpressionText" + number),
+                  cases[i].Exact.empty() ? "<none>" : cases[i].Exact);
+    }
+    auto again = TFavoriteExpressionList::Create();
+    ASSERT_EQ(again->GetCount(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(again->Get(static_cast<int>(i)), cases[i].Plain);
+}
+
 TEST_F(RecentExpressions, SavingReplacesTheWholeSection) {
     Store(kRecentSection, {{"NewFileFormat", "True"}, {"RecentExpressionCount", "4"}, {"RecentExpression2", "x"},
                            {"RecentExpression4", "y"}, {"Stale", "1"}});

@@ -250,13 +250,28 @@ TEST_F(LockFiles, AReplacementThatFailsLosesNeitherFile) {
     EXPECT_EQ(ReadText(Board), "new contents");
 }
 
-TEST_F(LockFiles, AFileLockedByAnotherOwnerIsNotReplaced) {
-    WriteText(GetLockFileName(Board), "ComputerName=LAB-7\r\nUserName=ann\r\nProcessID=77\r\n");
+TEST_F(LockFiles, AFileLockedByAnotherOwnerIsNotReplacedAndWhatWasSavedStays) {
+    const std::string lockName = GetLockFileName(Board);
+    WriteText(lockName, "ComputerName=LAB-7\r\nUserName=ann\r\nProcessID=77\r\n");
+    THeldOpen holder(lockName, os::GENERIC_READ, os::FILE_SHARE_READ);
+    ASSERT_TRUE(holder.IsOpen());
     const std::string temp = Temp / "temp/Pro1C.tmp";
     WriteText(temp, "new contents");
     EXPECT_FALSE(ReplaceFileFromTemp(temp, Board));
     EXPECT_EQ(ReadText(Board), "top level");
-    EXPECT_FALSE(Exists(temp)) << "the temporary file goes";
+    EXPECT_EQ(ReadText(temp), "new contents") << "the temporary file holds the user's edits";
+    EXPECT_TRUE(Exists(lockName));
+}
+
+TEST_F(LockFiles, ALockNobodyHoldsIsTakenOverByTheReplacement) {
+    const std::string lockName = GetLockFileName(Board);
+    WriteText(lockName, "ComputerName=LAB-7\r\nUserName=ann\r\nProcessID=77\r\n");
+    const std::string temp = Temp / "temp/Pro1D.tmp";
+    WriteText(temp, "new contents");
+    EXPECT_TRUE(ReplaceFileFromTemp(temp, Board));
+    EXPECT_EQ(ReadText(Board), "new contents");
+    EXPECT_FALSE(Exists(temp));
+    EXPECT_FALSE(Exists(lockName)) << "the stale lock is gone";
 }
 
 TEST_F(LockFiles, AReplacementAcrossFileSystemsStillTakesPlaceInOneStep) {
@@ -363,7 +378,7 @@ TEST_F(LockReports, ReplacingAFileAnotherUserHoldsAddsOneMessageAndKeepsTheTarge
     WriteText(temp, "new contents");
     EXPECT_FALSE(gorvik::ReplaceFileFromTemp(temp, Board));
     EXPECT_EQ(ReadText(Board), "board");
-    EXPECT_FALSE(Exists(temp));
+    EXPECT_EQ(ReadText(temp), "new contents");
     ASSERT_EQ(Host->Workspace().Messages().Items().size(), 1u);
     EXPECT_EQ(Host->Workspace().Messages().Items().front()->MessageClass, "[Locked File]");
 }
@@ -435,6 +450,42 @@ TEST_F(LocksAcrossProcesses, ALockLeftByAProcessThatEndedIsStale) {
     EXPECT_TRUE(gorvik::CanOpenForWriting(lock));
     gorvik::DeleteStaleLockFile(Board);
     EXPECT_FALSE(Exists(lock));
+}
+
+TEST_F(LocksAcrossProcesses, AnOpenDocumentTakesOverTheLockOfAHolderThatEnded) {
+    EnableLocking(true, 1, 2);
+    TLockChild child(Board);
+    ASSERT_EQ(child.ReadLine(), "locked");
+    ComPtr<TTextDocument> document = Open(Board);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(IsLocked(*document));
+
+    child.CloseInput(); // the holder ends without clearing its lock file
+    child.Wait();
+    ASSERT_TRUE(Exists(GetLockFileName(Board)));
+    Host->Registry().CallAll();
+    EXPECT_TRUE(IsLocked(*document));
+    EXPECT_FALSE(document->LockedByOther);
+
+    const std::string temp = Temp / "temp/Pro3A.tmp";
+    WriteText(temp, "edited");
+    EXPECT_TRUE(gorvik::ReplaceFileFromTemp(temp, Board));
+    EXPECT_EQ(ReadText(Board), "edited");
+    EXPECT_TRUE(IsLocked(*document));
+}
+
+TEST_F(LocksAcrossProcesses, ReplacingAfterTheHolderEndedKeepsTheEdits) {
+    {
+        TLockChild child(Board);
+        ASSERT_EQ(child.ReadLine(), "locked");
+        child.CloseInput();
+        child.Wait();
+    }
+    const std::string temp = Temp / "temp/Pro3B.tmp";
+    WriteText(temp, "edited");
+    EXPECT_TRUE(gorvik::ReplaceFileFromTemp(temp, Board));
+    EXPECT_EQ(ReadText(Board), "edited");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(LocksAcrossProcesses, ADocumentWaitsForTheOtherProcessToLetGo) {

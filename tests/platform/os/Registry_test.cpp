@@ -233,8 +233,6 @@ TEST_F(Registry, TheHiveFileIsTheSameWhateverTheOrderOfWriting) {
     ASSERT_EQ(RegDeleteTree(root, "Software"), ERROR_SUCCESS);
     EXPECT_EQ(build(true), first);
     EXPECT_EQ(first, "GORVIK-REGISTRY 1\n"
-                     "key\n"
-                     "key \"Software\"\n"
                      "key \"Software\" \"a\"\n"
                      "value \"T\" sz \"x\"\n"
                      "value \"W\" dword 7\n"
@@ -299,6 +297,48 @@ TEST(HiveText, ParsesWhatItFormatsAndRejectsDamage) {
     };
     for (const char* bad : damaged)
         EXPECT_FALSE(ParseHive(bad, back, error)) << bad;
+}
+
+// A key line naming `depth` nested keys "k".
+std::string NestedKeyLine(size_t depth) {
+    std::string line = "key";
+    for (size_t i = 0; i < depth; ++i)
+        line += " \"k\"";
+    return line + "\n";
+}
+
+TEST(HiveText, NestingIsBoundedAndTheTextGrowsOnlyWithThePathsItNeeds) {
+    const std::string header = "GORVIK-REGISTRY 1\n";
+    TRegKey root;
+    std::string error;
+    EXPECT_FALSE(ParseHive(header + NestedKeyLine(kMaxKeyDepth + 1), root, error));
+    EXPECT_EQ(error, "line 2 is not understood");
+
+    // The deepest chain allowed, with a value halfway: written back as the two lines that carry
+    // something, not as one line per key with the whole path each time.
+    const std::string text =
+        header + NestedKeyLine(kMaxKeyDepth / 2) + "value \"V\" dword 1\n" + NestedKeyLine(kMaxKeyDepth);
+    ASSERT_TRUE(ParseHive(text, root, error)) << error;
+    EXPECT_EQ(FormatHive(root), text);
+    const TRegKey* key = &root;
+    for (size_t depth = 0; depth < kMaxKeyDepth; ++depth) {
+        ASSERT_EQ(key->SubKeys.size(), 1u) << depth;
+        key = &key->SubKeys.begin()->second;
+    }
+    EXPECT_TRUE(key->SubKeys.empty());
+}
+
+TEST_F(Registry, KeysDeeperThanTheBoundAreNotMade) {
+    std::string path = "k";
+    for (size_t i = 1; i < kMaxKeyDepth; ++i)
+        path += "\\k";
+    HKEY deepest = Create(HKEY_CURRENT_USER, path.c_str());
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(deepest, "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BAD_PATHNAME);
+    EXPECT_EQ(key, nullptr);
+    RegCloseKey(deepest);
+    EXPECT_EQ(HiveFile("HKEY_CURRENT_USER"), "GORVIK-REGISTRY 1\n" + NestedKeyLine(kMaxKeyDepth));
 }
 
 // ---- TRegistry and TRegIniFile ----------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rtl {
@@ -221,6 +223,31 @@ TEST_P(IniFileTest, RefusesWhatTheFileCouldNotGiveBack) {
     EXPECT_EQ(ini->ReadString("S", "k", ""), "v");
 }
 
+TEST_P(IniFileTest, NamesWithBlanksOrControlCharactersAroundThemReadBack) {
+    const struct {
+        const char* section;
+        const char* key;
+    } cases[] = {{"Padded ", "k"}, {" Spaced", " key "}, {"Tab\t", "tab\t"}, {"\x01Control", "\x1Fk"},
+                 {"Del", "k\x7F"}};
+    const auto ini = Open(GetParam(), Path("n.ini"));
+    for (const auto& c : cases) {
+        ini->WriteString(c.section, c.key, "1");
+        ini->WriteString(c.section, c.key, "2"); // the same line again, not a second one
+    }
+    ini->UpdateFile();
+    const auto reread = Open(GetParam(), Path("n.ini"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(reread->ReadString(c.section, c.key, "lost"), "2") << c.section << "/" << c.key;
+        TStringList values;
+        reread->ReadSectionValues(c.section, values);
+        EXPECT_EQ(values.GetCount(), 1) << c.section << "/" << c.key;
+    }
+    reread->DeleteKey(" Spaced", " key ");
+    reread->EraseSection("Padded ");
+    EXPECT_FALSE(reread->ValueExists("Spaced", "key"));
+    EXPECT_FALSE(reread->SectionExists("Padded"));
+}
+
 TEST_P(IniFileTest, MissingFileReadsEmptyAndIsCreatedByWriting) {
     const auto ini = Open(GetParam(), Path("new.ini"));
     EXPECT_EQ(ini->ReadString("S", "k", "dflt"), "dflt");
@@ -272,6 +299,62 @@ TEST_F(IniFolder, InMemoryFileWritesOnUpdateFileOnly) {
     EXPECT_EQ(ReadFileBytes(name), "[S]\nk=changed outside\n");
     ini.UpdateFile();
     EXPECT_EQ(ReadFileBytes(name), "[S]\r\nk=2\r\n");
+}
+
+// Writes keys "<prefix>0" ... through its own settings file object, each a change of its own.
+void WriteKeys(const std::string& fileName, const std::string& prefix, int count) {
+    TIniFile ini(fileName);
+    for (int i = 0; i < count; ++i)
+        ini.WriteInteger("Shared", prefix + std::to_string(i), i);
+}
+
+void ExpectAllKeys(const std::string& fileName, const std::vector<std::string>& prefixes, int count) {
+    TIniFile ini(fileName);
+    for (const std::string& prefix : prefixes)
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(ini.ReadInteger("Shared", prefix + std::to_string(i), -1), i) << prefix << i;
+}
+
+TEST_F(IniFolder, TwoThreadsWritingOneFileLoseNothing) {
+    const std::string name = Path("shared.ini");
+    constexpr int kKeys = 150;
+    std::thread other([&] { WriteKeys(name, "b", kKeys); });
+    WriteKeys(name, "a", kKeys);
+    other.join();
+    ExpectAllKeys(name, {"a", "b"}, kKeys);
+}
+
+TEST_F(IniFolder, TwoProcessesWritingOneFileLoseNothing) {
+    const std::string name = Path("shared.ini");
+    constexpr int kKeys = 150;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            WriteKeys(name, "child", kKeys);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    WriteKeys(name, "parent", kKeys);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ExpectAllKeys(name, {"parent", "child"}, kKeys);
+}
+
+TEST_F(IniFolder, AWriteGoesNeitherThroughALinkNorIntoAFileItDidNotMake) {
+    // A link where a temporary file of a predictable name would go: the file it points at stays.
+    const std::string name = Path("s.ini");
+    const std::string victim = Path("victim.txt");
+    WriteFileBytesAtomic(victim, "keep me");
+    std::filesystem::create_symlink(victim, name + ".tmp" + std::to_string(getpid()));
+    TIniFile ini(name);
+    ini.WriteString("S", "k", "v");
+    EXPECT_EQ(ReadFileBytes(victim), "keep me");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
+    EXPECT_FALSE(std::filesystem::is_symlink(name));
 }
 
 TEST_F(IniFolder, WriteFailuresAreReported) {

@@ -279,6 +279,62 @@ TEST(Dates, EncodeDecodeRoundTrip) {
     EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1970, 1, 2, 0, 0, 1, 0)), 86401);
 }
 
+TEST(Format, HugeWidthsAndPrecisionsAreRefusedAndLongPrecisionsAreWhole) {
+    const struct {
+        const char* fmt;
+        TVarRec arg;
+    } huge[] = {{"%99999999999d", 1}, {"%2147483648d", 1}, {"%.99999999999f", 1.0}, {"%1000001s", "x"},
+                {"%.1000001e", 1.0}};
+    for (const auto& c : huge) {
+        try {
+            Format(c.fmt, {c.arg});
+            ADD_FAILURE() << c.fmt;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, std::string("Format '") + c.fmt + "' invalid or incompatible with argument");
+        }
+    }
+    EXPECT_THROW(Format("%*d", {int64_t{3000000000}, 1}), EConvertError);
+    EXPECT_THROW(Format("%.*f", {int64_t{-3000000000}, 1.0}), EConvertError);
+
+    // Precisions past the few digits a double holds are written out in full, never cut short.
+    EXPECT_EQ(Format("%.400f", {0.5}), "0.5" + std::string(399, '0'));
+    EXPECT_EQ(Format("%.70e", {1.0}), "1." + std::string(69, '0') + "E+000");
+    const std::string big = Format("%.330f", {-1e308});
+    EXPECT_EQ(big.size(), 1 + 309 + 1 + 330u);
+    EXPECT_EQ(big.substr(0, 3), "-10");
+    EXPECT_EQ(Format("%e", {std::nan("")}), "NAN");
+}
+
+TEST(Numbers, RoundAndTruncRefuseWhatHasNoInteger) {
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 9.3e18, -9.3e18, 1e300};
+    for (const double value : bad) {
+        EXPECT_THROW(Round(value), EInvalidOp) << value;
+        EXPECT_THROW(Trunc(value), EInvalidOp) << value;
+    }
+    EXPECT_EQ(Round(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(Trunc(9.2e18), int64_t{9200000000000000000});
+}
+
+TEST(Dates, DecodingRefusesWhatIsNoDate) {
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 1.1e11, -1e300};
+    int y, m, d, h, mi, s, ms;
+    for (const double value : bad) {
+        try {
+            DecodeDateTime(value, y, m, d, h, mi, s, ms);
+            ADD_FAILURE() << value;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, "'" + FloatToStr(value) + "' is not a valid date and time");
+        }
+        EXPECT_THROW(DayOfWeek(value), EConvertError) << value;
+    }
+    // Far dates still decode: 400 years are always the same number of days.
+    int y2, m2, d2;
+    DecodeDate(1e8, y, m, d);
+    DecodeDate(1e8 + 146097, y2, m2, d2);
+    EXPECT_EQ(y2 - y, 400);
+    EXPECT_EQ(std::make_pair(m2, d2), std::make_pair(m, d));
+}
+
 TEST(Dates, NowFollowsItsSource) {
     SetNowSource([] { return 45000.5; });
     EXPECT_EQ(Now(), 45000.5);

@@ -295,6 +295,58 @@ TEST(Bitmaps, DamagedFilesAreRefused) {
     }
 }
 
+// A BMP file: the file header, a 40-byte information header, then `tail` (masks, palette, pixels).
+std::string BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t compression, const std::string& tail) {
+    std::string out = "BM";
+    auto le32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    le32(static_cast<uint32_t>(54 + tail.size()));
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(static_cast<uint32_t>(width));
+    le32(static_cast<uint32_t>(height));
+    out += std::string("\x01\x00", 2);
+    out.push_back(static_cast<char>(bits & 0xFF));
+    out.push_back(static_cast<char>(bits >> 8));
+    le32(compression);
+    for (int i = 0; i < 5; ++i)
+        le32(0);
+    return out + tail;
+}
+
+void LoadBytes(TBitmap& bitmap, const std::string& bytes) {
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    bitmap.LoadFromStream(stream);
+}
+
+TEST(Bitmaps, AnAllOnesBitFieldMaskReadsTheTopByteOfThePixel) {
+    // Red takes every bit, green and blue none; the pixel 0x80FF0000 is red 0x80.
+    const std::string masks("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
+    const std::string pixel("\x00\x00\xFF\x80", 4);
+    TBitmap bitmap;
+    LoadBytes(bitmap, BmpFile(1, 1, 32, os::BI_BITFIELDS, masks + pixel));
+    EXPECT_EQ(PixelOf(bitmap, 0, 0), static_cast<TColor>(os::RGB(0x80, 0, 0)));
+}
+
+TEST(Bitmaps, SizesTheFileCannotHoldAreRefusedBeforeAnyPixelIsRead) {
+    // Headers alone, each claiming gigabytes of pixels or of gap before them.
+    std::string farPixels = BmpFile(1, 1, 24, os::BI_RGB, "");
+    farPixels[10] = farPixels[11] = farPixels[12] = farPixels[13] = '\xF0';
+    const std::string cases[] = {BmpFile(65535, 65535, 32, os::BI_RGB, ""),
+                                 BmpFile(65535, -65535, 24, os::BI_RGB, std::string(4, '\0')),
+                                 BmpFile(30000, 30000, 32, os::BI_BITFIELDS, std::string(12, '\xFF')), farPixels};
+    for (const std::string& bytes : cases) {
+        TBitmap bitmap;
+        EXPECT_THROW(LoadBytes(bitmap, bytes), EInvalidGraphic) << bytes.size();
+        EXPECT_TRUE(bitmap.GetEmpty());
+    }
+}
+
 TEST(Bitmaps, ResourcesLoadByNameKeepingTheirDepth) {
     TBitmap bitmap;
     bitmap.LoadFromResourceName(HInstance(), "GLYPH24");
