@@ -1,10 +1,15 @@
 // Drawing throughput on 512 x 512 pictures: alpha blending and halftone stretching, against a plain
-// copy of the same bytes as the floor.
+// copy of the same bytes as the floor. The side-by-side benchmarks copy the destination's bytes with
+// memcpy in every iteration beside the drawing and report the drawing's time divided by the copy's
+// (lower is better): ratio_memcpy_alphablend, and ratio_memcpy_halftone for the worse of
+// stretching 2x up and 2x down.
 #include "os/gdi/Gdi.h"
 #include "os/gdi/GdiObjects.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -50,34 +55,73 @@ void BM_MemcpyFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFloor);
 
-void BM_AlphaBlendPerPixel(benchmark::State& state) {
-    TPicture src(kSide, kSide, 1), dst(kSide, kSide, 2);
-    const os::BLENDFUNCTION blend{os::AC_SRC_OVER, 0, 255, os::AC_SRC_ALPHA};
-    for (auto _ : state)
-        os::AlphaBlend(dst.Dc, 0, 0, kSide, kSide, src.Dc, 0, 0, kSide, kSide, blend);
-    state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+using TClock = std::chrono::steady_clock;
+
+// Times one call.
+template <class Fn>
+double Seconds(Fn&& fn) {
+    const auto begin = TClock::now();
+    fn();
+    return std::chrono::duration<double>(TClock::now() - begin).count();
 }
-BENCHMARK(BM_AlphaBlendPerPixel);
+
+// A copy of the bytes of one 512 x 512 picture, the floor the drawing is set against.
+struct TCopyFloor {
+    std::vector<uint32_t> From = std::vector<uint32_t>(kSide * kSide, 1), To = std::vector<uint32_t>(kSide * kSide, 2);
+    double Run() {
+        return Seconds([&] {
+            std::memcpy(To.data(), From.data(), From.size() * 4);
+            benchmark::DoNotOptimize(To.data());
+        });
+    }
+};
+
+void AlphaBlendVsMemcpy(benchmark::State& state, const os::BLENDFUNCTION& blend) {
+    TPicture src(kSide, kSide, 1), dst(kSide, kSide, 2);
+    TCopyFloor floor;
+    double ours = 0, copy = 0;
+    for (auto _ : state) {
+        const double own = Seconds([&] { os::AlphaBlend(dst.Dc, 0, 0, kSide, kSide, src.Dc, 0, 0, kSide, kSide, blend); });
+        state.SetIterationTime(own);
+        ours += own;
+        copy += floor.Run();
+    }
+    state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+    state.counters["ratio_memcpy_alphablend"] = ours / std::max(copy, 1e-12);
+}
+
+void BM_AlphaBlendPerPixel(benchmark::State& state) {
+    AlphaBlendVsMemcpy(state, os::BLENDFUNCTION{os::AC_SRC_OVER, 0, 255, os::AC_SRC_ALPHA});
+}
+BENCHMARK(BM_AlphaBlendPerPixel)->UseManualTime();
 
 void BM_AlphaBlendConstant(benchmark::State& state) {
-    TPicture src(kSide, kSide, 1), dst(kSide, kSide, 2);
-    const os::BLENDFUNCTION blend{os::AC_SRC_OVER, 0, 100, 0};
-    for (auto _ : state)
-        os::AlphaBlend(dst.Dc, 0, 0, kSide, kSide, src.Dc, 0, 0, kSide, kSide, blend);
-    state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+    AlphaBlendVsMemcpy(state, os::BLENDFUNCTION{os::AC_SRC_OVER, 0, 100, 0});
 }
-BENCHMARK(BM_AlphaBlendConstant);
+BENCHMARK(BM_AlphaBlendConstant)->UseManualTime();
 
-// Halftone stretching onto 512 x 512 from the source side given as argument.
+// Halftone stretching onto 512 x 512 from 256 x 256 (2x up) and from 1024 x 1024 (2x down), each
+// set against the copy; the figure is the worse of the two, the time that of both stretches.
 void BM_StretchBltHalftone(benchmark::State& state) {
-    const int from = static_cast<int>(state.range(0));
-    TPicture src(from, from, 3), dst(kSide, kSide, 4);
+    TPicture small(kSide / 2, kSide / 2, 3), large(kSide * 2, kSide * 2, 5), dst(kSide, kSide, 4);
     os::SetStretchBltMode(dst.Dc, os::HALFTONE);
-    for (auto _ : state)
-        os::StretchBlt(dst.Dc, 0, 0, kSide, kSide, src.Dc, 0, 0, from, from, os::SRCCOPY);
-    state.SetBytesProcessed(state.iterations() * kSide * kSide * 4);
+    TCopyFloor floor;
+    double up = 0, down = 0, copy = 0;
+    for (auto _ : state) {
+        const double u = Seconds([&] { os::StretchBlt(dst.Dc, 0, 0, kSide, kSide, small.Dc, 0, 0, kSide / 2, kSide / 2, os::SRCCOPY); });
+        const double d = Seconds([&] { os::StretchBlt(dst.Dc, 0, 0, kSide, kSide, large.Dc, 0, 0, kSide * 2, kSide * 2, os::SRCCOPY); });
+        state.SetIterationTime(u + d);
+        up += u;
+        down += d;
+        copy += floor.Run();
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * kSide * kSide * 4);
+    copy = std::max(copy, 1e-12);
+    state.counters["ratio_memcpy_up"] = up / copy;
+    state.counters["ratio_memcpy_down"] = down / copy;
+    state.counters["ratio_memcpy_halftone"] = std::max(up, down) / copy;
 }
-BENCHMARK(BM_StretchBltHalftone)->Arg(256)->Arg(1024);
+BENCHMARK(BM_StretchBltHalftone)->UseManualTime();
 
 void BM_BitBltCopy(benchmark::State& state) {
     TPicture src(kSide, kSide, 5), dst(kSide, kSide, 6);

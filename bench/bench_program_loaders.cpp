@@ -1,17 +1,27 @@
 // Program-file loading: a 1 MiB image from an Intel HEX file (the size pass and the load, as a core
 // download does them) and a 16 MiB raw binary file, each into its program image of 32-bit cells.
 //
-// The reference a user would reach for is the binutils converter on the same HEX file, timed here
-// as an external process (BM_ObjcopyHexToBinary, skipped when objcopy is not installed):
-//     objcopy -I ihex -O binary program.hex program.bin
-// It writes one byte per address instead of a 32-bit cell, so it moves a quarter of the memory.
+// Each side-by-side benchmark times its peer on the same file in the same run, interleaved with our
+// own work, and reports our time divided by the peer's (lower is better):
+// - ratio_objcopy: the HEX size pass plus load against the binutils converter run as the process
+//   a user would start, `objcopy -I ihex -O binary program.hex program.bin`, less the time the
+//   same process needs for a one-byte file (its start). It writes one byte per address instead
+//   of a 32-bit cell, a quarter of the memory. Both outputs are compared byte for byte.
+// - ratio_read: the binary load against reading the same file into a buffer of its size.
+//
+// Nothing before the timed parts frees a large buffer (the outputs are compared afterwards): that would move the allocator's threshold
+// for mapping blocks of its own and let the timed parts reuse memory a fresh process would not have.
 #include "RTL/Rt_ProgramFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +35,14 @@ namespace {
 
 constexpr int32_t kHexImageBytes = 1 << 20;
 constexpr int32_t kBinaryBytes = 16 << 20;
+// Below the allocator's initial threshold for blocks of their own.
+constexpr size_t kChunkBytes = 64 * 1024;
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
 
 uint32_t NextRandom(uint32_t& seed) {
     seed = seed * 1664525u + 1013904223u;
@@ -63,6 +81,8 @@ public:
         Folder = pattern;
         WriteHex();
         WriteBinary();
+        TinyHexFile = Folder + "/tiny.hex";
+        std::ofstream(TinyHexFile, std::ios::binary) << ":0100000000FF\r\n:00000001FF\r\n";
     }
     ~TFiles() {
         std::error_code ignored;
@@ -71,6 +91,7 @@ public:
 
     std::string Folder;
     std::string HexFile;
+    std::string TinyHexFile; // one data byte: what objcopy needs to start, read and write
     std::string BinaryFile;
 
 private:
@@ -91,13 +112,17 @@ private:
         }
         out << ":00000001FF\r\n";
     }
+    // Written a chunk at a time.
     void WriteBinary() {
         BinaryFile = Folder + "/program.bin";
-        std::string bytes(kBinaryBytes, '\0');
+        std::ofstream out(BinaryFile, std::ios::binary);
+        std::vector<char> chunk(kChunkBytes);
         uint32_t seed = 7;
-        for (char& byte : bytes)
-            byte = static_cast<char>(NextRandom(seed));
-        std::ofstream(BinaryFile, std::ios::binary) << bytes;
+        for (int32_t done = 0; done < kBinaryBytes; done += static_cast<int32_t>(chunk.size())) {
+            for (char& byte : chunk)
+                byte = static_cast<char>(NextRandom(seed));
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        }
     }
 };
 
@@ -106,61 +131,140 @@ TFiles& Files() {
     return files;
 }
 
-void BM_LoadHex1MiB(benchmark::State& state) {
-    const std::string& file = Files().HexFile;
-    std::vector<uint32_t> image;
-    for (auto _ : state) {
-        const int32_t cells = gorvik::GetProgramFileSize(file);
-        image.assign(static_cast<size_t>(std::max(cells, gorvik::kClearedProgramImageCells)), 0u);
-        int32_t size = 0;
-        int32_t errors = 0;
-        if (!gorvik::LoadProgramFile(file, gorvik::TProgramImage(image.data(), image.size()), size, errors, false))
-            state.SkipWithError("the HEX file did not load");
-        benchmark::DoNotOptimize(image.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kHexImageBytes));
-}
-BENCHMARK(BM_LoadHex1MiB)->Unit(benchmark::kMillisecond);
-
-void BM_LoadBinary16MiB(benchmark::State& state) {
-    const std::string& file = Files().BinaryFile;
-    std::vector<uint32_t> image(static_cast<size_t>(gorvik::GetProgramFileSize(file)));
-    for (auto _ : state) {
-        int32_t size = 0;
-        int32_t errors = 0;
-        if (!gorvik::LoadProgramFile(file, gorvik::TProgramImage(image.data(), image.size()), size, errors, false))
-            state.SkipWithError("the binary file did not load");
-        benchmark::DoNotOptimize(image.data());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kBinaryBytes));
-}
-BENCHMARK(BM_LoadBinary16MiB)->Unit(benchmark::kMillisecond);
-
-// The same HEX file converted by objcopy, run as the external process a user would start.
-void BM_ObjcopyHexToBinary(benchmark::State& state) {
-    const std::string output = Files().Folder + "/objcopy.bin";
-    std::string input = Files().HexFile;
-    std::string program = "objcopy";
-    std::string inFormat = "-I", ihex = "ihex", outFormat = "-O", binary = "binary";
-    std::string outputName = output;
+// Runs objcopy on the HEX file; false when it cannot be started or fails.
+bool RunObjcopy(const std::string& input, const std::string& output) {
+    std::string program = "objcopy", inFormat = "-I", ihex = "ihex", outFormat = "-O", binary = "binary";
+    std::string inputName = input, outputName = output;
     char* argv[] = {program.data(), inFormat.data(), ihex.data(), outFormat.data(), binary.data(),
-                    input.data(), outputName.data(), nullptr};
+                    inputName.data(), outputName.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "objcopy", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The size pass and the load of a core download, into an image kept by the caller.
+bool SizeAndLoad(const std::string& file, std::vector<uint32_t>& image) {
+    const int32_t cells = gorvik::GetProgramFileSize(file);
+    image.assign(static_cast<size_t>(std::max(cells, gorvik::kClearedProgramImageCells)), 0u);
+    int32_t size = 0;
+    int32_t errors = 0;
+    return gorvik::LoadProgramFile(file, gorvik::TProgramImage(image.data(), image.size()), size, errors, false) &&
+           size == kHexImageBytes;
+}
+
+// objcopy's output holds the low byte of every cell of the image; read a chunk at a time.
+bool SameBytes(const std::string& binaryFile, const std::vector<uint32_t>& image) {
+    std::ifstream in(binaryFile, std::ios::binary);
+    std::vector<char> chunk(kChunkBytes);
+    size_t at = 0;
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        if (at + got > kHexImageBytes)
+            return false;
+        for (size_t i = 0; i < got; ++i)
+            if (static_cast<uint8_t>(chunk[i]) != image[at + i])
+                return false;
+        at += got;
+    }
+    return at == kHexImageBytes;
+}
+
+// Our size pass plus load (the figure), objcopy on the same file and objcopy on a one-byte file,
+// one after the other in every iteration so that the machine's load falls on all three alike.
+void BM_LoadHex1MiB(benchmark::State& state) {
+    const TFiles& files = Files();
+    const std::string output = files.Folder + "/objcopy.bin", tinyOutput = files.Folder + "/tiny.bin";
+    std::vector<uint32_t> image;
+    const bool peer = RunObjcopy(files.HexFile, output);
+    double ours = 0, objcopy = 0, start = 0;
     for (auto _ : state) {
-        pid_t child = 0;
-        if (posix_spawnp(&child, "objcopy", nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("objcopy is not installed");
+        auto begin = TClock::now();
+        if (!SizeAndLoad(files.HexFile, image)) {
+            state.SkipWithError("the HEX file did not load");
             break;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        benchmark::DoNotOptimize(image.data());
+        const double own = SecondsSince(begin);
+        ours += own;
+        state.SetIterationTime(own);
+        if (!peer)
+            continue;
+        begin = TClock::now();
+        const bool converted = RunObjcopy(files.HexFile, output);
+        objcopy += SecondsSince(begin);
+        begin = TClock::now();
+        const bool started = RunObjcopy(files.TinyHexFile, tinyOutput);
+        start += SecondsSince(begin);
+        if (!converted || !started) {
             state.SkipWithError("objcopy failed");
             break;
         }
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kHexImageBytes));
+    if (!peer || state.iterations() == 0)
+        return; // objcopy is not installed: no ratio
+    // Checked after the timing, which then starts as a fresh process would.
+    if (!SameBytes(output, image)) {
+        state.SkipWithError("objcopy and the loader disagree on the image");
+        return;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["objcopy_ms"] = 1e3 * objcopy / n;
+    state.counters["objcopy_start_ms"] = 1e3 * start / n;
+    state.counters["ratio_objcopy"] = ours / std::max(objcopy - start, 1e-9);
 }
-// A child process spends no CPU time of this one: wall time is the figure.
-BENCHMARK(BM_ObjcopyHexToBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A child process spends no CPU time of this one: the figures are wall times.
+BENCHMARK(BM_LoadHex1MiB)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The floor of a binary load: the file read into a buffer of its size, as few calls as the system allows.
+bool ReadWhole(const std::string& file, std::vector<char>& bytes) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    return done == bytes.size();
+}
+
+// Our load of the binary file and, as its floor, a read of the same file into a buffer of its size.
+void BM_LoadBinary16MiB(benchmark::State& state) {
+    const std::string& file = Files().BinaryFile;
+    std::vector<uint32_t> image(static_cast<size_t>(gorvik::GetProgramFileSize(file)));
+    std::vector<char> bytes(static_cast<size_t>(kBinaryBytes));
+    double ours = 0, reading = 0;
+    for (auto _ : state) {
+        auto begin = TClock::now();
+        int32_t size = 0;
+        int32_t errors = 0;
+        if (!gorvik::LoadProgramFile(file, gorvik::TProgramImage(image.data(), image.size()), size, errors, false)) {
+            state.SkipWithError("the binary file did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(image.data());
+        const double own = SecondsSince(begin);
+        ours += own;
+        state.SetIterationTime(own);
+        begin = TClock::now();
+        if (!ReadWhole(file, bytes)) {
+            state.SkipWithError("the binary file could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+        reading += SecondsSince(begin);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kBinaryBytes));
+    if (state.iterations() > 0)
+        state.counters["ratio_read"] = ours / std::max(reading, 1e-9);
+}
+BENCHMARK(BM_LoadBinary16MiB)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 // can use it; the run time hands the same routines on to the layers above.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,17 @@ constexpr int HexDigitValue(char32_t c) {
     return -1;
 }
 
+// HexDigitValue of every byte, with 0xFF for a byte that is no digit: one load per digit where long
+// runs of digits are read (program files, number texts).
+inline constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
+    std::array<uint8_t, 256> values{};
+    for (size_t c = 0; c < values.size(); ++c) {
+        const int digit = HexDigitValue(static_cast<char32_t>(c));
+        values[c] = digit < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(digit);
+    }
+    return values;
+}();
+
 // The digit of the low four bits of the value.
 constexpr char HexDigit(uint64_t value, THexCase letterCase = THexCase::Upper) {
     constexpr std::string_view kUpper = "0123456789ABCDEF";
@@ -37,8 +49,8 @@ constexpr size_t ReadHexDigits(std::string_view text, uint64_t& value) {
     value = 0;
     size_t count = 0;
     for (; count < text.size(); ++count) {
-        const int digit = HexDigitValue(static_cast<unsigned char>(text[count]));
-        if (digit < 0)
+        const uint8_t digit = kHexDigitValues[static_cast<unsigned char>(text[count])];
+        if (digit > 15)
             break;
         value = (value << 4) | static_cast<uint64_t>(digit);
     }

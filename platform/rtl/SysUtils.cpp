@@ -1024,10 +1024,17 @@ std::string ReadFileBytes(std::string_view fileName) {
     const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EFOpenError("Cannot open file \"" + name + "\". " + std::strerror(errno));
-    std::string data;
-    char buf[65536];
+    // One allocation sized from the file's length, with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grows meanwhile, or has no length (a
+    // pipe), grows the buffer geometrically.
+    struct stat st{};
+    const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    std::string data(expected + 1, '\0');
+    size_t done = 0;
     for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        if (done == data.size())
+            data.resize(std::max<size_t>(2 * data.size(), 65536));
+        const ssize_t n = read(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -1037,9 +1044,10 @@ std::string ReadFileBytes(std::string_view fileName) {
         }
         if (n == 0)
             break;
-        data.append(buf, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
     close(fd);
+    data.resize(done);
     return data;
 }
 

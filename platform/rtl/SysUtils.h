@@ -149,8 +149,10 @@ std::string UIntToStr(uint64_t value);
 
 // Hexadecimal digits: one conversion for every layer, kept with the operating system, the lowest of
 // them. HexDigitValue is -1 for a character that is no digit; ReadHexDigits reads the digits at the
-// front of a text (wrapping past 64 bits) and says how many it read.
+// front of a text (wrapping past 64 bits) and says how many it read; kHexDigitValues is the table
+// of HexDigitValue by byte (0xFF for no digit) for readers of long runs of digits.
 using os::HexDigitValue;
+using os::kHexDigitValues;
 using os::ReadHexDigits;
 
 // Upper-case hexadecimal with at least `digits` digits; negatives as the two's complement of

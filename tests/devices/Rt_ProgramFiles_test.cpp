@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -207,6 +209,204 @@ TEST(HexRecordTest, ParsesPiecesAndChecksTheSum) {
     EXPECT_FALSE(record.Parse("00000001FF"));
     EXPECT_TRUE(record.Parse(":00000001FF"));
 }
+
+// ---- Intel HEX against a plain reading -----------------------------------------------------------
+
+// A plain reading of a HEX file: split into lines, every line parsed whole, the valid records
+// applied after all were read; the messages it would show.
+struct THexOutcome {
+    bool Ok = false;
+    int32_t Size = 0;
+    int32_t Errors = 0;
+    std::vector<uint32_t> Cells;
+    std::vector<std::string> Messages;
+};
+
+std::vector<std::string> SplitHexLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Address8(uint64_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+THexOutcome ReferenceHexLoad(const std::string& text, std::vector<uint32_t> cells, size_t imageCells,
+                             const std::string& name, bool sizeOnly) {
+    THexOutcome out;
+    out.Cells = std::move(cells);
+    std::fill_n(out.Cells.begin(), std::min<size_t>(imageCells, 65536), 0u);
+    const std::vector<std::string> lines = SplitHexLines(text);
+    std::vector<std::pair<int32_t, THexRecord>> records;
+    int32_t firstInvalid = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        THexRecord record;
+        if (record.Parse(lines[i])) {
+            records.emplace_back(static_cast<int32_t>(i + 1), record);
+        } else {
+            ++out.Errors;
+            firstInvalid = firstInvalid ? firstInvalid : static_cast<int32_t>(i + 1);
+        }
+    }
+    std::string firstRange;
+    uint64_t base = 0;
+    for (const auto& [line, r] : records) {
+        const uint32_t value = (uint32_t(r.ByteCount > 0 ? r.Data[0] : 0) << 8) | (r.ByteCount > 1 ? r.Data[1] : 0);
+        if (r.RecordType == 4)
+            base = uint64_t(value) << 16;
+        if (r.RecordType == 2)
+            base = uint64_t(value) << 4;
+        if (r.RecordType != 0 || r.ByteCount == 0)
+            continue;
+        const uint64_t first = base + uint64_t(r.Address), end = first + uint64_t(r.ByteCount);
+        std::string problem;
+        if (end > uint64_t(kMaxProgramImageCells))
+            problem = "the largest program image (67108864 bytes)";
+        else if (!sizeOnly && end > imageCells)
+            problem = "the program image (" + std::to_string(imageCells) + " bytes)";
+        if (!problem.empty()) {
+            ++out.Errors;
+            if (firstRange.empty())
+                firstRange = "Line " + std::to_string(line) + " : address " + Address8(first) + " lies beyond " + problem;
+            continue;
+        }
+        for (int32_t k = 0; !sizeOnly && k < r.ByteCount; ++k)
+            out.Cells[static_cast<size_t>(first) + static_cast<size_t>(k)] = r.Data[static_cast<size_t>(k)];
+        out.Size = std::max(out.Size, static_cast<int32_t>(end));
+    }
+    out.Ok = out.Errors == 0;
+    if (firstInvalid)
+        out.Messages.push_back("Error: Hex File Error : Line " + std::to_string(firstInvalid));
+    else if (!firstRange.empty())
+        out.Messages.push_back("Error: Hex File Error : " + firstRange);
+    if (!out.Ok)
+        out.Messages.push_back("Error: Errors Found When Loading Hex File: " + name +
+                               "\r\r     Lines With Errors: " + std::to_string(out.Errors));
+    return out;
+}
+
+// Random HEX text: mostly sound records, with the damage real files show now and then.
+class THexTextMaker {
+public:
+    explicit THexTextMaker(uint32_t seed) : FRandom(seed) {}
+
+    std::string Make(int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) {
+            text += Line();
+            if (i + 1 < lines || Chance(50)) {
+                static constexpr const char* kBreaks[] = {"\r\n", "\r\n", "\n", "\r"};
+                text += kBreaks[Below(4)];
+            }
+        }
+        return text;
+    }
+
+private:
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(FRandom); }
+    bool Chance(uint32_t percent) { return Below(100) < percent; }
+
+    static std::string Record(uint32_t count, uint32_t address, uint32_t type, const std::vector<uint8_t>& data,
+                              int checksumError) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string line = ":";
+        uint32_t sum = 0;
+        auto put = [&](uint32_t byte) {
+            line += kDigits[(byte >> 4) & 15];
+            line += kDigits[byte & 15];
+            sum += byte & 0xFF;
+        };
+        put(count);
+        put(address >> 8);
+        put(address);
+        put(type);
+        for (uint8_t byte : data)
+            put(byte);
+        put((0x100 - (sum & 0xFF) + static_cast<uint32_t>(checksumError)) & 0xFF);
+        return line;
+    }
+
+    std::string Line() {
+        const uint32_t kind = Below(100);
+        if (kind < 3)
+            return std::string();
+        if (kind < 5)
+            return "junk";
+        uint32_t type = 0, count = Below(24);
+        if (kind < 15) {
+            type = Chance(50) ? 4 : 2;
+            count = Chance(90) ? 2 : Below(3);
+        } else if (kind < 18) {
+            type = 1 + 2 * Below(3); // end of file, start addresses: no effect
+        } else if (kind < 20) {
+            count = 100 + Below(40); // lines beyond the 255 characters read
+        }
+        std::vector<uint8_t> data(count);
+        for (uint8_t& byte : data)
+            byte = static_cast<uint8_t>(Below(256));
+        // Linear bases up to 0x20000 and now and then far beyond the largest image; segment bases
+        // up to 0x1FFF0.
+        if (type == 4 && count == 2)
+            data = Chance(3) ? std::vector<uint8_t>{0xFF, 0xFF} : std::vector<uint8_t>{0, static_cast<uint8_t>(Below(3))};
+        if (type == 2 && count == 2)
+            data[0] = static_cast<uint8_t>(Below(0x20));
+        std::string line = Record(count, Below(0x10000), type, data, Chance(5) ? 1 + static_cast<int>(Below(255)) : 0);
+        const uint32_t damage = Below(100);
+        if (damage < 4) // a character that is no digit, or a digit of the other case
+            line[1 + Below(static_cast<uint32_t>(line.size() - 1))] = "Gx: -a\tf"[Below(8)];
+        else if (damage < 7)
+            line.resize(Below(static_cast<uint32_t>(line.size())));
+        else if (damage < 10)
+            line += "00FF"; // trailing characters, ignored when the rest is sound
+        return line;
+    }
+
+    std::mt19937 FRandom;
+};
+
+class HexAgainstPlainReadingTest : public ProgramFilesTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(HexAgainstPlainReadingTest, LoadAndSizePassAgree) {
+    THexTextMaker maker(GetParam());
+    constexpr size_t kCells = 0x18000; // some records fit, some reach past the image
+    for (int file = 0; file < 40; ++file) {
+        const std::string text = maker.Make(file % 8 == 0 ? 1 + file / 8 : 200);
+        const std::string path = WriteFile("random.hex", text);
+        SCOPED_TRACE("seed " + std::to_string(GetParam()) + ", file " + std::to_string(file));
+        for (const bool sizeOnly : {false, true}) {
+            TGuardedImage image(kCells);
+            std::fill(image.Cells.begin(), image.Cells.begin() + kCells, 0x77u);
+            const THexOutcome expected = ReferenceHexLoad(text, image.Cells, sizeOnly ? 0 : kCells, "random.hex", sizeOnly);
+            const TLoadResult result = Load(path, sizeOnly ? TProgramImage() : image.Image(), sizeOnly);
+            EXPECT_EQ(result.Ok, expected.Ok) << "size only " << sizeOnly;
+            EXPECT_EQ(result.Size, expected.Size) << "size only " << sizeOnly;
+            EXPECT_EQ(result.Errors, expected.Errors) << "size only " << sizeOnly;
+            EXPECT_EQ(TakeMessages(), expected.Messages) << "size only " << sizeOnly;
+            EXPECT_TRUE(image.Cells == expected.Cells) << "size only " << sizeOnly;
+        }
+        EXPECT_EQ(GetProgramFileSize(path), ReferenceHexLoad(text, {}, 0, "random.hex", true).Ok
+                                                ? ReferenceHexLoad(text, {}, 0, "random.hex", true).Size
+                                                : 0);
+        TakeMessages();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HexAgainstPlainReadingTest, ::testing::Values(1u, 2u, 3u, 4u));
 
 // ---- ELF -----------------------------------------------------------------------------------------
 

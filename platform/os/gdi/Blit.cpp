@@ -175,6 +175,16 @@ void FetchSource(const TSourceView& view, int u, int v, int du, int dv, int n, u
     }
 }
 
+// The source pixels of a span when they are a plain run of a 32-bit source row that needs no
+// conversion, read in place; null otherwise.
+const uint32_t* SourceRun(const TSourceView& view, int u, int v, int du, int dv, int n) {
+    if (view.Convert != EConvert::None || view.Surface->Format() != EPixelFormat::Bgra32 || dv != 0 || du != 1 ||
+        view.XMap[static_cast<size_t>(u + n - 1)] - view.XMap[static_cast<size_t>(u)] != n - 1)
+        return nullptr;
+    return reinterpret_cast<const uint32_t*>(view.Surface->Row(view.YMap[static_cast<size_t>(v)])) +
+           view.XMap[static_cast<size_t>(u)];
+}
+
 // Walks the device spans of the logical rectangle inside the clip: f(row, y, x0, n, u, v, du, dv)
 // with (u, v) the logical offset of the first pixel within the rectangle.
 template <class Fn>
@@ -491,23 +501,21 @@ inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
 inline uint32_t BlendOver(uint32_t s, uint32_t d) { return AddSaturated(s, ScalePixel(d, 255 - (s >> 24))); }
 
 #ifdef __SSE2__
-// Each byte of four pixels times the matching 16-bit factor / 255, rounded as Mul255.
-inline __m128i ScaleBytes(__m128i p, __m128i factorLo, __m128i factorHi) {
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), factorLo), round);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), factorHi), round);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_packus_epi16(lo, hi);
+// Each byte of four pixels times its pixel's factor / 255, rounded as Mul255. The factor of a pixel
+// is in both 16-bit halves of its lane; the bytes are worked on in place, blue and red as one
+// pair of 16-bit lanes, green and alpha as the other, and (t * 257) >> 16 with t = x * f + 128 is
+// the rounding of Mul255 for every t below 65536.
+inline __m128i ScaleBytes(__m128i p, __m128i factor) {
+    const __m128i low = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
+    const __m128i rb = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, low), factor), round), k257);
+    const __m128i ag = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), factor), round), k257);
+    return _mm_or_si128(rb, _mm_slli_epi16(ag, 8));
 }
 
-// 255 minus the alpha of each of four pixels, spread over its four bytes as 16-bit lanes.
-inline void InverseAlpha(__m128i p, __m128i& lo, __m128i& hi) {
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    lo = _mm_unpacklo_epi8(p, zero);
-    hi = _mm_unpackhi_epi8(p, zero);
-    lo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF));
-    hi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF));
+// 255 minus the alpha of each of four pixels, as the factor of ScaleBytes.
+inline __m128i InverseAlpha(__m128i p) {
+    const __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(p, 24));
+    return _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
 }
 #endif
 
@@ -517,20 +525,26 @@ int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixe
     int i = 0;
 #ifdef __SSE2__
     const __m128i constant = _mm_set1_epi16(static_cast<short>(sca)), rest = _mm_set1_epi16(static_cast<short>(255 - sca));
+    auto blend = [&](__m128i src, __m128i dst) {
+        if (!perPixel)
+            return _mm_adds_epu8(ScaleBytes(src, constant), ScaleBytes(dst, rest));
+        if (sca != 255)
+            src = ScaleBytes(src, constant);
+        return _mm_adds_epu8(src, ScaleBytes(dst, InverseAlpha(src)));
+    };
+    // Eight pixels a step: both halves load before either stores, so that they overlap.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(s0, d0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), blend(s1, d1));
+    }
     for (; i + 4 <= n; i += 4) {
-        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i out;
-        if (perPixel) {
-            if (sca != 255)
-                src = ScaleBytes(src, constant, constant);
-            __m128i lo, hi;
-            InverseAlpha(src, lo, hi);
-            out = _mm_adds_epu8(src, ScaleBytes(dst, lo, hi));
-        } else {
-            out = _mm_adds_epu8(ScaleBytes(src, constant, constant), ScaleBytes(dst, rest, rest));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(src, dst));
     }
 #endif
     return i;
@@ -711,6 +725,9 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     const uint32_t sca = blend.SourceConstantAlpha;
     std::vector<uint32_t> s;
     ForEachBlitSpan(*dc, setup.Rect, [&](uint8_t* row, int, int x0, int n, int u, int v, int du, int dv) {
+        if (const uint32_t* run = SourceRun(setup.View, u, v, du, dv, n);
+            run && dc->Surface->Format() == EPixelFormat::Bgra32)
+            return BlendRun<EPixelFormat::Bgra32>(row, x0, n, run, sca, perPixel);
         s.resize(static_cast<size_t>(n));
         FetchSource(setup.View, u, v, du, dv, n, s.data());
         WithFormat(dc->Surface->Format(), [&](auto f) {

@@ -38,29 +38,6 @@ bool SameExtension(const std::string& fileName, std::string_view extension) {
 // The file's size in bytes; -1 when it does not exist.
 int64_t FileLength(const std::string& fileName) { return rtl::FileSize(fileName); }
 
-// Splits text into lines the way a string list reads a file: a line ends at CR, LF or CR LF, and
-// a last line without a break counts.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.push_back(text.substr(start, i - start));
-        ++i;
-        if (c == '\r' && i < text.size() && text[i] == '\n')
-            ++i;
-        start = i;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -102,62 +79,115 @@ bool THexRecord::Parse(std::string_view line) {
     return (sum & 0xFF) == 0;
 }
 
+namespace {
+
+// The characters of a line that are read; the rest of a longer line is ignored.
+constexpr size_t kHexLineLimit = 255;
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The usual record line, decoded without the general parse: every character after the colon a
+// digit, the line exactly as long as its byte count says and within the characters read. False
+// when the line is not of that kind (it may still be a record); else valid tells whether its
+// bytes sum to 0 and length is the line's length without its break.
+bool ReadPlainRecord(std::string_view text, size_t at, THexRecord& record, size_t& length, bool& valid) {
+    const size_t left = text.size() - at;
+    if (left < 11 || text[at] != ':')
+        return false;
+    const auto* digits = reinterpret_cast<const unsigned char*>(text.data() + at + 1);
+    // Digits are at most 15, so a character that is none leaves bits above them in `bad`.
+    uint32_t bad = 0;
+    auto byteAt = [&](size_t i) {
+        const uint32_t high = rtl::kHexDigitValues[digits[2 * i]], low = rtl::kHexDigitValues[digits[2 * i + 1]];
+        bad |= high | low;
+        return (high << 4) | low;
+    };
+    const uint32_t count = byteAt(0);
+    length = 11 + 2 * size_t{count};
+    if (bad > 15 || length > kHexLineLimit || length > left || (length < left && !IsLineBreak(text[at + length])))
+        return false;
+    const uint32_t addressHigh = byteAt(1), addressLow = byteAt(2), type = byteAt(3);
+    uint32_t sum = count + addressHigh + addressLow + type;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t value = byteAt(4 + i);
+        record.Data[i] = static_cast<uint8_t>(value);
+        sum += value;
+    }
+    const uint32_t checksum = byteAt(4 + count);
+    if (bad > 15)
+        return false;
+    record.ByteCount = static_cast<int32_t>(count);
+    record.Address = static_cast<int32_t>((addressHigh << 8) | addressLow);
+    record.RecordType = static_cast<uint8_t>(type);
+    record.Checksum = static_cast<uint8_t>(checksum);
+    valid = ((sum + checksum) & 0xFF) == 0;
+    return true;
+}
+
+} // namespace
+
 THexLoader::THexLoader(std::string fileName, TProgramImage image)
     : FFileName(std::move(fileName)), FImage(image) {
     ClearProgramImage(FImage);
 }
 
-void THexLoader::ReportLineError(int32_t lineNumber, std::string_view detail) {
+void THexLoader::NoteLineError(int32_t lineNumber) {
     ++ErrorCount;
-    if (FLineErrorShown)
+    if (FFirstInvalidLine == 0)
+        FFirstInvalidLine = lineNumber;
+}
+
+void THexLoader::NoteRangeError(int32_t lineNumber, std::string problem) {
+    ++ErrorCount;
+    if (FFirstRangeLine != 0)
         return;
-    FLineErrorShown = true;
-    std::string message = "Hex File Error : Line " + Decimal(lineNumber);
-    if (!detail.empty())
-        message += " : " + std::string(detail);
-    ShowErrorMessage(message);
+    FFirstRangeLine = lineNumber;
+    FFirstRangeProblem = std::move(problem);
 }
 
-bool THexLoader::ReadRecords(std::vector<TStoredRecord>& records) {
-    if (!rtl::FileExists(FFileName)) {
-        ShowErrorMessage("File " + FFileName + " Not Found");
-        return false;
-    }
-    const std::string text = rtl::ReadFileBytes(FFileName);
-    const std::vector<std::string_view> lines = SplitLines(text);
-    bool ok = true;
-    THexRecord record;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto lineNumber = static_cast<int32_t>(i + 1);
-        if (!record.Parse(lines[i])) {
-            ReportLineError(lineNumber, {});
-            ok = false;
-            continue;
-        }
-        const auto offset = static_cast<uint32_t>(FData.size());
-        FData.insert(FData.end(), record.Data.begin(), record.Data.begin() + record.ByteCount);
-        records.push_back({lineNumber, record.RecordType, record.Address, offset, record.ByteCount});
-    }
-    return ok;
+void THexLoader::ShowFirstError() const {
+    if (FFirstInvalidLine != 0)
+        ShowErrorMessage("Hex File Error : Line " + Decimal(FFirstInvalidLine));
+    else if (FFirstRangeLine != 0)
+        ShowErrorMessage("Hex File Error : Line " + Decimal(FFirstRangeLine) + " : " + FFirstRangeProblem);
 }
 
-bool THexLoader::ApplyData(const TStoredRecord& record, uint32_t base, bool sizeOnly) {
-    if (record.ByteCount == 0)
-        return true;
-    const uint64_t first = uint64_t(base) + uint64_t(record.Address);
+bool THexLoader::ReadLine(std::string_view text, size_t& at, THexRecord& record) {
+    size_t length = 0;
+    bool valid = false;
+    if (!ReadPlainRecord(text, at, record, length, valid)) {
+        length = 0;
+        while (at + length < text.size() && !IsLineBreak(text[at + length]))
+            ++length;
+        valid = record.Parse(text.substr(at, length));
+    }
+    at += length;
+    // A line ends at CR, LF or CR LF.
+    if (at < text.size() && text[at++] == '\r' && at < text.size() && text[at] == '\n')
+        ++at;
+    return valid;
+}
+
+void THexLoader::Apply(const THexRecord& record, int32_t lineNumber, bool sizeOnly) {
+    if (record.RecordType == kHexExtendedLinearAddress || record.RecordType == kHexExtendedSegmentAddress) {
+        // Bytes past a short record's count read as 0.
+        const uint8_t high = record.ByteCount > 0 ? record.Data[0] : 0;
+        const uint8_t low = record.ByteCount > 1 ? record.Data[1] : 0;
+        const uint32_t value = (uint32_t(high) << 8) | low;
+        FBase = record.RecordType == kHexExtendedLinearAddress ? value << 16 : value << 4;
+        return;
+    }
+    if (record.RecordType != kHexDataRecord || record.ByteCount == 0)
+        return;
+    const uint64_t first = uint64_t(FBase) + uint64_t(static_cast<uint32_t>(record.Address));
     const uint64_t end = first + uint64_t(record.ByteCount);
-    const std::string problem = RangeProblem(first, end, FImage, sizeOnly);
-    if (!problem.empty()) {
-        ReportLineError(record.LineNumber, problem);
-        return false;
+    if (end > kImageLimit || (!sizeOnly && end > FImage.size())) {
+        NoteRangeError(lineNumber, RangeProblem(first, end, FImage, sizeOnly));
+        return;
     }
-    if (!sizeOnly) {
-        const uint8_t* bytes = FData.data() + record.DataOffset;
-        for (int32_t i = 0; i < record.ByteCount; ++i)
-            FImage[static_cast<size_t>(first) + static_cast<size_t>(i)] = bytes[i];
-    }
+    if (!sizeOnly)
+        std::copy_n(record.Data.begin(), record.ByteCount, FImage.begin() + static_cast<std::ptrdiff_t>(first));
     HighestEnd = std::max(HighestEnd, static_cast<int32_t>(end));
-    return true;
 }
 
 bool THexLoader::Load(bool sizeOnly) {
@@ -165,22 +195,26 @@ bool THexLoader::Load(bool sizeOnly) {
         return false;
     ErrorCount = 0;
     HighestEnd = 0;
-    std::vector<TStoredRecord> records;
-    bool ok = ReadRecords(records);
-    uint32_t base = 0;
-    for (const TStoredRecord& record : records) {
-        if (record.RecordType == kHexExtendedLinearAddress ||
-            record.RecordType == kHexExtendedSegmentAddress) {
-            // Bytes past a short record's count read as 0.
-            const uint8_t high = record.ByteCount > 0 ? FData[record.DataOffset] : 0;
-            const uint8_t low = record.ByteCount > 1 ? FData[record.DataOffset + 1] : 0;
-            const uint32_t value = (uint32_t(high) << 8) | low;
-            base = record.RecordType == kHexExtendedLinearAddress ? value << 16 : value << 4;
-        } else if (record.RecordType == kHexDataRecord) {
-            ok = ApplyData(record, base, sizeOnly) && ok;
-        }
+    FBase = 0;
+    FFirstInvalidLine = 0;
+    FFirstRangeLine = 0;
+    if (!rtl::FileExists(FFileName)) {
+        ShowErrorMessage("File " + FFileName + " Not Found");
+        return false;
     }
-    return ok;
+    // Records act in file order as each line is read; nothing is kept between them but the base.
+    const std::string text = rtl::ReadFileBytes(FFileName);
+    THexRecord record;
+    int32_t lineNumber = 0;
+    for (size_t at = 0; at < text.size();) {
+        ++lineNumber;
+        if (ReadLine(text, at, record))
+            Apply(record, lineNumber, sizeOnly);
+        else
+            NoteLineError(lineNumber);
+    }
+    ShowFirstError();
+    return ErrorCount == 0;
 }
 
 bool LoadHexFile(const std::string& fileName, TProgramImage image, int32_t& size, int32_t& errorCount,

@@ -87,24 +87,23 @@ public:
     int32_t ErrorCount = 0; // lines that are no valid record, or whose data does not fit
 
 private:
-    // A valid record as kept between reading and applying.
-    struct TStoredRecord {
-        int32_t LineNumber;
-        uint8_t RecordType;
-        int32_t Address;
-        uint32_t DataOffset; // into FData
-        int32_t ByteCount;
-    };
-
-    // Reads every line; invalid ones are counted and the first is shown.
-    bool ReadRecords(std::vector<TStoredRecord>& records);
-    bool ApplyData(const TStoredRecord& record, uint32_t base, bool sizeOnly);
-    void ReportLineError(int32_t lineNumber, std::string_view detail);
+    // Reads the line that starts at text[at] and moves at past its line break; false when the
+    // line is no valid record.
+    bool ReadLine(std::string_view text, size_t& at, THexRecord& record);
+    // Acts on one valid record: moves the base, or writes (not size-only) and sizes its data.
+    void Apply(const THexRecord& record, int32_t lineNumber, bool sizeOnly);
+    // Counts the error and keeps the message of the first one; a line that is no record is shown
+    // before any record that did not fit, whatever their order in the file.
+    void NoteLineError(int32_t lineNumber);
+    void NoteRangeError(int32_t lineNumber, std::string problem);
+    void ShowFirstError() const;
 
     std::string FFileName;
     TProgramImage FImage;
-    std::vector<uint8_t> FData;
-    bool FLineErrorShown = false;
+    uint32_t FBase = 0;
+    int32_t FFirstInvalidLine = 0; // 0: none yet
+    int32_t FFirstRangeLine = 0;
+    std::string FFirstRangeProblem;
 };
 
 // ---- ELF -----------------------------------------------------------------------------------------

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
 
 namespace rtl {
 namespace {
@@ -113,6 +120,29 @@ TEST(Numbers, IntToHexAndRounding) {
     EXPECT_EQ(MulDiv(7, 1, 0), -1);
     EXPECT_EQ(MulDiv(INT32_MAX, 4, 2), -1);
     EXPECT_EQ(MulDiv(96, 120, 96), 120);
+}
+
+// The table readers of long digit runs use, and ReadHexDigits reading through it, against the
+// character-by-character conversion on every byte and on random texts.
+TEST(Numbers, HexDigitTableAgreesWithTheConversion) {
+    for (int c = 0; c < 256; ++c) {
+        const int value = HexDigitValue(static_cast<char32_t>(c));
+        EXPECT_EQ(kHexDigitValues[static_cast<size_t>(c)], value < 0 ? 0xFF : value) << c;
+    }
+    std::mt19937 random(5);
+    static constexpr std::string_view kAlphabet = "0123456789abcdefABCDEFgG:x \xC3\x85";
+    for (int i = 0; i < 2000; ++i) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text)
+            c = kAlphabet[random() % kAlphabet.size()];
+        uint64_t expected = 0;
+        size_t count = 0;
+        for (; count < text.size() && HexDigitValue(static_cast<unsigned char>(text[count])) >= 0; ++count)
+            expected = (expected << 4) | static_cast<uint64_t>(HexDigitValue(static_cast<unsigned char>(text[count])));
+        uint64_t value = 99;
+        EXPECT_EQ(ReadHexDigits(text, value), count) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
 }
 
 TEST(Numbers, HexDigits) {
@@ -385,6 +415,31 @@ protected:
     std::string Path(const char* rel) const { return (FDir / rel).string(); }
     std::filesystem::path FDir;
 };
+
+// Files of sizes around the buffer's edges, read whole, against a plain stream reading of them;
+// a pipe has no length to size the buffer from.
+TEST_F(FilesTest, ReadFileBytesReadsEveryByte) {
+    ASSERT_TRUE(ForceDirectories(FDir.string()));
+    std::mt19937 random(11);
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{65535}, size_t{65536}, size_t{65537},
+                              size_t{300001}}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        const std::string name = Path("bytes.bin");
+        std::ofstream(name, std::ios::binary) << bytes;
+        std::ifstream in(name, std::ios::binary);
+        const std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(ReadFileBytes(name) == plain) << size;
+    }
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string sent(150000, 'p');
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
+    const std::string got = ReadFileBytes(fifo);
+    writer.join();
+    EXPECT_TRUE(got == sent);
+}
 
 TEST_F(FilesTest, CreateWriteAgeRenameDelete) {
     EXPECT_FALSE(DirectoryExists(FDir.string()));

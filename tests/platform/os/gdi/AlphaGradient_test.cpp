@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace gditest;
 using namespace os;
@@ -51,6 +52,20 @@ TEST_F(AlphaBlendTest, SourceOverDestination) {
 // Long rows (blended several pixels at a time) against the formula worked out channel by
 // channel: s' = s * k / 255, then s' + d * (255 - alpha of s') / 255 limited to 255 (per-pixel
 // alpha), or s' + d * (255 - k) / 255 (constant alpha only), each product rounded to nearest.
+// One pixel blended by the formula, channel by channel in floating point.
+uint32_t PlainBlend(uint32_t s, uint32_t d, uint32_t k, BYTE format) {
+    auto mul = [](uint32_t a, uint32_t b) { return static_cast<uint32_t>(std::lround(a * b / 255.0)); };
+    uint32_t scaled[4], out = 0;
+    for (int c = 0; c < 4; ++c)
+        scaled[c] = mul((s >> (8 * c)) & 0xFF, k);
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t dc = (d >> (8 * c)) & 0xFF;
+        const uint32_t v = format ? scaled[c] + mul(dc, 255 - scaled[3]) : scaled[c] + mul(dc, 255 - k);
+        out |= std::min(v, 255u) << (8 * c);
+    }
+    return out;
+}
+
 TEST_F(AlphaBlendTest, LongRowsFollowTheFormula) {
     constexpr int kW = 67;
     uint32_t seed = 12345;
@@ -64,22 +79,51 @@ TEST_F(AlphaBlendTest, LongRowsFollowTheFormula) {
                 const uint32_t s = next(), d = next();
                 src.SetRaw(x, 0, s);
                 canvas.SetRaw(x, 0, d);
-                auto mul = [](uint32_t a, uint32_t b) { return static_cast<uint32_t>(std::lround(a * b / 255.0)); };
-                uint32_t scaled[4], out = 0;
-                for (int c = 0; c < 4; ++c)
-                    scaled[c] = mul((s >> (8 * c)) & 0xFF, k);
-                for (int c = 0; c < 4; ++c) {
-                    const uint32_t dc = (d >> (8 * c)) & 0xFF;
-                    const uint32_t v = format ? scaled[c] + mul(dc, 255 - scaled[3]) : scaled[c] + mul(dc, 255 - k);
-                    out |= std::min(v, 255u) << (8 * c);
-                }
-                expected[static_cast<size_t>(x)] = out;
+                expected[static_cast<size_t>(x)] = PlainBlend(s, d, k, format);
             }
             const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(k), format};
             ASSERT_TRUE(AlphaBlend(canvas.Dc, 0, 0, kW, 1, src.Dc, 0, 0, kW, 1, blend));
             for (int x = 0; x < kW; ++x)
                 EXPECT_EQ(canvas.Raw(x, 0), expected[static_cast<size_t>(x)]) << x;
         }
+}
+
+// Rectangles at odd offsets within larger pictures, read in place from the source rows or
+// stretched, against the formula on random pixels: every pixel inside is blended, none outside
+// is touched.
+TEST_F(AlphaBlendTest, RectanglesFollowTheFormula) {
+    struct TRect {
+        int X, Y, W, H, SrcX, SrcY, SrcW, SrcH;
+    };
+    const TRect rects[] = {{0, 0, 40, 23, 0, 0, 40, 23}, {3, 5, 29, 11, 7, 1, 29, 11},
+                           {1, 2, 38, 18, 2, 3, 19, 9}, {5, 1, 13, 20, 0, 0, 26, 21}};
+    std::mt19937 random(2024);
+    for (const TRect& r : rects)
+        for (const BYTE format : {BYTE{AC_SRC_ALPHA}, BYTE{0}})
+            for (const uint32_t k : {255u, 200u, 0u}) {
+                SCOPED_TRACE(std::to_string(r.X) + "," + std::to_string(r.Y) + " format " + std::to_string(format) +
+                             " constant " + std::to_string(k));
+                TCanvas src(41, 24), canvas(43, 25);
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 41; ++x)
+                        src.SetRaw(x, y, static_cast<uint32_t>(random()));
+                std::vector<uint32_t> before(43 * 25);
+                for (int y = 0; y < 25; ++y)
+                    for (int x = 0; x < 43; ++x)
+                        canvas.SetRaw(x, y, before[static_cast<size_t>(y * 43 + x)] = static_cast<uint32_t>(random()));
+                const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(k), format};
+                ASSERT_TRUE(AlphaBlend(canvas.Dc, r.X, r.Y, r.W, r.H, src.Dc, r.SrcX, r.SrcY, r.SrcW, r.SrcH, blend));
+                for (int y = 0; y < 25; ++y)
+                    for (int x = 0; x < 43; ++x) {
+                        const uint32_t d = before[static_cast<size_t>(y * 43 + x)];
+                        const int u = x - r.X, v = y - r.Y;
+                        const bool inside = u >= 0 && v >= 0 && u < r.W && v < r.H;
+                        const uint32_t expected =
+                            inside ? PlainBlend(src.Raw(r.SrcX + u * r.SrcW / r.W, r.SrcY + v * r.SrcH / r.H), d, k, format)
+                                   : d;
+                        ASSERT_EQ(canvas.Raw(x, y), expected) << x << "," << y;
+                    }
+            }
 }
 
 TEST_F(AlphaBlendTest, StretchesToNearestPixelsOntoTwentyFourBits) {
