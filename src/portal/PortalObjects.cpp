@@ -4,6 +4,9 @@
 #include "portal/Portal_PRT_Lists.h"
 #include "portal/Portal_PRT_SelfService.h"
 
+// Component library and board production areas.
+#include "portal/Portal_ULB.h"
+
 namespace gorvik {
 
 void TPortalRecordList::CheckIndex(int32_t index) const {
@@ -54,6 +57,9 @@ void InitializePortalObjects() {
     RegisterPRTCaseClasses();
     RegisterPRTListClasses();
     RegisterPRTSelfServiceClasses();
+
+    // Component library and board production areas.
+    RegisterULBClasses();
 }
 
 void FinalizePortalObjects() {}

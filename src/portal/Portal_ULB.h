@@ -1,0 +1,26 @@
+// The component library area's registration, one function per source of its classes, so that
+// the portal unit registers the area without compiling its declarations.
+#pragma once
+
+namespace gorvik {
+
+void RegisterULBItemClasses();
+void RegisterULBDocumentClasses();
+void RegisterULBLifeCycleClasses();
+void RegisterULBPurchasingClasses();
+void RegisterULBListClasses();
+void RegisterULBClassInfoClasses();
+void RegisterULBBundleClasses();
+
+// Every class of the area.
+inline void RegisterULBClasses() {
+    RegisterULBItemClasses();
+    RegisterULBDocumentClasses();
+    RegisterULBLifeCycleClasses();
+    RegisterULBPurchasingClasses();
+    RegisterULBListClasses();
+    RegisterULBClassInfoClasses();
+    RegisterULBBundleClasses();
+}
+
+} // namespace gorvik
