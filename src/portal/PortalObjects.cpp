@@ -5,6 +5,7 @@
 #include "portal/Portal_PRT_SelfService.h"
 
 // Component library and board production areas.
+#include "portal/Portal_EPM.h"
 #include "portal/Portal_ULB.h"
 
 namespace gorvik {
@@ -60,6 +61,7 @@ void InitializePortalObjects() {
 
     // Component library and board production areas.
     RegisterULBClasses();
+    RegisterEPMClasses();
 }
 
 void FinalizePortalObjects() {}
