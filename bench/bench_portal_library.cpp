@@ -40,7 +40,9 @@ rtl::ComPtr<IResult_GetULB_Permissions> PermissionList() {
     return list;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_PermissionDataRoundTrip(benchmark::State& state) {
     InitializePortalLibrary();

@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_EPM_RESULTS(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterEPMResultClasses() { RegisterPortalClasses({GORVIK_EPM_RESULTS(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterEPMResultClasses() {
+    RegisterPortalClasses({GORVIK_EPM_RESULTS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_EPM_TESTS(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterEPMTestClasses() { RegisterPortalClasses({GORVIK_EPM_TESTS(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterEPMTestClasses() {
+    RegisterPortalClasses({GORVIK_EPM_TESTS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

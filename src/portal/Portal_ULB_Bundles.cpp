@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_BUNDLES(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBBundleClasses() { RegisterPortalClasses({GORVIK_ULB_BUNDLES(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBBundleClasses() {
+    RegisterPortalClasses({GORVIK_ULB_BUNDLES(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_CLASS_INFO(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBClassInfoClasses() { RegisterPortalClasses({GORVIK_ULB_CLASS_INFO(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBClassInfoClasses() {
+    RegisterPortalClasses({GORVIK_ULB_CLASS_INFO(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

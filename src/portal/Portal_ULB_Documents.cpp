@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_DOCUMENTS(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBDocumentClasses() { RegisterPortalClasses({GORVIK_ULB_DOCUMENTS(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBDocumentClasses() {
+    RegisterPortalClasses({GORVIK_ULB_DOCUMENTS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_ITEMS(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBItemClasses() { RegisterPortalClasses({GORVIK_ULB_ITEMS(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBItemClasses() {
+    RegisterPortalClasses({GORVIK_ULB_ITEMS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

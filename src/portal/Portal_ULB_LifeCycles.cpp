@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_LIFE_CYCLES(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBLifeCycleClasses() { RegisterPortalClasses({GORVIK_ULB_LIFE_CYCLES(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBLifeCycleClasses() {
+    RegisterPortalClasses({GORVIK_ULB_LIFE_CYCLES(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

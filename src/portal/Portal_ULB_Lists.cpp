@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_LISTS(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBListClasses() { RegisterPortalClasses({GORVIK_ULB_LISTS(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBListClasses() {
+    RegisterPortalClasses({GORVIK_ULB_LISTS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

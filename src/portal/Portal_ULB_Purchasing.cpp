@@ -4,6 +4,8 @@ namespace gorvik {
 
 GORVIK_ULB_PURCHASING(GORVIK_PORTAL_IMPLEMENTATION)
 
-void RegisterULBPurchasingClasses() { RegisterPortalClasses({GORVIK_ULB_PURCHASING(GORVIK_PORTAL_CLASS_REFERENCE)}); }
+void RegisterULBPurchasingClasses() {
+    RegisterPortalClasses({GORVIK_ULB_PURCHASING(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
 
 } // namespace gorvik

@@ -37,7 +37,9 @@ protected:
     PortalFixture FLibrary;
 };
 
-TEST_P(PortalClassTest, CreatedByNameWrittenReadCopiedAndCloned) { CheckPortalClassRow(GetParam()); }
+TEST_P(PortalClassTest, CreatedByNameWrittenReadCopiedAndCloned) {
+    CheckPortalClassRow(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, PortalClassTest, ::testing::ValuesIn(AllRows()),
                          [](const ::testing::TestParamInfo<TPortalClassRow>& info) {

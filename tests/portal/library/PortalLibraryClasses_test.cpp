@@ -17,7 +17,9 @@ protected:
     PortalFixture FLibrary;
 };
 
-TEST_P(PortalLibraryClassTest, CreatedByNameWrittenReadCopiedAndCloned) { CheckPortalClassRow(GetParam()); }
+TEST_P(PortalLibraryClassTest, CreatedByNameWrittenReadCopiedAndCloned) {
+    CheckPortalClassRow(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(LibraryClasses, PortalLibraryClassTest, ::testing::ValuesIn(LibraryClassRows()),
                          [](const ::testing::TestParamInfo<TPortalClassRow>& info) {

@@ -39,7 +39,8 @@ TEST_F(EPMTest, BoardKindIdMethodIsReadByExactName) {
         SCOPED_TRACE(c.Text);
         auto kind = New<IEPM_BoardKind>();
         ASSERT_EQ(kind->SetIdMethod(1), S_OK);
-        ReadTree(kind, *ParseTree(std::string("<Result>\r\n    <IdMethod>") + c.Text + "</IdMethod>\r\n</Result>\r\n"));
+        ReadTree(kind, *ParseTree(std::string("<Result>\r\n    <IdMethod>") + c.Text +
+                                  "</IdMethod>\r\n</Result>\r\n"));
         uint8_t method = 9;
         EXPECT_EQ(kind->GetIdMethod(method), S_OK);
         EXPECT_EQ(method, c.Expected);
@@ -50,8 +51,10 @@ TEST_F(EPMTest, EnumerationsAreWrittenByTheNamesOfTheirValues) {
     auto batch = New<IEPM_AssemblyBatch>();
     ASSERT_EQ(batch->SetBatchStatus(static_cast<uint8_t>(TAssemblyBatchStatus::eAssemblyBatch_Closed)), S_OK);
     const std::string text = TextOf(*WriteTree(batch, true));
-    EXPECT_NE(text.find("    <BatchStatus xsi:type=\"AssemblyBatchStatus\">eAssemblyBatch_Closed</BatchStatus>\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "    <BatchStatus xsi:type=\"AssemblyBatchStatus\">eAssemblyBatch_Closed</BatchStatus>\r\n"),
+        std::string::npos);
 
     auto element = New<IEPM_TestElement>();
     ASSERT_EQ(element->SetKind(static_cast<uint8_t>(TTestElementKind::eTestElement_OneWireProg)), S_OK);
@@ -103,9 +106,10 @@ TEST_F(EPMTest, StationConfigurationHoldsInstructionsAndEquipment) {
     }
 
     const auto tree = WriteTree(configuration, true);
-    EXPECT_EQ(ChildNames(*tree), (std::vector<std::string>{"GUID", "OwnerGUID", "ConfigurationName", "Instructions",
-                                                           "Equipment"}));
-    EXPECT_EQ(Child(*tree, "Instructions")->ChildCount(), 2) << "the usage among the instructions is not written";
+    EXPECT_EQ(ChildNames(*tree), (std::vector<std::string>{"GUID", "OwnerGUID", "ConfigurationName",
+                                                           "Instructions", "Equipment"}));
+    EXPECT_EQ(Child(*tree, "Instructions")->ChildCount(), 2)
+        << "the usage among the instructions is not written";
     EXPECT_NE(TextOf(*tree).find("    <Instructions>\r\n        <item>"), std::string::npos);
 
     // Reading appends; the copy replaces both lists by clones, the usage among the instructions too.
@@ -141,13 +145,14 @@ TEST_F(EPMTest, ClassInfoReadsOnlyTheListsItFindsAndAppends) {
     std::istringstream lines(TextOf(*WriteTree(source)));
     std::string testsOnlyText;
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("    <", 0) != 0 || line.rfind("     ", 0) == 0 || line.find(" />") == std::string::npos ||
-            line.rfind("    <Message", 0) == 0)
+        if (line.rfind("    <", 0) != 0 || line.rfind("     ", 0) == 0 ||
+            line.find(" />") == std::string::npos || line.rfind("    <Message", 0) == 0)
             testsOnlyText += line + "\n";
     const auto testsOnly = ParseTree(testsOnlyText);
     ASSERT_EQ(ChildNames(*testsOnly), (std::vector<std::string>{"Message", "Success", "Tests"}));
     ASSERT_EQ(source->AddAttachment(New<IPRT_Attachment>().get()), S_OK);
-    EXPECT_NE(TextOf(*WriteTree(source, true)).find("    <Attachments>\r\n        <item>"), std::string::npos);
+    EXPECT_NE(TextOf(*WriteTree(source, true)).find("    <Attachments>\r\n        <item>"),
+              std::string::npos);
     ASSERT_EQ(info->AddTest(New<IEPM_Test>().get()), S_OK);
     ASSERT_EQ(info->AddBoard(New<IEPM_Board>().get()), S_OK);
     ReadTree(info, *testsOnly);

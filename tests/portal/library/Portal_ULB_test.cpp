@@ -126,7 +126,8 @@ TEST_F(ULBTest, ClassInfoWritesItsListsInOrderAndAppendsWhatItReads) {
     ASSERT_EQ(source->AddWorkspace(New<IULB_Category>().get()), S_OK);
     ASSERT_EQ(info->AddWorkspace(New<IULB_Workspace>().get()), S_OK);
     ReadTree(info, *WriteTree(source));
-    EXPECT_EQ(CountOf(info, &IULB_ClassInfo::GetWorkspaceCount), 3) << "one held, two read; the category not written";
+    EXPECT_EQ(CountOf(info, &IULB_ClassInfo::GetWorkspaceCount), 3)
+        << "one held, two read; the category not written";
     EXPECT_EQ(CountOf(info, &IULB_ClassInfo::GetPermissionDataCount), 1);
     EXPECT_EQ(CountOf(info, &IULB_ClassInfo::GetCategoryCount), 0);
     ComPtr<IULB_Workspace> workspace;
