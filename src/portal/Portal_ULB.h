@@ -9,6 +9,7 @@ void RegisterULBDocumentClasses();
 void RegisterULBLifeCycleClasses();
 void RegisterULBPurchasingClasses();
 void RegisterULBListClasses();
+void RegisterULBSupplyListClasses();
 void RegisterULBClassInfoClasses();
 void RegisterULBBundleClasses();
 
@@ -19,6 +20,7 @@ inline void RegisterULBClasses() {
     RegisterULBLifeCycleClasses();
     RegisterULBPurchasingClasses();
     RegisterULBListClasses();
+    RegisterULBSupplyListClasses();
     RegisterULBClassInfoClasses();
     RegisterULBBundleClasses();
 }

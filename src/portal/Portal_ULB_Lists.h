@@ -11,6 +11,8 @@
 
 namespace gorvik {
 
+// Two halves, each implemented in a source of its own: the lists of items and documents, and
+// those of suppliers, life cycles, permissions, sourcing and workspaces.
 #define GORVIK_ULB_LISTS(X)                                                                                          \
     X(Result_GetULB_BomItems, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, ULB_BomItem))           \
     X(Result_GetULB_DItemRevisions, PRT_Result, (DateTime, ExecutionDate),                                           \
@@ -35,7 +37,9 @@ namespace gorvik {
       (List, Records, Record, ULB_DocumentEditRecord))                                                               \
     X(Result_GetULB_SupplierItemDocuments, PRT_Result, (DateTime, ExecutionDate),                                    \
       (List, Records, Record, ULB_SupplierItemDocument))                                                             \
-    X(Result_GetULB_Documents, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, ULB_Document))         \
+    X(Result_GetULB_Documents, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, ULB_Document))
+
+#define GORVIK_ULB_SUPPLY_LISTS(X)                                                                                   \
     X(Result_GetULB_SupplierItems, PRT_Result, (DateTime, ExecutionDate),                                            \
       (List, Records, Record, ULB_SupplierItem))                                                                     \
     X(Result_GetULB_Suppliers, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, ULB_Supplier))         \
@@ -62,5 +66,6 @@ namespace gorvik {
     X(Result_GetULB_Workspaces, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, ULB_Workspace))
 
 GORVIK_ULB_LISTS(GORVIK_PORTAL_INTERFACE)
+GORVIK_ULB_SUPPLY_LISTS(GORVIK_PORTAL_INTERFACE)
 
 } // namespace gorvik
