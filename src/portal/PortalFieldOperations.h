@@ -82,7 +82,7 @@ void WriteField(S& self, TSerializer& s, const TObjectField<C, I, R, IR>& field)
 template <class S, class C, class I, class R, class IR>
 void WriteField(S& self, TSerializer& s, const TListField<C, I, R, IR>& field) {
     // The records that have the record interface, as plain objects in a list that does not own them.
-    auto records = TSerializableList::Create(&R::ClassInfo, false);
+    auto records = TSerializableList::Create(PortalClassOf(static_cast<IR*>(nullptr)), false);
     for (const auto& item : (self.*field.Member).Items())
         if (const rtl::ComPtr<IR> record = item.template As<IR>())
             records->Add(PortalSelf(record.get()));
@@ -105,7 +105,7 @@ void ReadField(S& self, TSerializer& s, const TObjectField<C, I, R, IR>& field, 
 template <class S, class C, class I, class R, class IR>
 void ReadField(S&, TSerializer& s, const TListField<C, I, R, IR>& field, TTemporaryLists& lists) {
     // Each item read is a new object of the record class.
-    lists.push_back(TSerializableList::Create(&R::ClassInfo, false));
+    lists.push_back(TSerializableList::Create(PortalClassOf(static_cast<IR*>(nullptr)), false));
     s.ReadList(field.Element, lists.back().get());
 }
 
@@ -133,7 +133,10 @@ void AppendField(S& self, const TListField<C, I, R, IR>& field, TTemporaryLists&
 template <class S, class D> void InitializeField(S&, const D&) {}
 template <class S, class C, class I, class R, class IR>
 void InitializeField(S& self, const TObjectField<C, I, R, IR>& field) {
-    self.*field.Member = CreatePortalObject<R, IR>();
+    // Made through the class reference, so a holder needs only the sub-object's interface.
+    self.*field.Member = CreatePortalObjectOf(PortalClassOf(static_cast<IR*>(nullptr))).template As<IR>();
+    if (!(self.*field.Member))
+        throw EPortalOperationFailed(std::string(field.Element) + ": the class lacks its interface");
 }
 
 template <class S, class D> void FinalizeField(S&, const D&) {}

@@ -13,11 +13,33 @@
 
 // A portal class and its own interface.
 #define GORVIK_PORTAL_CLASS(Stem, Base, ...)                                                                 \
+    GORVIK_PORTAL_INTERFACE_STRUCT(Stem, Base, __VA_ARGS__)                                                  \
+    GORVIK_PORTAL_CLASS_STRUCT(Stem, Base, __VA_ARGS__)                                                      \
+    inline ::gorvik::TSerializableClass PortalClassOf(I##Stem*) { return &T##Stem::ClassInfo; }
+
+// The same in two halves, for areas whose classes are many: the interface in the header (what the
+// holders of the class's records need: its interface and its class reference, PortalClassOf), the
+// class in the area's source. Each area lists its entries once, as an X-macro, and passes it to both:
+//   #define GORVIK_ULB_ITEMS(X) X(ULB_DItem, PRT_Object, (String, DItemId)) ...
+//   GORVIK_ULB_ITEMS(GORVIK_PORTAL_INTERFACE)          // header
+//   GORVIK_ULB_ITEMS(GORVIK_PORTAL_IMPLEMENTATION)     // source
+//   RegisterPortalClasses({GORVIK_ULB_ITEMS(GORVIK_PORTAL_CLASS_REFERENCE)});
+#define GORVIK_PORTAL_INTERFACE(Stem, Base, ...)                                                             \
+    GORVIK_PORTAL_INTERFACE_STRUCT(Stem, Base, __VA_ARGS__)                                                  \
+    class T##Stem;                                                                                           \
+    ::gorvik::TSerializableClass PortalClassOf(I##Stem*);
+#define GORVIK_PORTAL_IMPLEMENTATION(Stem, Base, ...)                                                        \
+    GORVIK_PORTAL_CLASS_STRUCT(Stem, Base, __VA_ARGS__)                                                      \
+    ::gorvik::TSerializableClass PortalClassOf(I##Stem*) { return &T##Stem::ClassInfo; }
+#define GORVIK_PORTAL_CLASS_REFERENCE(Stem, ...) &T##Stem::ClassInfo,
+
+#define GORVIK_PORTAL_INTERFACE_STRUCT(Stem, Base, ...)                                                      \
     struct I##Stem : GORVIK_PORTAL_BASE_INTERFACE_##Base {                                                   \
         static constexpr ::rtl::TGUID IID = ::rtl::TGUID::FromName("I" #Stem);                               \
         using Parent = GORVIK_PORTAL_BASE_INTERFACE_##Base;                                                  \
         GORVIK_PORTAL_INTERFACE_BODY(__VA_ARGS__)                                                            \
-    };                                                                                                       \
+    };
+#define GORVIK_PORTAL_CLASS_STRUCT(Stem, Base, ...)                                                          \
     class T##Stem : public ::gorvik::T##Base##T<I##Stem> {                                                   \
         using Inherited = ::gorvik::T##Base##T<I##Stem>;                                                     \
         GORVIK_SERIALIZABLE_CLASS(T##Stem)                                                                   \

@@ -6,6 +6,10 @@
 #include "portal/Portal_PRT_Lists.h"
 #include "portal/Portal_PRT_SelfService.h"
 
+// Component library and board production areas.
+#include "portal/Portal_EPM.h"
+#include "portal/Portal_ULB.h"
+
 namespace gorvik {
 
 void TPortalRecordList::CheckIndex(int32_t index) const {
@@ -63,6 +67,9 @@ void InitializePortalObjects() {
     RegisterDLSPresentationClasses();
     RegisterDLSTopicClasses();
     RegisterDLSListClasses();
+    // Component library and board production areas.
+    RegisterULBClasses();
+    RegisterEPMClasses();
 }
 
 void FinalizePortalObjects() {}

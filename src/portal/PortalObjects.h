@@ -101,6 +101,17 @@ protected:
 };
 GORVIK_DEFINE_SERIALIZABLE_CLASS(TPRT_Result, TPortalSerializable);
 
+// The class references of the bases, for lists of records of any class.
+inline TSerializableClass PortalClassOf(IPortalObject*) {
+    return &TPortalSerializable::ClassInfo;
+}
+inline TSerializableClass PortalClassOf(IPRT_Object*) {
+    return &TPRT_Object::ClassInfo;
+}
+inline TSerializableClass PortalClassOf(IPRT_Result*) {
+    return &TPRT_Result::ClassInfo;
+}
+
 // The interface each base's descendants extend.
 #define GORVIK_PORTAL_BASE_INTERFACE_PortalSerializable ::gorvik::IPortalObject
 #define GORVIK_PORTAL_BASE_INTERFACE_PRT_Object ::gorvik::IPRT_Object

@@ -186,7 +186,7 @@ private:
 } // namespace
 
 const TPortalClassRow* FindClassRow(const std::string& className) {
-    for (const auto* rows : {&PortalClassRows(), &TestClassRows()})
+    for (const auto* rows : {&PortalClassRows(), &LibraryClassRows(), &TestClassRows()})
         for (const auto& row : *rows)
             if (className == row.ClassName)
                 return &row;

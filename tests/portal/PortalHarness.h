@@ -35,6 +35,8 @@ inline void PrintTo(const TPortalClassRow& row, std::ostream* os) {
 
 // The rows of every area's classes.
 const std::vector<TPortalClassRow>& PortalClassRows();
+// The rows of the component library and the board production and test areas.
+const std::vector<TPortalClassRow>& LibraryClassRows();
 // Rows of the classes declared only for the tests.
 const std::vector<TPortalClassRow>& TestClassRows();
 

@@ -1,0 +1,11 @@
+#include "portal/Portal_ULB_Lists.h"
+
+namespace gorvik {
+
+GORVIK_ULB_SUPPLY_LISTS(GORVIK_PORTAL_IMPLEMENTATION)
+
+void RegisterULBSupplyListClasses() {
+    RegisterPortalClasses({GORVIK_ULB_SUPPLY_LISTS(GORVIK_PORTAL_CLASS_REFERENCE)});
+}
+
+} // namespace gorvik

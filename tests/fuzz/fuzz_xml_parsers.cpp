@@ -1,0 +1,37 @@
+// Outside XML text through both readers: the element tree parsed from it, and a portal record read
+// from it by the streaming reader. A parse error is an answer, not a finding; anything else that
+// escapes (or any memory fault) is.
+#include "portal/PortalLibrary.h"
+#include "portal/PortalObjects.h"
+#include "serialisation/XMLElements.h"
+#include "serialisation/XMLSerialiser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gorvik::InitializePortalLibrary();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace gorvik;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        auto tree = TXMLElement::Create();
+        auto in = TXMLStringSerializer::Create(text);
+        tree->ReadFrom(*in);
+        // What was parsed is written again.
+        auto out = TXMLStringSerializer::Create();
+        tree->WriteTo(*out);
+    } catch (const rtl::Exception&) {
+    }
+    try {
+        const rtl::ComPtr<IPRT_Object> record = TPRT_Object::Create();
+        auto in = TXMLStringSerializer::Create(text);
+        in->ReadObject("Result", PortalSelf(record.get()));
+    } catch (const rtl::Exception&) {
+    }
+    return 0;
+}
