@@ -410,6 +410,49 @@ TEST_F(SynthFlowsTest, TheExampleProjectsGoThroughTheWholeChain) {
     }
 }
 
+// ---- The embedded build's outputs --------------------------------------------------------------------
+
+// The toolchain's output counts when it exists, else the ".abs" file of the build folder; with
+// memory-core dates ignored only the last run decides, else a source newer than every output does.
+TEST_F(SynthFlowsTest, EmbeddedBuildOutputsFollowTheToolchainThenTheAbsFile) {
+    struct Case {
+        const char* Name;
+        bool Hex;      // the toolchain's output exists
+        bool Abs;      // the build folder holds Soft.abs
+        bool Ignore;   // memory-core dates ignored
+        double Source; // date of main.c, against outputs dated 41000
+        const char* OutputName; // the last output's name only
+        int32_t State;
+    };
+    const std::string out = Designs + "/Soft/Out/";
+    for (const Case& c : {
+             Case{"toolchain output", true, true, false, 40000, "Missing.hex", gorvik::psUpToDate},
+             Case{"abs fallback", false, true, false, 40000, "Soft.abs", gorvik::psUpToDate},
+             Case{"no output at all", false, false, false, 40000, "Missing.hex", gorvik::psNoOutput},
+             Case{"a newer source", true, false, false, 42000, "Missing.hex", gorvik::psOutOfDate},
+             Case{"a newer source, dates ignored", true, false, true, 42000, "Missing.hex",
+                  gorvik::psUpToDate},
+         }) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(out);
+        for (const auto& [file, wanted] : {std::pair{out + "Soft.hex", c.Hex}, std::pair{out + "Soft.abs", c.Abs}})
+            if (wanted) {
+                WriteWholeFile(file, "program");
+                SetDate(file, 41000);
+            }
+        WriteWholeFile(Designs + "/Soft/main.c", "int main(void) { return 0; }");
+        SetDate(Designs + "/Soft/main.c", c.Source);
+        Workspace->Preferences->IgnoreMemoryCoreDates = c.Ignore;
+        host::THostProject& soft = OpenSoft();
+        auto build = gorvik::TFlowStage_CompileEmbedded::Create(AsProject(soft));
+        build->LastRunTime = 41500;
+        std::u16string name;
+        ASSERT_EQ(build->AsFlow()->GetOutputFileName(name), rtl::S_OK);
+        EXPECT_EQ(Utf8(name), c.OutputName);
+        EXPECT_EQ(StateOf(*build), c.State);
+    }
+}
+
 // ---- Embedded download --------------------------------------------------------------------------------
 
 TEST_F(SynthFlowsTest, DownloadCountsUntilTheProgramGetsALaterDate) {
