@@ -1,11 +1,14 @@
 #include "host/Host.h"
 
+#include "host/Schematics.h"
+
 #include "host/Client.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/HostExports.h"
 #include "host/Notifications.h"
 #include "host/Options.h"
+#include "host/Schematics.h"
 #include "host/Windows.h"
 #include "host/Workspace.h"
 #include "os/Clock.h"
@@ -206,6 +209,18 @@ rtl::ComPtr<gorvik::IServerModule> THost::StartServer(const std::string& name) {
     }
     FLog.Record("Host", "NoServer", {Quote(name)});
     return nullptr;
+}
+
+THostSchematicServer& THost::StartSchematicServer() {
+    if (rtl::ComPtr<gorvik::IServerModule> running = FindServerModule(kSchematicServerName)) {
+        if (auto* own = dynamic_cast<THostSchematicServer*>(running.get()))
+            return *own;
+        throw rtl::Exception(std::string("Another server \"") + kSchematicServerName + "\" runs already");
+    }
+    rtl::ComPtr<THostSchematicServer> server(new THostSchematicServer(Link()));
+    FLog.Record("Host", "StartServer", {Quote(kSchematicServerName)});
+    FServers.push_back(THostServer{kSchematicServerName, rtl::ComPtr<gorvik::IServerModule>(server), nullptr});
+    return *server;
 }
 
 std::vector<std::string> THost::InstalledPlugins() const {

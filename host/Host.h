@@ -31,6 +31,7 @@ class THostDocuments;
 class THostGUIManager;
 class THostNotificationRegistry;
 class THostOptionsManager;
+class THostSchematicServer;
 class THostWindows;
 class THostWorkspace;
 
@@ -152,6 +153,9 @@ public:
     // folder or of the "System" folder is loaded; when it has a "ServerFactory" its module runs.
     // Nil module when there is none (also when only a library without module was loaded).
     rtl::ComPtr<gorvik::IServerModule> StartServer(const std::string& name);
+    // Starts the host's own schematic editor server "SCH" when it does not run; from then on the
+    // sheets the host opens are its documents.
+    THostSchematicServer& StartSchematicServer();
     // Every plug-in library of the plug-in folder, in name order.
     std::vector<std::string> InstalledPlugins() const;
 

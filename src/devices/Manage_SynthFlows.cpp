@@ -104,16 +104,6 @@ rtl::TDateTime ConstraintFilesDate(IProject* project, const std::string& configu
     return date;
 }
 
-std::string JoinFileNames(const std::vector<std::string>& files) {
-    std::string joined;
-    for (const std::string& file : files) {
-        if (!joined.empty())
-            joined += ',';
-        joined += rtl::ExtractFileName(file);
-    }
-    return joined;
-}
-
 std::string Text(const rtl::ComPtr<INexusCore>& core, rtl::HRESULT (INexusCore::*get)(std::u16string&)) {
     std::u16string text;
     rtl::CheckResult(((*core).*get)(text));
@@ -409,7 +399,13 @@ bool TFlowStage_CompileEmbedded::HasOutput() {
     return false;
 }
 
-std::string TFlowStage_CompileEmbedded::GetOutputFileName() { return JoinFileNames(GetEmbeddedOutputFiles()); }
+std::string TFlowStage_CompileEmbedded::GetOutputFileName() {
+    // The full paths are joined first, so only the name of the last file remains.
+    std::string joined;
+    for (const std::string& file : GetEmbeddedOutputFiles())
+        joined += (joined.empty() ? "" : ",") + file;
+    return rtl::ExtractFileName(joined);
+}
 
 rtl::TDateTime TFlowStage_CompileEmbedded::GetInputDate() {
     const rtl::TDateTime base = TFlowStage_CompileProject::GetInputDate();

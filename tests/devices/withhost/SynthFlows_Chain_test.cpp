@@ -10,6 +10,10 @@
 #include "RTL/Rt_CompanionLibraries.h"
 #include "NexusCore_TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace s2test {
 namespace {
 
@@ -330,6 +334,122 @@ TEST_F(SynthFlowsTest, CompileThatDoesNotSucceedLeavesTheMarker) {
         compile->SetOutputFolder((Chain + "Out/Bench/" + c.Name + ".PrjFpg"));
         EXPECT_EQ(Run(*compile), c.Expected);
         EXPECT_FALSE(rtl::FileExists(Chain + "Out/Bench/" + c.Name + ".FlwCmp"));
+    }
+}
+
+// ---- The example projects --------------------------------------------------------------------------------
+
+TEST_F(SynthFlowsTest, TheExampleProjectsGoThroughTheWholeChain) {
+    namespace fs = std::filesystem;
+    const std::string designs = Temp / "examples";
+    const std::string examples = gorvik::test::TestPath("GORVIK_EXAMPLES");
+    fs::copy(examples + "/designs", designs, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(designs))
+        if (entry.is_regular_file())
+            SetDate(entry.path().string(), 40000);
+    std::ifstream benchFile(examples + "/bench/hardware.json");
+    InstallJTagLibrary(std::string(std::istreambuf_iterator<char>(benchFile), std::istreambuf_iterator<char>()));
+    InstallSynthesizer();
+    InstallGenerator();
+    ComPtr<gorvik::IDeviceManager> manager;
+    ASSERT_EQ(gorvik::GetDeviceManager(manager.put()), rtl::S_OK);
+    ComPtr<gorvik::INexusDevice> device;
+    ASSERT_EQ(manager->GetDevice(u"KL3S400-4FG320C", device.put()), rtl::S_OK);
+    ASSERT_TRUE(device);
+
+    const std::string fpgaPath = designs + "/Bench/Bench.PrjFpg";
+    host::THostProject& fpga = Host->Workspace().OpenProject(fpgaPath);
+    host::THostProject& soft = Host->Workspace().OpenProject(designs + "/Soft/Soft.PrjEmb");
+    auto link = gorvik::TProjectLink::Create(fpgaPath);
+    EXPECT_TRUE(link->ReloadCores());
+    int32_t cores = 0, processors = 0;
+    link->GetCoreCount(cores);
+    link->GetProcessorCount(processors);
+    ASSERT_EQ(cores, 5);
+    ASSERT_EQ(processors, 1);
+    ComPtr<gorvik::INexusCore> cpu;
+    ASSERT_EQ(link->GetProcessor(0, cpu.put()), rtl::S_OK);
+    auto coreOf = [&](const char* designator) {
+        ComPtr<gorvik::INexusCore> core;
+        EXPECT_EQ(link->FindCore(Wide(designator), core.put()), rtl::S_OK);
+        EXPECT_TRUE(core) << designator;
+        return core;
+    };
+
+    const std::string output = designs + "/Bench/Out/Bench/Bench.PrjFpg";
+    auto compile = gorvik::TFlowStage_CompileFPGAProject::Create(AsProject(fpga), "Bench");
+    auto synth = gorvik::TFlowStage_SynthFPGAProject::Create(AsProject(fpga), device.get(), "Bench");
+    auto romA = gorvik::TFlowStage_SynthesizeMemory::Create(cpu.get(), coreOf("ROM_A").get(), device.get());
+    auto romB = gorvik::TFlowStage_SynthesizeMemory::Create(cpu.get(), coreOf("ROM_B").get(), device.get());
+    auto ram = gorvik::TFlowStage_SynthesizeMemory::Create(cpu.get(), coreOf("RAM_D").get(), device.get());
+    auto clocks = gorvik::TFlowStage_SynthesizeClocks::Create(coreOf("CLK1").get(), device.get());
+    auto build = gorvik::TFlowStage_CompileEmbedded::Create(AsProject(soft));
+    synth->AsFlow()->AddDependency(compile->AsFlow());
+    gorvik::TAbstractProcessFlow* fpgaStages[] = {compile.get(), romA.get(), romB.get(), ram.get(), clocks.get(),
+                                                  synth.get()};
+    for (gorvik::TAbstractProcessFlow* stage : fpgaStages)
+        stage->SetOutputFolder(output);
+
+    gorvik::TAbstractProcessFlow* chain[] = {compile.get(), romA.get(), romB.get(), ram.get(), clocks.get(),
+                                             synth.get(), build.get()};
+    for (gorvik::TAbstractProcessFlow* stage : chain) {
+        SCOPED_TRACE(stage->Name);
+        EXPECT_NE(StateOf(*stage), gorvik::psUpToDate) << "nothing built yet";
+        ASSERT_EQ(Run(*stage), gorvik::prDone) << LastError();
+        EXPECT_EQ(StateOf(*stage), gorvik::psUpToDate);
+    }
+    for (const char* file : {"Bench.edf", "memory_rom_a.kcf", "memory_rom_b.kcf", "memory_ram_d.kcf", "clock_clk1.kcf"})
+        EXPECT_TRUE(rtl::FileExists(designs + "/Bench/Out/Bench/" + file)) << file;
+
+    // A touched HDL source makes the compile and the synthesis out of date, nothing else.
+    SetDate(designs + "/Bench/Blinker.vhd", rtl::Now() + 1);
+    for (gorvik::TAbstractProcessFlow* stage : chain) {
+        SCOPED_TRACE(stage->Name);
+        const bool dependent = stage == compile.get() || stage == synth.get();
+        EXPECT_EQ(StateOf(*stage), dependent ? gorvik::psOutOfDate : gorvik::psUpToDate);
+    }
+}
+
+// ---- The embedded build's outputs --------------------------------------------------------------------
+
+// The toolchain's output counts when it exists, else the ".abs" file of the build folder; with
+// memory-core dates ignored only the last run decides, else a source newer than every output does.
+TEST_F(SynthFlowsTest, EmbeddedBuildOutputsFollowTheToolchainThenTheAbsFile) {
+    struct Case {
+        const char* Name;
+        bool Hex;      // the toolchain's output exists
+        bool Abs;      // the build folder holds Soft.abs
+        bool Ignore;   // memory-core dates ignored
+        double Source; // date of main.c, against outputs dated 41000
+        const char* OutputName; // the last output's name only
+        int32_t State;
+    };
+    const std::string out = Designs + "/Soft/Out/";
+    for (const Case& c : {
+             Case{"toolchain output", true, true, false, 40000, "Missing.hex", gorvik::psUpToDate},
+             Case{"abs fallback", false, true, false, 40000, "Soft.abs", gorvik::psUpToDate},
+             Case{"no output at all", false, false, false, 40000, "Missing.hex", gorvik::psNoOutput},
+             Case{"a newer source", true, false, false, 42000, "Missing.hex", gorvik::psOutOfDate},
+             Case{"a newer source, dates ignored", true, false, true, 42000, "Missing.hex",
+                  gorvik::psUpToDate},
+         }) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(out);
+        for (const auto& [file, wanted] : {std::pair{out + "Soft.hex", c.Hex}, std::pair{out + "Soft.abs", c.Abs}})
+            if (wanted) {
+                WriteWholeFile(file, "program");
+                SetDate(file, 41000);
+            }
+        WriteWholeFile(Designs + "/Soft/main.c", "int main(void) { return 0; }");
+        SetDate(Designs + "/Soft/main.c", c.Source);
+        Workspace->Preferences->IgnoreMemoryCoreDates = c.Ignore;
+        host::THostProject& soft = OpenSoft();
+        auto build = gorvik::TFlowStage_CompileEmbedded::Create(AsProject(soft));
+        build->LastRunTime = 41500;
+        std::u16string name;
+        ASSERT_EQ(build->AsFlow()->GetOutputFileName(name), rtl::S_OK);
+        EXPECT_EQ(Utf8(name), c.OutputName);
+        EXPECT_EQ(StateOf(*build), c.State);
     }
 }
 

@@ -1,0 +1,434 @@
+#include "host/Schematics.h"
+
+#include "host/Host.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <array>
+
+namespace host {
+
+namespace {
+
+using rtl::Utf16ToUtf8;
+using rtl::Utf8ToUtf16;
+
+struct TObjectKind {
+    const char* Record;
+    int32_t Kind;
+};
+// The objects a sheet may hold, by the value of their "Record" parameter.
+constexpr std::array<TObjectKind, 4> kObjectKinds{{
+    {"Component", kSchematicComponentKind},
+    {"Wire", 27},
+    {"NetLabel", 25},
+    {"Port", 18},
+}};
+
+constexpr int32_t kSaved = -1;
+
+// Splits "Name=Value|Name=Value"; false when a part has no '='.
+bool SplitParameters(std::string_view line, THostSheetObject& object) {
+    size_t start = 0;
+    while (start <= line.size()) {
+        const size_t end = std::min(line.find('|', start), line.size());
+        const std::string_view part = line.substr(start, end - start);
+        start = end + 1;
+        if (rtl::Trim(part).empty())
+            continue;
+        const size_t equals = part.find('=');
+        if (equals == std::string_view::npos)
+            return false;
+        object.Parameters.emplace_back(rtl::Trim(part.substr(0, equals)), std::string(part.substr(equals + 1)));
+    }
+    return true;
+}
+
+// The object of one sheet line; throws naming the line when it is no object of a sheet.
+THostSheetObject ParseObject(std::string_view line, int lineNumber, const std::string& fileName) {
+    THostSheetObject object;
+    const std::string where = "\"" + fileName + "\" line " + rtl::IntToStr(lineNumber);
+    if (!SplitParameters(line, object))
+        throw rtl::Exception("The sheet " + where + " is not a parameter text");
+    const std::string record = object.Value("Record");
+    for (const TObjectKind& kind : kObjectKinds)
+        if (rtl::SameText(kind.Record, record)) {
+            object.Kind = kind.Kind;
+            return object;
+        }
+    throw rtl::Exception("The sheet " + where + " holds the unknown record \"" + record + "\"");
+}
+
+std::string JoinParameters(const THostSheetObject& object) {
+    std::string line;
+    for (const auto& [name, value] : object.Parameters)
+        line += (line.empty() ? "" : "|") + name + "=" + value;
+    return line;
+}
+
+// A component of a sheet as the editor hands it out: a handle onto the sheet's object.
+class THostSheetComponent : public rtl::Implements<rtl::TInterfacedObject, gorvik::ISchematicComponent> {
+public:
+    THostSheetComponent(rtl::ComPtr<THostSheet> sheet, size_t index) : FSheet(std::move(sheet)), FIndex(index) {}
+
+    rtl::HRESULT GetUniqueId(std::u16string& id) override {
+        id.clear();
+        return rtl::SafeCall([&] { id = Utf8ToUtf16(Object().Value("UniqueId")); });
+    }
+    rtl::HRESULT SetSubProjectPath(const std::u16string& path) override {
+        return rtl::SafeCall([&] {
+            THostSheetObject& object = Object();
+            std::u16string fileName;
+            rtl::CheckResult(FSheet->GetFileName(fileName));
+            FSheet->Link().Host().Log().Record(kSchematicServerName, "SetSubProjectPath",
+                                               {Quote(fileName), Quote(object.Value("UniqueId")), Quote(path)});
+            object.SetValue("SubProjectPath", Utf16ToUtf8(path));
+        });
+    }
+
+private:
+    THostSheetObject& Object() {
+        if (FIndex >= FSheet->Objects().size())
+            throw rtl::Exception("The component is no longer on its sheet");
+        return FSheet->Objects()[FIndex];
+    }
+
+    rtl::ComPtr<THostSheet> FSheet;
+    size_t FIndex;
+};
+
+} // namespace
+
+// Walks a sheet's objects of the kinds in its filter (every kind until a filter is set).
+class THostSheetIterator : public rtl::Implements<rtl::TInterfacedObject, gorvik::ISchematicIterator> {
+public:
+    explicit THostSheetIterator(THostSheet* sheet) : FSheet(sheet) {}
+
+    // The sheet took the iterator back; every later call fails.
+    void Detach() { FSheet = nullptr; }
+
+    rtl::HRESULT SetScope(int32_t scope) override {
+        return Call("SetScope", {Number(scope)}, [] {});
+    }
+    rtl::HRESULT SetFilter(uint64_t kinds) override {
+        return Call("SetFilter", {std::to_string(kinds)}, [&] { FFilter = kinds; });
+    }
+    rtl::HRESULT First(rtl::IInterface** object) override {
+        FNext = 0;
+        return Next(object);
+    }
+    rtl::HRESULT Next(rtl::IInterface** object) override {
+        if (object)
+            *object = nullptr;
+        return rtl::SafeCall([&] {
+            Sheet();
+            auto& objects = FSheet->Objects();
+            while (FNext < objects.size()) {
+                const size_t index = FNext++;
+                if (!(FFilter & (uint64_t(1) << objects[index].Kind)))
+                    continue;
+                // Only components answer anything here; the other objects are bare.
+                if (objects[index].Kind == kSchematicComponentKind)
+                    *object = rtl::ComPtr<gorvik::ISchematicComponent>(
+                                  new THostSheetComponent(rtl::ComPtr<THostSheet>(FSheet), index))
+                                  .detach();
+                else
+                    *object = rtl::ComPtr<rtl::IInterface>(new TBareObject()).detach();
+                return;
+            }
+        });
+    }
+
+private:
+    class TBareObject : public rtl::Implements<rtl::TInterfacedObject, rtl::IInterface> {};
+
+    THostSheet& Sheet() const {
+        if (!FSheet)
+            throw rtl::Exception("The sheet's iterator was already destroyed");
+        return *FSheet;
+    }
+    template <class F>
+    rtl::HRESULT Call(const char* operation, std::vector<std::string> arguments, F&& body) {
+        return rtl::SafeCall([&] {
+            Sheet().Link().Host().Log().Record(kSchematicServerName, operation, std::move(arguments));
+            body();
+        });
+    }
+
+    THostSheet* FSheet; // not counted: the sheet detaches its iterators when it takes them back
+    uint64_t FFilter = ~uint64_t(0);
+    size_t FNext = 0;
+};
+
+// ---- THostSheetObject -----------------------------------------------------------------------------
+
+std::string THostSheetObject::Value(std::string_view name) const {
+    for (const auto& [known, value] : Parameters)
+        if (rtl::SameText(known, name))
+            return value;
+    return {};
+}
+
+void THostSheetObject::SetValue(std::string_view name, const std::string& value) {
+    for (auto& [known, existing] : Parameters)
+        if (rtl::SameText(known, name)) {
+            existing = value;
+            return;
+        }
+    Parameters.emplace_back(std::string(name), value);
+}
+
+// ---- THostSheet ------------------------------------------------------------------------------------
+
+THostSheet::THostSheet(THostLink link, std::string fileName)
+    : Implements(link, kSchematicServerName, std::move(fileName)), FSheetLink(std::move(link)) {}
+
+THostSheet::~THostSheet() {
+    for (const auto& iterator : FIterators)
+        iterator->Detach();
+}
+
+rtl::HRESULT THostSheet::LoadDocument(int32_t& result) {
+    result = 0;
+    return rtl::SafeCall([&] {
+        std::u16string wide;
+        rtl::CheckResult(GetFileName(wide));
+        const std::string fileName = Utf16ToUtf8(wide);
+        THost& host = FSheetLink.Host();
+        try {
+            if (!rtl::FileExists(fileName))
+                throw rtl::Exception("The sheet \"" + fileName + "\" does not exist");
+            rtl::TStringList lines;
+            lines.LoadFromFile(fileName);
+            std::vector<THostSheetObject> objects;
+            for (int i = 0; i < lines.GetCount(); ++i)
+                if (!rtl::Trim(lines[i]).empty())
+                    objects.push_back(ParseObject(lines[i], i + 1, fileName));
+            FObjects = std::move(objects);
+        } catch (const rtl::Exception& error) {
+            host.Log().Record(kSchematicServerName, "LoadFailed", {Quote(error.Message)});
+            return;
+        }
+        rtl::CheckResult(RefreshFileSize());
+        result = kSaved;
+    });
+}
+
+rtl::HRESULT THostSheet::WriteDocument(int32_t, int32_t& result) {
+    result = 0;
+    return rtl::SafeCall([&] {
+        std::u16string fileName;
+        rtl::CheckResult(GetFileName(fileName));
+        rtl::TStringList lines;
+        for (const THostSheetObject& object : FObjects)
+            lines.Add(JoinParameters(object));
+        lines.SaveToFile(Utf16ToUtf8(fileName));
+        rtl::CheckResult(THostDocument::SetModified(rtl::kFalse32));
+        result = kSaved;
+    });
+}
+
+rtl::HRESULT THostSheet::SetModified(rtl::BOOL32 modified) {
+    return rtl::SafeCall([&] {
+        std::u16string fileName;
+        rtl::CheckResult(GetFileName(fileName));
+        FSheetLink.Host().Log().Record(kSchematicServerName, "SetModified", {Quote(fileName), Flag(modified)});
+        rtl::CheckResult(THostDocument::SetModified(modified));
+    });
+}
+
+rtl::HRESULT THostSheet::CreateIterator(gorvik::ISchematicIterator** iterator) {
+    if (iterator)
+        *iterator = nullptr;
+    return rtl::SafeCall([&] {
+        std::u16string fileName;
+        rtl::CheckResult(GetFileName(fileName));
+        FSheetLink.Host().Log().Record(kSchematicServerName, "CreateIterator", {Quote(fileName)});
+        rtl::ComPtr<THostSheetIterator> made(new THostSheetIterator(this));
+        FIterators.push_back(made);
+        *iterator = rtl::ComPtr<gorvik::ISchematicIterator>(made).detach();
+    });
+}
+
+rtl::HRESULT THostSheet::DestroyIterator(gorvik::ISchematicIterator* iterator) {
+    return rtl::SafeCall([&] {
+        std::u16string fileName;
+        rtl::CheckResult(GetFileName(fileName));
+        FSheetLink.Host().Log().Record(kSchematicServerName, "DestroyIterator", {Quote(fileName)});
+        const auto it = std::find_if(FIterators.begin(), FIterators.end(), [&](const auto& known) {
+            return rtl::SameObject(static_cast<gorvik::ISchematicIterator*>(known.get()), iterator);
+        });
+        if (it == FIterators.end())
+            throw rtl::Exception("The sheet \"" + Utf16ToUtf8(fileName) + "\" did not make that iterator");
+        (*it)->Detach();
+        FIterators.erase(it);
+    });
+}
+
+const THostSheetObject* THostSheet::FindComponent(std::string_view uniqueId) const {
+    for (const THostSheetObject& object : FObjects)
+        if (object.Kind == kSchematicComponentKind && rtl::SameText(object.Value("UniqueId"), uniqueId))
+            return &object;
+    return nullptr;
+}
+
+// ---- THostSchematicServer ------------------------------------------------------------------------
+
+THostSchematicServer::THostSchematicServer(THostLink link) : FLink(std::move(link)) {}
+
+rtl::ComPtr<THostSheet> THostSchematicServer::FindSheet(std::string_view path) const {
+    for (const auto& sheet : FSheets) {
+        std::u16string fileName;
+        rtl::CheckResult(sheet->GetFileName(fileName));
+        if (rtl::SameText(Utf16ToUtf8(fileName), path))
+            return sheet;
+    }
+    return nullptr;
+}
+
+rtl::HRESULT THostSchematicServer::GetSchematicDocument(const std::u16string& path,
+                                                        gorvik::ISchematicDocument** document) {
+    if (document)
+        *document = nullptr;
+    return rtl::SafeCall([&] {
+        FLink.Host().Log().Record(kSchematicServerName, "GetSchematicDocument", {Quote(path)});
+        if (rtl::ComPtr<THostSheet> sheet = FindSheet(Utf16ToUtf8(path)))
+            *document = rtl::ComPtr<gorvik::ISchematicDocument>(sheet).detach();
+    });
+}
+
+rtl::HRESULT THostSchematicServer::RunCommand(const char* commandName, const char* parameters, int32_t,
+                                              gorvik::IServerView*) {
+    return rtl::SafeCall([&] {
+        const std::string command = commandName ? commandName : "";
+        if (!rtl::SameText(command, "CrossProbeNotify"))
+            throw rtl::Exception("The schematic editor has no process \"" + command + "\"");
+        THostSheetObject request;
+        const std::string text = parameters ? parameters : "";
+        if (!SplitParameters(text, request))
+            throw rtl::Exception("The cross-probe parameters \"" + text + "\" are not a parameter text");
+        FLink.Host().Log().Record(kSchematicServerName, "CrossProbeNotify",
+                                  {Quote(request.Value("Id")), Quote(request.Value("Kind"))});
+    });
+}
+
+rtl::HRESULT THostSchematicServer::GetCommandState(const char*, char*, int32_t, gorvik::IServerView*,
+                                                   rtl::BOOL32& enabled, rtl::BOOL32& flag2, rtl::BOOL32& flag3,
+                                                   char* caption, int32_t captionSize, uint8_t& flag5) {
+    enabled = rtl::kTrue32;
+    flag2 = rtl::kFalse32;
+    flag3 = rtl::kTrue32;
+    flag5 = 0;
+    if (caption && captionSize > 0)
+        caption[0] = '\0';
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::Idle() { return rtl::S_OK; }
+
+rtl::HRESULT THostSchematicServer::ReceiveNotification(rtl::IInterface*) { return rtl::S_OK; }
+
+rtl::HRESULT THostSchematicServer::CreateDocument(const std::u16string& kind, const std::u16string& fileName,
+                                                  gorvik::IServerDocument** document) {
+    if (document)
+        *document = nullptr;
+    return rtl::SafeCall([&] {
+        if (!rtl::SameText(Utf16ToUtf8(kind), kSchematicServerName))
+            throw rtl::Exception("The schematic editor opens no documents of kind \"" + Utf16ToUtf8(kind) + "\"");
+        rtl::ComPtr<THostSheet> sheet(new THostSheet(FLink, Utf16ToUtf8(fileName)));
+        FSheets.push_back(sheet);
+        *document = rtl::ComPtr<gorvik::IServerDocument>(sheet).detach();
+    });
+}
+
+rtl::HRESULT THostSchematicServer::DestroyDocument(gorvik::IServerDocument* document) {
+    std::erase_if(FSheets, [&](const auto& sheet) {
+        return rtl::SameObject(static_cast<gorvik::IServerDocument*>(sheet.get()), document);
+    });
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetClient(gorvik::IClient** client) {
+    if (client)
+        *client = nullptr;
+    return rtl::SafeCall([&] {
+        rtl::ComPtr<gorvik::IClient> own(FLink.Host().Client());
+        *client = own.detach();
+    });
+}
+
+rtl::HRESULT THostSchematicServer::GetCommandLauncher(gorvik::ICommandLauncher** launcher) {
+    *launcher = rtl::ComPtr<gorvik::ICommandLauncher>(this).detach();
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetDocumentCount(int32_t& count) {
+    count = static_cast<int32_t>(FSheets.size());
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetDocument(int32_t index, gorvik::IServerDocument** document) {
+    if (document)
+        *document = nullptr;
+    return rtl::SafeCall([&] {
+        if (index < 0 || static_cast<size_t>(index) >= FSheets.size())
+            throw rtl::Exception("The schematic editor has no document " + rtl::IntToStr(index));
+        *document = rtl::ComPtr<gorvik::IServerDocument>(FSheets[static_cast<size_t>(index)]).detach();
+    });
+}
+
+rtl::HRESULT THostSchematicServer::GetModuleHandle(os::HINSTANCE& handle) {
+    handle = nullptr; // part of the host, no library of its own
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetModuleName(std::u16string& name) {
+    name = Utf8ToUtf16(kSchematicServerName);
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetProcessControl(gorvik::IProcessControl** control) {
+    *control = nullptr;
+    return rtl::S_OK;
+}
+
+// The sheets show no views in this host.
+rtl::HRESULT THostSchematicServer::GetViewCount(int32_t& count) {
+    count = 0;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::GetView(int32_t index, gorvik::IServerView** view) {
+    if (view)
+        *view = nullptr;
+    return rtl::SafeCall(
+        [&] { throw rtl::Exception("The schematic editor has no view " + rtl::IntToStr(index)); });
+}
+
+rtl::HRESULT THostSchematicServer::CreateDocumentOptionsView(const std::u16string&,
+                                                             gorvik::IDocumentOptionsView** view) {
+    *view = nullptr;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::QueryObject(int32_t, rtl::IInterface** object) {
+    *object = nullptr;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::QueryObjectEx(int32_t, int32_t, rtl::IInterface** object) {
+    *object = nullptr;
+    return rtl::S_OK;
+}
+
+rtl::HRESULT THostSchematicServer::RemoveView(gorvik::IServerView*) { return rtl::S_OK; }
+
+rtl::HRESULT THostSchematicServer::AddView(gorvik::IServerView*) { return rtl::S_OK; }
+
+rtl::HRESULT THostSchematicServer::CreateDocumentEx(const std::u16string& kind, const std::u16string& fileName,
+                                                    uint8_t, gorvik::IServerDocument** document) {
+    return CreateDocument(kind, fileName, document);
+}
+
+} // namespace host
