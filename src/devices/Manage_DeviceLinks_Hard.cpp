@@ -269,8 +269,8 @@ void TDeviceLink_Hard::RebuildFPGAStages(IFPGAProject* project) {
     if (!VendorFlow)
         return;
     rtl::CheckResult(VendorFlow->ClearDependencies());
-    if (SynthesizeCategory)
-        AddDependency(VendorFlow.get(), SynthesizeCategory.get());
+    // Without synthesis category the vendor build still comes after the compile.
+    AddDependency(VendorFlow.get(), SynthesizeCategory ? SynthesizeCategory.get() : CompileCategory.get());
     AddChild(ProcessAll.get(), VendorFlow.get());
 }
 
