@@ -169,7 +169,7 @@ public:
 
     // INexusPort
     HRESULT GetJtagPort(gorvik::IJtagPort** port) override {
-        *port = nullptr;
+        *port = ComPtr<gorvik::IJtagPort>(JtagPort).detach();
         return rtl::S_OK;
     }
     HRESULT GetPortId(std::u16string& id) override {
@@ -226,6 +226,7 @@ public:
 
     std::string PortId;
     std::string Description;
+    ComPtr<gorvik::IJtagPort> JtagPort; // nil unless the test gives the library's port
     uint8_t PortKind = gorvik::kPortKindLive;
     bool Connected = true;
     std::vector<ComPtr<IDeviceLink>> Boards;
