@@ -133,6 +133,8 @@ public:
                                                 IProjectLink* projectLink, const std::string& configuration);
     static rtl::ComPtr<TDeviceLink_Hard> CreateForDevice(INexusDevice* device, INexusPort* port,
                                                          IProjectLink* projectLink, const std::string& configuration);
+    // Takes the tree apart: children hold their category as counted owner.
+    ~TDeviceLink_Hard() override;
 
     using TDeviceLink::GetCaption;
     using TDeviceLink::GetConfigurationName;

@@ -93,6 +93,17 @@ rtl::ComPtr<TDeviceLink_Hard> TDeviceLink_Hard::CreateForDevice(INexusDevice* de
     return link;
 }
 
+TDeviceLink_Hard::~TDeviceLink_Hard() {
+    // Without this the categories and their children keep each other alive. A failure can go
+    // nowhere from here; the call leaves it as the thread's error information.
+    for (IProcessFlow* category : {ProcessAll.get(), CompileCategory.get(), SynthesizeCategory.get()})
+        if (category)
+            (void)category->ClearChildren();
+    ProjectLink = nullptr;
+    DownloadFlow = VendorFlow = SynthesisStage = CompileStage = nullptr;
+    SynthesizeCategory = CompileCategory = ProcessAll = nullptr;
+}
+
 void TDeviceLink_Hard::BuildHardDeviceFlows(IProjectLink* projectLink, const std::string& configuration) {
     ProjectLink = projectLink;
     ConfigurationName = configuration;
