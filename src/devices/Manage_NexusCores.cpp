@@ -75,8 +75,6 @@ void ParseSavedParameters(INexusCore* other, TParameterList& list) {
     list.SetText(Utf16ToUtf8(text));
 }
 
-// The component kind of the schematic iterator's filter.
-constexpr int kSchematicComponentKind = 24;
 constexpr int32_t kCrossProbeBufferLength = 255;
 
 template <class T>
@@ -515,41 +513,19 @@ rtl::ComPtr<IServerDocument> TNexusCore::OpenSchematicDocument() const {
 }
 
 bool TNexusCore::SetComponentSubProjectPath(IServerDocument* document, const std::string& stored) const {
-    rtl::ComPtr<ISchematicServer> server = GetSchematicServer();
-    if (!server)
-        return false;
-    rtl::ComPtr<ISchematicDocument> sheet;
-    rtl::CheckResult(server->GetSchematicDocument(Utf8ToUtf16(FDocumentPath), sheet.put()));
-    if (!sheet)
-        return false;
-    rtl::ComPtr<ISchematicIterator> iterator;
-    rtl::CheckResult(sheet->CreateIterator(iterator.put()));
-    if (!iterator)
-        return false;
-    struct TIteratorGuard {
-        ISchematicDocument* Sheet;
-        ISchematicIterator* Iterator;
-        ~TIteratorGuard() { Sheet->DestroyIterator(Iterator); }
-    } guard{sheet.get(), iterator.get()};
-
-    rtl::CheckResult(iterator->SetScope(0));
-    rtl::CheckResult(iterator->SetFilter(uint64_t(1) << kSchematicComponentKind));
-    rtl::ComPtr<rtl::IInterface> object;
-    rtl::CheckResult(iterator->First(object.put()));
-    while (object) {
-        rtl::ComPtr<ISchematicComponent> component;
-        if (!rtl::Supports<ISchematicComponent>(object.get(), component))
-            break;
+    // The walk ends at the first object that is not a component.
+    bool found = false;
+    WalkSheetComponents(FDocumentPath, TNonComponentObject::EndWalk, [&](ISchematicComponent& component) {
         std::u16string id;
-        rtl::CheckResult(component->GetUniqueId(id));
-        if (SameTextAscii(Utf16ToUtf8(id), FComponentUniqueId)) {
-            rtl::CheckResult(component->SetSubProjectPath(Utf8ToUtf16(stored)));
-            rtl::CheckResult(document->SetModified(rtl::kTrue32));
+        rtl::CheckResult(component.GetUniqueId(id));
+        if (!SameTextAscii(Utf16ToUtf8(id), FComponentUniqueId))
             return true;
-        }
-        rtl::CheckResult(iterator->Next(object.put()));
-    }
-    return false;
+        rtl::CheckResult(component.SetSubProjectPath(Utf8ToUtf16(stored)));
+        rtl::CheckResult(document->SetModified(rtl::kTrue32));
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 // ---- INexusCore ---------------------------------------------------------------------------------------

@@ -22,8 +22,6 @@ using rtl::Utf8ToUtf16;
 
 namespace {
 
-// The component kind of the schematic iterator's filter.
-constexpr int kSchematicComponentKind = 24;
 // The host process may answer into the buffer; never smaller than this.
 constexpr int32_t kCrossProbeBufferLength = 255;
 
@@ -147,43 +145,19 @@ bool TSchComponentLink::RepointPart(const TPartRecord& part, const std::string& 
     rtl::ComPtr<IServerDocument> document = GetOrOpenDocument(part.DocumentPath);
     if (!document)
         return false;
-    rtl::ComPtr<ISchematicServer> server = GetSchematicServer();
-    if (!server)
-        return false;
-    rtl::ComPtr<ISchematicDocument> sheet;
-    rtl::CheckResult(server->GetSchematicDocument(Utf8ToUtf16(part.DocumentPath), sheet.put()));
-    if (!sheet)
-        return false;
-    rtl::ComPtr<ISchematicIterator> iterator;
-    rtl::CheckResult(sheet->CreateIterator(iterator.put()));
-    if (!iterator)
-        return true;
-    // The sheet gets its iterator back also when a component call fails.
-    struct TIteratorGuard {
-        ISchematicDocument* Sheet;
-        ISchematicIterator* Iterator;
-        ~TIteratorGuard() { Sheet->DestroyIterator(Iterator); }
-    } guard{sheet.get(), iterator.get()};
-
-    rtl::CheckResult(iterator->SetScope(0));
-    rtl::CheckResult(iterator->SetFilter(uint64_t(1) << kSchematicComponentKind));
-    rtl::ComPtr<rtl::IInterface> object;
-    rtl::CheckResult(iterator->First(object.put()));
-    while (object) {
-        rtl::ComPtr<ISchematicComponent> component;
-        if (rtl::Supports<ISchematicComponent>(object.get(), component)) {
+    // A sheet without iterator has nothing to re-point; the walk goes on with the next part.
+    const TSheetWalk walk = WalkSheetComponents(
+        part.DocumentPath, TNonComponentObject::Skip, [&](ISchematicComponent& component) {
             std::u16string id;
-            rtl::CheckResult(component->GetUniqueId(id));
+            rtl::CheckResult(component.GetUniqueId(id));
             if (SameTextAscii(Utf16ToUtf8(id), part.UniqueId)) {
-                rtl::CheckResult(component->SetSubProjectPath(Utf8ToUtf16(relative)));
+                rtl::CheckResult(component.SetSubProjectPath(Utf8ToUtf16(relative)));
                 rtl::CheckResult(document->SetModified(rtl::kTrue32));
                 changed = true;
             }
-        }
-        object.reset();
-        rtl::CheckResult(iterator->Next(object.put()));
-    }
-    return true;
+            return true;
+        });
+    return walk != TSheetWalk::NoSheet;
 }
 
 rtl::HRESULT TSchComponentLink::SetSubProjectPath(const std::u16string& path) {

@@ -62,7 +62,10 @@ bool KindIsOneOf(const std::string& kind, std::initializer_list<const char*> kin
     return false;
 }
 
+// Empty without project: a stage made without one is simply never runnable.
 std::string FileNameOf(IProject* project) {
+    if (!project)
+        return {};
     std::u16string name;
     rtl::CheckResult(project->GetFileName(name));
     return Utf16ToUtf8(name);
@@ -102,12 +105,6 @@ rtl::TDateTime ConstraintFilesDate(IProject* project, const std::string& configu
         date = LaterDate(GetFileDate(Utf16ToUtf8(file)), date);
     }
     return date;
-}
-
-std::string Text(const rtl::ComPtr<INexusCore>& core, rtl::HRESULT (INexusCore::*get)(std::u16string&)) {
-    std::u16string text;
-    rtl::CheckResult(((*core).*get)(text));
-    return Utf16ToUtf8(text);
 }
 
 std::string DeviceText(INexusDevice* device, rtl::HRESULT (INexusDevice::*get)(std::u16string&)) {

@@ -266,6 +266,51 @@ rtl::ComPtr<ISchematicServer> GetSchematicServer() {
     return server.As<ISchematicServer>();
 }
 
+namespace {
+
+// The schematic object kind of components, as the iterator's filter bit.
+constexpr int kSchematicComponentKind = 24;
+
+} // namespace
+
+TSheetWalk WalkSheetComponents(const std::string& documentPath, TNonComponentObject nonComponent,
+                               const std::function<bool(ISchematicComponent&)>& visit) {
+    rtl::ComPtr<ISchematicServer> server = GetSchematicServer();
+    if (!server)
+        return TSheetWalk::NoSheet;
+    rtl::ComPtr<ISchematicDocument> sheet;
+    rtl::CheckResult(server->GetSchematicDocument(rtl::Utf8ToUtf16(documentPath), sheet.put()));
+    if (!sheet)
+        return TSheetWalk::NoSheet;
+    rtl::ComPtr<ISchematicIterator> iterator;
+    rtl::CheckResult(sheet->CreateIterator(iterator.put()));
+    if (!iterator)
+        return TSheetWalk::NoIterator;
+    // The sheet gets its iterator back also when a component call fails.
+    struct TIteratorGuard {
+        ISchematicDocument* Sheet;
+        ISchematicIterator* Iterator;
+        ~TIteratorGuard() { Sheet->DestroyIterator(Iterator); }
+    } guard{sheet.get(), iterator.get()};
+
+    rtl::CheckResult(iterator->SetScope(0));
+    rtl::CheckResult(iterator->SetFilter(uint64_t(1) << kSchematicComponentKind));
+    rtl::ComPtr<rtl::IInterface> object;
+    rtl::CheckResult(iterator->First(object.put()));
+    while (object) {
+        rtl::ComPtr<ISchematicComponent> component;
+        if (rtl::Supports<ISchematicComponent>(object.get(), component)) {
+            if (!visit(*component))
+                break;
+        } else if (nonComponent == TNonComponentObject::EndWalk) {
+            break;
+        }
+        object.reset();
+        rtl::CheckResult(iterator->Next(object.put()));
+    }
+    return TSheetWalk::Walked;
+}
+
 // ---- Board controllers and JTAG ids -----------------------------------------------------------------
 
 uint32_t NormalizeJTagId(uint32_t id) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gorvik {
@@ -74,6 +75,16 @@ rtl::HRESULT GetConfiguratorManager(IConfiguratorManager** manager);
 rtl::ComPtr<IHDLSynthesizer> GetSynthesizer();
 // The host's running server "SCH" as schematic server; nil without host, server or interface.
 rtl::ComPtr<ISchematicServer> GetSchematicServer();
+
+// What a walk over a sheet's components found.
+enum class TSheetWalk { NoSheet, NoIterator, Walked };
+// What the walk does at an object of the sheet that is not a component.
+enum class TNonComponentObject { Skip, EndWalk };
+// Visits the components of the sheet at the path, in the sheet's order, until the visitor answers
+// false. NoSheet without schematic server or sheet, NoIterator when the sheet gives no iterator;
+// the iterator goes back to the sheet also when a call fails. Failing calls raise.
+TSheetWalk WalkSheetComponents(const std::string& documentPath, TNonComponentObject nonComponent,
+                               const std::function<bool(ISchematicComponent&)>& visit);
 
 // ---- Board controllers and JTAG ids -----------------------------------------------------------------
 

@@ -392,8 +392,9 @@ TEST_F(DeviceLinksTest, MatchProjectConfigurationAcrossTheModes) {
         EXPECT_EQ(Configuration(link.get()), c.BoundConfiguration);
         EXPECT_EQ(DeviceName(link.get()), c.DeviceAfter);
         EXPECT_EQ(link->GetProjectLink().get() != nullptr, c.Matched);
-        if (c.Matched)
+        if (c.Matched) {
             EXPECT_THAT(Port->Calls, ElementsAre("Scan 6 8 0")) << "hard and soft, notify only";
+        }
         Port->HardDevices.clear();
     }
 }

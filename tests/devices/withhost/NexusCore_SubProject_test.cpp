@@ -186,8 +186,9 @@ TEST_F(PCBSubProjectPath, EverySubPartSheetIsSearchedUntilOneCannotBeOpened) {
         ASSERT_EQ(component->SetSubProjectPath(Wide(BoardPath())), rtl::S_OK) << LastError();
         EXPECT_EQ(SubProjectOf(Sheet("One.SchDoc"), "P1"), "../Board/Board.PrjFpg");
         EXPECT_EQ(SubProjectOf(Sheet("One.SchDoc"), "P9"), "") << "another component of the sheet";
-        if (c.MiddleText && c.GoesOn)
+        if (c.MiddleText && c.GoesOn) {
             EXPECT_EQ(SubProjectOf(Sheet(c.MiddleSheet), "P2"), "../Board/Board.PrjFpg");
+        }
         EXPECT_EQ(SubProjectOf(Sheet("Three.SchDoc"), "P3"), c.GoesOn ? "../Board/Board.PrjFpg" : "<none>");
         EXPECT_EQ(HostCalls("Project", "Refresh").size(), c.GoesOn ? 1u : 0u);
         EXPECT_EQ(HostCalls("SCH", "CreateIterator").size(), HostCalls("SCH", "DestroyIterator").size());

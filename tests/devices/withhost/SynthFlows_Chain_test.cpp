@@ -18,6 +18,8 @@ namespace s2test {
 namespace {
 
 using gorvik::TProcessFlowState;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 gorvik::IProject* AsProject(host::THostProject& project) { return static_cast<gorvik::IFPGAProject*>(&project); }
 
@@ -73,8 +75,9 @@ protected:
         ComPtr<gorvik::IDeviceManager> manager;
         EXPECT_EQ(gorvik::GetDeviceManager(manager.put()), rtl::S_OK);
         ComPtr<gorvik::INexusDevice> device;
-        if (manager)
+        if (manager) {
             EXPECT_EQ(manager->GetDevice(Wide(name), device.put()), rtl::S_OK);
+        }
         EXPECT_TRUE(device) << name;
         return device;
     }
@@ -335,6 +338,261 @@ TEST_F(SynthFlowsTest, CompileThatDoesNotSucceedLeavesTheMarker) {
         EXPECT_EQ(Run(*compile), c.Expected);
         EXPECT_FALSE(rtl::FileExists(Chain + "Out/Bench/" + c.Name + ".FlwCmp"));
     }
+}
+
+// A marker that cannot take the new compile's place leaves the compile undone.
+TEST_F(SynthFlowsTest, CompileWhoseMarkerCannotBeReplacedFails) {
+    host::THostProject& project = OpenChain();
+    auto compile = gorvik::TFlowStage_CompileFPGAProject::Create(AsProject(project), "Bench");
+    compile->SetOutputFolder(Chain + "Out/Bench/Chain.PrjFpg");
+    // A folder in the marker's place cannot be replaced by a file.
+    ASSERT_TRUE(rtl::ForceDirectories(Chain + "Out/Bench/Chain.FlwCmp/held"));
+    EXPECT_EQ(Run(*compile), gorvik::prFailed);
+    EXPECT_EQ(HostCalls("Project", "Compile").size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(Chain + "Out/Bench/Chain.FlwCmp/held"));
+}
+
+// ---- ASP compile and HDL generation ------------------------------------------------------------------
+
+TEST_F(SynthFlowsTest, AspCompileWritesTheProjectsVhdlAndFollowsItsSources) {
+    for (const char* file : {"main.c", "util.h", "notes.txt"}) {
+        WriteWholeFile(Designs + "/Soft/" + file, "text");
+        SetDate(Designs + "/Soft/" + file, 40000);
+    }
+    host::THostProject& soft = OpenSoft();
+    auto asp = gorvik::TFlowStage_CompileAsp::Create(AsProject(soft), "U1", "Bench");
+    EXPECT_EQ(asp->Name, "Compile Configurable_U1ASP");
+    EXPECT_EQ(asp->Caption, "Compile Configurable_U1 ASP");
+    EXPECT_EQ(asp->Description, "Compile ASP for Soft.PrjEmb");
+    const std::string vhdl = rtl::ExpandFileName(Designs + "/Soft/Out/Soft.VHD");
+    EXPECT_EQ(rtl::ExpandFileName(asp->GetAspOutputPath()), vhdl);
+    EXPECT_EQ(StateOf(*asp), gorvik::psNoOutput);
+
+    ASSERT_EQ(Run(*asp), gorvik::prDone) << LastError();
+    EXPECT_THAT(HostCalls("Project", "CompileAsp"), ElementsAre(HasSubstr("\"Configuration=Bench\"")));
+    EXPECT_TRUE(rtl::FileExists(vhdl));
+    EXPECT_EQ(Utf8([&] { std::u16string t; asp->AsFlow()->GetOutputFileName(t); return t; }()), "Soft.VHD");
+    EXPECT_EQ(StateOf(*asp), gorvik::psUpToDate);
+
+    // A text document is no source; a header is.
+    SetDate(Designs + "/Soft/notes.txt", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*asp), gorvik::psUpToDate);
+    SetDate(Designs + "/Soft/util.h", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*asp), gorvik::psOutOfDate);
+}
+
+TEST_F(SynthFlowsTest, AspCompileFailures) {
+    struct TCase {
+        const char* Name;
+        const char* Project;       // file under Soft/; empty: no project
+        const char* Configuration;
+        const char* Error;         // part of the run's error; empty when the run just fails
+        size_t AspCalls;
+    };
+    const TCase cases[] = {
+        {"not an embedded project", "Fpga.PrjFpg", "Bench", "", 0},
+        {"the host's compile fails", "Failing.PrjEmb", "Bench", "", 1},
+        {"a configuration that adds parameters", "Soft.PrjEmb", "Bench|Kind=All", "|", 0},
+        {"no project", "", "Bench", "", 0},
+    };
+    WriteWholeFile(Designs + "/Soft/Fpga.PrjFpg", "[Project]\r\nOutputFolder=Out/\r\n");
+    WriteWholeFile(Designs + "/Soft/Failing.PrjEmb", std::string(kSoftProject) + "[Compile]\r\nResult=Failed\r\n");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host->Log().Clear();
+        gorvik::IProject* project =
+            *c.Project ? AsProject(Host->Workspace().OpenProject(Designs + "/Soft/" + c.Project)) : nullptr;
+        auto asp = gorvik::TFlowStage_CompileAsp::Create(project, "U1", c.Configuration);
+        EXPECT_EQ(Run(*asp), gorvik::prFailed);
+        if (*c.Error) {
+            EXPECT_NE(LastError().find(c.Error), std::string::npos);
+        }
+        EXPECT_EQ(HostCalls("Project", "CompileAsp").size(), c.AspCalls);
+        EXPECT_FALSE(asp->HasOutput());
+        if (!project) {
+            EXPECT_EQ(asp->GetAspOutputPath(), "");
+        }
+    }
+}
+
+// An FPGA project whose C code becomes HDL: two generated files, one with a blank in its name.
+constexpr const char* kGeneratorProject = "[Project]\r\n"
+                                          "OutputFolder=Out/\r\n"
+                                          "[Documents]\r\n"
+                                          "Document1=Top.SchDoc\r\n"
+                                          "Document2=filter.c\r\n"
+                                          "Document3=Top.vhd\r\n"
+                                          "[Configuration1]\r\n"
+                                          "Name=Bench\r\n"
+                                          "Device=KL3S400\r\n"
+                                          "[HDL]\r\n"
+                                          "Generation=True\r\n"
+                                          "GeneratedFile1=Out/Gen/filter.vhd\r\n"
+                                          "GeneratedFile2=Out/Gen/filter pkg.vhd\r\n";
+
+TEST_F(SynthFlowsTest, HDLGenerationWritesTheGeneratedFilesAndFollowsItsSources) {
+    const std::string folder = Designs + "/Gen/";
+    WriteWholeFile(folder + "Gen.PrjFpg", kGeneratorProject);
+    for (const char* file : {"Top.SchDoc", "filter.c", "Top.vhd"}) {
+        WriteWholeFile(folder + file, "text");
+        SetDate(folder + file, 40000);
+    }
+    host::THostProject& project = Host->Workspace().OpenProject(folder + "Gen.PrjFpg");
+    auto generate = gorvik::TFlowStage_GenerateHDL::Create(AsProject(project), "Bench");
+    EXPECT_EQ(generate->Name, "Generate HDL for Gen");
+    EXPECT_EQ(generate->Description, "Generate HDL for Gen.PrjFpg");
+    ASSERT_EQ(generate->GeneratedFiles->GetCount(), 2);
+    EXPECT_EQ(Utf8([&] { std::u16string t; generate->AsFlow()->GetOutputFileName(t); return t; }()),
+              "filter.vhd,\"filter pkg.vhd\"");
+    EXPECT_EQ(StateOf(*generate), gorvik::psNoOutput);
+
+    ASSERT_EQ(Run(*generate), gorvik::prDone) << LastError();
+    EXPECT_THAT(HostCalls("Project", "GenerateHDL"), ElementsAre(HasSubstr("\"Configuration=Bench\"")));
+    EXPECT_EQ(StateOf(*generate), gorvik::psUpToDate);
+
+    // Schematics and C code are sources, HDL is not; with project sources ignored none is.
+    SetDate(folder + "Top.vhd", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*generate), gorvik::psUpToDate);
+    SetDate(folder + "filter.c", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*generate), gorvik::psOutOfDate);
+    Workspace->Preferences->IgnoreProjectSources = true;
+    EXPECT_EQ(StateOf(*generate), gorvik::psUpToDate);
+
+    // One generated file missing is no output.
+    ASSERT_TRUE(rtl::DeleteFile(folder + "Out/Gen/filter pkg.vhd"));
+    EXPECT_EQ(StateOf(*generate), gorvik::psNoOutput);
+}
+
+TEST_F(SynthFlowsTest, HDLGenerationFailures) {
+    WriteWholeFile(Designs + "/Gen/Failing.PrjFpg", std::string(kGeneratorProject) + "[Compile]\r\nResult=Failed\r\n");
+    host::THostProject& failing = Host->Workspace().OpenProject(Designs + "/Gen/Failing.PrjFpg");
+    auto generate = gorvik::TFlowStage_GenerateHDL::Create(AsProject(failing), "Bench");
+    EXPECT_EQ(Run(*generate), gorvik::prFailed);
+    EXPECT_EQ(HostCalls("Project", "GenerateHDL").size(), 1u);
+    EXPECT_FALSE(rtl::FileExists(Designs + "/Gen/Out/Gen/filter.vhd"));
+
+    // An embedded project generates no HDL: nothing is called and there is nothing to wait for.
+    host::THostProject& soft = OpenSoft();
+    auto embedded = gorvik::TFlowStage_GenerateHDL::Create(AsProject(soft), "Bench");
+    EXPECT_EQ(embedded->GeneratedFiles->GetCount(), 0);
+    EXPECT_EQ(Run(*embedded), gorvik::prFailed);
+    EXPECT_EQ(HostCalls("Project", "GenerateHDL").size(), 1u);
+    EXPECT_TRUE(embedded->HasOutput());
+    EXPECT_EQ(embedded->GetOutputDate(), 0);
+
+    // A configuration text never adds parameters to the generator's text.
+    auto odd = gorvik::TFlowStage_GenerateHDL::Create(AsProject(failing), "Bench|Kind=All");
+    EXPECT_EQ(Run(*odd), gorvik::prFailed);
+    EXPECT_EQ(HostCalls("Project", "GenerateHDL").size(), 1u);
+}
+
+// ---- The compile category ------------------------------------------------------------------------------
+
+// While the memory-core dates are ignored the embedded compiles leave the category's output date.
+TEST_F(SynthFlowsTest, CompileCategoryLeavesEmbeddedCompilesOutWhileMemoryDatesAreIgnored) {
+    host::THostProject& project = OpenChain();
+    host::THostProject& soft = OpenSoft();
+    WriteWholeFile(Designs + "/Soft/Out/Soft.hex", "program");
+    SetDate(Designs + "/Soft/Out/Soft.hex", 41000);
+    auto compile = gorvik::TFlowStage_CompileFPGAProject::Create(AsProject(project), "Bench");
+    compile->SetOutputFolder(Chain + "Out/Bench/Chain.PrjFpg");
+    WriteWholeFile(Chain + "Out/Bench/Chain.FlwCmp", "marker");
+    SetDate(Chain + "Out/Bench/Chain.FlwCmp", 41000);
+    auto build = gorvik::TFlowStage_CompileEmbedded::Create(AsProject(soft));
+    build->LastRunTime = 42000;
+
+    auto category = gorvik::TFlowCategory_Compile::Create("Compile", "Compile", "Compile the projects");
+    auto embeddedOnly = gorvik::TFlowCategory_Compile::Create("Compile", "Compile", "Compile the programs");
+    ASSERT_EQ(category->AsFlow()->AddChild(compile->AsFlow()), rtl::S_OK);
+    ASSERT_EQ(category->AsFlow()->AddChild(build->AsFlow()), rtl::S_OK);
+    ASSERT_EQ(embeddedOnly->AsFlow()->AddChild(build->AsFlow()), rtl::S_OK);
+
+    struct TCase {
+        bool Ignore;
+        double Category;
+        double EmbeddedOnly;
+    };
+    for (const TCase& c : {TCase{false, 42000, 42000}, TCase{true, 41000, 0}}) {
+        SCOPED_TRACE(c.Ignore ? "ignored" : "counted");
+        Workspace->Preferences->IgnoreMemoryCoreDates = c.Ignore;
+        EXPECT_NEAR(category->GetOutputDate(), c.Category, 1e-6);
+        EXPECT_NEAR(embeddedOnly->GetOutputDate(), c.EmbeddedOnly, 1e-6);
+    }
+    category->AsFlow()->ClearChildren();
+    embeddedOnly->AsFlow()->ClearChildren();
+}
+
+// ---- Memory input files ---------------------------------------------------------------------------------
+
+// The embedded project's outputs: a processor memory takes the "rom" output at its download
+// address, else the one named after it; the last match wins.
+constexpr const char* kMemoryOutputsProject = "[Project]\r\n"
+                                              "OutputFolder=Out/\r\n"
+                                              "[Embedded]\r\n"
+                                              "Device=VRX4100A\r\n"
+                                              "[Output1]\r\n"
+                                              "File=Out/boot.hex\r\n"
+                                              "Kind=rom\r\n"
+                                              "StartAddress=0\r\n"
+                                              "Memory=BOOT\r\n"
+                                              "[Output2]\r\n"
+                                              "File=Out/data.hex\r\n"
+                                              "Kind=ram\r\n"
+                                              "StartAddress=4096\r\n"
+                                              "Memory=ROM_D\r\n"
+                                              "[Output3]\r\n"
+                                              "File=Out/prog.hex\r\n"
+                                              "Kind=ROM\r\n"
+                                              "StartAddress=65536\r\n"
+                                              "Memory=PROG\r\n"
+                                              "[Output4]\r\n"
+                                              "File=Out/late.hex\r\n"
+                                              "Kind=rom\r\n"
+                                              "StartAddress=131072\r\n"
+                                              "Memory=rom_b\r\n";
+
+TEST_F(SynthFlowsTest, ProcessorMemoryTakesTheRomOutputAtItsAddressOrOfItsName) {
+    WriteWholeFile(SoftPath(), kMemoryOutputsProject);
+    OpenBoard();
+    OpenSoft();
+    auto cpu = Core(BoardCore("NEXUS_CORE=Processor_Normal|ComponentDesignator=U1|BaseComponentDesignator=U1|"
+                              "SubProjectPath=../Soft/Soft.PrjEmb"));
+    struct TCase {
+        const char* Name;
+        const char* Designator;
+        const char* Address; // empty: no download address
+        const char* Input;   // file under Soft/Out/; empty for none
+    };
+    const TCase cases[] = {
+        {"by address, kind in other letter case", "ROM_X", "0x10000", "prog.hex"},
+        {"by name, ignoring case", "ROM_B", "12345", "late.hex"},
+        {"a name and an address match: the later output wins", "BOOT", "0x10000", "prog.hex"},
+        {"a ram output never counts", "ROM_D", "4096", ""},
+        {"no address reads as 0", "ROM_Y", "", "boot.hex"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = "NEXUS_CORE=Memory_Program|ComponentDesignator=" + std::string(c.Designator) +
+                           "|BaseComponentDesignator=" + c.Designator + "|Memory_Type=ROM_SinglePortBlock";
+        if (*c.Address)
+            text += std::string("|ProgramDownloadAddress=") + c.Address;
+        auto memory = Core(BoardCore(text));
+        auto stage = gorvik::TFlowStage_SynthesizeMemory::Create(cpu.get(), memory.get(), nullptr);
+        EXPECT_EQ(stage->Name, "Synthesize U1 (Soft.PrjEmb)");
+        const std::string expected = *c.Input ? rtl::ExpandFileName(Designs + "/Soft/Out/" + c.Input) : "";
+        const std::string input = stage->GetInputFileName();
+        EXPECT_EQ(input.empty() ? input : rtl::ExpandFileName(input), expected);
+    }
+
+    // Without processor the memory's own program file counts, without memory the stage's.
+    auto own = Core(BoardCore("NEXUS_CORE=Memory_Program|ComponentDesignator=ROM_C|BaseComponentDesignator=ROM_C|"
+                              "Memory_ContentFile=Out/rom_c.hex"));
+    auto component = gorvik::TFlowStage_SynthesizeMemory::CreateForComponent("given.hex", own.get(), nullptr);
+    EXPECT_EQ(component->GetInputFileName(),
+              Text([&](std::u16string& t) { return own->GetProgramFilePath(t); }));
+    EXPECT_NE(component->GetInputFileName(), "given.hex");
+    auto bare = gorvik::TFlowStage_SynthesizeMemory::CreateForComponent("given.hex", nullptr, nullptr);
+    EXPECT_EQ(bare->GetInputFileName(), "given.hex");
 }
 
 // ---- The example projects --------------------------------------------------------------------------------
