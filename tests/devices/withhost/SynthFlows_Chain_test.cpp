@@ -352,6 +352,50 @@ TEST_F(SynthFlowsTest, CompileWhoseMarkerCannotBeReplacedFails) {
     EXPECT_TRUE(std::filesystem::is_directory(Chain + "Out/Bench/Chain.FlwCmp/held"));
 }
 
+// A script project's syntax check leaves a ".Data" marker in the project's own output folder.
+TEST_F(SynthFlowsTest, ScriptCheckWritesItsMarkerAndFollowsItsScripts) {
+    const std::string folder = Designs + "/Tools/";
+    WriteWholeFile(folder + "Tools.PrjScr", "[Project]\r\nOutputFolder=Out/\r\n[Documents]\r\n"
+                                            "Document1=run.gds\r\nDocument2=notes.txt\r\n");
+    for (const char* file : {"run.gds", "notes.txt"}) {
+        WriteWholeFile(folder + file, "text");
+        SetDate(folder + file, 40000);
+    }
+    host::THostProject& project = Host->Workspace().OpenProject(folder + "Tools.PrjScr");
+    auto script = gorvik::TFlowStage_CompileScript::Create(AsProject(project));
+    EXPECT_EQ(script->Name, "Compile Tools");
+    EXPECT_EQ(script->Description, "Check syntax for Tools.PrjScr");
+    const std::string marker = rtl::ExpandFileName(folder + "Out/Tools.Data");
+    EXPECT_EQ(rtl::ExpandFileName(script->MarkerFileName()), marker);
+    EXPECT_EQ(StateOf(*script), gorvik::psNoOutput);
+
+    ASSERT_EQ(Run(*script), gorvik::prDone) << LastError();
+    EXPECT_TRUE(rtl::FileExists(marker));
+    EXPECT_EQ(StateOf(*script), gorvik::psUpToDate);
+    SetDate(folder + "notes.txt", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*script), gorvik::psUpToDate);
+    SetDate(folder + "run.gds", rtl::Now() + 1);
+    EXPECT_EQ(StateOf(*script), gorvik::psOutOfDate);
+}
+
+// A deep run builds the embedded project whole; cancel goes to the project's build only.
+TEST_F(SynthFlowsTest, EmbeddedBuildIsWholeOnADeepRunAndCancelStopsTheProjectsBuild) {
+    host::THostProject& soft = OpenSoft();
+    auto build = gorvik::TFlowStage_CompileEmbedded::Create(AsProject(soft));
+    build->LastRunTime = 0;
+    for (const BOOL32 deep : {rtl::kFalse32, rtl::kTrue32}) {
+        int32_t result = -1;
+        ASSERT_EQ(build->AsFlow()->Run(rtl::kTrue32, rtl::kFalse32, deep, nullptr, result), rtl::S_OK) << LastError();
+        EXPECT_EQ(result, gorvik::prDone);
+        EXPECT_GT(build->LastRunTime, 0) << "the run's time is kept";
+    }
+    EXPECT_THAT(HostCalls("Project", "Compile"), ElementsAre(HasSubstr(", false,"), HasSubstr(", true,")));
+
+    EXPECT_EQ(build->AsFlow()->Cancel(), rtl::S_OK);
+    EXPECT_FALSE(build->Cancelled);
+    EXPECT_EQ(HostCalls("Project", "CancelBuild").size(), 1u);
+}
+
 // ---- ASP compile and HDL generation ------------------------------------------------------------------
 
 TEST_F(SynthFlowsTest, AspCompileWritesTheProjectsVhdlAndFollowsItsSources) {
