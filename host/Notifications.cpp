@@ -81,6 +81,9 @@ std::string DescribeNotification(rtl::IInterface* notification) {
         return "Host " + Number(code);
     if (CodeOf<gorvik::ISoftDesignNotification>(notification, code))
         return "SoftDesign " + Number(code);
+    if (CodeOf<gorvik::INexusNotification>(notification, code))
+        return "Nexus " + Number(code);
+    // Neither a kind nor a code the host knows.
     return "Notification";
 }
 

@@ -70,7 +70,8 @@ private:
     rtl::ComPtr<gorvik::IServerDocument> FDocument;
 };
 
-// "Host system 6", "Document 11", "System 15", ... for the record of a notification.
+// The kind and code of a notification for the record: "HostSystem 6", "Document 11", "System 15",
+// "Nexus 5", ...; "Notification" for one of no kind the host knows.
 std::string DescribeNotification(rtl::IInterface* notification);
 
 // Handlers registered with an interval and called back with their cookie while enabled. The

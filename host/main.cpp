@@ -1,7 +1,9 @@
 // gorvik-host: the host stand-in as a program. Loads plug-in servers from its installation,
 // starts them, runs the host processes given on the command line in order with idle passes
-// between them, closes down and prints the Messages and Output panels and the status bar.
+// between them, writes the screenshot asked for, closes down and prints the Messages and Output
+// panels and the status bar.
 #include "host/Host.h"
+#include "host/Unattended.h"
 #include "os/LastError.h"
 #include "os/MessageBox.h"
 #include "os/OsContext.h"
@@ -52,6 +54,15 @@ Options:
   --answer BUTTON        answers the next message box with BUTTON: ok, cancel, yes, no,
                          abort, retry or ignore (repeatable, used in order); a box without a
                          scripted answer takes its default button. Every box is printed.
+  --open-file FILE|cancel
+                         answers the next open-file dialog with FILE (relative to the current
+                         folder; write ./cancel for a file of that name) or cancels it
+                         (repeatable, used in order); a dialog without a scripted answer, and
+                         every save dialog, is cancelled. Every dialog is printed.
+  --screenshot FILE      after the processes, writes the virtual screen as a PNG file
+  --screenshot-of NAME   with --screenshot: writes only what the screen shows of the panel or
+                         document view NAME (a panel's name, a view's name or its document's
+                         file name)
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
                          until the window is closed
@@ -61,8 +72,9 @@ Options:
 --run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
 given, after start-up; each is followed by an idle pass.
 
-Exit status: 0 when everything ran, 1 when a process failed, 2 for a wrong command line, a
-plug-in that could not be started or a window that could not be opened.
+Exit status: 0 when everything ran, 1 when a process failed or the screenshot could not be
+written, 2 for a wrong command line, a plug-in that could not be started or a window that could
+not be opened.
 )";
 
 constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
@@ -79,6 +91,9 @@ struct TCommandLine {
     std::vector<std::string> Plugins;
     std::vector<TAction> Actions;
     std::deque<int> Answers;
+    std::deque<host::TOpenFileAnswer> OpenFiles;
+    std::string Screenshot;
+    std::string ScreenshotOf;
     bool Start = true;
     bool TestClock = false;
     bool Window = false;
@@ -92,59 +107,15 @@ constexpr struct {
 } kButtons[] = {{"ok", os::IDOK},         {"cancel", os::IDCANCEL}, {"yes", os::IDYES}, {"no", os::IDNO},
                 {"abort", os::IDABORT},   {"retry", os::IDRETRY},   {"ignore", os::IDIGNORE}};
 
-const char* ButtonName(int button) {
-    for (const auto& b : kButtons)
-        if (b.Button == button)
-            return b.Name;
-    return "none";
-}
-
-// The buttons of a box's button set, in the order they are shown.
-std::vector<int> ButtonsOf(os::UINT type) {
-    switch (type & os::MB_TYPEMASK) {
-    case os::MB_OKCANCEL:
-        return {os::IDOK, os::IDCANCEL};
-    case os::MB_ABORTRETRYIGNORE:
-        return {os::IDABORT, os::IDRETRY, os::IDIGNORE};
-    case os::MB_YESNOCANCEL:
-        return {os::IDYES, os::IDNO, os::IDCANCEL};
-    case os::MB_YESNO:
-        return {os::IDYES, os::IDNO};
-    case os::MB_RETRYCANCEL:
-        return {os::IDRETRY, os::IDCANCEL};
-    default:
-        return {os::IDOK};
-    }
-}
-
-// Nobody sits in front of gorvik-host: each message box is printed and answered from the
-// scripted answers, else with its default button.
-void InstallMessageBoxAnswers(std::deque<int> answers) {
-    // The provider may be copied before it is called, so the answers left are shared.
-    auto left = std::make_shared<std::deque<int>>(std::move(answers));
-    os::SetMessageBoxProvider([left](const os::TMessageBoxRequest& request) {
-        const std::vector<int> buttons = ButtonsOf(request.Type);
-        const size_t defaultIndex = (request.Type >> 8) & 0x3;
-        int result = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
-        if (!left->empty()) {
-            result = left->front();
-            left->pop_front();
-        }
-        std::cout << "Message box \"" << request.Caption << "\": " << request.Text << " [" << ButtonName(result)
-                  << "]\n";
-        return os::TMessageBoxAnswer{result, false};
-    });
-}
-
 bool ParseNumber(const std::string& text, int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
 
 // The options that take a value; ParseFlag takes the others.
-constexpr std::string_view kValueOptions[] = {"--root", "--settings", "--workspace", "--plugin",
-                                              "--run",  "--answer",   "--notify",    "--portal-connection",
-                                              "--idle", "--wait",     "--advance"};
+constexpr std::string_view kValueOptions[] = {
+    "--root", "--settings", "--workspace", "--plugin", "--run",     "--answer",     "--open-file", "--notify",
+    "--portal-connection", "--idle", "--wait", "--advance", "--screenshot", "--screenshot-of"};
 
 // What --notify sends: the host's system notifications 6, 7 and 8, and 15 for changed preferences.
 constexpr int kNotificationCodes[] = {6, 7, 8, 15};
@@ -226,6 +197,20 @@ bool ParseValue(const std::string& option, const std::string& value, TCommandLin
         line.Actions.push_back({TActionKind::Run, value});
     } else if (option == "--answer") {
         return ParseAnswer(value, line, message);
+    } else if (option == "--open-file") {
+        if (value.empty()) {
+            message = "--open-file takes a file name or cancel";
+            return false;
+        }
+        const bool cancel = rtl::SameText(value, "cancel");
+        line.OpenFiles.push_back({cancel, cancel ? std::string() : value});
+    } else if (option == "--screenshot" || option == "--screenshot-of") {
+        std::string& slot = option == "--screenshot" ? line.Screenshot : line.ScreenshotOf;
+        if (value.empty() || !slot.empty()) {
+            message = option + (value.empty() ? " needs a value" : " is given twice");
+            return false;
+        }
+        slot = value;
     } else if (option == "--portal-connection") {
         if (!host::IsPortalConnectionMode(value)) {
             message = "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"" +
@@ -262,6 +247,10 @@ bool Parse(int argc, char** argv, TCommandLine& line, std::string& message) {
             message = "--advance needs --test-clock";
             return false;
         }
+    if (!line.ScreenshotOf.empty() && line.Screenshot.empty()) {
+        message = "--screenshot-of needs --screenshot";
+        return false;
+    }
     return true;
 }
 
@@ -336,7 +325,9 @@ int Run(const TCommandLine& line) {
         os::CurrentContext().UseTestClock(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
                                                  .count());
-    InstallMessageBoxAnswers(line.Answers);
+    // Nobody sits in front of gorvik-host: no box or dialog may wait for a person.
+    host::AnswerMessageBoxes(line.Answers, std::cout);
+    host::AnswerFileDialogs(line.OpenFiles, std::cout);
     host::THost host(line.Settings);
     std::vector<std::string> plugins = line.Plugins;
     if (plugins.empty())
@@ -358,6 +349,13 @@ int Run(const TCommandLine& line) {
             allRan = RunAction(host, action) && allRan;
         } catch (const std::exception& error) {
             std::cerr << "gorvik-host: " << error.what() << '\n';
+            allRan = false;
+        }
+    }
+    if (!line.Screenshot.empty()) {
+        std::string error;
+        if (!host::WriteScreenshot(host, line.Screenshot, line.ScreenshotOf, error)) {
+            std::cerr << "gorvik-host: --screenshot: " << error << '\n';
             allRan = false;
         }
     }

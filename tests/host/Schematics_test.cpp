@@ -37,16 +37,18 @@ protected:
     static std::vector<std::string> Walk(gorvik::ISchematicDocument* sheet, const uint64_t* filter) {
         ComPtr<gorvik::ISchematicIterator> iterator;
         EXPECT_EQ(sheet->CreateIterator(iterator.put()), rtl::S_OK);
-        if (filter)
+        if (filter) {
             EXPECT_EQ(iterator->SetFilter(*filter), rtl::S_OK);
+        }
         std::vector<std::string> seen;
         ComPtr<rtl::IInterface> object;
         EXPECT_EQ(iterator->First(object.put()), rtl::S_OK);
         while (object) {
             ComPtr<gorvik::ISchematicComponent> component;
             std::u16string id = u"-";
-            if (rtl::Supports<gorvik::ISchematicComponent>(object.get(), component))
+            if (rtl::Supports<gorvik::ISchematicComponent>(object.get(), component)) {
                 EXPECT_EQ(component->GetUniqueId(id), rtl::S_OK);
+            }
             seen.push_back(rtl::Utf16ToUtf8(id));
             object.reset();
             EXPECT_EQ(iterator->Next(object.put()), rtl::S_OK);

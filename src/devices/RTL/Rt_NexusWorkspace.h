@@ -8,6 +8,7 @@
 // The preferences are plain calls with 8-bit texts that let errors pass.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
 #include "RTL/Rt_NexusDevices.h"
 #include "RTL/Rt_ProcessFlow.h"
@@ -210,11 +211,7 @@ constexpr int32_t kNexusShowInstrument = 9;
 constexpr int32_t kNexusDeviceProgrammed = 10;
 constexpr int32_t kNexusRefreshRunChains = 12;
 
-struct INexusNotification : rtl::IInterface {
-    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("INexusNotification");
-    using Parent = rtl::IInterface;
-    virtual rtl::HRESULT GetCode(int32_t& code) = 0;
-};
+// INexusNotification itself is a host contract: the host passes the codes it is sent to every server.
 
 // A notification that carries something; the code tells what: code 6 carries the chains data of
 // the sender (not counted, read it during the call only), codes 8 and 10 a device link (counted).

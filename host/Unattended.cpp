@@ -1,0 +1,155 @@
+#include "host/Unattended.h"
+
+#include "host/Documents.h"
+#include "host/GUIManager.h"
+#include "host/Host.h"
+#include "host/Windows.h"
+#include "os/CommonDialogs.h"
+#include "os/MessageBox.h"
+#include "os/Screen.h"
+#include "os/Windowing.h"
+#include "rtl/SysUtils.h"
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr struct {
+    const char* Name;
+    int Button;
+} kButtonNames[] = {{"ok", os::IDOK},       {"cancel", os::IDCANCEL}, {"yes", os::IDYES}, {"no", os::IDNO},
+                    {"abort", os::IDABORT}, {"retry", os::IDRETRY},   {"ignore", os::IDIGNORE}};
+
+const char* ButtonName(int button) {
+    for (const auto& b : kButtonNames)
+        if (b.Button == button)
+            return b.Name;
+    return "none";
+}
+
+// The buttons of a box's button set, in the order they are shown.
+std::vector<int> ButtonsOf(os::UINT type) {
+    switch (type & os::MB_TYPEMASK) {
+    case os::MB_OKCANCEL:
+        return {os::IDOK, os::IDCANCEL};
+    case os::MB_ABORTRETRYIGNORE:
+        return {os::IDABORT, os::IDRETRY, os::IDIGNORE};
+    case os::MB_YESNOCANCEL:
+        return {os::IDYES, os::IDNO, os::IDCANCEL};
+    case os::MB_YESNO:
+        return {os::IDYES, os::IDNO};
+    case os::MB_RETRYCANCEL:
+        return {os::IDRETRY, os::IDCANCEL};
+    default:
+        return {os::IDOK};
+    }
+}
+
+// The frame of the shown panel or current document view of the name; nullptr when none is shown.
+// `shown` collects the names of those that are.
+os::HWND FindShownFrame(THost& host, const std::string& name, std::vector<std::string>& shown) {
+    for (const THostPanel& panel : host.GUI().Panels()) {
+        if (!panel.Visible || !panel.Frame)
+            continue;
+        if (rtl::SameText(panel.Name, name))
+            return panel.Frame->Window();
+        shown.push_back(panel.Name);
+    }
+    // Documents in the back keep their frames; only the current one is on the screen.
+    const rtl::ComPtr<gorvik::IServerView> current = host.Documents().CurrentView();
+    for (const THostOpenDocument& open : host.Documents().OpenDocuments()) {
+        if (!current || !open.Frame || !open.ShownView || !rtl::SameObject(open.ShownView.get(), current.get()))
+            continue;
+        std::u16string viewName;
+        rtl::CheckResult(open.ShownView->GetViewName(viewName));
+        const std::string view = rtl::Utf16ToUtf8(viewName);
+        if (rtl::SameText(view, name) || rtl::SameText(open.FileName, name) ||
+            rtl::SameText(rtl::ExtractFileName(open.FileName), name))
+            return open.Frame->Window();
+        shown.push_back(view.empty() ? rtl::ExtractFileName(open.FileName) : view);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AnswerMessageBoxes(std::deque<int> answers, std::ostream& out) {
+    // The provider may be copied before it is called, so the answers left are shared.
+    auto left = std::make_shared<std::deque<int>>(std::move(answers));
+    os::SetMessageBoxProvider([left, &out](const os::TMessageBoxRequest& request) {
+        const std::vector<int> buttons = ButtonsOf(request.Type);
+        const size_t defaultIndex = (request.Type >> 8) & 0x3;
+        int result = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
+        if (!left->empty()) {
+            result = left->front();
+            left->pop_front();
+        }
+        out << "Message box \"" << request.Caption << "\": " << request.Text << " [" << ButtonName(result) << "]\n";
+        return os::TMessageBoxAnswer{result, false};
+    });
+}
+
+void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out) {
+    for (TOpenFileAnswer& answer : answers)
+        if (!answer.Cancel)
+            answer.File = rtl::ExpandFileName(answer.File);
+    auto left = std::make_shared<std::deque<TOpenFileAnswer>>(std::move(answers));
+    os::SetFileDialogProvider([left, &out](const os::TFileDialogRequest& request) {
+        os::TFileDialogAnswer answer;
+        if (!request.Save && !left->empty()) {
+            if (!left->front().Cancel) {
+                answer.Accepted = true;
+                answer.Files = {left->front().File};
+            }
+            left->pop_front();
+        }
+        out << (request.Save ? "Save dialog \"" : "Open dialog \"") << request.Title << "\": "
+            << (answer.Accepted ? answer.Files.front() : std::string("[cancel]")) << '\n';
+        return answer;
+    });
+}
+
+bool WriteScreenshot(THost& host, const std::string& file, const std::string& name, std::string& error) {
+    const os::HWND mainWindow = host.Windows().MainWindow();
+    const bool wasVisible = os::IsWindowVisible(mainWindow);
+    if (!wasVisible)
+        os::ShowWindow(mainWindow, os::SW_SHOWNOACTIVATE);
+    struct THideAgain {
+        os::HWND Window;
+        bool Hide;
+        ~THideAgain() {
+            if (Hide)
+                os::ShowWindow(Window, os::SW_HIDE);
+        }
+    } hideAgain{mainWindow, !wasVisible};
+
+    os::HWND frame = nullptr;
+    if (!name.empty()) {
+        std::vector<std::string> shown;
+        frame = FindShownFrame(host, name, shown);
+        if (!frame) {
+            error = "no panel or view \"" + name + "\" is shown";
+            if (!shown.empty()) {
+                error += "; shown:";
+                for (const std::string& other : shown)
+                    error += " \"" + other + "\"";
+            }
+            return false;
+        }
+        os::BringWindowToTop(frame);
+    }
+    // What was shown or uncovered paints before the picture is taken.
+    host.PumpMessages();
+    std::string written;
+    const bool ok = frame ? os::screen::WriteWindowPng(frame, file, &written)
+                          : os::screen::WriteScreenPng(file, &written);
+    if (!ok)
+        error = "the screenshot \"" + file + "\" cannot be written: " + written;
+    return ok;
+}
+
+} // namespace host

@@ -1,0 +1,38 @@
+// gorvik-host runs with nobody at the screen: message boxes and file dialogs are printed and
+// answered from the command line, and pictures of the screen, a view or a panel are written to
+// files once the commands have run.
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+namespace host {
+
+class THost;
+
+// Answers the message boxes of the current context: each box is printed to `out` with its answer,
+// the answers given in order, then each box's default button.
+void AnswerMessageBoxes(std::deque<int> answers, std::ostream& out);
+
+// One answer to an open-file dialog: a file, or the dialog cancelled.
+struct TOpenFileAnswer {
+    bool Cancel = false;
+    std::string File; // expanded against the current folder when it is relative
+};
+
+// Answers the file dialogs of the current context: each open dialog is printed to `out` with its
+// answer, the answers given in order, then cancelled; a save dialog is always cancelled, as it is
+// never scripted. A file that must exist and does not fails the dialog as the dialog itself
+// would.
+void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out);
+
+// Writes as PNG the virtual screen, or with a name what the screen shows of that panel or view
+// (a shown panel by name, or the shown document view by its view name, its document's file name or
+// full path; ignoring case). The host's main window is shown meanwhile and the one asked for is
+// brought in front of its siblings. False with a message when nothing of the name is shown or the
+// file cannot be written.
+[[nodiscard]] bool WriteScreenshot(THost& host, const std::string& file, const std::string& name,
+                                   std::string& error);
+
+} // namespace host
