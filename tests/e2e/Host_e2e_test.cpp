@@ -102,8 +102,8 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option :
          {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
-          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--window", "--log",
-          "--help"})
+          "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--open-file",
+          "--screenshot", "--screenshot-of", "--window", "--log", "--help"})
         EXPECT_TRUE(Contains(run.Out, option)) << option;
 }
 
@@ -128,6 +128,9 @@ TEST_F(HostProcess, WrongCommandLinesAreRefusedInOneLineWithStatusTwo) {
         {{"--portal-connection", "Sometimes"},
          "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"Sometimes\""},
         {{"--root", missingRoot}, "--root: there is no folder \"" + missingRoot + "\""},
+        {{"--open-file", ""}, "--open-file takes a file name or cancel"},
+        {{"--screenshot-of", "Messages"}, "--screenshot-of needs --screenshot"},
+        {{"--screenshot", "a.png", "--screenshot", "b.png"}, "--screenshot is given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -255,6 +258,43 @@ TEST_F(HostProcess, FailuresEndWithTheirExitStatus) {
     const TRun missing = Run({"--plugin", (Folder("documents") / "Missing.so").string()}, false);
     EXPECT_EQ(missing.ExitCode, 2);
     EXPECT_TRUE(Contains(missing.Err, "Missing.so")) << missing.Err;
+}
+
+TEST_F(HostProcess, OpenDialogsArePrintedAndAnsweredInOrderThenCancelled) {
+    const fs::path program = Folder("documents") / "Blink.hex";
+    std::ofstream(program) << ":00000001FF\n";
+    const TRun run = Run({"--open-file", program.string(), "--open-file", "cancel", "--run", "TestPlugin:Open",
+                          "--run", "TestPlugin:Open", "--run", "TestPlugin:Open"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "Open dialog \"Open Program\": " + program.string() + "\n"
+                                  "Open dialog \"Open Program\": [cancel]\n"
+                                  "Open dialog \"Open Program\": [cancel]\n"))
+        << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "  Opened Blink.hex\n  Not opened\n  Not opened\n")) << run.Out;
+}
+
+TEST_F(HostProcess, ABroadcastNotificationIsLoggedWithItsKindAndCode) {
+    const TRun run = Run({"--run", "TestPlugin:Broadcast|Code=5", "--log"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "Client.SendNotification(Nexus 5)\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Host.Deliver(Nexus 5)\n")) << run.Out;
+}
+
+TEST_F(HostProcess, TheScreenshotIsWrittenAfterTheProcesses) {
+    const fs::path screen = Folder("documents") / "screen.png";
+    const TRun run = Run({"--run", "TestPlugin:Remember|Value=1", "--screenshot", screen.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadAll(screen).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    // A panel that is not shown is refused after the processes ran; nothing is written.
+    const fs::path panel = Folder("documents") / "panel.png";
+    const TRun refused = Run({"--run", "TestPlugin:Remember|Value=2", "--screenshot", panel.string(),
+                              "--screenshot-of", "Devices"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_TRUE(Contains(refused.Err, "gorvik-host: --screenshot: no panel or view \"Devices\" is shown"))
+        << refused.Err;
+    EXPECT_TRUE(Contains(refused.Out, "  Remembered 2\n")) << refused.Out;
+    EXPECT_FALSE(fs::exists(panel));
 }
 
 } // namespace

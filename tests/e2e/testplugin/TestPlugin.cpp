@@ -1,11 +1,13 @@
-// A small plug-in server for the end-to-end tests of gorvik-host: its module registers two
-// commands ("Remember" stores a value in the server's options, "Recall" reads it back) and edits
+// A small plug-in server for the end-to-end tests of gorvik-host: its module registers commands
+// ("Remember" stores a value in the server's options, "Recall" reads it back, "Ask" asks a
+// question, "Open" asks for a program file, "Broadcast" sends a workspace notification) and edits
 // one document kind ("TESTDOC"); it reports what the host tells it (notifications, idle calls,
 // opened documents, a timer a second after start) as lines of the host's Output panel, reached
 // through the workspace library.
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
+#include "os/CommonDialogs.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/Modules.h"
@@ -149,6 +151,19 @@ private:
 
 class TTestModule;
 
+// A workspace notification of the devices plug-in with its code.
+class TWorkspaceNotification : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusNotification> {
+public:
+    explicit TWorkspaceNotification(int32_t code) : FCode(code) {}
+    HRESULT GetCode(int32_t& code) override {
+        code = FCode;
+        return rtl::S_OK;
+    }
+
+private:
+    int32_t FCode;
+};
+
 // The two commands; "Fail" answers with an error the host reports.
 class TTestLauncher : public rtl::Implements<rtl::TInterfacedObjectNoRef, gorvik::ICommandLauncher> {
 public:
@@ -164,6 +179,10 @@ public:
                 Recall();
             else if (rtl::SameText(command, "Ask"))
                 Ask();
+            else if (rtl::SameText(command, "Open"))
+                Open();
+            else if (rtl::SameText(command, "Broadcast"))
+                Broadcast(rtl::StrToInt(Parameter(parameters, "Code")));
             else if (rtl::SameText(command, "Fail"))
                 throw rtl::Exception("The test command failed on purpose");
         });
@@ -201,6 +220,21 @@ private:
         const int answer = os::MessageBox(nullptr, "Keep the value?", "Test plug-in",
                                           os::MB_YESNOCANCEL | os::MB_DEFBUTTON2);
         Output("Answered " + std::to_string(answer));
+    }
+
+    void Open() {
+        char file[1024] = {};
+        os::OPENFILENAME dialog;
+        dialog.lpstrFile = file;
+        dialog.nMaxFile = sizeof file;
+        dialog.lpstrTitle = "Open Program";
+        dialog.lpstrFilter = "Programs (*.hex)\0*.hex\0\0";
+        dialog.Flags = os::OFN_FILEMUSTEXIST;
+        Output(os::GetOpenFileName(&dialog) ? "Opened " + rtl::ExtractFileName(file) : std::string("Not opened"));
+    }
+
+    void Broadcast(int32_t code) {
+        rtl::CheckResult(FClient->SendNotification(ComPtr<gorvik::INexusNotification>(new TWorkspaceNotification(code)).get()));
     }
 
     void Recall() {
