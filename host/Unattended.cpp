@@ -77,6 +77,15 @@ os::HWND FindShownFrame(THost& host, const std::string& name, std::vector<std::s
 
 } // namespace
 
+bool MessageBoxButtonNamed(std::string_view name, int& button) {
+    for (const auto& b : kButtonNames)
+        if (rtl::SameText(name, b.Name)) {
+            button = b.Button;
+            return true;
+        }
+    return false;
+}
+
 void AnswerMessageBoxes(std::deque<int> answers, std::ostream& out) {
     // The provider may be copied before it is called, so the answers left are shared.
     auto left = std::make_shared<std::deque<int>>(std::move(answers));

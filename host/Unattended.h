@@ -6,10 +6,15 @@
 #include <deque>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace host {
 
 class THost;
+
+// The button a name stands for: ok, cancel, yes, no, abort, retry or ignore, ignoring case; false
+// for any other name.
+[[nodiscard]] bool MessageBoxButtonNamed(std::string_view name, int& button);
 
 // Answers the message boxes of the current context: each box is printed to `out` with its answer,
 // the answers given in order, then each box's default button.

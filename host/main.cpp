@@ -5,7 +5,6 @@
 #include "host/Host.h"
 #include "host/Unattended.h"
 #include "os/LastError.h"
-#include "os/MessageBox.h"
 #include "os/OsContext.h"
 #include "os/presenter/Presenter.h"
 #include "rtl/SysUtils.h"
@@ -15,7 +14,6 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,12 +99,6 @@ struct TCommandLine {
     bool Help = false;
 };
 
-constexpr struct {
-    const char* Name;
-    int Button;
-} kButtons[] = {{"ok", os::IDOK},         {"cancel", os::IDCANCEL}, {"yes", os::IDYES}, {"no", os::IDNO},
-                {"abort", os::IDABORT},   {"retry", os::IDRETRY},   {"ignore", os::IDIGNORE}};
-
 bool ParseNumber(const std::string& text, int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -139,13 +131,12 @@ bool ParseFlag(std::string_view option, TCommandLine& line) {
 
 // Takes a button name of --answer; false with a message for a name that is none.
 bool ParseAnswer(const std::string& value, TCommandLine& line, std::string& message) {
-    const std::string name = rtl::LowerCase(value);
-    for (const auto& b : kButtons)
-        if (name == b.Name) {
-            line.Answers.push_back(b.Button);
-            return true;
-        }
-    message = "--answer takes ok, cancel, yes, no, abort, retry or ignore, not " + name;
+    int button = 0;
+    if (host::MessageBoxButtonNamed(value, button)) {
+        line.Answers.push_back(button);
+        return true;
+    }
+    message = "--answer takes ok, cancel, yes, no, abort, retry or ignore, not " + rtl::LowerCase(value);
     return false;
 }
 

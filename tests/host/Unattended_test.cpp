@@ -3,6 +3,7 @@
 // or the current document view.
 #include "HostTestSupport.h"
 
+#include "RTL/Rt_NexusWorkspace_Notification.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Unattended.h"

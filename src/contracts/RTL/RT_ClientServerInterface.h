@@ -77,14 +77,6 @@ struct ISoftDesignNotification : rtl::IInterface {
     virtual rtl::HRESULT AddItem2(const std::u16string& text) = 0;
 };
 
-// The workspace notification of the devices plug-in, with its code (the plug-in's units name the
-// codes). The host delivers those it is sent to every server like any other notification.
-struct INexusNotification : rtl::IInterface {
-    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("INexusNotification");
-    using Parent = rtl::IInterface;
-    virtual rtl::HRESULT GetCode(int32_t& code) = 0;
-};
-
 // The host's own system notification: code 6 the host has started, 7 it is closing, 8 the
 // design links are to be refreshed. No class of the plug-in implements it.
 struct IHostSystemNotification : rtl::IInterface {

@@ -8,8 +8,8 @@
 // The preferences are plain calls with 8-bit texts that let errors pass.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
+#include "RTL/Rt_NexusWorkspace_Notification.h"
 #include "RTL/Rt_NexusDevices.h"
 #include "RTL/Rt_ProcessFlow.h"
 #include "rtl/Interfaces.h"
@@ -211,7 +211,8 @@ constexpr int32_t kNexusShowInstrument = 9;
 constexpr int32_t kNexusDeviceProgrammed = 10;
 constexpr int32_t kNexusRefreshRunChains = 12;
 
-// INexusNotification itself is a host contract: the host passes the codes it is sent to every server.
+// INexusNotification itself is a host contract (Rt_NexusWorkspace_Notification.h): the host records
+// the codes it is sent.
 
 // A notification that carries something; the code tells what: code 6 carries the chains data of
 // the sender (not counted, read it during the call only), codes 8 and 10 a device link (counted).

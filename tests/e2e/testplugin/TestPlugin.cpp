@@ -7,6 +7,7 @@
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
+#include "RTL/Rt_NexusWorkspace_Notification.h"
 #include "os/CommonDialogs.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
