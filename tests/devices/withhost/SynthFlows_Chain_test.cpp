@@ -9,6 +9,7 @@
 #include "devices/Manage_SynthFlows.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "NexusCore_TestSupport.h"
+#include "common/HostFakes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,51 @@ TEST_F(SynthFlowsTest, PCBLinkReadsItsFPGAComponentsAndTheirParts) {
     WriteWholeFile(impl->DocumentPath, "sheet");
     EXPECT_NE(component->CrossProbe(), rtl::S_OK);
     EXPECT_NE(LastError().find("|"), std::string::npos);
+}
+
+// Both links show the options of their project, focused first, while it is open; nothing while
+// it is not.
+TEST_F(SynthFlowsTest, ProjectLinksShowTheirProjectsOptions) {
+    const std::string pcb = Designs + "/Pcb/Main.PrjPcb";
+    WriteWholeFile(pcb, "[Project]\r\n");
+    auto fpgaLink = gorvik::TProjectLink::Create(BoardPath());
+    auto pcbLink = gorvik::TPCBProjectLink::Create(pcb);
+    EXPECT_EQ(fpgaLink->ShowOptions(), rtl::S_OK);
+    EXPECT_EQ(pcbLink->ShowOptions(), rtl::S_OK);
+    EXPECT_TRUE(HostCalls("Project", "MakeFocused").empty()) << "neither project is open";
+    EXPECT_TRUE(HostCalls("ProcessLauncher").empty());
+
+    OpenBoard();
+    Host->Workspace().OpenProject(pcb);
+    EXPECT_EQ(fpgaLink->ShowOptions(), rtl::S_OK);
+    EXPECT_EQ(pcbLink->ShowOptions(), rtl::S_OK);
+    EXPECT_THAT(HostCalls("Project", "MakeFocused"), ElementsAre(HasSubstr("Board.PrjFpg"), HasSubstr("Main.PrjPcb")));
+    EXPECT_THAT(HostCalls("ProcessLauncher"),
+                ElementsAre(HasSubstr("TorvalBeskin:DocumentOptions"), HasSubstr("TorvalBeskin:DocumentOptions")));
+}
+
+// The embedded-software server's module hands out its tools.
+class TEmbeddedToolsServer
+    : public rtl::Implements<gorvik::hostfakes::TFakeServerModule, gorvik::IEmbeddedToolsProvider> {
+public:
+    rtl::HRESULT GetEmbeddedTools(rtl::IInterface** tools) override {
+        *tools = ComPtr<rtl::IInterface>(Tools).detach();
+        return rtl::S_OK;
+    }
+    ComPtr<rtl::IInterface> Tools;
+};
+
+TEST_F(SynthFlowsTest, EmbeddedToolsComeFromTheEmbeddedSoftwareServer) {
+    ComPtr<rtl::IInterface> tools;
+    gorvik::GetEmbeddedToolsInterface(tools);
+    EXPECT_FALSE(tools) << "the server does not run";
+
+    ComPtr<TEmbeddedToolsServer> server(new TEmbeddedToolsServer);
+    server->Tools = ComPtr<gorvik::IServerModule>(new gorvik::hostfakes::TFakeServerModule);
+    Host->AddServerModule("KribOstremal", server.get());
+    gorvik::GetEmbeddedToolsInterface(tools);
+    EXPECT_TRUE(tools && rtl::SameObject(tools.get(), server->Tools.get()));
+    server->Tools = nullptr;
 }
 
 // ---- The chain -----------------------------------------------------------------------------------------
