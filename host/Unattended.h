@@ -17,7 +17,7 @@ class THost;
 [[nodiscard]] bool MessageBoxButtonNamed(std::string_view name, int& button);
 
 // Answers the message boxes of the current context: each box is printed to `out` with its answer,
-// the answers given in order, then each box's default button.
+// the answers given in order, then each box's default button. `out` must outlive the answering.
 void AnswerMessageBoxes(std::deque<int> answers, std::ostream& out);
 
 // One answer to an open-file dialog: a file, or the dialog cancelled.
@@ -29,7 +29,7 @@ struct TOpenFileAnswer {
 // Answers the file dialogs of the current context: each open dialog is printed to `out` with its
 // answer, the answers given in order, then cancelled; a save dialog is always cancelled, as it is
 // never scripted. A file that must exist and does not fails the dialog as the dialog itself
-// would.
+// would. `out` must outlive the answering.
 void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out);
 
 // Writes as PNG the virtual screen, or with a name what the screen shows of that panel or view

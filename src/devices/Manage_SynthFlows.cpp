@@ -222,8 +222,12 @@ bool TFlowStage_CompileProject_NoOutput::WriteMarker(const std::string& markerFi
         if (!out)
             throw rtl::Exception("The temporary file \"" + temp + "\" cannot be written");
     }
-    // A marker held by another user stays as it was: the compile then does not count as done.
-    return ReplaceFileFromTemp(temp, markerFile);
+    // A marker held by another user stays as it was: the compile then does not count as done, and
+    // the temporary file, unlike a saved document's, holds nothing worth keeping.
+    const bool replaced = ReplaceFileFromTemp(temp, markerFile);
+    if (!replaced && rtl::FileExists(temp) && !rtl::DeleteFile(temp))
+        throw rtl::Exception("The temporary file \"" + temp + "\" cannot be deleted");
+    return replaced;
 }
 
 // ---- TFlowStage_CompileFPGAProject ------------------------------------------------------------------

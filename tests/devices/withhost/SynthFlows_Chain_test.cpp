@@ -396,6 +396,7 @@ TEST_F(SynthFlowsTest, CompileWhoseMarkerCannotBeReplacedFails) {
     EXPECT_EQ(Run(*compile), gorvik::prFailed);
     EXPECT_EQ(HostCalls("Project", "Compile").size(), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(Chain + "Out/Bench/Chain.FlwCmp/held"));
+    EXPECT_TRUE(std::filesystem::is_empty(Temp / "temp")) << "no temporary marker is left behind";
 }
 
 // A script project's syntax check leaves a ".Data" marker in the project's own output folder.
