@@ -277,6 +277,71 @@ TEST_F(NexusPortsTest, EmptyHardChainIsReportedOnEveryScanAndForcedNotifyReports
     EXPECT_THAT(Workspace->Calls, ::testing::Contains("NotifyChainsChanged USB0 4"));
 }
 
+// The library's port, whose connection test scans the port once more from inside its scan.
+class TReenteringJtagPort : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort> {
+public:
+    static ComPtr<TReenteringJtagPort> Create(gorvik::IJtagPort* inner) {
+        ComPtr<TReenteringJtagPort> port(new TReenteringJtagPort());
+        port->Inner = inner;
+        return port;
+    }
+    HRESULT GetPortId(std::u16string& id) override { return Inner->GetPortId(id); }
+    HRESULT GetDescription(std::u16string& text) override { return Inner->GetDescription(text); }
+    HRESULT GetStatusText(std::u16string& text) override { return Inner->GetStatusText(text); }
+    HRESULT IsConnected(BOOL32& connected) override {
+        if (Port && !Entered) {
+            Entered = true;
+            const size_t calls = Workspace->Calls.size();
+            NestedResult = Port->Scan(TChannelSet::All(), kPoll | gorvik::kScanForce, nullptr, 0);
+            NestedCalls = Workspace->Calls.size() - calls;
+        }
+        return Inner->IsConnected(connected);
+    }
+    HRESULT DetectHardware(BOOL32 force, BOOL32& present) override { return Inner->DetectHardware(force, present); }
+    HRESULT GetBoardChain(gorvik::IJTagChannel** chain) override { return Inner->GetBoardChain(chain); }
+    HRESULT GetHardChain(gorvik::IJTagChannel** chain) override { return Inner->GetHardChain(chain); }
+    HRESULT GetSoftChain(gorvik::IJTagChannel** chain) override { return Inner->GetSoftChain(chain); }
+
+    ComPtr<gorvik::IJtagPort> Inner;
+    TNexusPort* Port = nullptr;
+    TWorkspaceDouble* Workspace = nullptr;
+    bool Entered = false;
+    TChannelSet NestedResult = TChannelSet::All();
+    size_t NestedCalls = 99;
+
+private:
+    TReenteringJtagPort() = default;
+};
+
+TEST_F(NexusPortsTest, ScanEnteredAgainFromItsOwnScanDoesNothing) {
+    UseBench(PortBench());
+    ComPtr<gorvik::IJtagPort> library;
+    ASSERT_EQ(Port->GetJtagPort(library.put()), rtl::S_OK);
+    auto jtag = TReenteringJtagPort::Create(library.get());
+    auto port = TNexusPort::Create(jtag.get(), gorvik::kPortKindLive);
+    jtag->Port = port.get();
+    jtag->Workspace = Workspace.get();
+    EXPECT_EQ(port->Scan(TChannelSet::All(), kPoll, nullptr, 0), TChannelSet::All());
+    EXPECT_TRUE(jtag->Entered);
+    EXPECT_EQ(jtag->NestedResult, TChannelSet());
+    EXPECT_EQ(jtag->NestedCalls, 0u) << "not even the project refresh was suspended again";
+    jtag->Port = nullptr;
+}
+
+TEST_F(NexusPortsTest, FailingScanStillClosesEveryBracket) {
+    UseBench(PortBench());
+    auto inject = TestExport<oblenvaskor::TInjectFault>(Library, "OblenVaskorTest_InjectFault");
+    char message[256] = {};
+    ASSERT_EQ(inject(R"({ "call": "IJTagChannel.Rescan", "port": "USB0", "count": 1 })", message, sizeof message), 0)
+        << message;
+    EXPECT_THROW(Port->Scan(TChannelSet::All(), kPoll, nullptr, 0), std::exception);
+    EXPECT_FALSE(Port->Scanning);
+    EXPECT_EQ(Workspace->UpdateNesting, 0);
+    const std::vector<std::string> tail(Workspace->Calls.end() - 3, Workspace->Calls.end());
+    EXPECT_THAT(tail, ElementsAre("SendNotification 2", "EndUpdate", "ResumeProjectRefresh"));
+    EXPECT_EQ(Port->Scan(TChannelSet::All(), kPoll, nullptr, 0), TChannelSet::All()) << "the next scan works";
+}
+
 // ---- Matching a changed hard chain --------------------------------------------------------------------
 
 TEST_F(NexusPortsTest, SourcePortGivesProjectsFromTheOffset) {
@@ -328,6 +393,47 @@ TEST_F(NexusPortsTest, RememberedDevicesFollowTheirDevicesAlongTheChain) {
     std::string name, path, configuration;
     Workspace->LastStateManager->GetDevice("USB0", 1, name, path, configuration);
     EXPECT_EQ(name + "|" + configuration, "KL3S400|Bench") << "the manager learnt the new order";
+}
+
+// ---- The virtual port -----------------------------------------------------------------------------------
+
+// A design with two processors of the embedded project "Soft".
+std::string TwoProcessorDesign(const std::string& softPath) {
+    const std::string cpu = "Record=NEXUS_CORE|NEXUS_CORE=Processor_Normal|SubProjectPath=" + softPath +
+                            "|BaseComponentDesignator=U1|";
+    return cpu + "ComponentDesignator=U1A|NEXUS_JTAG_INDEX=0\r\n" + cpu + "ComponentDesignator=U1B|NEXUS_JTAG_INDEX=1\r\n";
+}
+
+TEST_F(NexusPortsTest, VirtualPortTakesItsSoftDevicesFromTheLinkedProjects) {
+    UseBench(PortBench());
+    auto project = BoardLink();
+    WriteWholeFile(gorvik::StructureFileName(BoardPath()), TwoProcessorDesign(SoftPath()));
+    ASSERT_TRUE(project.As<gorvik::IProjectLink_Internal>()->ReloadCores());
+    ComPtr<gorvik::IDeviceLink_Hard> link;
+    gorvik::CreateHardDeviceLink("KL3S400", Virtual.get(), project.get(), "Bench", link);
+    Virtual->AddHardDevice(link.get());
+
+    EXPECT_EQ(Virtual->ScanAndMatch({eChannel_Soft}, true, false, nullptr, 0), TChannelSet({eChannel_Soft}));
+    const auto& soft = Virtual->GetList(eChannel_Soft);
+    ASSERT_EQ(soft.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        ComPtr<gorvik::INexusCore> expected, core;
+        ASSERT_EQ(project->GetProcessor(i, expected.put()), rtl::S_OK);
+        ASSERT_EQ(soft[static_cast<size_t>(i)]->GetCore(core.put()), rtl::S_OK);
+        EXPECT_EQ(core.get(), expected.get()) << i;
+        EXPECT_EQ(soft[static_cast<size_t>(i)].As<gorvik::IDeviceLink_Soft>()->GetHardDeviceLink().get(), link.get());
+    }
+    EXPECT_TRUE(Virtual->SoftChainMatchesProject());
+    const auto before = Virtual->Lists;
+    EXPECT_EQ(Virtual->ScanAndMatch({eChannel_Soft}, true, false, nullptr, 0), TChannelSet()) << "projects unchanged";
+    EXPECT_EQ(Virtual->Lists, before);
+
+    // Removing the hard device leaves soft links that no longer reach it.
+    Virtual->DeleteHardDevice(0);
+    EXPECT_FALSE(soft[0].As<gorvik::IDeviceLink_Soft>()->GetHardDeviceLink());
+    EXPECT_FALSE(link->GetPort());
+    EXPECT_EQ(Virtual->ScanAndMatch({eChannel_Soft}, false, false, nullptr, 0), TChannelSet({eChannel_Soft}));
+    EXPECT_TRUE(Virtual->GetList(eChannel_Soft).empty());
 }
 
 // ---- Settings section ------------------------------------------------------------------------------------
@@ -403,6 +509,32 @@ TEST_F(NexusPortsStateTest, VirtualPortWritesOnlyHardDevicesAndListsStopAtTheFir
     stored->LoadState(Reader().get(), "Gap");
     EXPECT_THAT(Names(stored->GetList(eChannel_Hard)), ElementsAre("KL3S400"));
     EXPECT_TRUE(stored->GetList(eChannel_Board).empty()) << "a board name that is no board controller is dropped";
+}
+
+TEST_F(NexusPortsStateTest, LoadingReplacesTheStoredSoftDevicesOfVirtualAndLivePorts) {
+    UseBench(PortBench());
+    auto project = BoardLink();
+    WriteWholeFile(gorvik::StructureFileName(BoardPath()), TwoProcessorDesign(SoftPath()));
+    ASSERT_TRUE(project.As<gorvik::IProjectLink_Internal>()->ReloadCores());
+    auto writer = Writer();
+    for (const char16_t* section : {u"Virtual", u"Live"}) {
+        ASSERT_EQ(writer->WriteString(section, u"HardDeviceName0", u"KL3S400"), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(section, u"Project0", Wide(BoardPath())), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(section, u"Configuration0", u"Bench"), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(section, u"SoftDeviceName0", u"LAX8"), rtl::S_OK);
+    }
+
+    // The virtual port's soft list becomes the processors of its hard device's project at once.
+    auto virtualPort = TNexusPort::CreateStored(u"VIRTUALPORT", u"", gorvik::kPortKindVirtual);
+    EXPECT_EQ(virtualPort->LoadState(Reader().get(), "Virtual"), TChannelSet({eChannel_Soft}));
+    EXPECT_EQ(virtualPort->GetList(eChannel_Soft).size(), 2u);
+    EXPECT_TRUE(virtualPort->SoftChainMatchesProject());
+
+    // The live port's soft list is read from its soft chain at once.
+    EXPECT_EQ(Port->LoadState(Reader().get(), "Live"), TChannelSet({eChannel_Soft}));
+    EXPECT_THAT(Names(Port->GetList(eChannel_Soft)), ElementsAre("VRX4100A"));
+    EXPECT_THAT(Names(Port->GetList(eChannel_Hard)), ElementsAre("KL3S400"));
+    EXPECT_EQ(ProjectPath(HardAt(0).get()), BoardPath());
 }
 
 } // namespace
