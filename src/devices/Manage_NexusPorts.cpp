@@ -5,7 +5,10 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "devices/Manage_DeviceLinks.h"
+#include "rtl/ErrorInfo.h"
 #include "rtl/SysUtils.h"
+
+#include <exception>
 
 #include <utility>
 
@@ -16,22 +19,33 @@ using rtl::Utf8ToUtf16;
 
 namespace {
 
-// Brackets a workspace update; the closing half runs also when an exception passes.
+// Brackets a workspace update; the closing half runs also when an exception passes, and an error
+// of its own then goes to the thread's error information.
 class TWorkspaceUpdate {
 public:
-    TWorkspaceUpdate() : FWorkspace(NexusWorkspace) {
+    TWorkspaceUpdate() : FWorkspace(NexusWorkspace), FExceptions(std::uncaught_exceptions()) {
         if (FWorkspace)
             FWorkspace->BeginUpdate();
     }
-    ~TWorkspaceUpdate() {
-        if (FWorkspace)
+    ~TWorkspaceUpdate() noexcept(false) {
+        if (!FWorkspace)
+            return;
+        if (std::uncaught_exceptions() == FExceptions) {
             FWorkspace->EndUpdate();
+            return;
+        }
+        try {
+            FWorkspace->EndUpdate();
+        } catch (const std::exception& error) {
+            rtl::StoreExceptionAsErrorInfo(&error);
+        }
     }
     TWorkspaceUpdate(const TWorkspaceUpdate&) = delete;
     TWorkspaceUpdate& operator=(const TWorkspaceUpdate&) = delete;
 
 private:
     rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    int FExceptions;
 };
 
 bool WorkspaceIsLive() {
