@@ -199,16 +199,18 @@ TChannelSet TNexusPort::Scan(TChannelSet channels, uint8_t options, INexusPort* 
     if (rescan)
         DetectHardware(force);
 
-    if (workspace) {
+    // Every begin-update has its end-update; once the begin notice went out, the end notice follows.
+    if (workspace)
         workspace->BeginUpdate();
-        workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
-    }
     TClosing updated([&] {
-        if (!workspace)
-            return;
-        // The end-update notice must reach the listeners even when the workspace cannot take it.
-        TClosing ended([&] { workspace->EndUpdate(); });
-        workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
+        if (workspace)
+            workspace->EndUpdate();
+    });
+    if (workspace)
+        workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
+    TClosing announced([&] {
+        if (workspace)
+            workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
     });
 
     TChannelSet result = channels;
