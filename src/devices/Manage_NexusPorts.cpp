@@ -135,7 +135,7 @@ void TNexusPort::DropLink(TChannel channel, IDeviceLink* link) {
         ForgetHardDeviceLink(soft.get(), hard.get());
 }
 
-void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string> reportedNames) {
+void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string>* chainNames) {
     TDeviceLinkList& list = Lists[channel];
     // The new links may be the old ones again (an edit that re-adds); those keep their port.
     auto stays = [&](IDeviceLink* old) {
@@ -151,16 +151,18 @@ void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vecto
         if (!stays(old.get()))
             leaving.push_back(std::move(old));
     }
-    reportedNames.resize(links.size());
     list = std::move(links);
-    ReportedNames[channel] = std::move(reportedNames);
+    ChainReported[channel] = chainNames != nullptr;
+    ReportedNames[channel].clear();
+    if (chainNames)
+        ReportedNames[channel] = std::move(*chainNames);
     for (const auto& old : leaving)
         DropLink(channel, old.get());
 }
 
 int32_t TNexusPort::Append(TChannel channel, IDeviceLink* link) {
     Lists[channel].emplace_back(link);
-    ReportedNames[channel].emplace_back();
+    ChainReported[channel] = false;
     return static_cast<int32_t>(Lists[channel].size()) - 1;
 }
 
@@ -170,7 +172,7 @@ void TNexusPort::Delete(TChannel channel, int32_t index) {
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
     rtl::ComPtr<IDeviceLink> old = std::move(list[static_cast<size_t>(index)]);
     list.erase(list.begin() + index);
-    ReportedNames[channel].erase(ReportedNames[channel].begin() + index);
+    ChainReported[channel] = false;
     bool stillHeld = false;
     for (const auto& link : list)
         stillHeld = stillHeld || link.get() == old.get();

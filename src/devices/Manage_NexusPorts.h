@@ -82,11 +82,12 @@ public:
     std::u16string Description;
     // Boards, HardDevices and SoftDevices, indexed by TChannel.
     std::array<TDeviceLinkList, 3> Lists;
-    // Per list entry, the name its chain reported when a scan made it; empty for a link that came
-    // from the settings or an edit. An unchanged chain is recognised by these names, since a link
-    // may carry another name than its chain device (a pin-compatible binding, a processor renamed
-    // after its core).
+    // The names the whole chain reported when a scan last rebuilt the list; valid only while
+    // ChainReported holds (the settings and the edits clear it). An unchanged chain is recognised
+    // by these names, since a link may carry another name than its chain device (a pin-compatible
+    // binding, a processor renamed after its core) and a board list leaves out what is no board.
     std::array<std::vector<std::string>, 3> ReportedNames;
+    std::array<bool, 3> ChainReported{};
     bool SoftChainMatched = true;
     bool Scanning = false; // guards Scan against being entered again
 
@@ -113,10 +114,10 @@ private:
     // that they were made for this match from the last-state record.
     TDeviceLinkList GetCandidates(INexusPort* sourcePort, int32_t offset, bool& madeFromLastState);
 
-    // Empties the channel's list from the last entry to the first, then takes the new links
-    // (with the names their chain reported, or none). Links that leave forget this port, and
-    // soft links forget a hard link that leaves.
-    void ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string> reportedNames = {});
+    // Empties the channel's list from the last entry to the first, then takes the new links with
+    // the names the chain reported (nil for a list that does not come from the chain). Links that
+    // leave forget this port, and soft links forget a hard link that leaves.
+    void ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string>* chainNames = nullptr);
     // Cuts the back references of a link that leaves the port.
     void DropLink(TChannel channel, IDeviceLink* link);
     int32_t Append(TChannel channel, IDeviceLink* link);

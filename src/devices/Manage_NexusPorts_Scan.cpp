@@ -274,18 +274,20 @@ rtl::ComPtr<IJTagChannel> TNexusPort::ReadChain(TChannel channel, bool rescan) {
 
 bool TNexusPort::ChainChanged(TChannel channel, IJTagChannel* chain) {
     const TDeviceLinkList& list = Lists[channel];
-    const int32_t count = CountOf(chain);
-    if (static_cast<size_t>(count) != list.size())
-        return true;
     const std::vector<std::string>& reported = ReportedNames[channel];
+    const int32_t count = CountOf(chain);
+    const bool likeReport = ChainReported[channel] && static_cast<size_t>(count) == reported.size();
+    const bool likeList = static_cast<size_t>(count) == list.size();
+    if (!likeReport && !likeList)
+        return true;
     for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i);
         const std::string name = NameOf(DeviceAt(chain, i).get());
-        // What the chain reported when the link was made, else the link's own name: a link may be
-        // bound under another name than its chain device has.
-        if (static_cast<size_t>(i) < reported.size() && !reported[static_cast<size_t>(i)].empty() &&
-            rtl::SameText(name, reported[static_cast<size_t>(i)]))
+        // What the chain reported at the rebuild, else the link's own name (a device that took
+        // the name of its link).
+        if (likeReport && rtl::SameText(name, reported[at]))
             continue;
-        if (!rtl::SameText(name, DeviceNameOf(list[static_cast<size_t>(i)].get())))
+        if (!likeList || !rtl::SameText(name, DeviceNameOf(list[at].get())))
             return true;
     }
     return false;
@@ -304,11 +306,12 @@ bool TNexusPort::ScanBoards(bool rescan, bool force) {
     const int32_t count = CountOf(chain.get());
     for (int32_t i = 0; i < count; ++i) {
         rtl::ComPtr<IJTagDevice> device = DeviceAt(chain.get(), i);
+        const std::string name = NameOf(device.get());
+        names.push_back(name);
         uint32_t id = 0;
         rtl::CheckResult(device->GetJTagId(id));
         if (!IsBoardControllerId(id))
             continue;
-        const std::string name = NameOf(device.get());
         // The index is the chain position, not the number of controllers taken so far.
         IDeviceLink* old = At(Lists[eChannel_Board], i);
         rtl::ComPtr<IDeviceLink_Board> made;
@@ -324,9 +327,8 @@ bool TNexusPort::ScanBoards(bool rescan, bool force) {
             continue;
         }
         links.push_back(made);
-        names.push_back(name);
     }
-    ReplaceList(eChannel_Board, std::move(links), std::move(names));
+    ReplaceList(eChannel_Board, std::move(links), &names);
     return true;
 }
 
@@ -434,7 +436,7 @@ bool TNexusPort::MatchHardDevices(bool rescan, bool force, INexusPort* sourcePor
         links.push_back(made);
         names.push_back(name);
     }
-    ReplaceList(eChannel_Hard, std::move(links), std::move(names));
+    ReplaceList(eChannel_Hard, std::move(links), &names);
     if (NexusWorkspace)
         if (rtl::ComPtr<INexusWorkbenchLastStateManager> manager = NexusWorkspace->GetLastStateManager())
             manager->RecordPort(this);
@@ -493,7 +495,7 @@ bool TNexusPort::ScanLiveSoftDevices(bool rescan, bool force) {
         links.push_back(made);
         names.push_back(name);
     }
-    ReplaceList(eChannel_Soft, std::move(links), std::move(names));
+    ReplaceList(eChannel_Soft, std::move(links), &names);
     return true;
 }
 

@@ -267,6 +267,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, NexusPortsSilentTest,
                                            TSilentCase{"WorkspaceNotLive", false, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(NexusPortsTest, BoardChainWithAnotherDeviceBeforeTheController) {
+    UseBench(R"({ "parts": [
+        { "name": "KC2C64", "jtagId": "0x06C5A36B" }, { "name": "TR2_CONTROLLER", "jtagId": "0x0001A473" } ],
+      "ports": [ { "id": "USB0", "boardChain": ["KC2C64", "TR2_CONTROLLER"] } ] })");
+    EXPECT_TRUE(Port->Scan({eChannel_Board}, kPoll, nullptr, 0).Contains(eChannel_Board));
+    EXPECT_THAT(Names(Port->GetList(eChannel_Board)), ElementsAre("TR2_CONTROLLER"));
+    const auto before = Port->GetList(eChannel_Board);
+    EXPECT_EQ(Port->Scan({eChannel_Board}, kPoll, nullptr, 0), TChannelSet()) << "the chain did not change";
+    EXPECT_EQ(Port->GetList(eChannel_Board), before);
+
+    // A forced scan compares the controller at chain position 1 with the board link at index 1,
+    // which does not exist: the controller gets a new device object.
+    ComPtr<gorvik::INexusDevice> device, renewed;
+    ASSERT_EQ(before[0]->GetDevice(device.put()), rtl::S_OK);
+    EXPECT_TRUE(Port->Scan({eChannel_Board}, kPoll | gorvik::kScanForce, nullptr, 0).Contains(eChannel_Board));
+    ASSERT_EQ(Port->GetList(eChannel_Board).size(), 1u);
+    ASSERT_EQ(Port->GetList(eChannel_Board)[0]->GetDevice(renewed.put()), rtl::S_OK);
+    EXPECT_TRUE(renewed && renewed.get() != device.get());
+}
+
+TEST_F(NexusPortsTest, ConnectionTestShowsThePortsStatusText) {
+    UseBench(PortBench());
+    Apply(R"({ "port": "USB0", "status": "Adapter firmware 3.1" })");
+    EXPECT_TRUE(Port->TestConnection(false));
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_TRUE(Port->TestConnection(true));
+    EXPECT_THAT(TakeMessages(), ElementsAre(HasSubstr("Adapter firmware 3.1")));
+    EXPECT_EQ(Workspace->UpdateNesting, 0);
+}
+
 TEST_F(NexusPortsTest, EmptyHardChainIsReportedOnEveryScanAndForcedNotifyReportsTheRequest) {
     UseBench(R"({ "parts": [], "ports": [ { "id": "USB0" } ] })");
     for (int scan = 0; scan < 2; ++scan)
