@@ -415,7 +415,7 @@ TEST_F(NexusPortsTest, RememberedDevicesFollowTheirDevicesAlongTheChain) {
     // gives it its project back.
     Apply(R"({ "port": "USB0", "chain": "hard", "devices": ["KC2C64", "KL3S400"] })");
     Port->ClearDevices();
-    EXPECT_EQ(Port->Scan(TChannelSet::All(), kPoll, nullptr, 0).Contains(eChannel_Hard), true);
+    EXPECT_TRUE(Port->Scan(TChannelSet::All(), kPoll, nullptr, 0).Contains(eChannel_Hard));
     EXPECT_THAT(Names(Port->GetList(eChannel_Hard)), ElementsAre("KC2C64", "KL3S400"));
     EXPECT_EQ(ProjectPath(HardAt(0).get()), "-");
     EXPECT_EQ(ProjectPath(HardAt(1).get()), BoardPath());
