@@ -10,6 +10,14 @@ rtl::ComPtr<INexusNotification> TNexusNotificationWithObject::Create(int32_t cod
     return rtl::ComPtr<INexusNotification>(new TNexusNotificationWithObject(code, data));
 }
 
+rtl::ComPtr<INexusNotification> TNexusNotificationWithObject::Create(int32_t code,
+                                                                     std::shared_ptr<TNexusPortChainsData> data) {
+    auto* notification = new TNexusNotificationWithObject(code, data.get());
+    rtl::ComPtr<INexusNotification> result(notification);
+    notification->SharedData = std::move(data);
+    return result;
+}
+
 rtl::HRESULT TNexusNotificationWithObject::GetData(void** data) noexcept {
     if (!data)
         return rtl::E_POINTER;

@@ -7,6 +7,7 @@
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace gorvik {
 
@@ -34,16 +35,21 @@ protected:
     explicit TNexusNotification(int32_t code) : Implements(code) {}
 };
 
-// Code 6: carries the sender's chains data, not owned and not counted.
+// Code 6: carries the sender's chains data, not counted.
 class TNexusNotificationWithObject : public rtl::Implements<TNexusNotification, INexusNotificationData> {
 public:
+    // The data stays the sender's, who must keep it until no receiver holds the notification.
     static rtl::ComPtr<INexusNotification> Create(int32_t code, TNexusPortChainsData* data);
+    // The notification shares the data, so it lives until the sender and every receiver that kept
+    // the notification let go; the sender may drop its share right after sending.
+    static rtl::ComPtr<INexusNotification> Create(int32_t code, std::shared_ptr<TNexusPortChainsData> data);
 
     rtl::HRESULT GetCode(int32_t& code) noexcept override { return TNotificationWithCode::GetCode(code); }
     // The data object itself, unchanged on every call.
     rtl::HRESULT GetData(void** data) noexcept override;
 
     TNexusPortChainsData* Data;
+    std::shared_ptr<TNexusPortChainsData> SharedData; // nil when the sender keeps the data alone
 
 protected:
     TNexusNotificationWithObject(int32_t code, TNexusPortChainsData* data) : Implements(code), Data(data) {}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace gorvik;
 using rtl::ComPtr;
 
@@ -45,6 +47,23 @@ TEST(NexusNotificationTest, ChainsDataIsHandedOutUnchangedAndNotCounted) {
         EXPECT_EQ(chains->Port.get(), port.get());
     }
     EXPECT_EQ(port->RefCount(), portReferences + 1) << "the notification never owned the data";
+}
+
+TEST(NexusNotificationTest, SharedChainsDataOutlivesTheSenderUntilTheLastReceiverLetsGo) {
+    ComPtr<s2test::TPortDouble> port = s2test::TPortDouble::Create("USB1");
+    const int32_t portReferences = port->RefCount();
+    auto data = std::make_shared<TNexusPortChainsData>(port.get(), TChannelSet{eChannel_Board});
+    std::weak_ptr<TNexusPortChainsData> watch = data;
+    ComPtr<INexusNotification> kept = TNexusNotificationWithObject::Create(kNexusChainsChanged, std::move(data));
+    // The sender has let go; a receiver that kept the notification still reads the data.
+    ASSERT_FALSE(watch.expired());
+    void* read = nullptr;
+    ASSERT_EQ(kept.As<INexusNotificationData>()->GetData(&read), rtl::S_OK);
+    EXPECT_EQ(static_cast<TNexusPortChainsData*>(read)->Channels.Bits, 1);
+    EXPECT_EQ(static_cast<TNexusPortChainsData*>(read)->Port.get(), port.get());
+    kept = nullptr;
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(port->RefCount(), portReferences) << "the data released its port";
 }
 
 TEST(NexusNotificationTest, LinkIsHandedOutCountedAndReleasedWithTheNotification) {

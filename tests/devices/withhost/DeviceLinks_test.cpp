@@ -359,6 +359,94 @@ TEST_F(DeviceLinksTest, StatesThroughARun) {
     EXPECT_TRUE(link->HasFlashFile());
 }
 
+// Calls OnBegin with every flow whose own work starts, while it runs.
+class TProbeRunner : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
+public:
+    static ComPtr<TProbeRunner> Create() { return ComPtr<TProbeRunner>(new TProbeRunner()); }
+
+    HRESULT BeginRun(IProcessFlow* flow) override {
+        OnBegin(flow);
+        return rtl::S_OK;
+    }
+    HRESULT AddSummaryLine(const std::u16string&, const std::u16string&, const std::u16string&,
+                           const std::u16string&) override {
+        return rtl::S_OK;
+    }
+    HRESULT AddError(const std::u16string&, const std::u16string&) override { return rtl::S_OK; }
+    HRESULT EnableSummary() override { return rtl::S_OK; }
+    HRESULT DisableSummary() override { return rtl::S_OK; }
+    HRESULT IsSummaryEnabled(BOOL32& enabled) override {
+        enabled = rtl::kFalse32;
+        return rtl::S_OK;
+    }
+    HRESULT GetContext(rtl::IInterface** context) override {
+        *context = nullptr;
+        return rtl::S_OK;
+    }
+    HRESULT SetContext(rtl::IInterface*) override { return rtl::S_OK; }
+    void FinishRun() override {}
+
+    std::function<void(IProcessFlow*)> OnBegin = [](IProcessFlow*) {};
+
+private:
+    TProbeRunner() = default;
+};
+
+bool Running(IDeviceLink* link) {
+    BOOL32 running = rtl::kTrue32;
+    EXPECT_EQ(link->IsRunning(running), rtl::S_OK);
+    return rtl::FromBool32(running);
+}
+
+TEST_F(DeviceLinksTest, DuringARunTheTreeIsRebuiltOnlyWhileTheCompileCategoryRuns) {
+    auto faskgmkt = InstallCompanion(gorvik::test::TestPath("GORVIK_FASKGMKT"), "FaskGMKT.so");
+    TestExport<faskgmkt::TReset>(faskgmkt, "FaskGMKTTest_Reset")();
+    Workspace->Preferences->IgnoreVendorToolsVersion = true;
+    auto link = Hard("KL3S400", BoardLink().get(), "Bench");
+    auto* impl = static_cast<gorvik::TDeviceLink_Hard*>(link.get());
+    EXPECT_FALSE(Running(link.get()));
+
+    // At the start of each stage's work: is the link running, and does a rebuild renew the
+    // vendor build flow (made anew on every rebuild that gets that far)?
+    std::vector<std::string> seen;
+    auto runner = TProbeRunner::Create();
+    runner->OnBegin = [&](IProcessFlow* flow) {
+        const std::string running = Running(link.get()) ? "running" : "idle";
+        ComPtr<IProcessFlow> vendor = impl->VendorFlow;
+        link->RebuildStages();
+        seen.push_back(Name(flow) + " " + running + (impl->VendorFlow.get() == vendor.get() ? " kept" : " rebuilt"));
+    };
+    ComPtr<IProcessFlow> root;
+    ASSERT_EQ(link->GetProcessFlow(root.put()), rtl::S_OK);
+    int32_t result = 0;
+    ASSERT_EQ(root->RunForced(runner.get(), result), rtl::S_OK) << LastError();
+    EXPECT_EQ(result, gorvik::prDone);
+    // Process All starts before its compile category; the first "Synthesize" is the category.
+    EXPECT_THAT(seen, ElementsAre("Process All running kept", "Compile running rebuilt", "Compile Board running rebuilt",
+                                  "Synthesize running kept", "Synthesize running kept", "Vendor Build running kept"));
+    EXPECT_FALSE(Running(link.get()));
+    ComPtr<IProcessFlow> vendor = impl->VendorFlow;
+    link->RebuildStages();
+    EXPECT_NE(impl->VendorFlow.get(), vendor.get()) << "after the run the tree is rebuilt again";
+
+}
+
+TEST_F(DeviceLinksTest, RunningDownloadFlowMakesTheLinkRun) {
+    OpenSoft();
+    auto link = Hard("KL3S400", gorvik::CreateProjectLink(SoftPath()).get());
+    std::vector<std::string> seen;
+    auto runner = TProbeRunner::Create();
+    runner->OnBegin = [&](IProcessFlow* flow) {
+        seen.push_back(Name(flow) + (Running(link.get()) ? " running" : " idle"));
+    };
+    ComPtr<IProcessFlow> download;
+    ASSERT_EQ(link->GetDownloadFlow(download.put()), rtl::S_OK);
+    int32_t result = 0;
+    download->RunForced(runner.get(), result); // the downloader's answer does not matter here
+    EXPECT_THAT(seen, ElementsAre("Download Soft running"));
+    EXPECT_FALSE(Running(link.get()));
+}
+
 // ---- Hard link: binding and matching -----------------------------------------------------------------
 
 struct TMatchCase {
