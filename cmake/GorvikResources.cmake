@@ -3,7 +3,8 @@
 # module's handle once the module is loaded.
 #
 #   gorvik_embed_resources(<target>
-#       [RCDATA <name> <file> ...]     each file under the given resource name
+#       [RCDATA <name> <file> ...]     each file under the given resource name (a file may be the
+#                                      output of a custom command of the same folder)
 #       [BITMAP <name> <file> ...]
 #       [DIRECTORY <folder> ...])      every file of the folder: *.bmp as RT_BITMAP, the rest as
 #                                      RT_RCDATA, named by the file name without extension in upper case
@@ -60,7 +61,9 @@ function(gorvik_embed_resources target)
       set(pending_name ${arg})
     else()
       get_filename_component(path ${arg} ABSOLUTE)
-      if(NOT EXISTS ${path})
+      # A file that a custom command of this folder makes exists only once the build runs.
+      get_source_file_property(generated ${path} GENERATED)
+      if(NOT EXISTS ${path} AND NOT generated)
         message(FATAL_ERROR "gorvik_embed_resources: ${path} does not exist")
       endif()
       if(mode STREQUAL "BITMAP")

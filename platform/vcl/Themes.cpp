@@ -94,6 +94,43 @@ bool TThemeServices::GetElementColor(const TThemedElementDetails& details, int p
     return true;
 }
 
+bool TThemeServices::GetElementInt(const TThemedElementDetails& details, int propId, int& value) {
+    os::HTHEME theme = GetTheme(details.Element);
+    int result = 0;
+    if (!theme || os::GetThemeInt(theme, details.Part, details.State, propId, &result) != os::S_OK)
+        return false;
+    value = result;
+    return true;
+}
+
+bool TThemeServices::GetElementSize(os::HDC dc, const TThemedElementDetails& details, const TRect* rect,
+                                    os::THEMESIZE kind, TSize& size) {
+    os::HTHEME theme = GetTheme(details.Element);
+    os::SIZE result{};
+    if (!theme || os::GetThemePartSize(theme, dc, details.Part, details.State, rect, kind, &result) != os::S_OK)
+        return false;
+    size = {result.cx, result.cy};
+    return true;
+}
+
+bool TThemeServices::DrawText(os::HDC dc, const TThemedElementDetails& details, const std::u16string& text,
+                              const TRect& rect, os::DWORD formats, os::DWORD textFlags) {
+    os::HTHEME theme = GetTheme(details.Element);
+    return theme && os::DrawThemeText(theme, dc, details.Part, details.State, text.c_str(), static_cast<int>(text.size()),
+                                      formats, textFlags, &rect) == os::S_OK;
+}
+
+bool TThemeServices::GetTextExtent(os::HDC dc, const TThemedElementDetails& details, const std::u16string& text,
+                                   os::DWORD formats, const TRect* bounds, TRect& extent) {
+    os::HTHEME theme = GetTheme(details.Element);
+    os::RECT result{};
+    if (!theme || os::GetThemeTextExtent(theme, dc, details.Part, details.State, text.c_str(),
+                                         static_cast<int>(text.size()), formats, bounds, &result) != os::S_OK)
+        return false;
+    extent = result;
+    return true;
+}
+
 void TThemeServices::DrawParentBackground(os::HWND window, os::HDC dc, const TThemedElementDetails* details,
                                           bool onlyIfTransparent, const TRect* bounds) {
     if (onlyIfTransparent && details && !HasTransparentParts(*details))

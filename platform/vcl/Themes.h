@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace vcl {
 
@@ -46,6 +47,19 @@ public:
     bool HasTransparentParts(const TThemedElementDetails& details);
     // The colour of a property of the element (TMT_...); false when the style has none.
     bool GetElementColor(const TThemedElementDetails& details, int propId, TColor& color);
+    // An integer property of the element (TMT_...); false, `value` untouched, when the style has none.
+    bool GetElementInt(const TThemedElementDetails& details, int propId, int& value);
+    // The element's size of that kind, within `rect` when given; false while the styles are off.
+    bool GetElementSize(os::HDC dc, const TThemedElementDetails& details, const TRect* rect, os::THEMESIZE kind,
+                        TSize& size);
+    // Text in the element's text colour (grey with DTT_GRAYED) with the context's font and DrawText
+    // formats; false, nothing drawn, while the styles are off.
+    bool DrawText(os::HDC dc, const TThemedElementDetails& details, const std::u16string& text, const TRect& rect,
+                  os::DWORD formats, os::DWORD textFlags = 0);
+    // The rectangle DrawText would cover, measured within `bounds` when given; false while the
+    // styles are off.
+    bool GetTextExtent(os::HDC dc, const TThemedElementDetails& details, const std::u16string& text,
+                       os::DWORD formats, const TRect* bounds, TRect& extent);
     // Paints the window's parent behind the window into `dc` (limited to `bounds`, client
     // coordinates); with `onlyIfTransparent` only when the element has transparent parts.
     void DrawParentBackground(os::HWND window, os::HDC dc, const TThemedElementDetails* details,

@@ -130,22 +130,23 @@ TBitmapImage LoadBitmapFile(const std::string& fileName) {
     return image;
 }
 
-// ---- TImageList ----------------------------------------------------------------------------------------
+// ---- Toolkit bitmaps -----------------------------------------------------------------------------------
 
-int32_t TImageList::AddMasked(const TBitmapImage& bitmap, uint32_t maskColour) {
-    const int32_t first = Count();
-    const int32_t images = std::max(1, bitmap.Width / FWidth);
-    for (int32_t n = 0; n < images; ++n) {
-        TBitmapImage image = TBitmapImage::Filled(FWidth, FHeight, 0);
-        for (int32_t y = 0; y < FHeight && y < bitmap.Height; ++y)
-            for (int32_t x = 0; x < FWidth && n * FWidth + x < bitmap.Width; ++x) {
-                const uint32_t colour = bitmap.Pixel(n * FWidth + x, y);
-                if ((colour & 0x00FFFFFFu) != (maskColour & 0x00FFFFFFu))
-                    image.SetPixel(x, y, colour | kOpaque);
-            }
-        FImages.push_back(std::move(image));
+vcl::TColor ToToolkitColor(uint32_t colour) {
+    return static_cast<vcl::TColor>(((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16));
+}
+
+std::unique_ptr<vcl::TBitmap> ToToolkitBitmap(const TBitmapImage& image) {
+    auto bitmap = std::make_unique<vcl::TBitmap>();
+    bitmap->SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    bitmap->SetSize(image.Width, image.Height);
+    // 0xAARRGGBB is B, G, R, A in memory, as the toolkit keeps its pixels.
+    for (int32_t y = 0; y < image.Height; ++y) {
+        auto* row = static_cast<uint32_t*>(bitmap->ScanLine(y));
+        for (int32_t x = 0; x < image.Width; ++x)
+            row[x] = image.Pixel(x, y);
     }
-    return first;
+    return bitmap;
 }
 
 } // namespace gorvik

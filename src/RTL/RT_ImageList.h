@@ -1,9 +1,11 @@
-// Pictures for the plug-in's shared image list until the window toolkit offers its own: a 32-bit
-// bitmap held in memory, the reading of bitmap files, and a list of equally sized images whose
-// transparent parts come from a mask colour.
+// Pictures held in memory: a 32-bit bitmap, the reading of bitmap files, and its copy as a toolkit
+// bitmap for the shared image list.
 #pragma once
 
+#include "vcl/Graphics.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,24 +31,9 @@ struct TBitmapImage {
 // naming the file when it cannot be read or is not such a bitmap.
 TBitmapImage LoadBitmapFile(const std::string& fileName);
 
-// Images of one size. Adding a bitmap cuts it into images of the list's width from the left; its
-// pixels of the mask colour become transparent.
-class TImageList {
-public:
-    TImageList(int32_t width, int32_t height) : FWidth(width), FHeight(height) {}
-
-    int32_t Width() const { return FWidth; }
-    int32_t Height() const { return FHeight; }
-    int32_t Count() const { return static_cast<int32_t>(FImages.size()); }
-    const TBitmapImage& Image(int32_t index) const { return FImages.at(static_cast<size_t>(index)); }
-
-    // The index of the first image added.
-    int32_t AddMasked(const TBitmapImage& bitmap, uint32_t maskColour);
-
-private:
-    int32_t FWidth;
-    int32_t FHeight;
-    std::vector<TBitmapImage> FImages;
-};
+// A 32-bit toolkit bitmap of the same pixels, alpha kept.
+std::unique_ptr<vcl::TBitmap> ToToolkitBitmap(const TBitmapImage& image);
+// The picture's colour as a toolkit colour (red in the low byte), alpha dropped.
+vcl::TColor ToToolkitColor(uint32_t colour);
 
 } // namespace gorvik

@@ -7,6 +7,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ImageList.h"
+#include "vcl/ImgList.h"
 #include "RTL/RT_Workspace.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
@@ -40,15 +41,16 @@ void FindDocumentByName(std::string_view specialName, rtl::ComPtr<IServerDocumen
 
 // ---- Images --------------------------------------------------------------------------------------------
 
-// The data module that holds the plug-in's shared 16 x 16 image list.
+// The data module that holds the plug-in's shared 16 x 16 image list, the toolkit's image list that
+// grids and tree lists index.
 class TImageListForm {
 public:
-    TImageListForm() : Main_ImageList(16, 16) {}
-    TImageList Main_ImageList;
+    TImageListForm() : Main_ImageList(nullptr, 16, 16) {}
+    vcl::TImageList Main_ImageList;
 };
 
 // The shared image list; the data module is made on first use.
-TImageList& GetMainImageList();
+vcl::TImageList& GetMainImageList();
 // The image of the name in the shared list, added on first use and cached (names compared
 // ignoring case): "UNKNOWN" names take the shell's small icon of their extension; other names the
 // bitmap "<name>.bmp" of the document images folder or of the buttons folder. -1 when there is

@@ -80,15 +80,25 @@ bool ShellIconBitmap(std::string_view name, TBitmapImage& bitmap) {
     TBitmapImage icon;
     if (!GetShellSmallIcon(named, icon))
         return false;
-    const TImageList& list = GetMainImageList();
-    bitmap = TBitmapImage::Filled(list.Width(), list.Height(), kMagenta);
+    const vcl::TImageList& list = GetMainImageList();
+    bitmap = TBitmapImage::Filled(list.GetWidth(), list.GetHeight(), kMagenta);
     bitmap.Draw(icon, 0, 0);
     return true;
 }
 
+// Adds the bitmap's cells to the shared list, its bottom-left colour transparent.
+int32_t AddToMainList(const TBitmapImage& bitmap) {
+    const std::unique_ptr<vcl::TBitmap> picture = ToToolkitBitmap(bitmap);
+    const int32_t index = GetMainImageList().AddMasked(picture.get(), ToToolkitColor(bitmap.TransparentColor()));
+    if (index < 0)
+        throw rtl::Exception("The image list cannot take an image of " + std::to_string(bitmap.Width) + " x " +
+                             std::to_string(bitmap.Height) + " pixels");
+    return index;
+}
+
 } // namespace
 
-TImageList& GetMainImageList() {
+vcl::TImageList& GetMainImageList() {
     TImageCache& cache = Images();
     if (!cache.Form)
         cache.Form = std::make_unique<TImageListForm>();
@@ -103,14 +113,14 @@ int32_t ImageIndexByName(std::string_view name) {
         TBitmapImage bitmap;
         if (!ShellIconBitmap(name, bitmap))
             return -1;
-        return Remember(name, GetMainImageList().AddMasked(bitmap, bitmap.TransparentColor()));
+        return Remember(name, AddToMainList(bitmap));
     }
     for (const std::string& folder : {GetDocumentImagesFolder(), GetButtonsFolder()}) {
         const std::string fileName = folder + std::string(name) + ".bmp";
         if (!rtl::FileExists(fileName))
             continue;
         const TBitmapImage bitmap = LoadBitmapFile(fileName);
-        return Remember(name, GetMainImageList().AddMasked(bitmap, bitmap.TransparentColor()));
+        return Remember(name, AddToMainList(bitmap));
     }
     return -1;
 }

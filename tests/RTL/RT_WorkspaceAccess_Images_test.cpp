@@ -61,17 +61,17 @@ TEST(BitmapFiles, DamagedFilesRaiseNamingTheFile) {
     }
 }
 
-TEST(ImageLists, AStripBecomesOneImagePerCellAndTheMaskColourIsTransparent) {
-    TImageList list(16, 16);
-    TBitmapImage strip = TBitmapImage::Filled(32, 16, 0xFFFF00FF);
-    strip.SetPixel(3, 4, 0xFF123456);
-    strip.SetPixel(20, 5, 0xFF654321);
-    EXPECT_EQ(list.AddMasked(strip, 0xFF00FF), 0);
-    EXPECT_EQ(list.AddMasked(TBitmapImage::Filled(16, 16, 0xFF000000), 0xFF00FF), 2);
-    ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Image(0).Pixel(3, 4), 0xFF123456u);
-    EXPECT_EQ(list.Image(0).Pixel(0, 0), 0u);
-    EXPECT_EQ(list.Image(1).Pixel(4, 5), 0xFF654321u);
+TEST(ImageLists, APictureBecomesAToolkitBitmapOfTheSamePixels) {
+    TBitmapImage picture = TBitmapImage::Filled(3, 2, 0xFFFF00FF);
+    picture.SetPixel(0, 0, 0xFF123456);
+    picture.SetPixel(2, 1, 0x80654321);
+    const auto bitmap = ToToolkitBitmap(picture);
+    ASSERT_EQ(bitmap->GetWidth(), 3);
+    ASSERT_EQ(bitmap->GetHeight(), 2);
+    EXPECT_EQ(bitmap->GetPixelFormat(), vcl::TPixelFormat::pf32bit);
+    EXPECT_EQ(bitmap->GetCanvas()->GetPixel(0, 0), ToToolkitColor(0x123456));
+    EXPECT_EQ(ToToolkitColor(0xFF123456), 0x563412);
+    EXPECT_EQ(static_cast<const uint32_t*>(bitmap->ScanLine(1))[2], 0x80654321u) << "alpha stays";
 }
 
 class SharedImages : public S1Test {
@@ -94,24 +94,23 @@ TEST_F(SharedImages, AnImageIsAddedOnceAndFoundByNameInAnyCase) {
     const int32_t index = ImageIndexByName("PCBPROJECT");
     EXPECT_GE(index, 0);
     EXPECT_EQ(ImageIndexByName("pcbProject"), index);
-    EXPECT_EQ(GetMainImageList().Count(), 1);
-    const TBitmapImage& image = GetMainImageList().Image(index);
-    EXPECT_EQ(image.Pixel(8, 3), 0xFF00FF00u);
-    EXPECT_EQ(image.Pixel(0, 0), 0u) << "the background is masked";
+    EXPECT_EQ(GetMainImageList().GetCount(), 1);
+    EXPECT_EQ(s1test::SharedImagePixel(index, 8, 3), 0xFF00FF00u);
+    EXPECT_EQ(s1test::SharedImagePixel(index, 0, 0), 0u) << "the background is masked";
 }
 
 TEST_F(SharedImages, DocumentImagesComeBeforeButtons) {
     StoreImage("Buttons", "EMBEDDEDPROJECT", 0x0000FF);
     StoreImage("Buttons", "Refresh", 0xFFFF00);
     StoreImage("DocumentImages", "EMBEDDEDPROJECT", 0xFF0000);
-    EXPECT_EQ(GetMainImageList().Image(ImageIndexByName("EMBEDDEDPROJECT")).Pixel(8, 8), 0xFFFF0000u);
-    EXPECT_EQ(GetMainImageList().Image(ImageIndexByName("Refresh")).Pixel(8, 8), 0xFFFFFF00u);
+    EXPECT_EQ(s1test::SharedImagePixel(ImageIndexByName("EMBEDDEDPROJECT"), 8, 8), 0xFFFF0000u);
+    EXPECT_EQ(s1test::SharedImagePixel(ImageIndexByName("Refresh"), 8, 8), 0xFFFFFF00u);
 }
 
 TEST_F(SharedImages, AMissingImageIsNotCachedSoALaterCallFindsIt) {
     EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
     EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
-    EXPECT_EQ(GetMainImageList().Count(), 0);
+    EXPECT_EQ(GetMainImageList().GetCount(), 0);
     StoreImage("Buttons", "SCHLIB", 0x808080);
     EXPECT_EQ(ImageIndexByName("SCHLIB"), 0);
 }
@@ -124,14 +123,14 @@ TEST_F(SharedImages, UnknownNamesTakeTheShellIconOfTheirExtension) {
 
     const int32_t pdf = ImageIndexByName("UNKNOWN.pdf");
     ASSERT_GE(pdf, 0);
-    EXPECT_EQ(GetMainImageList().Image(pdf).Pixel(5, 7), 0xFFCC0000u);
-    EXPECT_EQ(GetMainImageList().Image(pdf).Pixel(5, 8), 0u) << "the magenta background is masked";
+    EXPECT_EQ(s1test::SharedImagePixel(pdf, 5, 7), 0xFFCC0000u);
+    EXPECT_EQ(s1test::SharedImagePixel(pdf, 5, 8), 0u) << "the magenta background is masked";
     EXPECT_EQ(ImageIndexByName("unknown.PDF"), pdf);
 
     const int32_t other = ImageIndexByName("UNKNOWN.xyz");
     ASSERT_GE(other, 0);
     EXPECT_NE(other, pdf);
-    EXPECT_EQ(GetMainImageList().Image(other).Pixel(8, 8), 0xFFFFFFFFu) << "the generic document";
+    EXPECT_EQ(s1test::SharedImagePixel(other, 8, 8), 0xFFFFFFFFu) << "the generic document";
     EXPECT_TRUE(TemporaryFiles().empty()) << "every temporary file was removed";
 }
 
@@ -169,7 +168,7 @@ TEST_F(SharedImages, ShutDownFreesTheListAndTheCache) {
     StoreImage("Buttons", "Other", 0x00FF00);
     EXPECT_EQ(ImageIndexByName("Other"), 1);
     FinalizeWorkspaceAccessUnit();
-    EXPECT_EQ(GetMainImageList().Count(), 0);
+    EXPECT_EQ(GetMainImageList().GetCount(), 0);
     EXPECT_EQ(ImageIndexByName("Other"), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "vcl/ImgList.h"
 #include "os/Files.h"
 #include "os/OsContext.h"
 #include "os/Registry.h"
@@ -48,6 +49,23 @@ inline os::TOsSettings SettingsIn(const std::string& root) {
     std::filesystem::create_directories(root + "/common");
     std::filesystem::create_directories(root + "/templates");
     return settings;
+}
+
+// A pixel of an image of the shared list as drawn: 0xFFRRGGBB, or 0 where the list leaves the
+// ground showing (the image is transparent there).
+inline uint32_t SharedImagePixel(int index, int x, int y) {
+    constexpr vcl::TColor kGround = 0x030201;
+    vcl::TImageList& list = gorvik::GetMainImageList();
+    vcl::TBitmap canvas;
+    canvas.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    canvas.SetSize(list.GetWidth(), list.GetHeight());
+    canvas.GetCanvas()->GetBrush()->SetColor(kGround);
+    canvas.GetCanvas()->FillRect(vcl::Rect(0, 0, list.GetWidth(), list.GetHeight()));
+    list.Draw(canvas.GetCanvas(), 0, 0, index);
+    const vcl::TColor c = canvas.GetCanvas()->GetPixel(x, y);
+    if (c == kGround)
+        return 0;
+    return 0xFF000000u | (uint32_t(c & 0xFF) << 16) | (uint32_t(c) & 0xFF00) | ((uint32_t(c) >> 16) & 0xFF);
 }
 
 inline std::string ReadWholeFile(const std::string& path) {

@@ -142,7 +142,7 @@ TEST_F(WithHost, DocumentKindsTakeTheHostsImageName) {
                            s1test::BitmapFile(s1test::Cross(0x0000FF, 0xFF00FF), 24));
     const int32_t index = ImageIndexForDocumentKind("SCHDOC");
     ASSERT_GE(index, 0);
-    EXPECT_EQ(GetMainImageList().Image(index).Pixel(8, 8), 0xFF0000FFu);
+    EXPECT_EQ(s1test::SharedImagePixel(index, 8, 8), 0xFF0000FFu);
     EXPECT_EQ(ImageIndexByName("SCHDOC"), index);
     EXPECT_EQ(ImageIndexForDocumentKind("UNREGISTERED"), -1);
     EXPECT_EQ(Calls("Client", "GetDocumentKindImageName"),

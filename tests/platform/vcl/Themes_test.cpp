@@ -109,3 +109,63 @@ TEST_F(ThemesTest, TheParentShowsBehindElementsWithTransparentParts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThemesTest, SizesIntegersAndTextComeFromTheStyleWhileItIsOn) {
+    TThemeServices& themes = ThemeServices();
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(60, 20);
+    TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 60, 20));
+    const os::HDC dc = canvas->GetHandle();
+    const auto box = TThemeServices::GetElementDetails(TThemedElement::teButton, os::BP_CHECKBOX, os::CBS_CHECKEDNORMAL);
+    const auto chunk = TThemeServices::GetElementDetails(TThemedElement::teProgress, os::PP_CHUNK, 1);
+    const auto label = TThemeServices::GetElementDetails(TThemedElement::teButton, os::BP_PUSHBUTTON, os::PBS_NORMAL);
+
+    // Off: nothing is answered and the caller's values stay.
+    TSize size{-1, -1};
+    int value = -7;
+    TRect extent = Rect(1, 2, 3, 4);
+    EXPECT_FALSE(themes.GetElementSize(dc, box, nullptr, os::TS_TRUE, size));
+    EXPECT_FALSE(themes.GetElementInt(chunk, os::TMT_PROGRESSCHUNKSIZE, value));
+    EXPECT_FALSE(themes.DrawText(dc, label, u"OK", Rect(0, 0, 60, 20), os::DT_LEFT));
+    EXPECT_FALSE(themes.GetTextExtent(dc, label, u"OK", os::DT_LEFT, nullptr, extent));
+    EXPECT_EQ(size.cx, -1);
+    EXPECT_EQ(value, -7);
+    EXPECT_EQ(extent, Rect(1, 2, 3, 4));
+
+    os::themes::SetThemesEnabled(true);
+    ASSERT_TRUE(themes.GetElementSize(dc, box, nullptr, os::TS_TRUE, size));
+    EXPECT_EQ(size.cx, 13);
+    EXPECT_EQ(size.cy, 13);
+    ASSERT_TRUE(themes.GetElementInt(chunk, os::TMT_PROGRESSCHUNKSIZE, value));
+    EXPECT_EQ(value, 1);
+    os::themes::SetThemeIntOverride("PROGRESS", os::PP_CHUNK, 1, os::TMT_PROGRESSCHUNKSIZE, 6);
+    themes.UpdateThemes();
+    ASSERT_TRUE(themes.GetElementInt(chunk, os::TMT_PROGRESSCHUNKSIZE, value));
+    EXPECT_EQ(value, 6);
+    value = -7;
+    EXPECT_FALSE(themes.GetElementInt(chunk, os::TMT_BORDERCOLOR, value)) << "not an integer of the style";
+    EXPECT_EQ(value, -7);
+
+    ASSERT_TRUE(themes.GetTextExtent(dc, label, u"OK", os::DT_LEFT | os::DT_SINGLELINE, nullptr, extent));
+    EXPECT_GT(RectWidth(extent), 0);
+    EXPECT_GT(RectHeight(extent), 0);
+    os::themes::ClearThemeDrawRecords();
+    ASSERT_TRUE(themes.DrawText(dc, label, u"OK", Rect(0, 0, 60, 20), os::DT_LEFT | os::DT_SINGLELINE));
+    const auto records = os::themes::ThemeDrawRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Kind, os::themes::TThemeDrawRecord::EKind::Text);
+    EXPECT_EQ(records[0].Text, u"OK");
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            inked += canvas->GetPixel(x, y) != clWhite;
+    EXPECT_GT(inked, 0) << "the text was drawn";
+    os::themes::SetThemeIntOverride("PROGRESS", os::PP_CHUNK, 1, os::TMT_PROGRESSCHUNKSIZE, std::nullopt);
+    os::themes::SetThemesEnabled(false);
+}
+
+} // namespace

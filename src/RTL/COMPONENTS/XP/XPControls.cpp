@@ -1,6 +1,7 @@
 #include "RTL/COMPONENTS/XP/XPControls.h"
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
+#include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
 
 #include "os/Painting.h"
@@ -140,6 +141,7 @@ void InitXPControls() {
     RegisterXPImageFormats();
     RegisterAlphaImageFormat();
     XPGetWindowDC() = &HookedGetWindowDC;
+    InitXPFading();
     state.Started = true;
 }
 
@@ -148,6 +150,7 @@ void FinalizeXPControls() {
     if (!state.Started)
         return;
     XPGetWindowDC() = &os::GetWindowDC;
+    FinalizeXPFading();
     UnregisterAlphaImageFormat();
     UnregisterXPImageFormats();
     if (state.Listener)

@@ -73,7 +73,9 @@ void ReleaseThemeImage(std::unique_ptr<TAlphaImage>& image);
 const std::vector<TAlphaImage*>& ThemeImageList();
 
 // Library start-up and shut-down: palette, check-box size, theme image list, the listener window
-// that follows system colour changes, and the picture formats "bmp", "bmpx" and "img".
+// that follows system colour changes, the picture formats "bmp", "bmpx" and "img", the print-aware
+// window context, and the hover fading of the bar pack's items. Both may be called again; a second
+// start-up or shut-down in a row does nothing.
 void InitXPControls();
 void FinalizeXPControls();
 

@@ -2,10 +2,14 @@
 // and the system version, and the modified-value query a preferences page sends.
 #include "RTL/COMPONENTS/XP/XPControls.h"
 
+#include "RTL/COMPONENTS/XP/AlphaImage.h"
+#include "RTL/COMPONENTS/XP/XPImages.h"
+
 #include "common/VclTestSupport.h"
 
 #include "os/SystemInfo.h"
 #include "os/themes/Themes.h"
+#include "grid/dxBar.h"
 #include "vcl/Forms.h"
 
 namespace gorvik {
@@ -113,6 +117,74 @@ TEST_F(XPControls, ThePaletteFollowsTheModeAtUpdate) {
     GetCheckBoxSize(box);
     EXPECT_EQ(box, (vcl::TSize{13, 13}));
     FinalizeXPControls();
+}
+
+// What a system colour change reaches: every top-level window, as the system broadcasts it.
+void BroadcastColourChange() {
+    os::EnumWindows(
+        [](os::HWND window, os::LPARAM) -> os::BOOL {
+            os::SendMessage(window, os::WM_SYSCOLORCHANGE, 0, 0);
+            return os::TRUE;
+        },
+        0);
+}
+
+int TopLevelWindows() {
+    int count = 0;
+    os::EnumWindows(
+        [](os::HWND, os::LPARAM counter) -> os::BOOL {
+            ++*reinterpret_cast<int*>(counter);
+            return os::TRUE;
+        },
+        reinterpret_cast<os::LPARAM>(&count));
+    return count;
+}
+
+// The colour of the first pixel of a theme image (the pattern's highlight square).
+os::COLORREF FirstPixel(const TAlphaImage& image) {
+    const uint8_t* p = image.GetBits() + (image.GetHeight() - 1) * image.GetWidth() * 4;
+    return os::RGB(p[2], p[1], p[0]);
+}
+
+TEST_F(XPControls, StartUpAndShutDownAreCompleteAndRepeatable) {
+    const int windowsBefore = TopLevelWindows();
+    ASSERT_EQ(XPGetWindowDC(), &os::GetWindowDC);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        InitXPControls();
+        InitXPControls(); // a second start-up changes nothing
+        EXPECT_EQ(TopLevelWindows(), windowsBefore + 1) << "one colour listener";
+        EXPECT_EQ(XPGetWindowDC(), &HookedGetWindowDC);
+        EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmp"), vcl::GraphicClassOf<TCompressedBitmap>());
+        EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmpx"), vcl::GraphicClassOf<vcl::TBitmap>());
+        EXPECT_EQ(vcl::TPicture::FindGraphicClass("img"), vcl::GraphicClassOf<TAlphaBitmap>());
+        EXPECT_TRUE(grid::GetBarFadeHooks().RegisterAnimated) << "the bar pack's items fade through the library";
+
+        // Theme images follow a change of the system colours.
+        std::unique_ptr<TAlphaImage> pattern;
+        CreateThemeImage(pattern, "STDSCROLLPATTERN");
+        ASSERT_EQ(ThemeImageList(), std::vector<TAlphaImage*>{pattern.get()});
+        const os::COLORREF highlight = FirstPixel(*pattern);
+        const os::INT index = os::COLOR_BTNHIGHLIGHT;
+        const os::COLORREF pink = os::RGB(250, 200, 210);
+        const os::COLORREF old = os::GetSysColor(index);
+        os::SetSysColors(1, &index, &pink);
+        BroadcastColourChange();
+        EXPECT_EQ(FirstPixel(*pattern), pink);
+        os::SetSysColors(1, &index, &old);
+        BroadcastColourChange();
+        EXPECT_EQ(FirstPixel(*pattern), highlight);
+
+        FinalizeXPControls();
+        FinalizeXPControls(); // and a second shut-down too
+        EXPECT_EQ(TopLevelWindows(), windowsBefore);
+        EXPECT_EQ(XPGetWindowDC(), &os::GetWindowDC);
+        EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmp"), vcl::GraphicClassOf<vcl::TBitmap>());
+        EXPECT_EQ(vcl::TPicture::FindGraphicClass("img"), nullptr);
+        EXPECT_FALSE(grid::GetBarFadeHooks().RegisterAnimated);
+        EXPECT_TRUE(ThemeImageList().empty());
+        ReleaseThemeImage(pattern);
+    }
 }
 
 // Paints its frame through the library's window-context entry.
