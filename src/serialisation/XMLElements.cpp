@@ -31,9 +31,9 @@ std::string EscapeAttributeValue(std::string_view value) {
     return out;
 }
 
-std::string LocalNameOf(std::string_view name) {
+std::string_view LocalNameOf(std::string_view name) {
     const size_t colon = name.find(':');
-    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 // Lines as a text list sees them: split at CR LF, LF or CR; a final line end adds no empty line.
@@ -57,6 +57,13 @@ size_t LeadingBlankRun(std::string_view line) {
     while (n < line.size() && IsBlankOrControl(line[n]))
         ++n;
     return n;
+}
+
+// Takes off a final line break and the blanks and tabs behind it.
+void DropTrailingLayout(std::string& text) {
+    const size_t lineBreak = text.find_last_not_of(" \t");
+    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
+        text.erase(lineBreak);
 }
 
 // The nesting depth of the element being parsed on this thread.
@@ -171,7 +178,8 @@ void TXMLAttributes::ReadFrom(TSerializer& reader) {
             reader.ReadToken(token);
             value = token;
         }
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        // A value may be quoted either way; the writer always uses quotation marks.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         reader.ReadToken(token);
         Add(std::move(name), UnescapeXMLText(value));
@@ -203,16 +211,33 @@ void TXMLElement::Clear() {
     FAttributes.reset();
 }
 
-TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
-    const std::string_view cut = name.substr(0, name.find(' '));
-    if (cut.empty() || !FChildren || index < 0)
-        return nullptr;
-    const bool wholeName = cut.find(':') != std::string_view::npos;
-    for (const auto& child : *FChildren) {
-        const bool match = wholeName ? child->FName == cut : LocalNameOf(child->FName) == cut;
-        if (match && index-- == 0)
-            return child.get();
+namespace {
+
+// Whether a child's name answers a lookup name (already cut at its first blank): a name with ":"
+// is compared with whole names, otherwise with local names.
+class TChildNameMatch {
+public:
+    explicit TChildNameMatch(std::string_view name)
+        : FCut(name.substr(0, name.find(' '))), FWholeName(FCut.find(':') != std::string_view::npos) {}
+    bool Empty() const { return FCut.empty(); }
+    bool operator()(std::string_view childName) const {
+        return FWholeName ? childName == FCut : LocalNameOf(childName) == FCut;
     }
+
+private:
+    std::string_view FCut;
+    bool FWholeName;
+};
+
+} // namespace
+
+TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
+    const TChildNameMatch match(name);
+    if (match.Empty() || !FChildren || index < 0)
+        return nullptr;
+    for (const auto& child : *FChildren)
+        if (match(child->FName) && index-- == 0)
+            return child.get();
     return nullptr;
 }
 
@@ -220,11 +245,19 @@ TXMLElement* TXMLElement::FindChild(std::string_view name) const {
     return FindChild(name, 0);
 }
 
+std::vector<TXMLElement*> TXMLElement::ChildrenNamed(std::string_view name) const {
+    std::vector<TXMLElement*> found;
+    const TChildNameMatch match(name);
+    if (match.Empty() || !FChildren)
+        return found;
+    for (const auto& child : *FChildren)
+        if (match(child->FName))
+            found.push_back(child.get());
+    return found;
+}
+
 int TXMLElement::CountChildren(std::string_view name) const {
-    int count = 0;
-    while (FindChild(name, count))
-        ++count;
-    return count;
+    return static_cast<int>(ChildrenNamed(name).size());
 }
 
 TXMLElement* TXMLElement::GetChild(int index) const {
@@ -292,7 +325,7 @@ void TXMLElement::SetAttributesText(std::string_view text) {
 }
 
 std::string TXMLElement::LocalName() const {
-    return LocalNameOf(FName);
+    return std::string(LocalNameOf(FName));
 }
 
 // ---- TXMLElement: XML text --------------------------------------------------------------------
@@ -368,7 +401,17 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     }
     next();
     skipProcessingInstructions();
+    // The writer ends an element's text with a line break and the indentation of what follows it;
+    // that layout is no part of the text, or every save and reload would add another line.
+    bool textEndsHere = false;
+    auto dropLayout = [&] {
+        if (textEndsHere)
+            DropTrailingLayout(FText);
+        textEndsHere = false;
+    };
     while (token != "</" && !IsEnd(token)) {
+        if (token == "<![CDATA[" || token == "<!--" || token == "<")
+            dropLayout();
         if (token == "<![CDATA[") {
             AddCDataSection({})->ReadFrom(reader);
             next();
@@ -381,10 +424,13 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         } else {
             RefuseDeclaration(reader, token);
             FText += UnescapeXMLText(token);
+            textEndsHere = true;
             next();
         }
         skipProcessingInstructions();
     }
+    if (FChildren)
+        dropLayout();
     expect("</");
     expect(FName);
     expect(">");
@@ -574,42 +620,51 @@ void ReadAndAdd(TSerializableList& list, TSerializableClass itemClass, TXMLEleme
 
 } // namespace
 
+// The repeated elements of a name are found in one pass, so reading or writing n of them takes
+// time in proportion to n.
+
 void TXMLElement::ReadRepeated(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
     list->ClearAndFree();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i)
-        ReadAndAdd(*list, list->GetItemClass(), *FindChild(name, i));
+    for (TXMLElement* child : ChildrenNamed(name))
+        ReadAndAdd(*list, list->GetItemClass(), *child);
+}
+
+TXMLElement* TXMLElement::NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name) {
+    if (index < found.size())
+        return found[index];
+    TXMLElement* child = AddChild(name, {});
+    found.push_back(child);
+    return child;
 }
 
 void TXMLElement::WriteRepeated(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (int i = 0; i < list->GetCount(); ++i)
         if (TSerializable* item = list->GetItem(i))
-            item->WriteTo(*FoundOrAdded(name, i));
+            item->WriteTo(*NthOrAdded(found, static_cast<size_t>(i), name));
 }
 
 void TXMLElement::ReadRepeatedTyped(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
     list->ClearAndFree();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i) {
-        TXMLElement* child = FindChild(name, i);
+    for (TXMLElement* child : ChildrenNamed(name))
         ReadAndAdd(*list, ClassFromType(child, list->GetItemClass()), *child);
-    }
 }
 
 void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (int i = 0; i < list->GetCount(); ++i) {
         TSerializable* item = list->GetItem(i);
         if (!item)
             continue;
-        TXMLElement* child = FoundOrAdded(TypedName(name, item), i);
+        TXMLElement* child = NthOrAdded(found, static_cast<size_t>(i), TypedName(name, item));
         child->FTyped = true;
         item->WriteTo(*child);
     }
@@ -617,14 +672,14 @@ void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* l
 
 void TXMLElement::ReadStrings(std::string_view name, TTextList& texts) {
     texts.clear();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i)
-        texts.push_back(FindChild(name, i)->FText);
+    for (const TXMLElement* child : ChildrenNamed(name))
+        texts.push_back(child->FText);
 }
 
 void TXMLElement::WriteStrings(std::string_view name, const TTextList& texts) {
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (size_t i = 0; i < texts.size(); ++i)
-        FoundOrAdded(name, static_cast<int>(i))->FText = texts[i];
+        NthOrAdded(found, i, name)->FText = texts[i];
 }
 
 void TXMLElement::WriteStringList(std::string_view name, const TTextList& texts) {

@@ -68,6 +68,8 @@ public:
     TXMLElement* FindChild(std::string_view name) const;
     TXMLElement* FindChild(std::string_view name, int index) const;
     int CountChildren(std::string_view name) const;
+    // Every child FindChild(name, i) finds, in order, found in one pass.
+    std::vector<TXMLElement*> ChildrenNamed(std::string_view name) const;
     int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
     // EListError when out of range.
     TXMLElement* GetChild(int index) const;
@@ -136,6 +138,8 @@ private:
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);
     static std::string TypedName(std::string_view name, const TSerializable* object);
     TXMLElement* FoundOrAdded(std::string_view name, int index = 0);
+    // found[index], or a child appended under the name (and added to found) when there are fewer.
+    TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
     std::unique_ptr<TXMLAttributes> FAttributes;
     std::optional<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
