@@ -201,6 +201,44 @@ void TXMLTextSerializer::TakeChar() {
     NextChar();
 }
 
+template <class Pred>
+void TXMLTextSerializer::TakeWhile(Pred pred) {
+    // Whole runs of the current line are taken at once; the result is that of TakeChar per
+    // character.
+    while (pred(FCurrent)) {
+        FToken += FCurrent;
+        const size_t from = FPosition - 1, end = FLine.size();
+        size_t to = from;
+        while (to < end && pred(FLine[to]))
+            ++to;
+        FToken.append(FLine, from, to - from);
+        if (to < end) {
+            FCurrent = FLine[to];
+            FPosition = to + 2;
+            return;
+        }
+        FPosition = end + 1;
+        NextChar();
+    }
+}
+
+template <class Pred>
+void TXMLTextSerializer::SkipWhile(Pred pred) {
+    while (pred(FCurrent)) {
+        const size_t from = FPosition - 1, end = FLine.size();
+        size_t to = from;
+        while (to < end && pred(FLine[to]))
+            ++to;
+        if (to < end) {
+            FCurrent = FLine[to];
+            FPosition = to + 2;
+            return;
+        }
+        FPosition = end + 1;
+        NextChar();
+    }
+}
+
 char TXMLTextSerializer::Ahead(size_t ahead) const {
     const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
     return index < FLine.size() ? FLine[index] : '\0';
@@ -240,18 +278,15 @@ void TXMLTextSerializer::NextToken() {
         return;
     }
     if (FInContent) {
-        while (IsWhitespace(FCurrent))
-            TakeChar();
+        TakeWhile(IsWhitespace);
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
-            while (FCurrent != '<' && FCurrent != kEndOfInput)
-                TakeChar();
+            TakeWhile([](char c) { return c != '<' && c != kEndOfInput; });
             if (TraceTokens)
                 DebugOutputText("Markup = \"" + FToken + "\"");
             return;
         }
     } else {
-        while (IsWhitespace(FCurrent))
-            NextChar();
+        SkipWhile(IsWhitespace);
     }
 
     switch (FCurrent) {
@@ -315,8 +350,7 @@ void TXMLTextSerializer::NextToken() {
         const char quote = FCurrent;
         TakeChar();
         if (!FInContent) {
-            while (FCurrent != quote && FCurrent != kEndOfInput)
-                TakeChar();
+            TakeWhile([quote](char c) { return c != quote && c != kEndOfInput; });
             if (FCurrent == quote)
                 TakeChar();
         }
@@ -324,16 +358,14 @@ void TXMLTextSerializer::NextToken() {
     }
     case '&':
         TakeChar();
-        while (FCurrent != ';' && !IsWhitespace(FCurrent) && FCurrent != kEndOfInput)
-            TakeChar();
+        TakeWhile([](char c) { return c != ';' && !IsWhitespace(c) && c != kEndOfInput; });
         if (FCurrent == ';')
             TakeChar();
         break;
     default:
         if (IsLetter(FCurrent) || FCurrent == '_') {
             TakeChar();
-            while (IsNameChar(FCurrent))
-                TakeChar();
+            TakeWhile(IsNameChar);
         } else {
             TakeChar();
         }

@@ -120,6 +120,9 @@ private:
     void ReadNextLine();
     // The character `ahead` places after Current in the current line; 0 past its end.
     char Ahead(size_t ahead) const;
+    // TakeChar, or NextChar, while the current character answers pred.
+    template <class Pred> void TakeWhile(Pred pred);
+    template <class Pred> void SkipWhile(Pred pred);
     void SkipLineFeedTokens();
 
     std::string FPendingLine;
