@@ -14,6 +14,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace os::gdi {
 
@@ -670,10 +673,68 @@ inline __m128i InverseAlpha(__m128i p) {
 }
 #endif
 
-// Blends n source pixels onto a 32-bit row, four at a time where the processor allows; the
-// results equal those of the pixel-by-pixel forms below.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same blend as the SSE2 steps below on eight pixels a register, for processors with AVX2;
+// chosen at run time, so the program still runs on any x86-64.
+__attribute__((target("avx2"))) inline __m256i ScaleBytes8(__m256i p, __m256i factor) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i rb =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low), factor), round), k257);
+    const __m256i ag =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), factor), round), k257);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i src, __m256i dst, __m256i constant, uint32_t sca,
+                                                     bool perPixel) {
+    if (!perPixel)
+        return _mm256_adds_epu8(ScaleBytes8(src, constant),
+                                ScaleBytes8(dst, _mm256_set1_epi16(static_cast<short>(255 - sca))));
+    if (sca != 255)
+        src = ScaleBytes8(src, constant);
+    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
+    return _mm256_adds_epu8(src, ScaleBytes8(dst, _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16))));
+}
+
+__attribute__((target("avx2"))) int BlendRun32Avx2(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixel) {
+    const __m256i constant = _mm256_set1_epi16(static_cast<short>(sca));
+    int i = 0;
+    // Sixteen pixels a step: both halves load before either stores, so that they overlap.
+    for (; i + 16 <= n; i += 16) {
+        const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(s0, d0, constant, sca, perPixel));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), Blend8(s1, d1, constant, sca, perPixel));
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(src, dst, constant, sca, perPixel));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Blends n source pixels onto a 32-bit row, eight or four at a time where the processor allows;
+// the results equal those of the pixel-by-pixel forms below.
 int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixel) {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        i = BlendRun32Avx2(d, s, n, sca, perPixel);
+        d += i;
+        s += i;
+        n -= i;
+    }
+#endif
+    int j = 0;
 #ifdef __SSE2__
     const __m128i constant = _mm_set1_epi16(static_cast<short>(sca)), rest = _mm_set1_epi16(static_cast<short>(255 - sca));
     auto blend = [&](__m128i src, __m128i dst) {
@@ -684,21 +745,21 @@ int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixe
         return _mm_adds_epu8(src, ScaleBytes(dst, InverseAlpha(src)));
     };
     // Eight pixels a step: both halves load before either stores, so that they overlap.
-    for (; i + 8 <= n; i += 8) {
-        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
-        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(s0, d0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), blend(s1, d1));
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j + 4));
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend(s0, d0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend(s1, d1));
     }
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(src, dst));
+    for (; j + 4 <= n; j += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend(src, dst));
     }
 #endif
-    return i;
+    return i + j;
 }
 
 template <EPixelFormat F>
