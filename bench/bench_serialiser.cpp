@@ -233,6 +233,8 @@ void BM_TreeParseVsPugixml(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     state.counters["text_bytes"] = static_cast<double>(text.size());
     state.counters["tree_bytes_per_text_byte"] = treeBytes / static_cast<double>(text.size());
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
     state.counters["ratio_pugixml"] = ours / std::max(peer, 1e-12);
 }
 BENCHMARK(BM_TreeParseVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -254,6 +256,8 @@ void BM_StreamReadVsPugixml(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     state.counters["text_bytes"] = static_cast<double>(text.size());
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
     state.counters["ratio_pugixml_records"] = ours / std::max(peer, 1e-12);
 }
 BENCHMARK(BM_StreamReadVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -278,6 +282,8 @@ void BM_RoundTripVsPugixml(benchmark::State& state) {
         peer += PeerParse(text);
     }
     state.counters["text_bytes"] = static_cast<double>(bytes);
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
     state.counters["ratio_pugixml_round_trip"] = ours / std::max(peer, 1e-12);
 }
 BENCHMARK(BM_RoundTripVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -125,15 +125,18 @@ void TXMLAttributes::Add(std::string name, std::string value) {
 
 void TXMLAttributes::Parse(std::string_view text) {
     Clear();
-    std::string rest(text);
-    while (!rest.empty()) {
-        std::string value = SplitAtChar(rest, ' ');
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        std::string_view value = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
         if (value.empty())
             continue;
-        std::string name = SplitAtChar(value, '=');
+        const size_t equals = value.find('=');
+        const std::string_view name = value.substr(0, equals);
+        value = equals == std::string_view::npos ? std::string_view() : value.substr(equals + 1);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        Add(std::move(name), std::move(value));
+        Add(std::string(name), std::string(value));
     }
 }
 
@@ -273,14 +276,14 @@ std::string TXMLElement::GetChildText(std::string_view name) const {
 
 TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
     if (!FChildren)
-        FChildren.emplace();
+        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
     FChildren->push_back(std::move(child));
     return FChildren->back().get();
 }
 
 void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
     if (!FChildren)
-        FChildren.emplace();
+        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
     if (TXMLElement* child = FindChild(name)) {
         child->FText = text;
         return;
@@ -423,7 +426,7 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
             reader.PeekToken(token);
         } else {
             RefuseDeclaration(reader, token);
-            FText += UnescapeXMLText(token);
+            AppendUnescapedXMLText(FText, token);
             textEndsHere = true;
             next();
         }

@@ -73,7 +73,7 @@ public:
     int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
     // EListError when out of range.
     TXMLElement* GetChild(int index) const;
-    bool HasChildrenList() const { return FChildren.has_value(); }
+    bool HasChildrenList() const { return FChildren != nullptr; }
 
     const std::string& GetText() const { return FText; }
     void SetText(std::string_view text) { FText = text; }
@@ -142,7 +142,8 @@ private:
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
     std::unique_ptr<TXMLAttributes> FAttributes;
-    std::optional<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
+    // Absent until the first child (most elements are leaves).
+    std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
     std::string FText;
     std::string FName;
     TXMLElement* FParent = nullptr;

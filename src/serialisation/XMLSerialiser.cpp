@@ -58,30 +58,38 @@ std::string EscapeXMLText(std::string_view text) {
 }
 
 std::string UnescapeXMLText(std::string_view text) {
+    std::string out;
+    AppendUnescapedXMLText(out, text);
+    return out;
+}
+
+void AppendUnescapedXMLText(std::string& out, std::string_view text) {
     static constexpr struct {
         std::string_view Entity;
         char Character;
     } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    std::string out;
-    out.reserve(text.size());
+    out.reserve(out.size() + text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '&') {
-            bool decoded = false;
-            for (const auto& e : kEntities) {
-                if (text.substr(i, e.Entity.size()) == e.Entity) {
-                    out += e.Character;
-                    i += e.Entity.size();
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded)
-                continue;
+        const size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(text, i);
+            return;
         }
-        out += text[i++];
+        out.append(text, i, amp - i);
+        i = amp;
+        bool decoded = false;
+        for (const auto& e : kEntities) {
+            if (text.substr(i, e.Entity.size()) == e.Entity) {
+                out += e.Character;
+                i += e.Entity.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+            out += text[i++];
     }
-    return out;
 }
 
 // ---- Debugger output --------------------------------------------------------------------------
@@ -278,7 +286,7 @@ void TXMLTextSerializer::NextToken() {
         return;
     }
     if (FInContent) {
-        TakeWhile(IsWhitespace);
+        TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
             TakeWhile([](char c) { return c != '<' && c != kEndOfInput; });
             if (TraceTokens)
@@ -286,7 +294,7 @@ void TXMLTextSerializer::NextToken() {
             return;
         }
     } else {
-        SkipWhile(IsWhitespace);
+        SkipWhile([](char c) { return IsWhitespace(c); });
     }
 
     switch (FCurrent) {
@@ -365,7 +373,7 @@ void TXMLTextSerializer::NextToken() {
     default:
         if (IsLetter(FCurrent) || FCurrent == '_') {
             TakeChar();
-            TakeWhile(IsNameChar);
+            TakeWhile([](char c) { return IsNameChar(c); });
         } else {
             TakeChar();
         }

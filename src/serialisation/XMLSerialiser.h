@@ -58,6 +58,8 @@ std::string EscapeXMLText(std::string_view text);
 // Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
 // (numeric references included) stays as it is.
 std::string UnescapeXMLText(std::string_view text);
+// Appends UnescapeXMLText (text) to out.
+void AppendUnescapedXMLText(std::string& out, std::string_view text);
 
 // The debugger output. Texts go out in pieces: a piece ends at a line break (CR, LF or CR LF,
 // dropped) or, past 200 characters, after the last blank among the first 201, or after exactly 200.

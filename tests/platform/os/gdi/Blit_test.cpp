@@ -259,17 +259,19 @@ TEST_F(BlitTest, HalftoneFollowsThePlainAverage) {
     struct TRect {
         int X, Y, W, H, SrcX, SrcY, SrcW, SrcH;
         bool BottomUp;
+        int SourceBits = 32;
     };
     const TRect rects[] = {
         {0, 0, 40, 30, 0, 0, 20, 15, false},  {3, 2, 34, 22, 1, 2, 17, 11, true}, {0, 0, 20, 15, 0, 0, 40, 30, false},
         {1, 3, 19, 13, 3, 1, 38, 26, true},   {2, 1, 37, 29, 0, 0, 13, 7, false}, {0, 0, 11, 9, 1, 1, 39, 28, false},
         {-5, -3, 30, 20, 2, 2, 21, 27, false}, {30, 20, 25, 25, 0, 0, 50, 50, false}, {4, 4, 1, 1, 0, 0, 41, 31, false},
+        {0, 0, 20, 15, 0, 0, 40, 30, false, 24}, {1, 2, 33, 21, 3, 0, 15, 40, false, 24},
     };
     std::mt19937 random(77);
     for (const TRect& r : rects) {
         SCOPED_TRACE(std::to_string(r.X) + "," + std::to_string(r.Y) + " " + std::to_string(r.W) + "x" +
                      std::to_string(r.H) + " from " + std::to_string(r.SrcW) + "x" + std::to_string(r.SrcH));
-        TCanvas src(52, 52), canvas(41, 31, kWhite, 32, r.BottomUp);
+        TCanvas src(52, 52, kWhite, r.SourceBits), canvas(41, 31, kWhite, 32, r.BottomUp);
         for (int y = 0; y < src.H; ++y)
             for (int x = 0; x < src.W; ++x)
                 src.SetRaw(x, y, static_cast<uint32_t>(random()));
