@@ -85,6 +85,46 @@ public:
     TNestingGuard& operator=(const TNestingGuard&) = delete;
 };
 
+// The attribute lists of one parse, so that elements with equal attributes (a type attribute on
+// every field, say) hold one list between them. Set by the outermost element being parsed.
+struct TParseSharing {
+    static constexpr size_t kMaxLists = 32;
+    std::vector<std::shared_ptr<TXMLAttributes>> Lists;
+};
+
+thread_local TParseSharing* tSharing = nullptr;
+
+class TParseSharingScope {
+public:
+    TParseSharingScope() : FOuter(tSharing == nullptr) {
+        if (FOuter)
+            tSharing = &FSharing;
+    }
+    ~TParseSharingScope() {
+        if (FOuter)
+            tSharing = nullptr;
+    }
+    TParseSharingScope(const TParseSharingScope&) = delete;
+    TParseSharingScope& operator=(const TParseSharingScope&) = delete;
+
+private:
+    bool FOuter;
+    TParseSharing FSharing;
+};
+
+std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
+    std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
+    read->ReadFrom(reader);
+    if (!tSharing)
+        return read;
+    for (const auto& list : tSharing->Lists)
+        if (*list == *read)
+            return list;
+    if (tSharing->Lists.size() < TParseSharing::kMaxLists)
+        tSharing->Lists.push_back(read);
+    return read;
+}
+
 // A document type or entity declaration is never expanded: it is an error.
 void RefuseDeclaration(TSerializer& reader, const std::string& token) {
     if (token != "<!")
@@ -113,6 +153,10 @@ const TXMLAttribute& TXMLAttributes::GetItem(int index) const {
     if (index < 0 || index >= GetCount())
         throw rtl::EListError("List index out of bounds (" + rtl::IntToStr(index) + ")");
     return FItems[static_cast<size_t>(index)];
+}
+
+bool TXMLAttributes::operator==(const TXMLAttributes& other) const {
+    return FItems == other.FItems;
 }
 
 void TXMLAttributes::Clear() {
@@ -324,7 +368,17 @@ void TXMLElement::SetAttributesText(std::string_view text) {
         return;
     if (!FAttributes)
         FAttributes = TXMLAttributes::Create();
-    FAttributes->Parse(text);
+    GetAttributes()->Parse(text);
+}
+
+TXMLAttributes* TXMLElement::GetAttributes() const {
+    if (FAttributes && FAttributes.use_count() > 1) {
+        std::shared_ptr<TXMLAttributes> own = TXMLAttributes::Create();
+        for (int i = 0; i < FAttributes->GetCount(); ++i)
+            own->Add(FAttributes->GetItem(i).Name, FAttributes->GetItem(i).Value);
+        FAttributes = std::move(own);
+    }
+    return FAttributes.get();
 }
 
 std::string TXMLElement::LocalName() const {
@@ -364,6 +418,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
 
 void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
+    TParseSharingScope sharing;
     std::string token;
     auto next = [&] { reader.ReadToken(token); };
     auto skipProcessingInstructions = [&] {
@@ -394,8 +449,7 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     FName = token;
     next();
     if (token != ">" && token != "/>") {
-        FAttributes = TXMLAttributes::Create();
-        FAttributes->ReadFrom(reader);
+        FAttributes = ReadSharedAttributes(reader);
         reader.PeekToken(token);
     }
     if (token == "/>") {

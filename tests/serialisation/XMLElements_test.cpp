@@ -249,6 +249,14 @@ TEST_F(XMLElementsTest, RoundTripsAreStable) {
     }
 }
 
+// Parsed elements with equal attributes share them until one of them changes its own.
+TEST_F(XMLElementsTest, EqualAttributesOfParsedElementsChangeApart) {
+    auto tree = Parse("<r><a t=\"1\"/><b t=\"1\"/><c t=\"1\"/></r>");
+    tree->FindChild("a")->GetAttributes()->Add("u", "2");
+    tree->FindChild("b")->SetAttributesText("t=\"3\"");
+    EXPECT_EQ(TextOf(*tree), Lines({"<r>", "    <a t=\"1\" u=\"2\" />", "    <b t=\"3\" />", "    <c t=\"1\" />", "</r>"}));
+}
+
 TEST_F(XMLElementsTest, ParseErrors) {
     struct Case {
         std::string Text;
