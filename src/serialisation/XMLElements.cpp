@@ -85,31 +85,33 @@ public:
     TNestingGuard& operator=(const TNestingGuard&) = delete;
 };
 
-// The attribute lists of one parse, so that elements with equal attributes (a type attribute on
-// every field, say) hold one list between them. Set by the outermost element being parsed.
-struct TParseSharing {
+// The attribute lists of one parse or one write of an object into a tree, so that elements with
+// equal attributes (a type attribute on every field, say) hold one list between them. Set by the
+// outermost call; lists made from an attribute text are kept with that text.
+struct TSharing {
     static constexpr size_t kMaxLists = 32;
     std::vector<std::shared_ptr<TXMLAttributes>> Lists;
+    std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Texts;
 };
 
-thread_local TParseSharing* tSharing = nullptr;
+thread_local TSharing* tSharing = nullptr;
 
-class TParseSharingScope {
+class TSharingScope {
 public:
-    TParseSharingScope() : FOuter(tSharing == nullptr) {
+    TSharingScope() : FOuter(tSharing == nullptr) {
         if (FOuter)
             tSharing = &FSharing;
     }
-    ~TParseSharingScope() {
+    ~TSharingScope() {
         if (FOuter)
             tSharing = nullptr;
     }
-    TParseSharingScope(const TParseSharingScope&) = delete;
-    TParseSharingScope& operator=(const TParseSharingScope&) = delete;
+    TSharingScope(const TSharingScope&) = delete;
+    TSharingScope& operator=(const TSharingScope&) = delete;
 
 private:
     bool FOuter;
-    TParseSharing FSharing;
+    TSharing FSharing;
 };
 
 std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
@@ -120,9 +122,23 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     for (const auto& list : tSharing->Lists)
         if (*list == *read)
             return list;
-    if (tSharing->Lists.size() < TParseSharing::kMaxLists)
+    if (tSharing->Lists.size() < TSharing::kMaxLists)
         tSharing->Lists.push_back(read);
     return read;
+}
+
+// The list of an attribute text within the current scope; null outside one.
+std::shared_ptr<TXMLAttributes> SharedAttributesOf(std::string_view text) {
+    if (!tSharing)
+        return nullptr;
+    for (const auto& [known, list] : tSharing->Texts)
+        if (known == text)
+            return list;
+    std::shared_ptr<TXMLAttributes> list = TXMLAttributes::Create();
+    list->Parse(text);
+    if (tSharing->Texts.size() < TSharing::kMaxLists)
+        tSharing->Texts.emplace_back(std::string(text), list);
+    return list;
 }
 
 // A document type or entity declaration is never expanded: it is an error.
@@ -366,8 +382,11 @@ std::string TXMLElement::GetAttributeValue(std::string_view name) const {
 void TXMLElement::SetAttributesText(std::string_view text) {
     if (text.empty())
         return;
-    if (!FAttributes)
+    if (!FAttributes) {
+        if ((FAttributes = SharedAttributesOf(text)))
+            return;
         FAttributes = TXMLAttributes::Create();
+    }
     GetAttributes()->Parse(text);
 }
 
@@ -418,7 +437,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
 
 void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
-    TParseSharingScope sharing;
+    TSharingScope sharing;
     std::string token;
     auto next = [&] { reader.ReadToken(token); };
     auto skipProcessingInstructions = [&] {
@@ -568,6 +587,7 @@ void TXMLElement::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLElement::WriteString(std::string_view name, std::string_view text) {
+    TSharingScope sharing;
     if (text == NullMarker)
         return;
     if (name == kListItem)
@@ -589,6 +609,7 @@ void TXMLElement::ReadObject(std::string_view name, TSerializable* object) {
 }
 
 void TXMLElement::WriteObject(std::string_view name, TSerializable* object) {
+    TSharingScope sharing;
     if (!object)
         return;
     object->WriteTo(*FoundOrAdded(name));
@@ -627,6 +648,7 @@ std::string TXMLElement::TypedName(std::string_view name, const TSerializable* o
 }
 
 void TXMLElement::WriteTypedObject(std::string_view name, TSerializable* object) {
+    TSharingScope sharing;
     if (!object)
         return;
     TXMLElement* child = FoundOrAdded(TypedName(name, object));
@@ -635,6 +657,7 @@ void TXMLElement::WriteTypedObject(std::string_view name, TSerializable* object)
 }
 
 void TXMLElement::WriteList(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
     TXMLElement* wrapper = FoundOrAdded(name);
@@ -697,6 +720,7 @@ TXMLElement* TXMLElement::NthOrAdded(std::vector<TXMLElement*>& found, size_t in
 }
 
 void TXMLElement::WriteRepeated(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
     std::vector<TXMLElement*> found = ChildrenNamed(name);
@@ -714,6 +738,7 @@ void TXMLElement::ReadRepeatedTyped(std::string_view name, TSerializableList* li
 }
 
 void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
     std::vector<TXMLElement*> found = ChildrenNamed(name);

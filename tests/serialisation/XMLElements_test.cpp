@@ -249,12 +249,22 @@ TEST_F(XMLElementsTest, RoundTripsAreStable) {
     }
 }
 
-// Parsed elements with equal attributes share them until one of them changes its own.
-TEST_F(XMLElementsTest, EqualAttributesOfParsedElementsChangeApart) {
+// Elements parsed or written in one go with equal attributes share them until one of them
+// changes its own.
+TEST_F(XMLElementsTest, EqualAttributesChangeApart) {
     auto tree = Parse("<r><a t=\"1\"/><b t=\"1\"/><c t=\"1\"/></r>");
     tree->FindChild("a")->GetAttributes()->Add("u", "2");
     tree->FindChild("b")->SetAttributesText("t=\"3\"");
     EXPECT_EQ(TextOf(*tree), Lines({"<r>", "    <a t=\"1\" u=\"2\" />", "    <b t=\"3\" />", "    <c t=\"1\" />", "</r>"}));
+
+    auto list = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    list->AddNew();
+    list->AddNew();
+    auto written = TXMLElement::Create("w");
+    written->WriteRepeatedTyped("P", list.get());
+    written->FindChild("P", 0)->GetAttributes()->Add("u", "2");
+    EXPECT_EQ(written->FindChild("P", 0)->GetAttributes()->GetCount(), 2);
+    EXPECT_EQ(written->FindChild("P", 1)->GetAttributes()->GetCount(), 1);
 }
 
 TEST_F(XMLElementsTest, ParseErrors) {
