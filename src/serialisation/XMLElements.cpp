@@ -10,6 +10,11 @@ bool IsEnd(const std::string& token) {
     return token.size() == 1 && token[0] == kEndOfInput;
 }
 
+// Token comparison without measuring the literal each time.
+bool Is(const std::string& token, std::string_view text) {
+    return std::string_view(token) == text;
+}
+
 bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
@@ -90,6 +95,7 @@ public:
 // outermost call; lists made from an attribute text are kept with that text.
 struct TSharing {
     static constexpr size_t kMaxLists = 32;
+    std::unique_ptr<TXMLAttributes> Scratch; // what the element being parsed has, until it is matched
     std::vector<std::shared_ptr<TXMLAttributes>> Lists;
     std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Texts;
 };
@@ -115,13 +121,22 @@ private:
 };
 
 std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
-    std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
-    read->ReadFrom(reader);
-    if (!tSharing)
+    if (!tSharing) {
+        std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
+        read->ReadFrom(reader);
         return read;
+    }
+    if (!tSharing->Scratch)
+        tSharing->Scratch = TXMLAttributes::Create();
+    TXMLAttributes& scratch = *tSharing->Scratch;
+    scratch.Clear();
+    scratch.ReadFrom(reader);
     for (const auto& list : tSharing->Lists)
-        if (*list == *read)
+        if (*list == scratch)
             return list;
+    std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
+    for (int i = 0; i < scratch.GetCount(); ++i)
+        read->Add(scratch.GetItem(i).Name, scratch.GetItem(i).Value);
     if (tSharing->Lists.size() < TSharing::kMaxLists)
         tSharing->Lists.push_back(read);
     return read;
@@ -229,23 +244,24 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
     std::string token;
     reader.PeekToken(token);
-    while (token != ">" && token != "/>" && !IsEnd(token)) {
+    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
         std::string name = token;
         if (!IsIdentStart(name))
             reader.Error("identifier expected.");
         reader.ReadToken(token);
         std::string value;
-        if (token != "=") {
+        if (!Is(token, "=")) {
             reader.Error("expected \"=\"");
         } else {
             reader.ReadToken(token);
-            value = token;
+            // A value may be quoted either way; the writer always uses quotation marks.
+            std::string_view quoted = token;
+            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
+                quoted = quoted.substr(1, quoted.size() - 2);
+            AppendUnescapedXMLText(value, quoted);
         }
-        // A value may be quoted either way; the writer always uses quotation marks.
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
         reader.ReadToken(token);
-        Add(std::move(name), UnescapeXMLText(value));
+        Add(std::move(name), std::move(value));
     }
 }
 
@@ -441,15 +457,15 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     std::string token;
     auto next = [&] { reader.ReadToken(token); };
     auto skipProcessingInstructions = [&] {
-        while (token == "<?") {
+        while (Is(token, "<?")) {
             do
                 next();
-            while (token != "?>" && !IsEnd(token));
+            while (!Is(token, "?>") && !IsEnd(token));
             next();
         }
     };
     auto expect = [&](std::string_view expected) {
-        if (token != expected)
+        if (!Is(token, expected))
             reader.Error(Expecting(expected, token));
         else
             next();
@@ -458,7 +474,7 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     reader.PeekToken(token);
     skipProcessingInstructions();
     RefuseDeclaration(reader, token);
-    if (token != "<") {
+    if (!Is(token, "<")) {
         reader.Error(Expecting("<", token));
         return;
     }
@@ -467,11 +483,11 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         reader.Error("Identifier expected.");
     FName = token;
     next();
-    if (token != ">" && token != "/>") {
+    if (!Is(token, ">") && !Is(token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
         reader.PeekToken(token);
     }
-    if (token == "/>") {
+    if (Is(token, "/>")) {
         next();
         return;
     }
@@ -485,16 +501,16 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
             DropTrailingLayout(FText);
         textEndsHere = false;
     };
-    while (token != "</" && !IsEnd(token)) {
-        if (token == "<![CDATA[" || token == "<!--" || token == "<")
+    while (!Is(token, "</") && !IsEnd(token)) {
+        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
             dropLayout();
-        if (token == "<![CDATA[") {
+        if (Is(token, "<![CDATA[")) {
             AddCDataSection({})->ReadFrom(reader);
             next();
-        } else if (token == "<!--") {
+        } else if (Is(token, "<!--")) {
             AddComment({})->ReadFrom(reader);
             next();
-        } else if (token == "<") {
+        } else if (Is(token, "<")) {
             AddChild({}, {})->ReadFrom(reader);
             reader.PeekToken(token);
         } else {

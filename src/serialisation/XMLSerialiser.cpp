@@ -500,7 +500,7 @@ void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& te
 // ---- Streaming reader -------------------------------------------------------------------------
 
 void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
-    const std::string tag = TagName(name);
+    const std::string_view tag = name.substr(0, name.find(' '));
     bool found = false;
     while (true) {
         SkipPIsAndComments();
@@ -519,7 +519,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
             Expect(">");
             std::string content;
             while (FToken != "<" && FToken != "</" && !IsEndOfInput()) {
-                content += UnescapeXMLText(FToken);
+                AppendUnescapedXMLText(content, FToken);
                 NextToken();
             }
             Expect("</");
@@ -540,7 +540,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLTextSerializer::FindObjectStart(std::string_view name) {
-    const std::string tag = TagName(name);
+    const std::string_view tag = name.substr(0, name.find(' '));
     while (true) {
         SkipPIsAndComments();
         SkipLineFeedTokens();
