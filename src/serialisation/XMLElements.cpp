@@ -15,6 +15,35 @@ bool Is(const std::string& token, std::string_view text) {
     return std::string_view(token) == text;
 }
 
+// The tokens of a reader: a text serializer's own token by reference, any other reader's through
+// its token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken.
+class TTokens {
+public:
+    explicit TTokens(TSerializer& reader) : FReader(reader), FText(dynamic_cast<TXMLTextSerializer*>(&reader)) {}
+    const std::string& Read() {
+        if (FText) {
+            FText->NextToken();
+            return FText->GetToken();
+        }
+        FReader.ReadToken(FCopy);
+        return FCopy;
+    }
+    const std::string& Peek() {
+        if (FText) {
+            if (FText->GetToken().empty())
+                FText->NextToken();
+            return FText->GetToken();
+        }
+        FReader.PeekToken(FCopy);
+        return FCopy;
+    }
+
+private:
+    TSerializer& FReader;
+    TXMLTextSerializer* FText;
+    std::string FCopy;
+};
+
 bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
@@ -242,25 +271,25 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
-    std::string token;
-    reader.PeekToken(token);
-    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
-        std::string name = token;
+    TTokens tokens(reader);
+    const std::string* token = &tokens.Peek();
+    while (!Is(*token, ">") && !Is(*token, "/>") && !IsEnd(*token)) {
+        std::string name = *token;
         if (!IsIdentStart(name))
             reader.Error("identifier expected.");
-        reader.ReadToken(token);
+        token = &tokens.Read();
         std::string value;
-        if (!Is(token, "=")) {
+        if (!Is(*token, "=")) {
             reader.Error("expected \"=\"");
         } else {
-            reader.ReadToken(token);
+            token = &tokens.Read();
             // A value may be quoted either way; the writer always uses quotation marks.
-            std::string_view quoted = token;
+            std::string_view quoted = *token;
             if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
                 quoted = quoted.substr(1, quoted.size() - 2);
             AppendUnescapedXMLText(value, quoted);
         }
-        reader.ReadToken(token);
+        token = &tokens.Read();
         Add(std::move(name), std::move(value));
     }
 }
@@ -454,40 +483,42 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
 void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
     TSharingScope sharing;
-    std::string token;
-    auto next = [&] { reader.ReadToken(token); };
+    TTokens tokens(reader);
+    const std::string* token = nullptr;
+    auto next = [&] { token = &tokens.Read(); };
+    auto peek = [&] { token = &tokens.Peek(); };
     auto skipProcessingInstructions = [&] {
-        while (Is(token, "<?")) {
+        while (Is(*token, "<?")) {
             do
                 next();
-            while (!Is(token, "?>") && !IsEnd(token));
+            while (!Is(*token, "?>") && !IsEnd(*token));
             next();
         }
     };
     auto expect = [&](std::string_view expected) {
-        if (!Is(token, expected))
-            reader.Error(Expecting(expected, token));
+        if (!Is(*token, expected))
+            reader.Error(Expecting(expected, *token));
         else
             next();
     };
 
-    reader.PeekToken(token);
+    peek();
     skipProcessingInstructions();
-    RefuseDeclaration(reader, token);
-    if (!Is(token, "<")) {
-        reader.Error(Expecting("<", token));
+    RefuseDeclaration(reader, *token);
+    if (!Is(*token, "<")) {
+        reader.Error(Expecting("<", *token));
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(token))
+    if (FName.empty() && !IsIdentStart(*token))
         reader.Error("Identifier expected.");
-    FName = token;
+    FName = *token;
     next();
-    if (!Is(token, ">") && !Is(token, "/>")) {
+    if (!Is(*token, ">") && !Is(*token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
-        reader.PeekToken(token);
+        peek();
     }
-    if (Is(token, "/>")) {
+    if (Is(*token, "/>")) {
         next();
         return;
     }
@@ -501,21 +532,21 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
             DropTrailingLayout(FText);
         textEndsHere = false;
     };
-    while (!Is(token, "</") && !IsEnd(token)) {
-        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
+    while (!Is(*token, "</") && !IsEnd(*token)) {
+        if (Is(*token, "<![CDATA[") || Is(*token, "<!--") || Is(*token, "<"))
             dropLayout();
-        if (Is(token, "<![CDATA[")) {
+        if (Is(*token, "<![CDATA[")) {
             AddCDataSection({})->ReadFrom(reader);
             next();
-        } else if (Is(token, "<!--")) {
+        } else if (Is(*token, "<!--")) {
             AddComment({})->ReadFrom(reader);
             next();
-        } else if (Is(token, "<")) {
+        } else if (Is(*token, "<")) {
             AddChild({}, {})->ReadFrom(reader);
-            reader.PeekToken(token);
+            peek();
         } else {
-            RefuseDeclaration(reader, token);
-            AppendUnescapedXMLText(FText, token);
+            RefuseDeclaration(reader, *token);
+            AppendUnescapedXMLText(FText, *token);
             textEndsHere = true;
             next();
         }

@@ -77,8 +77,9 @@ public:
     void Flush() override;
 
     // Input tokens.
-    void ReadToken(std::string& token) override;
-    void PeekToken(std::string& token) override;
+    // Final: the element tree reads a text serializer's tokens in place, as these would give them.
+    void ReadToken(std::string& token) final;
+    void PeekToken(std::string& token) final;
     void ReadRestOfLine(std::string& text) override;
     // Sends the error text to the debugger output and raises EPortalServiceError with it.
     void Error(std::string_view message) override;
