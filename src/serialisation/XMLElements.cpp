@@ -19,7 +19,10 @@ bool Is(const std::string& token, std::string_view text) {
 // its token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken.
 class TTokens {
 public:
-    explicit TTokens(TSerializer& reader) : FReader(reader), FText(dynamic_cast<TXMLTextSerializer*>(&reader)) {}
+    explicit TTokens(TSerializer& reader)
+        : FReader(reader), FText(reader.ClassType()->InheritsFrom(&TXMLTextSerializer::ClassInfo)
+                                     ? static_cast<TXMLTextSerializer*>(&reader)
+                                     : nullptr) {}
     const std::string& Read() {
         if (FText) {
             FText->NextToken();

@@ -193,20 +193,10 @@ void TXMLTextSerializer::ReadNextLine() {
         DebugOutputText(">>" + FLine);
 }
 
-void TXMLTextSerializer::NextChar() {
-    if (FPosition > FLine.size()) {
-        ReadNextLine();
-        FPosition = 1;
-        FCurrent = '\n';
-        return;
-    }
-    FCurrent = FLine[FPosition - 1];
-    ++FPosition;
-}
-
-void TXMLTextSerializer::TakeChar() {
-    FToken += FCurrent;
-    NextChar();
+void TXMLTextSerializer::StartNextLine() {
+    ReadNextLine();
+    FPosition = 1;
+    FCurrent = '\n';
 }
 
 template <class Pred>

@@ -94,8 +94,16 @@ public:
     void WriteStrings(std::string_view name, const TTextList& texts) override;
 
     // The tokenizer and the streaming steps.
-    void NextChar();
-    void TakeChar();
+    void NextChar() {
+        if (FPosition > FLine.size())
+            return StartNextLine();
+        FCurrent = FLine[FPosition - 1];
+        ++FPosition;
+    }
+    void TakeChar() {
+        FToken += FCurrent;
+        NextChar();
+    }
     void ReadUntil(std::string_view terminator);
     void NextToken();
     void Expect(std::string_view token);
@@ -121,6 +129,8 @@ protected:
 private:
     // The next line through ReadLine; the end of input becomes the line holding kEndOfInput.
     void ReadNextLine();
+    // NextChar at the end of the current line: the line break, then the next line.
+    void StartNextLine();
     // The character `ahead` places after Current in the current line; 0 past its end.
     char Ahead(size_t ahead) const;
     // TakeChar, or NextChar, while the current character answers pred.
