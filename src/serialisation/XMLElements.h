@@ -95,7 +95,7 @@ public:
     std::string GetAttributeValue(std::string_view name) const;
     // Parses the attribute text into the attributes (created when needed); nothing for empty text.
     void SetAttributesText(std::string_view text);
-    // The element's own attributes (a list it shares with other parsed elements is copied first).
+    // The element's own attributes (a list it shares with other elements is copied first).
     TXMLAttributes* GetAttributes() const;
 
     const std::string& GetName() const { return FName; }
@@ -147,7 +147,8 @@ private:
     // found[index], or a child appended under the name (and added to found) when there are fewer.
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
-    // Parsed elements with equal attributes share one list; a change copies it first.
+    // Elements parsed or written in one call with equal attributes share one list; a change
+    // copies it first.
     mutable std::shared_ptr<TXMLAttributes> FAttributes;
     // Absent until the first child (most elements are leaves).
     std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;

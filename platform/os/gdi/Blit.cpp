@@ -138,8 +138,8 @@ void DetachSource(TSourceView& view) {
 // Replaces the view by an intermediate 32-bit picture of the whole blit rectangle, computed by
 // area averaging (HALFTONE) or by combining every source pixel a destination pixel covers with AND
 // (BLACKONWHITE) or OR (WHITEONBLACK).
-// With `direct`, a HALFTONE view averages its rows on demand instead (the blit then reads it in
-// rows of increasing u only).
+// With `direct`, a HALFTONE view averages its rows on demand instead, so the blit must read it in
+// runs along rows.
 void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw, int sh, bool mirrorX,
               bool mirrorY, int mode, int fullW, int fullH, int offU, int offV, bool direct);
 
