@@ -1,7 +1,7 @@
 // The round trip of a large answer of the component library: 20,000 permission records in their
 // result list written into an element tree, the tree to XML text, the text parsed back into a tree
 // and the records read from it. The parse is set against the XML peer parsing the same text in
-// the same run: ratio_pugixml is our parse speed over the peer's (aim: at least 0.25).
+// the same run: ratio_pugixml is our parse time over the peer's (lower is better).
 #include "portal/PortalLibrary.h"
 #include "portal/Portal_ULB_Lists.h"
 #include "serialisation/XMLElements.h"
@@ -81,7 +81,7 @@ void BM_PermissionDataRoundTrip(benchmark::State& state) {
     }
     state.counters["records"] = kRecords;
     state.counters["text_bytes"] = static_cast<double>(bytes);
-    state.counters["ratio_pugixml"] = ourParse > 0 ? peerParse / ourParse : 0;
+    state.counters["ratio_pugixml"] = peerParse > 0 ? ourParse / peerParse : 0;
     state.SetItemsProcessed(state.iterations() * kRecords);
     FinalizePortalLibrary();
 }

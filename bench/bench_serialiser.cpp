@@ -1,12 +1,21 @@
 // Throughput of the XML form: a list of wide records written as XML text and read back, through
-// the streaming writer and reader, and as a portal result list through the element tree.
+// the streaming writer and reader, and as a portal result list through the element tree. The
+// 20,000-record document is also parsed by the XML peer in the same run; the figures are our time
+// divided by the peer's parse of the same text (lower is better): ratio_pugixml for the parse into
+// the element tree, ratio_pugixml_records for the streaming read into records and
+// ratio_pugixml_round_trip for records to tree to text and back; tree_bytes_per_text_byte is the
+// heap the parsed tree holds over the text's length.
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -186,6 +195,98 @@ void BM_ResultListRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ResultListRead)->Arg(100)->Arg(1000);
+
+constexpr int kLargeDocument = 20000;
+
+using TClock = std::chrono::steady_clock;
+
+template <class Fn>
+double Seconds(Fn&& fn) {
+    const auto begin = TClock::now();
+    fn();
+    return std::chrono::duration<double>(TClock::now() - begin).count();
+}
+
+double PeerParse(const std::string& text) {
+    return Seconds([&] {
+        pugi::xml_document document;
+        if (!document.load_buffer(text.data(), text.size()))
+            std::abort();
+        benchmark::DoNotOptimize(document.first_child());
+    });
+}
+
+void BM_TreeParseVsPugixml(benchmark::State& state) {
+    const std::string text = WriteTree(MakeResult(kLargeDocument));
+    double ours = 0, peer = 0, treeBytes = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto root = TXMLElement::Create();
+        ours += Seconds([&] {
+            auto in = TXMLStringSerializer::Create(text);
+            root->ReadFrom(*in);
+        });
+        treeBytes = static_cast<double>(mallinfo2().uordblks - before);
+        root.reset();
+        peer += PeerParse(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+    state.counters["tree_bytes_per_text_byte"] = treeBytes / static_cast<double>(text.size());
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
+    state.counters["ratio_pugixml"] = ours / std::max(peer, 1e-12);
+}
+BENCHMARK(BM_TreeParseVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StreamReadVsPugixml(benchmark::State& state) {
+    auto list = MakeRecords(kLargeDocument);
+    const std::string text = WriteStream(*list);
+    auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
+    for (int i = 0; i < kLargeDocument; ++i)
+        target->AddNew();
+    double ours = 0, peer = 0;
+    for (auto _ : state) {
+        ours += Seconds([&] {
+            auto in = TXMLStringSerializer::Create(text);
+            for (int i = 0; i < kLargeDocument; ++i)
+                in->ReadObject("Record", target->GetItem(i));
+        });
+        peer += PeerParse(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
+    state.counters["ratio_pugixml_records"] = ours / std::max(peer, 1e-12);
+}
+BENCHMARK(BM_StreamReadVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Records to tree to text and back to records, against the peer parsing the text.
+void BM_RoundTripVsPugixml(benchmark::State& state) {
+    const auto result = MakeResult(kLargeDocument);
+    double ours = 0, peer = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text;
+        ours += Seconds([&] {
+            text = WriteTree(result);
+            auto root = TXMLElement::Create();
+            auto in = TXMLStringSerializer::Create(text);
+            root->ReadFrom(*in);
+            auto back = TResult_GetBCH_WideRecords::Create();
+            PortalSelf(back.get())->ReadFrom(*root);
+            benchmark::DoNotOptimize(back.get());
+        });
+        bytes = text.size();
+        peer += PeerParse(text);
+    }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
+    state.counters["ratio_pugixml_round_trip"] = ours / std::max(peer, 1e-12);
+}
+BENCHMARK(BM_RoundTripVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace gorvik

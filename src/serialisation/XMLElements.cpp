@@ -10,6 +10,43 @@ bool IsEnd(const std::string& token) {
     return token.size() == 1 && token[0] == kEndOfInput;
 }
 
+// Token comparison without measuring the literal each time.
+bool Is(const std::string& token, std::string_view text) {
+    return std::string_view(token) == text;
+}
+
+// The tokens of a reader: a text serializer's own token by reference, any other reader's through
+// its token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken.
+class TTokens {
+public:
+    explicit TTokens(TSerializer& reader)
+        : FReader(reader), FText(reader.ClassType()->InheritsFrom(&TXMLTextSerializer::ClassInfo)
+                                     ? static_cast<TXMLTextSerializer*>(&reader)
+                                     : nullptr) {}
+    const std::string& Read() {
+        if (FText) {
+            FText->NextToken();
+            return FText->GetToken();
+        }
+        FReader.ReadToken(FCopy);
+        return FCopy;
+    }
+    const std::string& Peek() {
+        if (FText) {
+            if (FText->GetToken().empty())
+                FText->NextToken();
+            return FText->GetToken();
+        }
+        FReader.PeekToken(FCopy);
+        return FCopy;
+    }
+
+private:
+    TSerializer& FReader;
+    TXMLTextSerializer* FText;
+    std::string FCopy;
+};
+
 bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
@@ -31,9 +68,9 @@ std::string EscapeAttributeValue(std::string_view value) {
     return out;
 }
 
-std::string LocalNameOf(std::string_view name) {
+std::string_view LocalNameOf(std::string_view name) {
     const size_t colon = name.find(':');
-    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 // Lines as a text list sees them: split at CR LF, LF or CR; a final line end adds no empty line.
@@ -59,6 +96,13 @@ size_t LeadingBlankRun(std::string_view line) {
     return n;
 }
 
+// Takes off a final line break and the blanks and tabs behind it.
+void DropTrailingLayout(std::string& text) {
+    const size_t lineBreak = text.find_last_not_of(" \t");
+    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
+        text.erase(lineBreak);
+}
+
 // The nesting depth of the element being parsed on this thread.
 thread_local int tNesting = 0;
 
@@ -77,6 +121,72 @@ public:
     TNestingGuard(const TNestingGuard&) = delete;
     TNestingGuard& operator=(const TNestingGuard&) = delete;
 };
+
+// The attribute lists of one parse or one write of an object into a tree, so that elements with
+// equal attributes (a type attribute on every field, say) hold one list between them. Set by the
+// outermost call; lists made from an attribute text are kept with that text.
+struct TSharing {
+    static constexpr size_t kMaxLists = 32;
+    std::unique_ptr<TXMLAttributes> Scratch; // what the element being parsed has, until it is matched
+    std::vector<std::shared_ptr<TXMLAttributes>> Lists;
+    std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Texts;
+};
+
+thread_local TSharing* tSharing = nullptr;
+
+class TSharingScope {
+public:
+    TSharingScope() : FOuter(tSharing == nullptr) {
+        if (FOuter)
+            tSharing = &FSharing;
+    }
+    ~TSharingScope() {
+        if (FOuter)
+            tSharing = nullptr;
+    }
+    TSharingScope(const TSharingScope&) = delete;
+    TSharingScope& operator=(const TSharingScope&) = delete;
+
+private:
+    bool FOuter;
+    TSharing FSharing;
+};
+
+std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
+    if (!tSharing) {
+        std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
+        read->ReadFrom(reader);
+        return read;
+    }
+    if (!tSharing->Scratch)
+        tSharing->Scratch = TXMLAttributes::Create();
+    TXMLAttributes& scratch = *tSharing->Scratch;
+    scratch.Clear();
+    scratch.ReadFrom(reader);
+    for (const auto& list : tSharing->Lists)
+        if (*list == scratch)
+            return list;
+    std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
+    for (int i = 0; i < scratch.GetCount(); ++i)
+        read->Add(scratch.GetItem(i).Name, scratch.GetItem(i).Value);
+    if (tSharing->Lists.size() < TSharing::kMaxLists)
+        tSharing->Lists.push_back(read);
+    return read;
+}
+
+// The list of an attribute text within the current scope; null outside one.
+std::shared_ptr<TXMLAttributes> SharedAttributesOf(std::string_view text) {
+    if (!tSharing)
+        return nullptr;
+    for (const auto& [known, list] : tSharing->Texts)
+        if (known == text)
+            return list;
+    std::shared_ptr<TXMLAttributes> list = TXMLAttributes::Create();
+    list->Parse(text);
+    if (tSharing->Texts.size() < TSharing::kMaxLists)
+        tSharing->Texts.emplace_back(std::string(text), list);
+    return list;
+}
 
 // A document type or entity declaration is never expanded: it is an error.
 void RefuseDeclaration(TSerializer& reader, const std::string& token) {
@@ -108,6 +218,10 @@ const TXMLAttribute& TXMLAttributes::GetItem(int index) const {
     return FItems[static_cast<size_t>(index)];
 }
 
+bool TXMLAttributes::operator==(const TXMLAttributes& other) const {
+    return FItems == other.FItems;
+}
+
 void TXMLAttributes::Clear() {
     FItems.clear();
 }
@@ -118,15 +232,18 @@ void TXMLAttributes::Add(std::string name, std::string value) {
 
 void TXMLAttributes::Parse(std::string_view text) {
     Clear();
-    std::string rest(text);
-    while (!rest.empty()) {
-        std::string value = SplitAtChar(rest, ' ');
+    while (!text.empty()) {
+        const size_t blank = text.find(' ');
+        std::string_view value = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
         if (value.empty())
             continue;
-        std::string name = SplitAtChar(value, '=');
+        const size_t equals = value.find('=');
+        const std::string_view name = value.substr(0, equals);
+        value = equals == std::string_view::npos ? std::string_view() : value.substr(equals + 1);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        Add(std::move(name), std::move(value));
+        Add(std::string(name), std::string(value));
     }
 }
 
@@ -157,24 +274,26 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
-    std::string token;
-    reader.PeekToken(token);
-    while (token != ">" && token != "/>" && !IsEnd(token)) {
-        std::string name = token;
+    TTokens tokens(reader);
+    const std::string* token = &tokens.Peek();
+    while (!Is(*token, ">") && !Is(*token, "/>") && !IsEnd(*token)) {
+        std::string name = *token;
         if (!IsIdentStart(name))
             reader.Error("identifier expected.");
-        reader.ReadToken(token);
+        token = &tokens.Read();
         std::string value;
-        if (token != "=") {
+        if (!Is(*token, "=")) {
             reader.Error("expected \"=\"");
         } else {
-            reader.ReadToken(token);
-            value = token;
+            token = &tokens.Read();
+            // A value may be quoted either way; the writer always uses quotation marks.
+            std::string_view quoted = *token;
+            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
+                quoted = quoted.substr(1, quoted.size() - 2);
+            AppendUnescapedXMLText(value, quoted);
         }
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        reader.ReadToken(token);
-        Add(std::move(name), UnescapeXMLText(value));
+        token = &tokens.Read();
+        Add(std::move(name), std::move(value));
     }
 }
 
@@ -203,16 +322,33 @@ void TXMLElement::Clear() {
     FAttributes.reset();
 }
 
-TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
-    const std::string_view cut = name.substr(0, name.find(' '));
-    if (cut.empty() || !FChildren || index < 0)
-        return nullptr;
-    const bool wholeName = cut.find(':') != std::string_view::npos;
-    for (const auto& child : *FChildren) {
-        const bool match = wholeName ? child->FName == cut : LocalNameOf(child->FName) == cut;
-        if (match && index-- == 0)
-            return child.get();
+namespace {
+
+// Whether a child's name answers a lookup name (already cut at its first blank): a name with ":"
+// is compared with whole names, otherwise with local names.
+class TChildNameMatch {
+public:
+    explicit TChildNameMatch(std::string_view name)
+        : FCut(name.substr(0, name.find(' '))), FWholeName(FCut.find(':') != std::string_view::npos) {}
+    bool Empty() const { return FCut.empty(); }
+    bool operator()(std::string_view childName) const {
+        return FWholeName ? childName == FCut : LocalNameOf(childName) == FCut;
     }
+
+private:
+    std::string_view FCut;
+    bool FWholeName;
+};
+
+} // namespace
+
+TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
+    const TChildNameMatch match(name);
+    if (match.Empty() || !FChildren || index < 0)
+        return nullptr;
+    for (const auto& child : *FChildren)
+        if (match(child->FName) && index-- == 0)
+            return child.get();
     return nullptr;
 }
 
@@ -220,11 +356,19 @@ TXMLElement* TXMLElement::FindChild(std::string_view name) const {
     return FindChild(name, 0);
 }
 
+std::vector<TXMLElement*> TXMLElement::ChildrenNamed(std::string_view name) const {
+    std::vector<TXMLElement*> found;
+    const TChildNameMatch match(name);
+    if (match.Empty() || !FChildren)
+        return found;
+    for (const auto& child : *FChildren)
+        if (match(child->FName))
+            found.push_back(child.get());
+    return found;
+}
+
 int TXMLElement::CountChildren(std::string_view name) const {
-    int count = 0;
-    while (FindChild(name, count))
-        ++count;
-    return count;
+    return static_cast<int>(ChildrenNamed(name).size());
 }
 
 TXMLElement* TXMLElement::GetChild(int index) const {
@@ -240,14 +384,14 @@ std::string TXMLElement::GetChildText(std::string_view name) const {
 
 TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
     if (!FChildren)
-        FChildren.emplace();
+        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
     FChildren->push_back(std::move(child));
     return FChildren->back().get();
 }
 
 void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
     if (!FChildren)
-        FChildren.emplace();
+        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
     if (TXMLElement* child = FindChild(name)) {
         child->FText = text;
         return;
@@ -286,13 +430,26 @@ std::string TXMLElement::GetAttributeValue(std::string_view name) const {
 void TXMLElement::SetAttributesText(std::string_view text) {
     if (text.empty())
         return;
-    if (!FAttributes)
+    if (!FAttributes) {
+        if ((FAttributes = SharedAttributesOf(text)))
+            return;
         FAttributes = TXMLAttributes::Create();
-    FAttributes->Parse(text);
+    }
+    GetAttributes()->Parse(text);
+}
+
+TXMLAttributes* TXMLElement::GetAttributes() const {
+    if (FAttributes && FAttributes.use_count() > 1) {
+        std::shared_ptr<TXMLAttributes> own = TXMLAttributes::Create();
+        for (int i = 0; i < FAttributes->GetCount(); ++i)
+            own->Add(FAttributes->GetItem(i).Name, FAttributes->GetItem(i).Value);
+        FAttributes = std::move(own);
+    }
+    return FAttributes.get();
 }
 
 std::string TXMLElement::LocalName() const {
-    return LocalNameOf(FName);
+    return std::string(LocalNameOf(FName));
 }
 
 // ---- TXMLElement: XML text --------------------------------------------------------------------
@@ -328,63 +485,78 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
 
 void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
-    std::string token;
-    auto next = [&] { reader.ReadToken(token); };
+    TSharingScope sharing;
+    TTokens tokens(reader);
+    const std::string* token = nullptr;
+    auto next = [&] { token = &tokens.Read(); };
+    auto peek = [&] { token = &tokens.Peek(); };
     auto skipProcessingInstructions = [&] {
-        while (token == "<?") {
+        while (Is(*token, "<?")) {
             do
                 next();
-            while (token != "?>" && !IsEnd(token));
+            while (!Is(*token, "?>") && !IsEnd(*token));
             next();
         }
     };
     auto expect = [&](std::string_view expected) {
-        if (token != expected)
-            reader.Error(Expecting(expected, token));
+        if (!Is(*token, expected))
+            reader.Error(Expecting(expected, *token));
         else
             next();
     };
 
-    reader.PeekToken(token);
+    peek();
     skipProcessingInstructions();
-    RefuseDeclaration(reader, token);
-    if (token != "<") {
-        reader.Error(Expecting("<", token));
+    RefuseDeclaration(reader, *token);
+    if (!Is(*token, "<")) {
+        reader.Error(Expecting("<", *token));
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(token))
+    if (FName.empty() && !IsIdentStart(*token))
         reader.Error("Identifier expected.");
-    FName = token;
+    FName = *token;
     next();
-    if (token != ">" && token != "/>") {
-        FAttributes = TXMLAttributes::Create();
-        FAttributes->ReadFrom(reader);
-        reader.PeekToken(token);
+    if (!Is(*token, ">") && !Is(*token, "/>")) {
+        FAttributes = ReadSharedAttributes(reader);
+        peek();
     }
-    if (token == "/>") {
+    if (Is(*token, "/>")) {
         next();
         return;
     }
     next();
     skipProcessingInstructions();
-    while (token != "</" && !IsEnd(token)) {
-        if (token == "<![CDATA[") {
+    // The writer ends an element's text with a line break and the indentation of what follows it;
+    // that layout is no part of the text, or every save and reload would add another line.
+    bool textEndsHere = false;
+    auto dropLayout = [&] {
+        if (textEndsHere)
+            DropTrailingLayout(FText);
+        textEndsHere = false;
+    };
+    while (!Is(*token, "</") && !IsEnd(*token)) {
+        if (Is(*token, "<![CDATA[") || Is(*token, "<!--") || Is(*token, "<"))
+            dropLayout();
+        if (Is(*token, "<![CDATA[")) {
             AddCDataSection({})->ReadFrom(reader);
             next();
-        } else if (token == "<!--") {
+        } else if (Is(*token, "<!--")) {
             AddComment({})->ReadFrom(reader);
             next();
-        } else if (token == "<") {
+        } else if (Is(*token, "<")) {
             AddChild({}, {})->ReadFrom(reader);
-            reader.PeekToken(token);
+            peek();
         } else {
-            RefuseDeclaration(reader, token);
-            FText += UnescapeXMLText(token);
+            RefuseDeclaration(reader, *token);
+            AppendUnescapedXMLText(FText, *token);
+            textEndsHere = true;
             next();
         }
         skipProcessingInstructions();
     }
+    if (FChildren)
+        dropLayout();
     expect("</");
     expect(FName);
     expect(">");
@@ -465,6 +637,7 @@ void TXMLElement::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLElement::WriteString(std::string_view name, std::string_view text) {
+    TSharingScope sharing;
     if (text == NullMarker)
         return;
     if (name == kListItem)
@@ -486,6 +659,7 @@ void TXMLElement::ReadObject(std::string_view name, TSerializable* object) {
 }
 
 void TXMLElement::WriteObject(std::string_view name, TSerializable* object) {
+    TSharingScope sharing;
     if (!object)
         return;
     object->WriteTo(*FoundOrAdded(name));
@@ -524,6 +698,7 @@ std::string TXMLElement::TypedName(std::string_view name, const TSerializable* o
 }
 
 void TXMLElement::WriteTypedObject(std::string_view name, TSerializable* object) {
+    TSharingScope sharing;
     if (!object)
         return;
     TXMLElement* child = FoundOrAdded(TypedName(name, object));
@@ -532,6 +707,7 @@ void TXMLElement::WriteTypedObject(std::string_view name, TSerializable* object)
 }
 
 void TXMLElement::WriteList(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
     TXMLElement* wrapper = FoundOrAdded(name);
@@ -574,42 +750,53 @@ void ReadAndAdd(TSerializableList& list, TSerializableClass itemClass, TXMLEleme
 
 } // namespace
 
+// The repeated elements of a name are found in one pass, so reading or writing n of them takes
+// time in proportion to n.
+
 void TXMLElement::ReadRepeated(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
     list->ClearAndFree();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i)
-        ReadAndAdd(*list, list->GetItemClass(), *FindChild(name, i));
+    for (TXMLElement* child : ChildrenNamed(name))
+        ReadAndAdd(*list, list->GetItemClass(), *child);
+}
+
+TXMLElement* TXMLElement::NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name) {
+    if (index < found.size())
+        return found[index];
+    TXMLElement* child = AddChild(name, {});
+    found.push_back(child);
+    return child;
 }
 
 void TXMLElement::WriteRepeated(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (int i = 0; i < list->GetCount(); ++i)
         if (TSerializable* item = list->GetItem(i))
-            item->WriteTo(*FoundOrAdded(name, i));
+            item->WriteTo(*NthOrAdded(found, static_cast<size_t>(i), name));
 }
 
 void TXMLElement::ReadRepeatedTyped(std::string_view name, TSerializableList* list) {
     if (!list)
         return;
     list->ClearAndFree();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i) {
-        TXMLElement* child = FindChild(name, i);
+    for (TXMLElement* child : ChildrenNamed(name))
         ReadAndAdd(*list, ClassFromType(child, list->GetItemClass()), *child);
-    }
 }
 
 void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* list) {
+    TSharingScope sharing;
     if (!list)
         return;
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (int i = 0; i < list->GetCount(); ++i) {
         TSerializable* item = list->GetItem(i);
         if (!item)
             continue;
-        TXMLElement* child = FoundOrAdded(TypedName(name, item), i);
+        TXMLElement* child = NthOrAdded(found, static_cast<size_t>(i), TypedName(name, item));
         child->FTyped = true;
         item->WriteTo(*child);
     }
@@ -617,14 +804,14 @@ void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* l
 
 void TXMLElement::ReadStrings(std::string_view name, TTextList& texts) {
     texts.clear();
-    const int count = CountChildren(name);
-    for (int i = 0; i < count; ++i)
-        texts.push_back(FindChild(name, i)->FText);
+    for (const TXMLElement* child : ChildrenNamed(name))
+        texts.push_back(child->FText);
 }
 
 void TXMLElement::WriteStrings(std::string_view name, const TTextList& texts) {
+    std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (size_t i = 0; i < texts.size(); ++i)
-        FoundOrAdded(name, static_cast<int>(i))->FText = texts[i];
+        NthOrAdded(found, i, name)->FText = texts[i];
 }
 
 void TXMLElement::WriteStringList(std::string_view name, const TTextList& texts) {

@@ -40,6 +40,7 @@ public:
 
     int GetCount() const { return static_cast<int>(FItems.size()); }
     const TXMLAttribute& GetItem(int index) const;
+    bool operator==(const TXMLAttributes& other) const;
 
 protected:
     TXMLAttributes() = default;
@@ -47,6 +48,10 @@ protected:
 private:
     std::vector<TXMLAttribute> FItems;
 };
+
+inline bool operator==(const TXMLAttribute& a, const TXMLAttribute& b) {
+    return a.Name == b.Name && a.Value == b.Value;
+}
 
 GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLAttributes, TSerializable);
 
@@ -68,10 +73,12 @@ public:
     TXMLElement* FindChild(std::string_view name) const;
     TXMLElement* FindChild(std::string_view name, int index) const;
     int CountChildren(std::string_view name) const;
+    // Every child FindChild(name, i) finds, in order, found in one pass.
+    std::vector<TXMLElement*> ChildrenNamed(std::string_view name) const;
     int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
     // EListError when out of range.
     TXMLElement* GetChild(int index) const;
-    bool HasChildrenList() const { return FChildren.has_value(); }
+    bool HasChildrenList() const { return FChildren != nullptr; }
 
     const std::string& GetText() const { return FText; }
     void SetText(std::string_view text) { FText = text; }
@@ -88,7 +95,8 @@ public:
     std::string GetAttributeValue(std::string_view name) const;
     // Parses the attribute text into the attributes (created when needed); nothing for empty text.
     void SetAttributesText(std::string_view text);
-    TXMLAttributes* GetAttributes() const { return FAttributes.get(); }
+    // The element's own attributes (a list it shares with other elements is copied first).
+    TXMLAttributes* GetAttributes() const;
 
     const std::string& GetName() const { return FName; }
     // The part of Name after its first ":", or the whole name.
@@ -136,9 +144,14 @@ private:
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);
     static std::string TypedName(std::string_view name, const TSerializable* object);
     TXMLElement* FoundOrAdded(std::string_view name, int index = 0);
+    // found[index], or a child appended under the name (and added to found) when there are fewer.
+    TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
-    std::unique_ptr<TXMLAttributes> FAttributes;
-    std::optional<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
+    // Elements parsed or written in one call with equal attributes share one list; a change
+    // copies it first.
+    mutable std::shared_ptr<TXMLAttributes> FAttributes;
+    // Absent until the first child (most elements are leaves).
+    std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
     std::string FText;
     std::string FName;
     TXMLElement* FParent = nullptr;

@@ -58,30 +58,38 @@ std::string EscapeXMLText(std::string_view text) {
 }
 
 std::string UnescapeXMLText(std::string_view text) {
+    std::string out;
+    AppendUnescapedXMLText(out, text);
+    return out;
+}
+
+void AppendUnescapedXMLText(std::string& out, std::string_view text) {
     static constexpr struct {
         std::string_view Entity;
         char Character;
     } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    std::string out;
-    out.reserve(text.size());
+    out.reserve(out.size() + text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '&') {
-            bool decoded = false;
-            for (const auto& e : kEntities) {
-                if (text.substr(i, e.Entity.size()) == e.Entity) {
-                    out += e.Character;
-                    i += e.Entity.size();
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded)
-                continue;
+        const size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(text, i);
+            return;
         }
-        out += text[i++];
+        out.append(text, i, amp - i);
+        i = amp;
+        bool decoded = false;
+        for (const auto& e : kEntities) {
+            if (text.substr(i, e.Entity.size()) == e.Entity) {
+                out += e.Character;
+                i += e.Entity.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+            out += text[i++];
     }
-    return out;
 }
 
 // ---- Debugger output --------------------------------------------------------------------------
@@ -185,20 +193,48 @@ void TXMLTextSerializer::ReadNextLine() {
         DebugOutputText(">>" + FLine);
 }
 
-void TXMLTextSerializer::NextChar() {
-    if (FPosition > FLine.size()) {
-        ReadNextLine();
-        FPosition = 1;
-        FCurrent = '\n';
-        return;
-    }
-    FCurrent = FLine[FPosition - 1];
-    ++FPosition;
+void TXMLTextSerializer::StartNextLine() {
+    ReadNextLine();
+    FPosition = 1;
+    FCurrent = '\n';
 }
 
-void TXMLTextSerializer::TakeChar() {
-    FToken += FCurrent;
-    NextChar();
+template <class Pred>
+void TXMLTextSerializer::TakeWhile(Pred pred) {
+    // Whole runs of the current line are taken at once; the result is that of TakeChar per
+    // character.
+    while (pred(FCurrent)) {
+        FToken += FCurrent;
+        const size_t from = FPosition - 1, end = FLine.size();
+        size_t to = from;
+        while (to < end && pred(FLine[to]))
+            ++to;
+        FToken.append(FLine, from, to - from);
+        if (to < end) {
+            FCurrent = FLine[to];
+            FPosition = to + 2;
+            return;
+        }
+        FPosition = end + 1;
+        NextChar();
+    }
+}
+
+template <class Pred>
+void TXMLTextSerializer::SkipWhile(Pred pred) {
+    while (pred(FCurrent)) {
+        const size_t from = FPosition - 1, end = FLine.size();
+        size_t to = from;
+        while (to < end && pred(FLine[to]))
+            ++to;
+        if (to < end) {
+            FCurrent = FLine[to];
+            FPosition = to + 2;
+            return;
+        }
+        FPosition = end + 1;
+        NextChar();
+    }
 }
 
 char TXMLTextSerializer::Ahead(size_t ahead) const {
@@ -240,18 +276,15 @@ void TXMLTextSerializer::NextToken() {
         return;
     }
     if (FInContent) {
-        while (IsWhitespace(FCurrent))
-            TakeChar();
+        TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
-            while (FCurrent != '<' && FCurrent != kEndOfInput)
-                TakeChar();
+            TakeWhile([](char c) { return c != '<' && c != kEndOfInput; });
             if (TraceTokens)
                 DebugOutputText("Markup = \"" + FToken + "\"");
             return;
         }
     } else {
-        while (IsWhitespace(FCurrent))
-            NextChar();
+        SkipWhile([](char c) { return IsWhitespace(c); });
     }
 
     switch (FCurrent) {
@@ -315,8 +348,7 @@ void TXMLTextSerializer::NextToken() {
         const char quote = FCurrent;
         TakeChar();
         if (!FInContent) {
-            while (FCurrent != quote && FCurrent != kEndOfInput)
-                TakeChar();
+            TakeWhile([quote](char c) { return c != quote && c != kEndOfInput; });
             if (FCurrent == quote)
                 TakeChar();
         }
@@ -324,16 +356,14 @@ void TXMLTextSerializer::NextToken() {
     }
     case '&':
         TakeChar();
-        while (FCurrent != ';' && !IsWhitespace(FCurrent) && FCurrent != kEndOfInput)
-            TakeChar();
+        TakeWhile([](char c) { return c != ';' && !IsWhitespace(c) && c != kEndOfInput; });
         if (FCurrent == ';')
             TakeChar();
         break;
     default:
         if (IsLetter(FCurrent) || FCurrent == '_') {
             TakeChar();
-            while (IsNameChar(FCurrent))
-                TakeChar();
+            TakeWhile([](char c) { return IsNameChar(c); });
         } else {
             TakeChar();
         }
@@ -460,7 +490,7 @@ void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& te
 // ---- Streaming reader -------------------------------------------------------------------------
 
 void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
-    const std::string tag = TagName(name);
+    const std::string_view tag = name.substr(0, name.find(' '));
     bool found = false;
     while (true) {
         SkipPIsAndComments();
@@ -479,7 +509,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
             Expect(">");
             std::string content;
             while (FToken != "<" && FToken != "</" && !IsEndOfInput()) {
-                content += UnescapeXMLText(FToken);
+                AppendUnescapedXMLText(content, FToken);
                 NextToken();
             }
             Expect("</");
@@ -500,7 +530,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLTextSerializer::FindObjectStart(std::string_view name) {
-    const std::string tag = TagName(name);
+    const std::string_view tag = name.substr(0, name.find(' '));
     while (true) {
         SkipPIsAndComments();
         SkipLineFeedTokens();

@@ -58,6 +58,8 @@ std::string EscapeXMLText(std::string_view text);
 // Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
 // (numeric references included) stays as it is.
 std::string UnescapeXMLText(std::string_view text);
+// Appends UnescapeXMLText (text) to out.
+void AppendUnescapedXMLText(std::string& out, std::string_view text);
 
 // The debugger output. Texts go out in pieces: a piece ends at a line break (CR, LF or CR LF,
 // dropped) or, past 200 characters, after the last blank among the first 201, or after exactly 200.
@@ -75,8 +77,9 @@ public:
     void Flush() override;
 
     // Input tokens.
-    void ReadToken(std::string& token) override;
-    void PeekToken(std::string& token) override;
+    // Final: the element tree reads a text serializer's tokens in place, as these would give them.
+    void ReadToken(std::string& token) final;
+    void PeekToken(std::string& token) final;
     void ReadRestOfLine(std::string& text) override;
     // Sends the error text to the debugger output and raises EPortalServiceError with it.
     void Error(std::string_view message) override;
@@ -91,8 +94,16 @@ public:
     void WriteStrings(std::string_view name, const TTextList& texts) override;
 
     // The tokenizer and the streaming steps.
-    void NextChar();
-    void TakeChar();
+    void NextChar() {
+        if (FPosition > FLine.size())
+            return StartNextLine();
+        FCurrent = FLine[FPosition - 1];
+        ++FPosition;
+    }
+    void TakeChar() {
+        FToken += FCurrent;
+        NextChar();
+    }
     void ReadUntil(std::string_view terminator);
     void NextToken();
     void Expect(std::string_view token);
@@ -118,8 +129,13 @@ protected:
 private:
     // The next line through ReadLine; the end of input becomes the line holding kEndOfInput.
     void ReadNextLine();
+    // NextChar at the end of the current line: the line break, then the next line.
+    void StartNextLine();
     // The character `ahead` places after Current in the current line; 0 past its end.
     char Ahead(size_t ahead) const;
+    // TakeChar, or NextChar, while the current character answers pred.
+    template <class Pred> void TakeWhile(Pred pred);
+    template <class Pred> void SkipWhile(Pred pred);
     void SkipLineFeedTokens();
 
     std::string FPendingLine;

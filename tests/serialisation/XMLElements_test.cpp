@@ -215,16 +215,56 @@ TEST_F(XMLElementsTest, ParsingCases) {
         Parse("<?xml version=\"1.0\"?>\r\n<a x=\"1\" y='2'>\r\n  <b>t &amp; &#65;</b>\r\n  <c/>\r\n</a>");
     EXPECT_EQ(tree->GetName(), "a");
     EXPECT_EQ(tree->GetAttributeValue("x"), "1");
-    EXPECT_EQ(tree->GetAttributeValue("y"), "'2'") << "a value in apostrophes keeps them";
+    EXPECT_EQ(tree->GetAttributeValue("y"), "2");
     EXPECT_EQ(tree->GetChildText("b"), "t & &#65;");
     ASSERT_NE(tree->FindChild("c"), nullptr);
     EXPECT_FALSE(tree->FindChild("c")->HasChildrenList());
     EXPECT_EQ(tree->GetText(), "") << "whitespace before a child is dropped";
 }
 
-TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreakAndIndentation) {
-    auto tree = Parse("<a>text\r\n    <b>1</b>\r\n</a>");
-    EXPECT_EQ(tree->GetText(), "text\n    ");
+TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreaksButNotTheLayoutBehindIt) {
+    auto tree = Parse("<a>text\r\n  more\r\n    <b>1</b>\r\n</a>");
+    EXPECT_EQ(tree->GetText(), "text\n  more");
+}
+
+// Saving and reloading gives back the same tree, so a second save writes the same text.
+TEST_F(XMLElementsTest, RoundTripsAreStable) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::string Saved;
+    } cases[] = {
+        {"text beside a child", "<a>t<b/></a>", Lines({"<a>t", "    <b />", "</a>"})},
+        {"text ending in blanks", "<a>t  <b/></a>", Lines({"<a>t  ", "    <b />", "</a>"})},
+        {"text ending in a line break", "<a>t\n\n<b/></a>", "<a>t\n\r\n    <b />\r\n</a>\r\n"},
+        {"text behind a child", "<a><b/>t\r\n</a>", Lines({"<a>t", "    <b />", "</a>"})},
+        {"text before a section", "<a>t<!--c--></a>", Lines({"<a>t", "    <!--", "    c", "    -->", "</a>"})},
+        {"attribute in apostrophes", "<a x='1'/>", Lines({"<a x=\"1\" />"})},
+        {"apostrophe inside quotation marks", "<a x=\"'\"/>", Lines({"<a x=\"'\" />"})},
+    };
+    for (const auto& c : cases) {
+        const std::string saved = TextOf(*Parse(c.Text));
+        EXPECT_EQ(saved, c.Saved) << c.Name;
+        EXPECT_EQ(TextOf(*Parse(saved)), saved) << c.Name;
+    }
+}
+
+// Elements parsed or written in one go with equal attributes share them until one of them
+// changes its own.
+TEST_F(XMLElementsTest, EqualAttributesChangeApart) {
+    auto tree = Parse("<r><a t=\"1\"/><b t=\"1\"/><c t=\"1\"/></r>");
+    tree->FindChild("a")->GetAttributes()->Add("u", "2");
+    tree->FindChild("b")->SetAttributesText("t=\"3\"");
+    EXPECT_EQ(TextOf(*tree), Lines({"<r>", "    <a t=\"1\" u=\"2\" />", "    <b t=\"3\" />", "    <c t=\"1\" />", "</r>"}));
+
+    auto list = TSerializableList::Create(&TTestPoint::ClassInfo, true);
+    list->AddNew();
+    list->AddNew();
+    auto written = TXMLElement::Create("w");
+    written->WriteRepeatedTyped("P", list.get());
+    written->FindChild("P", 0)->GetAttributes()->Add("u", "2");
+    EXPECT_EQ(written->FindChild("P", 0)->GetAttributes()->GetCount(), 2);
+    EXPECT_EQ(written->FindChild("P", 1)->GetAttributes()->GetCount(), 1);
 }
 
 TEST_F(XMLElementsTest, ParseErrors) {
@@ -390,6 +430,20 @@ TEST_F(XMLElementsTest, RepeatedElements) {
     back->ReadRepeated("P", plain.get());
     EXPECT_EQ(plain->GetCount(), 2) << "items freed and read again";
     plain->ClearAndFree();
+}
+
+TEST_F(XMLElementsTest, RepeatedElementsAmongOthersKeepTheirOrder) {
+    auto root = Parse("<r><S>a</S><n:S>b</n:S><T/><S>c</S></r>");
+    TTextList texts;
+    root->ReadStrings("S", texts);
+    EXPECT_EQ(texts, (TTextList{"a", "b", "c"}));
+    root->ReadStrings("n:S", texts);
+    EXPECT_EQ(texts, (TTextList{"b"}));
+    root->WriteStrings("S", {"x", "y", "z", "w"});
+    EXPECT_EQ(TextOf(*root), Lines({"<r>", "    <S>x</S>", "    <n:S>y</n:S>", "    <T />", "    <S>z</S>",
+                                    "    <S>w</S>", "</r>"}));
+    EXPECT_EQ(root->CountChildren("S"), 4);
+    EXPECT_EQ(root->ChildrenNamed("S")[3], root->FindChild("S", 3));
 }
 
 TEST_F(XMLElementsTest, TextLists) {

@@ -14,12 +14,17 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace os::gdi {
 
 namespace {
 
 enum class EConvert : uint8_t { None, MonoToColor, ColorToMono };
+
+class THalftone;
 
 struct TSourceView {
     std::shared_ptr<TSurface> Surface; // what the maps point into
@@ -29,6 +34,8 @@ struct TSourceView {
     uint32_t Zero = 0;     // colour of monochrome 0 bits (destination text colour)
     uint32_t One = 0;      // colour of monochrome 1 bits (destination background colour)
     uint32_t SourceBk = 0; // source background colour: the colour that becomes 1 in monochrome
+    // Set when the pixels are averaged on demand, row by row (logical coordinates, maps unused).
+    std::shared_ptr<THalftone> Halftone;
 };
 
 // The blit rectangle in the destination's logical coordinates.
@@ -131,12 +138,19 @@ void DetachSource(TSourceView& view) {
 // Replaces the view by an intermediate 32-bit picture of the whole blit rectangle, computed by
 // area averaging (HALFTONE) or by combining every source pixel a destination pixel covers with AND
 // (BLACKONWHITE) or OR (WHITEONBLACK).
+// With `direct`, a HALFTONE view averages its rows on demand instead, so the blit must read it in
+// runs along rows.
 void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw, int sh, bool mirrorX,
-              bool mirrorY, int mode, int fullW, int fullH, int offU, int offV);
+              bool mirrorY, int mode, int fullW, int fullH, int offU, int offV, bool direct);
+
+// Pixels u .. u + n - 1 of row v of an averaged view.
+void HalftoneRow(THalftone& halftone, int v, int u, int n, uint32_t* out);
 
 // Gathers n source pixels for the logical pixels starting at (u, v) and stepping by (du, dv),
 // converted into the destination's kind of pixel.
 void FetchSource(const TSourceView& view, int u, int v, int du, int dv, int n, uint32_t* out) {
+    if (view.Halftone)
+        return HalftoneRow(*view.Halftone, v, u, n, out);
     const TSurface& s = *view.Surface;
     WithFormat(s.Format(), [&](auto f) {
         using IO = TPixelIO<f()>;
@@ -178,7 +192,7 @@ void FetchSource(const TSourceView& view, int u, int v, int du, int dv, int n, u
 // The source pixels of a span when they are a plain run of a 32-bit source row that needs no
 // conversion, read in place; null otherwise.
 const uint32_t* SourceRun(const TSourceView& view, int u, int v, int du, int dv, int n) {
-    if (view.Convert != EConvert::None || view.Surface->Format() != EPixelFormat::Bgra32 || dv != 0 || du != 1 ||
+    if (view.Halftone || view.Convert != EConvert::None || view.Surface->Format() != EPixelFormat::Bgra32 || dv != 0 || du != 1 ||
         view.XMap[static_cast<size_t>(u + n - 1)] - view.XMap[static_cast<size_t>(u)] != n - 1)
         return nullptr;
     return reinterpret_cast<const uint32_t*>(view.Surface->Row(view.YMap[static_cast<size_t>(v)])) +
@@ -298,8 +312,11 @@ bool Prepare(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int 
     const bool colours = !out.Src->IsMono() && !out.Dest->IsMono();
     if (stretched && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK || (stretchMode == HALFTONE && colours))) {
         const TMapping& sm = out.Src->State.Map;
+        // Rows straight from the source are safe while the blit never writes what it reads.
+        const POINT step = out.Dest->State.Map.RowStep();
+        const bool direct = step.x == 1 && step.y == 0 && out.View.Surface != out.Dest->Surface;
         Resample(out.View, out.Rect, out.Src->SurfaceX(sx + sm.C), out.Src->SurfaceY(sy + sm.F), sw, sh, mirrorX, mirrorY,
-                 stretchMode, full.W, full.H, out.Rect.X - full.X, out.Rect.Y - full.Y);
+                 stretchMode, full.W, full.H, out.Rect.X - full.X, out.Rect.Y - full.Y, direct);
     } else if (out.View.Surface == out.Dest->Surface) {
         DetachSource(out.View);
     }
@@ -315,7 +332,11 @@ BOOL RunRop3(TBlitSetup& setup, DWORD rop) {
         return TRUE;
     const EPixelFormat format = dest.Surface->Format();
     std::vector<uint32_t> s, p;
+    // An averaged copy is written straight into the destination row.
+    const bool straight = setup.View.Halftone && index == 0xCC && format == EPixelFormat::Bgra32;
     ForEachBlitSpan(dest, setup.Rect, [&](uint8_t* row, int y, int x0, int n, int u, int v, int du, int dv) {
+        if (straight)
+            return HalftoneRow(*setup.View.Halftone, v, u, n, reinterpret_cast<uint32_t*>(row) + x0);
         s.resize(static_cast<size_t>(n));
         p.resize(static_cast<size_t>(n));
         if (setup.HasSource)
@@ -329,87 +350,173 @@ BOOL RunRop3(TBlitSetup& setup, DWORD rop) {
 
 // ---- Resampling -------------------------------------------------------------------------------
 
-// The source pixels one destination index reads, with their weights (area averaging: sum 65536).
-struct TTaps {
+// The source pixels each destination index reads, laid out flat: index i reads Index[j] with
+// Weight[j] for j from First[i] to First[i + 1]. Area weights sum to 65536 per index; AND and OR
+// read every covered pixel with weight 1.
+struct TFlatTaps {
+    std::vector<uint32_t> First{0};
     std::vector<int> Index;
-    std::vector<uint32_t> Weights;
+    std::vector<uint32_t> Weight;
+
+    size_t Count() const { return First.size() - 1; }
+    uint32_t Taps(size_t i) const { return First[i + 1] - First[i]; }
+
+    // Destination index i of n showing m source pixels that start at origin (surface
+    // coordinates, clamped to limit).
+    void Append(int i, int n, int m, int origin, int limit, bool average) {
+        const int64_t lo = int64_t{i} * m, hi = int64_t{i + 1} * m; // in units of 1/n source pixel
+        const int first = static_cast<int>(lo / n);
+        const int last = average ? static_cast<int>((hi - 1) / n) : std::max(first, static_cast<int>(hi / n) - 1);
+        const size_t start = Index.size();
+        uint32_t sum = 0;
+        size_t largest = start;
+        for (int j = first; j <= last; ++j) {
+            Index.push_back(std::clamp(origin + j, 0, limit - 1));
+            uint32_t w = 1;
+            if (average) {
+                const int64_t overlap = std::min(hi, int64_t{j + 1} * n) - std::max(lo, int64_t{j} * n);
+                w = static_cast<uint32_t>((overlap * 65536 + m / 2) / m);
+                if (Weight.size() > start && w > Weight[largest])
+                    largest = Weight.size();
+                sum += w;
+            }
+            Weight.push_back(w);
+        }
+        if (average)
+            Weight[largest] += 65536 - sum;
+        First.push_back(static_cast<uint32_t>(Index.size()));
+    }
 };
 
-// Destination index i of n showing m source pixels that start at origin (surface coordinates,
-// clamped to limit): area weights, or the covered pixels with weight 1 for AND and OR.
-TTaps MakeTaps(int i, int n, int m, int origin, int limit, bool average) {
-    const int64_t lo = int64_t{i} * m, hi = int64_t{i + 1} * m; // in units of 1/n source pixel
-    const int first = static_cast<int>(lo / n);
-    const int last = average ? static_cast<int>((hi - 1) / n) : std::max(first, static_cast<int>(hi / n) - 1);
-    TTaps taps;
-    uint32_t sum = 0;
-    size_t largest = 0;
-    for (int j = first; j <= last; ++j) {
-        taps.Index.push_back(std::clamp(origin + j, 0, limit - 1));
-        uint32_t w = 1;
-        if (average) {
-            const int64_t overlap = std::min(hi, int64_t{j + 1} * n) - std::max(lo, int64_t{j} * n);
-            w = static_cast<uint32_t>((overlap * 65536 + m / 2) / m);
-            if (!taps.Weights.empty() && w > taps.Weights[largest])
-                largest = taps.Weights.size();
-            sum += w;
-        }
-        taps.Weights.push_back(w);
+TFlatTaps MakeAxisTaps(int count, int offset, bool mirror, int full, int sourceSize, int origin, int limit,
+                       bool average) {
+    TFlatTaps taps;
+    taps.Index.reserve(static_cast<size_t>(count) * 2);
+    taps.Weight.reserve(static_cast<size_t>(count) * 2);
+    for (int k = 0; k < count; ++k) {
+        const int i = k + offset;
+        taps.Append(mirror ? full - 1 - i : i, full, sourceSize, origin, limit, average);
     }
-    if (average)
-        taps.Weights[largest] += 65536 - sum;
     return taps;
 }
 
-template <EPixelFormat F>
-void ResampleRows(const TSurface& src, const std::vector<TTaps>& xt, const std::vector<TTaps>& yt, int mode,
-                  const TSourceView& view, TSurface& out) {
-    using IO = TPixelIO<F>;
-    const size_t w = xt.size();
-    if (mode != HALFTONE) {
-        // Colours seen by a monochrome destination become bits before they are combined.
-        const bool toMono = view.Convert == EConvert::ColorToMono;
-        auto load = [&](const uint8_t* row, int x) {
-            const uint32_t p = IO::Load(row, x);
-            return toMono ? ((p & 0x00FFFFFF) == view.SourceBk ? kMonoWhite : 0u) : p;
-        };
-        const uint32_t start = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
-        std::vector<uint32_t> acc(w);
-        for (size_t v = 0; v < yt.size(); ++v) {
-            std::fill(acc.begin(), acc.end(), start);
-            for (int sy : yt[v].Index) {
-                const uint8_t* row = src.Row(sy);
-                for (size_t u = 0; u < w; ++u)
-                    for (int sx : xt[u].Index)
-                        acc[u] = mode == BLACKONWHITE ? acc[u] & load(row, sx) : acc[u] | load(row, sx);
-            }
-            std::memcpy(out.Row(static_cast<int>(v)), acc.data(), 4 * w);
+// What an axis of area averaging reduces to: one whole source pixel per index (enlarging by a
+// whole factor, or equal sizes), two equal halves (halving), or anything else.
+enum class EAxisKind : uint8_t { Single, Halves, General };
+
+EAxisKind KindOf(const TFlatTaps& taps) {
+    bool single = true, halves = true;
+    for (size_t i = 0; i < taps.Count(); ++i) {
+        const uint32_t n = taps.Taps(i), j = taps.First[i];
+        single = single && n == 1;
+        halves = halves && n == 2 && taps.Weight[j] == 32768 && taps.Weight[j + 1] == 32768;
+    }
+    return single ? EAxisKind::Single : halves ? EAxisKind::Halves : EAxisKind::General;
+}
+
+// Area averaging (HALFTONE) that makes destination rows on demand, straight into the caller's
+// pixels. Every pixel is the sum over its source rows of the row weight times the row's
+// horizontal sum (rounded to 8 fraction bits), rounded to a byte. A whole source pixel per
+// destination pixel comes out unchanged and two halves both ways come out as the rounded mean of
+// four, so those cases copy and average directly.
+class THalftone {
+public:
+    THalftone(std::shared_ptr<TSurface> source, TFlatTaps xt, TFlatTaps yt)
+        : FSource(std::move(source)), FX(std::move(xt)), FY(std::move(yt)), FKindX(KindOf(FX)), FKindY(KindOf(FY)) {
+        FContiguousHalves = FKindX == EAxisKind::Halves;
+        for (size_t u = 0; FContiguousHalves && u < FX.Count(); ++u) {
+            const uint32_t j = FX.First[u];
+            FContiguousHalves = FX.Index[j + 1] == FX.Index[j] + 1 && FX.Index[j] == FX.Index[0] + 2 * static_cast<int>(u);
         }
-        return;
+        size_t rows = 0;
+        for (size_t v = 0; v < FY.Count(); ++v)
+            rows = std::max<size_t>(rows, FY.Taps(v));
+        FCache.resize(rows + 1);
     }
-    // Horizontal taps laid out flat: destination column u reads First[u] .. First[u + 1].
-    std::vector<uint32_t> first(w + 1);
-    std::vector<int> index;
-    std::vector<uint32_t> weight;
-    for (size_t u = 0; u < w; ++u) {
-        first[u] = static_cast<uint32_t>(index.size());
-        index.insert(index.end(), xt[u].Index.begin(), xt[u].Index.end());
-        weight.insert(weight.end(), xt[u].Weights.begin(), xt[u].Weights.end());
+
+    // Pixels u .. u + n - 1 of destination row v.
+    void Row(int v, int u, int n, uint32_t* out) {
+        WithFormat(FSource->Format(), [&](auto f) {
+            constexpr EPixelFormat F = f();
+            if constexpr (F == EPixelFormat::Bgra32) {
+                if (FKindX == EAxisKind::Single && FKindY == EAxisKind::Single)
+                    return Copy(reinterpret_cast<const uint32_t*>(FSource->Row(FY.Index[FY.First[static_cast<size_t>(v)]])), u, n, out);
+                if (FKindX == EAxisKind::Halves && FKindY == EAxisKind::Halves)
+                    return Halve(v, u, n, out);
+            }
+            General<F>(v, u, n, out);
+        });
     }
-    first[w] = static_cast<uint32_t>(index.size());
-    // Horizontal sums of source rows (8 fraction bits), kept while the next destination row may
-    // still read them.
-    std::deque<std::pair<int, std::vector<uint32_t>>> cache;
-    auto horizontal = [&](int sy) -> const std::vector<uint32_t>& {
-        for (const auto& [row, sums] : cache)
-            if (row == sy)
-                return sums;
-        std::vector<uint32_t> sums(4 * w);
-        const uint8_t* row = src.Row(sy);
+
+private:
+    void Copy(const uint32_t* row, int u, int n, uint32_t* out) const {
+        const int* xs = &FX.Index[static_cast<size_t>(u)];
+        for (int i = 0; i < n; ++i)
+            out[i] = row[xs[i]];
+    }
+
+    // The rounded mean of the four pixels each destination pixel covers.
+    void Halve(int v, int u, int n, uint32_t* out) const {
+        const uint32_t jy = FY.First[static_cast<size_t>(v)];
+        const auto* r0 = reinterpret_cast<const uint32_t*>(FSource->Row(FY.Index[jy]));
+        const auto* r1 = reinterpret_cast<const uint32_t*>(FSource->Row(FY.Index[jy + 1]));
+        const uint32_t* jx = &FX.First[static_cast<size_t>(u)];
+        int i = 0;
+#ifdef __SSE2__
+        if (FContiguousHalves) {
+            const uint32_t* a = r0 + FX.Index[jx[0]];
+            const uint32_t* b = r1 + FX.Index[jx[0]];
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            // Two destination pixels from four source pixels of each row.
+            auto pair = [&](const uint32_t* pa, const uint32_t* pb) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
+                const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+                const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+                const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+                return _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+            };
+            for (; i + 4 <= n; i += 4) {
+                const __m128i first = pair(a + 2 * i, b + 2 * i), second = pair(a + 2 * i + 4, b + 2 * i + 4);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            const uint32_t j = jx[i];
+            const uint32_t p[4] = {r0[FX.Index[j]], r0[FX.Index[j + 1]], r1[FX.Index[j]], r1[FX.Index[j + 1]]};
+            uint32_t px = 0;
+            for (int c = 0; c < 32; c += 8) {
+                const uint32_t sum = ((p[0] >> c) & 0xFF) + ((p[1] >> c) & 0xFF) + ((p[2] >> c) & 0xFF) + ((p[3] >> c) & 0xFF);
+                px |= ((sum + 2) >> 2) << c;
+            }
+            out[i] = px;
+        }
+    }
+
+    // Horizontal sums of a source row for every destination column, kept while nearby rows may
+    // read them again.
+    template <EPixelFormat F>
+    const uint32_t* Sums(int sy) {
+        TCachedRow* slot = &FCache.front();
+        for (TCachedRow& entry : FCache) {
+            if (entry.Row == sy) {
+                entry.Used = ++FClock;
+                return entry.Values.data();
+            }
+            if (entry.Used < slot->Used)
+                slot = &entry;
+        }
+        const size_t w = FX.Count();
+        slot->Row = sy;
+        slot->Used = ++FClock;
+        slot->Values.resize(4 * w);
+        uint32_t* sums = slot->Values.data();
+        const uint8_t* row = FSource->Row(sy);
         for (size_t u = 0; u < w; ++u) {
             uint32_t b = 0, g = 0, r = 0, a = 0;
-            for (uint32_t j = first[u]; j < first[u + 1]; ++j) {
-                const uint32_t px = IO::Load(row, index[j]), wx = weight[j];
+            for (uint32_t j = FX.First[u]; j < FX.First[u + 1]; ++j) {
+                const uint32_t px = TPixelIO<F>::Load(row, FX.Index[j]), wx = FX.Weight[j];
                 b += wx * (px & 0xFF);
                 g += wx * ((px >> 8) & 0xFF);
                 r += wx * ((px >> 16) & 0xFF);
@@ -420,53 +527,100 @@ void ResampleRows(const TSurface& src, const std::vector<TTaps>& xt, const std::
             sums[4 * u + 2] = (r + 128) >> 8;
             sums[4 * u + 3] = (a + 128) >> 8;
         }
-        cache.emplace_back(sy, std::move(sums));
-        return cache.back().second;
-    };
-    std::vector<uint32_t> acc(4 * w);
-    for (size_t v = 0; v < yt.size(); ++v) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        const TTaps& ty = yt[v];
-        for (size_t k = 0; k < ty.Index.size(); ++k) {
-            const uint32_t* sums = horizontal(ty.Index[k]).data();
-            const uint32_t wy = ty.Weights[k];
-            for (size_t i = 0; i < 4 * w; ++i)
+        return sums;
+    }
+
+    template <EPixelFormat F>
+    void General(int v, int u, int n, uint32_t* out) {
+        FAccumulator.assign(4 * static_cast<size_t>(n), 0u);
+        uint32_t* acc = FAccumulator.data();
+        const size_t k = static_cast<size_t>(v);
+        for (uint32_t j = FY.First[k]; j < FY.First[k + 1]; ++j) {
+            const uint32_t* sums = Sums<F>(FY.Index[j]) + 4 * static_cast<size_t>(u);
+            const uint32_t wy = FY.Weight[j];
+            for (size_t i = 0; i < 4 * static_cast<size_t>(n); ++i)
                 acc[i] += wy * sums[i];
         }
-        // Rows the next destination row cannot need any more (taps move one way).
-        std::erase_if(cache, [&](const auto& entry) {
-            return std::find(ty.Index.begin(), ty.Index.end(), entry.first) == ty.Index.end();
-        });
-        uint32_t* dst = reinterpret_cast<uint32_t*>(out.Row(static_cast<int>(v)));
-        for (size_t u = 0; u < w; ++u) {
-            const uint32_t* c = &acc[4 * u];
-            dst[u] = ((c[0] + (1u << 23)) >> 24) | (((c[1] + (1u << 23)) >> 24) << 8) |
+        for (int i = 0; i < n; ++i) {
+            const uint32_t* c = &acc[4 * static_cast<size_t>(i)];
+            out[i] = ((c[0] + (1u << 23)) >> 24) | (((c[1] + (1u << 23)) >> 24) << 8) |
                      (((c[2] + (1u << 23)) >> 24) << 16) | (((c[3] + (1u << 23)) >> 24) << 24);
         }
+    }
+
+    struct TCachedRow {
+        int Row = -1;
+        uint64_t Used = 0;
+        std::vector<uint32_t> Values;
+    };
+
+    std::shared_ptr<TSurface> FSource;
+    TFlatTaps FX, FY;
+    EAxisKind FKindX, FKindY;
+    bool FContiguousHalves = false;
+    std::vector<TCachedRow> FCache;
+    uint64_t FClock = 0;
+    std::vector<uint32_t> FAccumulator;
+};
+
+void HalftoneRow(THalftone& halftone, int v, int u, int n, uint32_t* out) {
+    halftone.Row(v, u, n, out);
+}
+
+// Combines every source pixel a destination pixel covers with AND (BLACKONWHITE) or OR
+// (WHITEONBLACK) into a 32-bit picture of the blit rectangle.
+template <EPixelFormat F>
+void CombineCovered(const TSurface& src, const TFlatTaps& xt, const TFlatTaps& yt, int mode, const TSourceView& view,
+                    TSurface& out) {
+    using IO = TPixelIO<F>;
+    const size_t w = xt.Count();
+    // Colours seen by a monochrome destination become bits before they are combined.
+    const bool toMono = view.Convert == EConvert::ColorToMono;
+    auto load = [&](const uint8_t* row, int x) {
+        const uint32_t p = IO::Load(row, x);
+        return toMono ? ((p & 0x00FFFFFF) == view.SourceBk ? kMonoWhite : 0u) : p;
+    };
+    const uint32_t start = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0u;
+    std::vector<uint32_t> acc(w);
+    for (size_t v = 0; v < yt.Count(); ++v) {
+        std::fill(acc.begin(), acc.end(), start);
+        for (uint32_t k = yt.First[v]; k < yt.First[v + 1]; ++k) {
+            const uint8_t* row = src.Row(yt.Index[k]);
+            for (size_t u = 0; u < w; ++u)
+                for (uint32_t j = xt.First[u]; j < xt.First[u + 1]; ++j)
+                    acc[u] = mode == BLACKONWHITE ? acc[u] & load(row, xt.Index[j]) : acc[u] | load(row, xt.Index[j]);
+        }
+        std::memcpy(out.Row(static_cast<int>(v)), acc.data(), 4 * w);
     }
 }
 
 void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw, int sh, bool mirrorX, bool mirrorY,
-              int mode, int fullW, int fullH, int offU, int offV) {
-    const TSurface& src = *view.Surface;
+              int mode, int fullW, int fullH, int offU, int offV, bool direct) {
     const bool average = mode == HALFTONE;
-    std::vector<TTaps> xt, yt;
-    for (int u = 0; u < rect.W; ++u) {
-        const int i = u + offU;
-        xt.push_back(MakeTaps(mirrorX ? fullW - 1 - i : i, fullW, sw, sx0, src.Width(), average));
-    }
-    for (int v = 0; v < rect.H; ++v) {
-        const int i = v + offV;
-        yt.push_back(MakeTaps(mirrorY ? fullH - 1 - i : i, fullH, sh, sy0, src.Height(), average));
-    }
-    auto out = TSurface::Create(rect.W, rect.H, EPixelFormat::Bgra32);
-    WithFormat(src.Format(), [&](auto f) { ResampleRows<f()>(src, xt, yt, mode, view, *out); });
-    if (view.Convert == EConvert::ColorToMono)
-        view.Convert = EConvert::None;
+    const std::shared_ptr<TSurface> src = view.Surface;
+    TFlatTaps xt = MakeAxisTaps(rect.W, offU, mirrorX, fullW, sw, sx0, src->Width(), average);
+    TFlatTaps yt = MakeAxisTaps(rect.H, offV, mirrorY, fullH, sh, sy0, src->Height(), average);
     for (int u = 0; u < rect.W; ++u)
         view.XMap[static_cast<size_t>(u)] = u;
     for (int v = 0; v < rect.H; ++v)
         view.YMap[static_cast<size_t>(v)] = v;
+    std::shared_ptr<THalftone> halftone;
+    if (average) {
+        halftone = std::make_shared<THalftone>(src, std::move(xt), std::move(yt));
+        if (direct) {
+            view.Halftone = std::move(halftone);
+            return;
+        }
+    }
+    auto out = TSurface::Create(rect.W, rect.H, EPixelFormat::Bgra32);
+    if (halftone) {
+        for (int v = 0; v < rect.H; ++v)
+            halftone->Row(v, 0, rect.W, reinterpret_cast<uint32_t*>(out->Row(v)));
+    } else {
+        WithFormat(src->Format(), [&](auto f) { CombineCovered<f()>(*src, xt, yt, mode, view, *out); });
+        if (view.Convert == EConvert::ColorToMono)
+            view.Convert = EConvert::None;
+    }
     view.Surface = std::move(out);
 }
 
@@ -519,10 +673,68 @@ inline __m128i InverseAlpha(__m128i p) {
 }
 #endif
 
-// Blends n source pixels onto a 32-bit row, four at a time where the processor allows; the
-// results equal those of the pixel-by-pixel forms below.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same blend as the SSE2 steps below on eight pixels a register, for processors with AVX2;
+// chosen at run time, so the program still runs on any x86-64.
+__attribute__((target("avx2"))) inline __m256i ScaleBytes8(__m256i p, __m256i factor) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i rb =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, low), factor), round), k257);
+    const __m256i ag =
+        _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), factor), round), k257);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i src, __m256i dst, __m256i constant, uint32_t sca,
+                                                     bool perPixel) {
+    if (!perPixel)
+        return _mm256_adds_epu8(ScaleBytes8(src, constant),
+                                ScaleBytes8(dst, _mm256_set1_epi16(static_cast<short>(255 - sca))));
+    if (sca != 255)
+        src = ScaleBytes8(src, constant);
+    const __m256i inverse = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
+    return _mm256_adds_epu8(src, ScaleBytes8(dst, _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16))));
+}
+
+__attribute__((target("avx2"))) int BlendRun32Avx2(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixel) {
+    const __m256i constant = _mm256_set1_epi16(static_cast<short>(sca));
+    int i = 0;
+    // Sixteen pixels a step: both halves load before either stores, so that they overlap.
+    for (; i + 16 <= n; i += 16) {
+        const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(s0, d0, constant, sca, perPixel));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), Blend8(s1, d1, constant, sca, perPixel));
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend8(src, dst, constant, sca, perPixel));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// Blends n source pixels onto a 32-bit row, eight or four at a time where the processor allows;
+// the results equal those of the pixel-by-pixel forms below.
 int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixel) {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        i = BlendRun32Avx2(d, s, n, sca, perPixel);
+        d += i;
+        s += i;
+        n -= i;
+    }
+#endif
+    int j = 0;
 #ifdef __SSE2__
     const __m128i constant = _mm_set1_epi16(static_cast<short>(sca)), rest = _mm_set1_epi16(static_cast<short>(255 - sca));
     auto blend = [&](__m128i src, __m128i dst) {
@@ -533,21 +745,21 @@ int BlendRun32(uint32_t* d, const uint32_t* s, int n, uint32_t sca, bool perPixe
         return _mm_adds_epu8(src, ScaleBytes(dst, InverseAlpha(src)));
     };
     // Eight pixels a step: both halves load before either stores, so that they overlap.
-    for (; i + 8 <= n; i += 8) {
-        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
-        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(s0, d0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), blend(s1, d1));
+    for (; j + 8 <= n; j += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j + 4));
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend(s0, d0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), blend(s1, d1));
     }
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), blend(src, dst));
+    for (; j + 4 <= n; j += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), blend(src, dst));
     }
 #endif
-    return i;
+    return i + j;
 }
 
 template <EPixelFormat F>

@@ -2,6 +2,9 @@
 // and transparent copies.
 #include "GdiTestSupport.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace gditest;
 using namespace os;
 
@@ -207,6 +210,107 @@ TEST_F(BlitTest, HalftoneAveragesAreas) {
     StretchBlt(big.Dc, 0, 0, 6, 1, src.Dc, 0, 0, 3, 1, SRCCOPY);
     EXPECT_EQ(big.At(2, 0), RGB(90, 90, 90));
     EXPECT_EQ(big.At(5, 0), RGB(210, 210, 210));
+}
+
+// Area averaging written out plainly: each destination pixel sums the source pixels it covers,
+// weighted by the covered area in 65536ths, first along the row (rounded to 8 fraction bits) and
+// then down the column.
+struct TPlainTap {
+    int Index;
+    uint32_t Weight;
+};
+
+std::vector<TPlainTap> PlainTaps(int i, int n, int m, int origin) {
+    const int64_t lo = int64_t{i} * m, hi = int64_t{i + 1} * m;
+    std::vector<TPlainTap> taps;
+    uint32_t sum = 0;
+    size_t largest = 0;
+    for (int j = static_cast<int>(lo / n); j <= static_cast<int>((hi - 1) / n); ++j) {
+        const int64_t overlap = std::min(hi, int64_t{j + 1} * n) - std::max(lo, int64_t{j} * n);
+        const auto w = static_cast<uint32_t>((overlap * 65536 + m / 2) / m);
+        if (!taps.empty() && w > taps[largest].Weight)
+            largest = taps.size();
+        taps.push_back({origin + j, w});
+        sum += w;
+    }
+    taps[largest].Weight += 65536 - sum;
+    return taps;
+}
+
+uint32_t PlainHalftonePixel(const TCanvas& src, const std::vector<TPlainTap>& xs, const std::vector<TPlainTap>& ys) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        uint32_t column = 0;
+        for (const TPlainTap& ty : ys) {
+            uint32_t row = 0;
+            for (const TPlainTap& tx : xs)
+                row += tx.Weight * ((src.Raw(tx.Index, ty.Index) >> (8 * c)) & 0xFF);
+            column += ty.Weight * ((row + 128) >> 8);
+        }
+        out |= ((column + (1u << 23)) >> 24) << (8 * c);
+    }
+    return out;
+}
+
+// Random pictures stretched by many ratios, the dedicated 2:1 and 1:2 ones among them, at odd
+// offsets and partly outside the destination: every pixel inside is the plain average, none
+// outside is touched.
+TEST_F(BlitTest, HalftoneFollowsThePlainAverage) {
+    struct TRect {
+        int X, Y, W, H, SrcX, SrcY, SrcW, SrcH;
+        bool BottomUp;
+        int SourceBits = 32;
+    };
+    const TRect rects[] = {
+        {0, 0, 40, 30, 0, 0, 20, 15, false},  {3, 2, 34, 22, 1, 2, 17, 11, true}, {0, 0, 20, 15, 0, 0, 40, 30, false},
+        {1, 3, 19, 13, 3, 1, 38, 26, true},   {2, 1, 37, 29, 0, 0, 13, 7, false}, {0, 0, 11, 9, 1, 1, 39, 28, false},
+        {-5, -3, 30, 20, 2, 2, 21, 27, false}, {30, 20, 25, 25, 0, 0, 50, 50, false}, {4, 4, 1, 1, 0, 0, 41, 31, false},
+        {0, 0, 20, 15, 0, 0, 40, 30, false, 24}, {1, 2, 33, 21, 3, 0, 15, 40, false, 24},
+    };
+    std::mt19937 random(77);
+    for (const TRect& r : rects) {
+        SCOPED_TRACE(std::to_string(r.X) + "," + std::to_string(r.Y) + " " + std::to_string(r.W) + "x" +
+                     std::to_string(r.H) + " from " + std::to_string(r.SrcW) + "x" + std::to_string(r.SrcH));
+        TCanvas src(52, 52, kWhite, r.SourceBits), canvas(41, 31, kWhite, 32, r.BottomUp);
+        for (int y = 0; y < src.H; ++y)
+            for (int x = 0; x < src.W; ++x)
+                src.SetRaw(x, y, static_cast<uint32_t>(random()));
+        std::vector<uint32_t> before;
+        for (int y = 0; y < canvas.H; ++y)
+            for (int x = 0; x < canvas.W; ++x)
+                canvas.SetRaw(x, y, before.emplace_back(static_cast<uint32_t>(random())));
+        SetStretchBltMode(canvas.Dc, HALFTONE);
+        ASSERT_TRUE(StretchBlt(canvas.Dc, r.X, r.Y, r.W, r.H, src.Dc, r.SrcX, r.SrcY, r.SrcW, r.SrcH, SRCCOPY));
+        for (int y = 0; y < canvas.H; ++y)
+            for (int x = 0; x < canvas.W; ++x) {
+                const int u = x - r.X, v = y - r.Y;
+                const uint32_t expected =
+                    u >= 0 && v >= 0 && u < r.W && v < r.H
+                        ? PlainHalftonePixel(src, PlainTaps(u, r.W, r.SrcW, r.SrcX), PlainTaps(v, r.H, r.SrcH, r.SrcY))
+                        : before[static_cast<size_t>(y * canvas.W + x)];
+                ASSERT_EQ(canvas.Raw(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+// Stretching a part of a bitmap over itself reads the pixels as they were before the call.
+TEST_F(BlitTest, HalftoneWithinOneBitmapReadsTheOriginalPixels) {
+    std::mt19937 random(5);
+    TCanvas canvas(24, 24), copy(24, 24), expected(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const auto p = static_cast<uint32_t>(random());
+            canvas.SetRaw(x, y, p);
+            copy.SetRaw(x, y, p);
+            expected.SetRaw(x, y, p);
+        }
+    SetStretchBltMode(canvas.Dc, HALFTONE);
+    SetStretchBltMode(expected.Dc, HALFTONE);
+    ASSERT_TRUE(StretchBlt(canvas.Dc, 0, 0, 24, 24, canvas.Dc, 2, 2, 9, 13, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(expected.Dc, 0, 0, 24, 24, copy.Dc, 2, 2, 9, 13, SRCCOPY));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(canvas.Raw(x, y), expected.Raw(x, y)) << x << "," << y;
 }
 
 TEST_F(BlitTest, MaskBlitKeepsTheDestinationWhereTheMaskIsSet) {
