@@ -44,11 +44,15 @@ private:
 // ---- Life ------------------------------------------------------------------------------------------
 
 rtl::ComPtr<INexusWorkspace_Internal> TNexusWorkbench::Create(TNexusWorkbenchParts parts) {
-    rtl::ComPtr<INexusWorkspace_Internal> workspace(new TNexusWorkbench(std::move(parts)));
-    return workspace;
+    // Held before its parts are made: a part that holds the workspace for a moment must not end it.
+    rtl::ComPtr<TNexusWorkbench> workbench(new TNexusWorkbench(std::move(parts)));
+    workbench->Build();
+    return rtl::ComPtr<INexusWorkspace_Internal>(workbench);
 }
 
-TNexusWorkbench::TNexusWorkbench(TNexusWorkbenchParts parts) : FParts(std::move(parts)) {
+TNexusWorkbench::TNexusWorkbench(TNexusWorkbenchParts parts) : FParts(std::move(parts)) {}
+
+void TNexusWorkbench::Build() {
     FRunner = TProcessFlowRunner::Create(this);
     FPreferences = TNexusWorkspacePreferences::Create(this);
     FLastStateManager = TNexusWorkbenchLastStateManager::Create();
@@ -59,6 +63,7 @@ TNexusWorkbench::TNexusWorkbench(TNexusWorkbenchParts parts) : FParts(std::move(
     FVirtualPort = FParts.MakePort(nullptr, kPortKindVirtual);
     FPollTimer = std::make_unique<vcl::TTimer>(nullptr);
     FPollTimer->SetEnabled(false);
+    FPollTimer->SetInterval(static_cast<unsigned>(FPreferences->GetPollInterval()) * 1000u);
     FPollTimer->SetOnTimer([this](rtl::TObject* sender) { OnPollTimer(sender); });
     FFirmwareUpdateManager = std::make_unique<TFirmwareUpdateManager>();
 }
@@ -228,7 +233,15 @@ void TNexusWorkbench::ProcessPendingPoll() {
         return;
     FPollPending = false;
     const bool liveWithoutHardware = FPreferences->IsLive() && !FHardwarePresent;
-    ScanPorts(false);
+    try {
+        ScanPorts(false);
+        FPollErrorShown = false;
+    } catch (const std::exception& error) {
+        // Told once; the polls go on and the message comes again after a poll that worked.
+        if (!FPollErrorShown)
+            ShowErrorMessage(std::string("The JTAG ports could not be scanned: ") + error.what());
+        FPollErrorShown = true;
+    }
     if (!liveWithoutHardware) {
         FPollsWithoutHardware = 0;
     } else if (FHardwarePresent) {

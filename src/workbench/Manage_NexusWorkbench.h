@@ -206,6 +206,8 @@ public:
 
 private:
     explicit TNexusWorkbench(TNexusWorkbenchParts parts);
+    // Makes the parts, in the order they depend on each other.
+    void Build();
 
     // The poll timer's event: marks a poll pending for the next idle pass.
     void OnPollTimer(rtl::TObject* sender);
@@ -267,6 +269,8 @@ private:
     int32_t FProjectRefreshSuspended = 0;
     // Start has run to its end; settings loaded again from then on take effect at once.
     bool FStarted = false;
+    // A failed poll was told to the user; told again only after a poll that worked.
+    bool FPollErrorShown = false;
     std::unique_ptr<TFirmwareUpdateManager> FFirmwareUpdateManager;
     // Which settings were loaded, so the destructor saves only those.
     bool FGeneralSettingsLoaded = false;

@@ -9,6 +9,8 @@
 #include "os/Messages.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
+#include <exception>
+
 namespace gorvik {
 
 namespace {
@@ -94,22 +96,33 @@ void TNexusWorkbench::HandleNotification(rtl::IInterface* notification) {
             return;
     }
     // One that arrives while another is handled waits its turn, so no project open or close is
-    // missed.
+    // missed; a document event that the handling itself causes is ignored as it would be at once.
     if (FInNotification) {
-        FDeferredNotifications.emplace_back(notification);
+        const bool ignored = FDocumentNotificationsSuspended > 0 && QueryAs<IDocumentNotification>(notification);
+        if (!ignored)
+            FDeferredNotifications.emplace_back(notification);
         return;
     }
     FInNotification = true;
-    TScopeExit done([this] {
-        FInNotification = false;
-        FDeferredNotifications.clear();
-    });
-    HandleOneNotification(notification);
-    while (!FDeferredNotifications.empty()) {
-        const rtl::ComPtr<rtl::IInterface> next = std::move(FDeferredNotifications.front());
-        FDeferredNotifications.pop_front();
-        HandleOneNotification(next.get());
+    TScopeExit done([this] { FInNotification = false; });
+    // Every waiting notification is handled, also after one failed; the first error passes on.
+    std::exception_ptr firstError;
+    rtl::ComPtr<rtl::IInterface> next(notification);
+    while (next) {
+        try {
+            HandleOneNotification(next.get());
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+        next = nullptr;
+        if (!FDeferredNotifications.empty()) {
+            next = std::move(FDeferredNotifications.front());
+            FDeferredNotifications.pop_front();
+        }
     }
+    if (firstError)
+        std::rethrow_exception(firstError);
 }
 
 void TNexusWorkbench::HandleOneNotification(rtl::IInterface* notification) {
