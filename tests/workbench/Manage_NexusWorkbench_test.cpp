@@ -7,6 +7,7 @@
 #include "RTL/RT_Notifications.h"
 #include "common/HostFakes.h"
 #include "devices/Manage_Notifications.h"
+#include "host/Workspace.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/OsContext.h"
@@ -163,6 +164,129 @@ public:
 private:
     std::promise<void> FLeave;
     std::thread FThread;
+};
+
+// A project file as the host keeps it, by path and document kind.
+class TProjectDocument : public gorvik::hostfakes::TFakeServerDocument {
+public:
+    TProjectDocument(std::string path, std::string kind) : FPath(std::move(path)), FKind(std::move(kind)) {}
+    rtl::HRESULT GetFileName(std::u16string& fileName) override {
+        fileName = rtl::Utf8ToUtf16(FPath);
+        return rtl::S_OK;
+    }
+    rtl::HRESULT GetKind(std::u16string& kind) override {
+        kind = rtl::Utf8ToUtf16(FKind);
+        return rtl::S_OK;
+    }
+
+private:
+    std::string FPath;
+    std::string FKind;
+};
+
+// A flat options store in memory (a section's name is just its name) that cannot hold the value
+// of one key.
+class TFlatOptions : public rtl::Implements<rtl::TInterfacedObject, gorvik::IOptionsManager, gorvik::IOptionsReader,
+                                            gorvik::IOptionsWriter> {
+public:
+    using TSections = std::map<std::u16string, std::map<std::u16string, std::u16string>>;
+    TSections Sections;
+    std::u16string RefusedKey;
+
+    rtl::HRESULT GetReader(const std::u16string&, const std::u16string&, gorvik::IOptionsReader** reader) override {
+        *reader = rtl::ComPtr<gorvik::IOptionsReader>(this).detach();
+        return rtl::S_OK;
+    }
+    rtl::HRESULT GetWriter(const std::u16string&, gorvik::IOptionsWriter** writer) override {
+        *writer = rtl::ComPtr<gorvik::IOptionsWriter>(this).detach();
+        return rtl::S_OK;
+    }
+    rtl::HRESULT OptionsExist(const std::u16string&, const std::u16string&, rtl::BOOL32& exist) override {
+        exist = rtl::ToBool32(!Sections.empty());
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ReadBool(const std::u16string& section, const std::u16string& key, rtl::BOOL32 defaultValue,
+                          rtl::BOOL32& value) override {
+        const std::u16string* text = Find(section, key);
+        value = text ? rtl::ToBool32(*text != u"0") : defaultValue;
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ReadFloat(const std::u16string&, const std::u16string&, double defaultValue, double& value) override {
+        value = defaultValue;
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ReadInteger(const std::u16string& section, const std::u16string& key, int32_t defaultValue,
+                             int32_t& value) override {
+        const std::u16string* text = Find(section, key);
+        value = text ? std::stoi(rtl::Utf16ToUtf8(*text)) : defaultValue;
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ReadString(const std::u16string& section, const std::u16string& key,
+                            const std::u16string& defaultValue, std::u16string& value) override {
+        const std::u16string* text = Find(section, key);
+        value = text ? *text : defaultValue;
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ReadSectionKeys(const std::u16string& section, std::u16string& keys) override {
+        keys.clear();
+        if (const auto found = Sections.find(section); found != Sections.end())
+            for (const auto& [key, value] : found->second)
+                keys += key + u"\r\n";
+        return rtl::S_OK;
+    }
+    rtl::HRESULT SectionExists(const std::u16string& section, rtl::BOOL32& exists) override {
+        exists = rtl::ToBool32(Sections.count(section) != 0);
+        return rtl::S_OK;
+    }
+    rtl::HRESULT ValueExists(const std::u16string& section, const std::u16string& key, rtl::BOOL32& exists) override {
+        exists = rtl::ToBool32(Find(section, key) != nullptr);
+        return rtl::S_OK;
+    }
+    rtl::HRESULT EraseSection(const std::u16string& section) override {
+        Sections.erase(section);
+        return rtl::S_OK;
+    }
+    rtl::HRESULT WriteBool(const std::u16string& section, const std::u16string& key, rtl::BOOL32 value) override {
+        return Write(section, key, value != 0 ? u"1" : u"0");
+    }
+    rtl::HRESULT WriteFloat(const std::u16string& section, const std::u16string& key, double value) override {
+        return Write(section, key, rtl::Utf8ToUtf16(std::to_string(value)));
+    }
+    rtl::HRESULT WriteInteger(const std::u16string& section, const std::u16string& key, int32_t value) override {
+        return Write(section, key, rtl::Utf8ToUtf16(std::to_string(value)));
+    }
+    rtl::HRESULT WriteString(const std::u16string& section, const std::u16string& key,
+                             const std::u16string& value) override {
+        return Write(section, key, value);
+    }
+
+private:
+    const std::u16string* Find(const std::u16string& section, const std::u16string& key) const {
+        const auto found = Sections.find(section);
+        if (found == Sections.end())
+            return nullptr;
+        const auto value = found->second.find(key);
+        return value == found->second.end() ? nullptr : &value->second;
+    }
+    rtl::HRESULT Write(const std::u16string& section, const std::u16string& key, const std::u16string& value) {
+        if (key == RefusedKey)
+            return rtl::E_UNEXPECTED;
+        Sections[section][key] = value;
+        return rtl::S_OK;
+    }
+};
+
+// A host that offers nothing but its options.
+class TOptionsOnlyClient : public gorvik::hostfakes::TFakeClient {
+public:
+    explicit TOptionsOnlyClient(rtl::ComPtr<TFlatOptions> options) : FOptions(std::move(options)) {}
+    rtl::HRESULT GetOptionsManager(gorvik::IOptionsManager** manager) override {
+        *manager = rtl::ComPtr<gorvik::IOptionsManager>(FOptions).detach();
+        return rtl::S_OK;
+    }
+
+private:
+    rtl::ComPtr<TFlatOptions> FOptions;
 };
 
 class WorkspaceTest : public WorkbenchTest {
@@ -590,6 +714,103 @@ TEST_F(WorkspaceTest, APortListThatGotShorterLeavesNoSectionsBehind) {
     EXPECT_EQ(StoredText("Ports\\Port2", "PortID"), "LPT1");
     for (int n = 3; n <= 5; ++n)
         EXPECT_EQ(StoredText("Ports\\Port" + std::to_string(n), "Description"), "<none>") << "section " << n;
+}
+
+TEST_F(WorkspaceTest, ASaveTheStoreRefusesLeavesTheSectionAsItWasAndIsTold) {
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    const rtl::ComPtr<TFlatOptions> options(new TFlatOptions());
+    options->Sections[u"General"] = {{u"Poll", u"1"}, {u"PollInterval", u"42"}, {u"RecentDevice1", u"KC2C64"}};
+    const TFlatOptions::TSections before = options->Sections;
+    options->RefusedKey = u"CheckUSBDriver";
+    const rtl::ComPtr<gorvik::IClient> optionsOnly(new TOptionsOnlyClient(options));
+    gorvik::SetClient(optionsOnly.get());
+
+    EXPECT_THROW(gorvik::NexusWorkspace->SaveGeneralSettings(), rtl::Exception);
+    EXPECT_EQ(options->Sections, before);
+    // What the destructor does: nothing passes, the user is told, the other sections are saved.
+    Workbench().SaveSettings();
+    gorvik::SetClient(Host->Client());
+    EXPECT_EQ(options->Sections[u"General"], before.at(u"General"));
+    EXPECT_EQ(options->Sections[u"Ports\\Port1"][u"PortID"], u"USB0");
+    EXPECT_THAT(TakeMessages(), Contains(HasSubstr("could not be saved")));
+}
+
+TEST_F(WorkspaceTest, ErasingThePortsOnAFlatStoreTakesEveryPortSectionWithIt) {
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    const rtl::ComPtr<TFlatOptions> options(new TFlatOptions());
+    for (int n = 0; n <= 6; ++n)
+        options->Sections[u"Ports\\Port" + rtl::Utf8ToUtf16(std::to_string(n))] = {{u"Description", u"old"}};
+    const rtl::ComPtr<gorvik::IClient> optionsOnly(new TOptionsOnlyClient(options));
+    gorvik::SetClient(optionsOnly.get());
+    Workbench().SavePorts();
+    gorvik::SetClient(Host->Client());
+    std::vector<std::string> sections;
+    for (const auto& [section, keys] : options->Sections)
+        sections.push_back(rtl::Utf16ToUtf8(section) + " " + rtl::Utf16ToUtf8(keys.count(u"PortID") ? keys.at(u"PortID") : u"-"));
+    EXPECT_THAT(sections, ElementsAre("Ports\\Port0 VIRTUALPORT", "Ports\\Port1 USB0", "Ports\\Port2 LPT1"));
+}
+
+// ---- Project links ---------------------------------------------------------------------------------
+
+constexpr const char* kBoardProject = "[Project]\r\n"
+                                      "OutputFolder=Out/\r\n"
+                                      "[Configuration1]\r\n"
+                                      "Name=Bench\r\n"
+                                      "Device=KL3S400\r\n";
+
+TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
+    const std::string path = Temp / "designs/Board/Board.PrjFpg";
+    s2test::WriteWholeFile(path, kBoardProject);
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Host->Workspace().OpenProject(path);
+    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    const auto configurationOfFirstChip = [] {
+        std::u16string configuration;
+        rtl::CheckResult(gorvik::NexusWorkspace->GetHardDevice(0)->GetConfigurationName(configuration));
+        return rtl::Utf16ToUtf8(configuration);
+    };
+
+    TakeTrace();
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get());
+    int32_t links = 0;
+    rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLinkCount(links));
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(configurationOfFirstChip(), "Bench");
+    EXPECT_THAT(TakeTrace(), Contains("Module 7"));
+
+    // Already linked: nothing changes, nothing is sent.
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get());
+    EXPECT_THAT(TakeTrace(), IsEmpty());
+
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(8, document.get()).get());
+    rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLinkCount(links));
+    EXPECT_EQ(links, 0);
+    EXPECT_EQ(configurationOfFirstChip(), "");
+}
+
+TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
+    const std::string path = Temp / "designs/Board/Board.PrjFpg";
+    s2test::WriteWholeFile(path, kBoardProject);
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Host->Workspace().OpenProject(path);
+    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    // While the opening is handled, the host reports the project closed (as if in answer to it).
+    bool answered = false;
+    Module->OnNotification = [&](rtl::IInterface*) {
+        if (answered)
+            return;
+        answered = true;
+        gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(8, document.get()).get());
+    };
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get());
+    int32_t links = 0;
+    rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLinkCount(links));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(links, 1);
 }
 
 } // namespace
