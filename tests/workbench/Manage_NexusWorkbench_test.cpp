@@ -7,6 +7,7 @@
 #include "RTL/RT_Notifications.h"
 #include "common/HostFakes.h"
 #include "devices/Manage_Notifications.h"
+#include "host/Projects.h"
 #include "host/Workspace.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
@@ -166,7 +167,8 @@ private:
     std::thread FThread;
 };
 
-// A project file as the host keeps it, by path and document kind.
+// A project file as the host keeps it, by path and document kind; without a kind, asking for it
+// fails.
 class TProjectDocument : public gorvik::hostfakes::TFakeServerDocument {
 public:
     TProjectDocument(std::string path, std::string kind) : FPath(std::move(path)), FKind(std::move(kind)) {}
@@ -176,7 +178,7 @@ public:
     }
     rtl::HRESULT GetKind(std::u16string& kind) override {
         kind = rtl::Utf8ToUtf16(FKind);
-        return rtl::S_OK;
+        return FKind.empty() ? rtl::E_NOTIMPL : rtl::S_OK;
     }
 
 private:
@@ -811,6 +813,52 @@ TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
     rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLinkCount(links));
     EXPECT_TRUE(answered);
     EXPECT_EQ(links, 1);
+}
+
+TEST_F(WorkspaceTest, ErrorsAndFatalErrorsOfTheHostsMessagesCountForTheRun) {
+    MakeWorkspace();
+    rtl::ComPtr<gorvik::IProcessFlowRunner> runner;
+    rtl::CheckResult(gorvik::NexusWorkspace->GetProcessFlowRunner(runner.put()));
+    rtl::CheckResult(runner->EnableSummary());
+    for (const char* messageClass : {"Warning", "Error", "Fatal Error", "Information"}) {
+        Host->Workspace().Messages().Add(messageClass, std::string("about ") + messageClass);
+        const rtl::ComPtr<rtl::IInterface> added(
+            static_cast<gorvik::IHostMessageNotification*>(new host::THostMessageNotification(0)));
+        gorvik::NexusWorkspace->HandleNotification(added.get());
+    }
+    gorvik::NexusWorkspace->FinishRun();
+    ASSERT_FALSE(Services.ShownSummaries.empty());
+    std::vector<std::string> counted;
+    for (const TShownSummary& summary : Services.ShownSummaries.back())
+        if (summary.Name == "Errors")
+            for (const auto& line : summary.Lines)
+                counted.push_back(line.second);
+    EXPECT_THAT(counted, ElementsAre("1 Error(s)", "1 Fatal Error(s)"));
+}
+
+TEST_F(WorkspaceTest, TheHostsHandlerGivesAnErrorAsItsStatus) {
+    MakeWorkspace();
+    const auto handler = gorvik::NexusWorkspace.As<gorvik::INotificationHandler>();
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->HandleNotification(HostSystem(8).get()), rtl::S_OK);
+    // A project document whose kind cannot be told makes the handling fail.
+    const std::string path = Temp / "designs/Board/Board.PrjFpg";
+    s2test::WriteWholeFile(path, kBoardProject);
+    Host->Workspace().OpenProject(path);
+    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, ""));
+    EXPECT_NE(handler->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get()), rtl::S_OK);
+}
+
+TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
+    MakeWorkspace();
+    EXPECT_NE(gorvik::NexusWorkspace->SynthesizeMemoriesAndClocks(nullptr, u"Bench"), rtl::S_OK);
+    const std::string path = Temp / "designs/Board/Board.PrjFpg";
+    s2test::WriteWholeFile(path, kBoardProject);
+    rtl::ComPtr<gorvik::IFPGAProject> project;
+    Host->Workspace().OpenProject(path).QueryInterface(gorvik::IFPGAProject::IID, project.put_void());
+    ASSERT_TRUE(project);
+    // A design without memory or clock cores has nothing to generate.
+    EXPECT_EQ(gorvik::NexusWorkspace->SynthesizeMemoriesAndClocks(project.get(), u"Bench"), rtl::S_OK);
 }
 
 } // namespace
