@@ -623,8 +623,13 @@ TEST_F(WorkspaceTest, SoftDevicesAreFoundByInstanceNameAndNeverByAnAbsentDevice)
 }
 
 TEST_F(WorkspaceTest, TheRecentDevicesKeepElevenNamesTheNewestLast) {
+    for (int n = 1; n <= 13; ++n)
+        Store("General", "RecentDevice" + std::to_string(n), "STORED" + std::to_string(n));
     MakeWorkspace();
     gorvik::NexusWorkspace->LoadGeneralSettings();
+    ASSERT_EQ(gorvik::NexusWorkspace->GetRecentDeviceCount(), 11);
+    EXPECT_EQ(gorvik::NexusWorkspace->GetRecentDevice(0), "STORED3");
+
     for (int n = 1; n <= 12; ++n)
         gorvik::NexusWorkspace->AddRecentDevice("PART" + std::to_string(n));
     ASSERT_EQ(gorvik::NexusWorkspace->GetRecentDeviceCount(), 11);
