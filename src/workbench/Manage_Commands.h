@@ -86,9 +86,19 @@ struct INexusDebugHandles : rtl::IInterface {
     virtual rtl::HRESULT ResolveDebugHandle(uint32_t handle, const rtl::TGUID& iid, void** object) = 0;
 };
 
+// A device action on a link itself rather than on a position in the view's lists, for the
+// workspace's automatic opening of instruments. Reached through the command set of the workspace.
+struct INexusLinkActions : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("INexusLinkActions");
+    using Parent = rtl::IInterface;
+    // The process action of "Action" with "ActionParameter" on the board, hard or soft link, as the
+    // host command "DeviceAction" runs it; nothing for nil or a link whose port is not live.
+    virtual void RunDeviceActionOnLink(IDeviceLink* link, const char* parameters) = 0;
+};
+
 // The one command executor of the workspace.
 class TNexusWorkbenchCommandsExecutor
-    : public rtl::Implements<rtl::TInterfacedObject, INexusWorkbenchCommands, INexusDebugHandles> {
+    : public rtl::Implements<rtl::TInterfacedObject, INexusWorkbenchCommands, INexusDebugHandles, INexusLinkActions> {
 public:
     static rtl::ComPtr<INexusWorkbenchCommands> Create();
     ~TNexusWorkbenchCommandsExecutor() override;
@@ -127,6 +137,9 @@ public:
     // ---- INexusDebugHandles
     rtl::HRESULT ResolveDebugHandle(uint32_t handle, const rtl::TGUID& iid, void** object) override;
 
+    // ---- INexusLinkActions
+    void RunDeviceActionOnLink(IDeviceLink* link, const char* parameters) override;
+
     // ---- Parameter readers
     // Always "Devices.Gorvik".
     static std::string GetDevicesDocumentName(const char* parameters);
@@ -162,6 +175,7 @@ private:
     bool AnyHardDeviceCanRun(bool liveOnly);
 
     // ---- Device actions: dispatch and boards (Manage_Commands_Devices.cpp)
+    void RunDeviceActionOn(IDeviceLink_Internal* link, int32_t target, const char* parameters);
     void PerformBoardAction(IDeviceLink_Board* link, int32_t action, const std::string& parameter);
     void PerformBoardChainAction(int32_t action, const std::string& parameter);
     void PerformHardChainAction(int32_t action, const std::string& parameter);

@@ -11,7 +11,7 @@
 #include "rtl/SysUtils.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands_Internal.h"
-#include "workbench/Manage_InstrumentRacks.h"
+#include "workbench/Manage_NexusWorkbench.h"
 
 #include <array>
 
@@ -62,29 +62,51 @@ rtl::ComPtr<IProject> CreateNewFpgaProject(IWorkspace* workspace) {
 } // namespace
 
 void TNexusWorkbenchCommandsExecutor::RunDeviceAction(const char* parameters) {
-    const auto workspace = NexusWorkspace;
-    if (!workspace)
-        return;
     const std::string text = parameters ? parameters : "";
-    const int32_t action = GetProcessAction(text);
     const int32_t target = GetProcessTarget(text);
-    std::string parameter;
-    GetActionParameter(text, parameter);
-    if (action == eAction_ProcessorMenu)
-        return;
     rtl::ComPtr<IDeviceLink_Internal> link;
     if (target == eTarget_SoftDevice || target == eTarget_HardDevice || target == eTarget_BoardDevice) {
         link = ResolveTargetLink(parameters, target);
         if (!link)
             return;
-        const auto port = PortOf(link.get());
+    }
+    RunDeviceActionOn(link.get(), target, parameters);
+}
+
+void TNexusWorkbenchCommandsExecutor::RunDeviceActionOnLink(IDeviceLink* link, const char* parameters) {
+    const rtl::ComPtr<IDeviceLink> object(link);
+    int32_t target = eTarget_None;
+    if (object.As<IDeviceLink_Soft>())
+        target = eTarget_SoftDevice;
+    else if (object.As<IDeviceLink_Hard>())
+        target = eTarget_HardDevice;
+    else if (object.As<IDeviceLink_Board>())
+        target = eTarget_BoardDevice;
+    if (target != eTarget_None)
+        RunDeviceActionOn(object.As<IDeviceLink_Internal>().get(), target, parameters);
+}
+
+void TNexusWorkbenchCommandsExecutor::RunDeviceActionOn(IDeviceLink_Internal* link, int32_t target,
+                                                        const char* parameters) {
+    const auto workspace = NexusWorkspace;
+    if (!workspace)
+        return;
+    const std::string text = parameters ? parameters : "";
+    const int32_t action = GetProcessAction(text);
+    std::string parameter;
+    GetActionParameter(text, parameter);
+    if (action == eAction_ProcessorMenu)
+        return;
+    if (target == eTarget_SoftDevice || target == eTarget_HardDevice || target == eTarget_BoardDevice) {
+        const auto port = PortOf(link);
         if (!port || (port->GetPortKind() != kPortKindLive && action != eAction_ShowAboutDialog))
             return;
     }
+    const rtl::ComPtr<IDeviceLink_Internal> object(link);
     TUpdateBracket update(workspace.get());
     switch (target) {
-    case eTarget_SoftDevice: PerformSoftDeviceAction(link.As<IDeviceLink_Soft>().get(), action, parameter); break;
-    case eTarget_HardDevice: PerformHardDeviceAction(link.As<IDeviceLink_Hard>().get(), action, parameter); break;
+    case eTarget_SoftDevice: PerformSoftDeviceAction(object.As<IDeviceLink_Soft>().get(), action, parameter); break;
+    case eTarget_HardDevice: PerformHardDeviceAction(object.As<IDeviceLink_Hard>().get(), action, parameter); break;
     case eTarget_SoftChain: PerformSoftChainAction(action, parameter); break;
     case eTarget_HardChain: PerformHardChainAction(action, parameter); break;
     case eTarget_BoardChain: PerformBoardChainAction(action, parameter); break;
@@ -94,12 +116,12 @@ void TNexusWorkbenchCommandsExecutor::RunDeviceAction(const char* parameters) {
         if (ReadParameter(parameters, "NewProject", newProject)) {
             bool wanted = false;
             if (TryReadBoolean(newProject, wanted) && wanted)
-                PerformBoardAction(link.As<IDeviceLink_Board>().get(), action, "-1");
+                PerformBoardAction(object.As<IDeviceLink_Board>().get(), action, "-1");
             break;
         }
         std::string configIndex;
         ReadParameter(parameters, "ConfigIndex", configIndex);
-        PerformBoardAction(link.As<IDeviceLink_Board>().get(), action, configIndex);
+        PerformBoardAction(object.As<IDeviceLink_Board>().get(), action, configIndex);
         break;
     }
     default: break;

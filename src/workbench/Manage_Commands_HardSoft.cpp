@@ -14,7 +14,7 @@
 #include "rtl/SysUtils.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands_Internal.h"
-#include "workbench/Manage_InstrumentRacks.h"
+#include "workbench/Manage_NexusWorkbench.h"
 
 #include <algorithm>
 #include <array>

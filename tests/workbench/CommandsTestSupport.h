@@ -8,7 +8,8 @@
 
 #include "RTL/Rt_NameTables.h"
 #include "workbench/Manage_Commands.h"
-#include "workbench/Manage_InstrumentRacks.h"
+#include "views/Form_InstrumentHolder.h"
+#include "workbench/Manage_NexusWorkbench.h"
 
 #include <memory>
 #include <set>
