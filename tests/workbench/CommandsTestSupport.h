@@ -11,6 +11,7 @@
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,12 +378,15 @@ public:
     std::string Name;
     int32_t Result = gorvik::prDone;
     bool Raises = false;
+    std::function<void()> OnRun; // while the entry runs
     std::string OutputFolder;
 
 private:
     explicit TFlowDouble(std::vector<std::string>& calls) : FCalls(calls) {}
     HRESULT Run(const std::string& entry, int32_t& result) {
         FCalls.push_back(Name + "." + entry);
+        if (OnRun)
+            OnRun();
         if (Raises)
             throw rtl::Exception(Name + " broke");
         result = Result;
