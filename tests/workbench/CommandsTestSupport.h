@@ -8,6 +8,7 @@
 
 #include "RTL/Rt_NameTables.h"
 #include "workbench/Manage_Commands.h"
+#include "workbench/Manage_Commands_Internal.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
