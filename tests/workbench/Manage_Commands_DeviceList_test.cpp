@@ -20,8 +20,10 @@ protected:
     DeviceListTest() {
         InstallJTagLibrary();
         LoadBench(R"({"parts": [{"name": "KL3S050", "jtagId": "0x1050"}, {"name": "KL3S100", "jtagId": "0x1100"},
-                                {"name": "KL3S200", "jtagId": "0x1200"}, {"name": "KL3S400", "jtagId": "0x1400"},
-                                {"name": "KL3S800", "jtagId": "0x1800"}],
+                                {"name": "KL3S200", "jtagId": "0x1200"}, {"name": "KL3S400", "jtagId": "0x1400", "pinGroup": "A"},
+                                {"name": "KL3S800", "jtagId": "0x1800"},
+                                {"name": "KL3S400A", "jtagId": "0x1400", "pinGroup": "A"},
+                                {"name": "KL3S400B", "jtagId": "0x1400"}],
                       "chooserAnswers": ["KL3S800", ""]})");
         Virtual = AddPort("Virtual", gorvik::kPortKindVirtual);
         Live = AddPort("USB1", gorvik::kPortKindLive);
@@ -170,6 +172,35 @@ TEST_F(DeviceListTest, ALiveDeviceIsCopiedWithItsProjectButTheMenuItemStaysHidde
     // A device of the virtual port is not copied again.
     Executor->CopyHardDeviceToVirtualPort(Virtual->HardDevices[0].As<gorvik::IDeviceLink_Hard>().get());
     EXPECT_EQ(Virtual->HardDevices.size(), 1u);
+}
+
+TEST_F(DeviceListTest, LiveDevicesSwitchToOtherNamesOfTheirJTagId) {
+    auto live = AddHard(Live, "KL3S400");
+    DeviceOf(live->Device)->JTagId = 0x1400;
+    View->CurrentHardDevice = live;
+    EXPECT_EQ(ListState("Action=SwitchDevices|IDIndex=1"), "E1 C0 S1 'KL3S400A (pin compatible)'");
+    EXPECT_EQ(ListState("Action=SwitchDevices|IDIndex=2"), "E1 C0 S1 'KL3S400B (same ID code)'");
+    EXPECT_EQ(ListState("Action=SwitchDevices|IDIndex=3"), "E0 C0 S0 ''");
+    EXPECT_EQ(ListState("Action=SwitchDevices|ConfigIndex=1"), "E0 C0 S0 ''");
+    TakeCalls();
+    Run("Action=SwitchDevices|IDIndex=2");
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ChangeDevice KL3S400B", "NotifyChainsChanged USB1 6",
+                                   "RefreshHardDeviceLink KL3S400B notify", "RefreshHardDeviceLink KL3S400B",
+                                   "EndUpdate"));
+}
+
+TEST_F(DeviceListTest, SoftDevicesAreNeverOfferedTheGenericNameOrTheirOwn) {
+    auto soft = AddSoft(Live, "KL3S400A");
+    DeviceOf(soft->Device)->JTagId = 0x1400;
+    View->CurrentSoftDevice = soft;
+    EXPECT_EQ(ListState("Action=SwitchSoftDevices|IDIndex=1"), "E1 C0 S1 'KL3S400'");
+    EXPECT_EQ(ListState("Action=SwitchSoftDevices|IDIndex=2"), "E1 C0 S1 'KL3S400B'");
+    EXPECT_EQ(ListState("Action=SwitchSoftDevices|IDIndex=3"), "E0 C0 S0 ''");
+    TakeCalls();
+    Run("Action=SwitchSoftDevices|IDIndex=2");
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400B.SetDeviceName", "KL3S400B.RefreshStatus",
+                                   "NotifyChainsChanged USB1 4", "RefreshHardDeviceLink  notify",
+                                   "RefreshHardDeviceLink ", "EndUpdate"));
 }
 
 TEST_F(DeviceListTest, MenuStates) {

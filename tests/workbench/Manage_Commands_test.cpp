@@ -235,6 +235,29 @@ TEST_F(InstrumentMessageTest, PortsWithoutJtagHardwareAreNotSearched) {
     EXPECT_THAT(Services.Calls, IsEmpty());
 }
 
+TEST_F(CommandsTest, TheDevicesViewItemsByPortScope) {
+    AddPort("Virtual", gorvik::kPortKindVirtual);
+    AddPort("USB1", gorvik::kPortKindLive);
+    struct TCase {
+        const char* Parameters;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"", "E1 C0 S1 ''"},
+        {"Target=Live", "E1 C0 S1 ''"},
+        {"Target=SinglePort|TargetIndex=0", "E1 C0 S1 'Virtual port'"},
+        {"Target=SinglePort|TargetIndex=1", "E1 C0 S1 'USB1 port'"},
+        {"Target=SinglePort|TargetIndex=2", "E0 C0 S0 ''"},
+        {"Target=SinglePort|TargetIndex=-1", "E0 C0 S0 ''"},
+        {"Target=SinglePort", "E0 C0 S0 ''"},
+        {"Target=Stored", "E0 C0 S0 ''"},
+        {"Target=Elsewhere", "E1 C0 S1 ''"}, // as preset
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(StateOf(&gorvik::INexusWorkbenchCommands::GetShowDevicesViewState, c.Parameters), c.Expected)
+            << c.Parameters;
+}
+
 TEST_F(CommandsTest, InvalidatedListsAreRebuiltForTheNextMenu) {
     auto virtualPort = AddPort("Virtual", gorvik::kPortKindVirtual);
     auto view = TViewDouble::Create();
