@@ -3,6 +3,7 @@
 #include "CommandsTestSupport.h"
 
 #include "host/Host.h"
+#include "host/Workspace.h"
 
 #include <gmock/gmock.h>
 
@@ -121,6 +122,26 @@ TEST_F(DeviceActionsTest, AConfigIndexBeyondTheProjectListConfiguresNothing) {
     Executor->RunDeviceAction("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=first");
     EXPECT_THAT(TakeMessages(), IsEmpty());
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate"));
+}
+
+TEST_F(DeviceActionsTest, AScriptsConfigIndexNamesTheProjectOfTheListBuiltWhenItRuns) {
+    AddBoard(Live, "Board1", {"ConfigureFpgaProject"});
+    for (const char* name : {"designs/Zeta/Zeta.PrjFpg", "designs/Soft/Soft.PrjEmb", "designs/Alpha/Alpha.PrjFpg"}) {
+        s2test::WriteWholeFile(Temp / name, "[Project]\r\n");
+        Host->Workspace().OpenProject(Temp / name);
+    }
+    std::vector<std::string> processes;
+    Host->RegisterProcess("TorvalBeskin:DocumentOptions", [&](const host::THostProcessCall& call) {
+        processes.push_back(call.Name + " " + call.Parameters);
+        return rtl::S_OK;
+    });
+    Executor->RunDeviceAction("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=2");
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "Board1.ConfigureFpgaProject " + (Temp / "designs/Zeta/Zeta.PrjFpg"),
+                                   "RefreshAllLinks notify", "EndUpdate"));
+    EXPECT_THAT(processes, ElementsAre("TorvalBeskin:DocumentOptions ObjectKind=Project|Action=Configurations"));
+    EXPECT_EQ(DeviceState("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=1"),
+              "E1 C0 S1 'Alpha.PrjFpg'");
+    EXPECT_EQ(DeviceState("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=3"), "E0 C0 S0 ''");
 }
 
 TEST_F(DeviceActionsTest, BoardAndChainStates) {
