@@ -315,7 +315,8 @@ TNexusWorkbenchCommandsExecutor::TNexusWorkbenchCommandsExecutor()
     CommandWindow->OnMessage = [this](vcl::TMessage& message, bool& handled) { CommandWindowProc(message, handled); };
 }
 
-TNexusWorkbenchCommandsExecutor::~TNexusWorkbenchCommandsExecutor() = default;
+// The hidden window goes first, so that no request arrives while the lists go.
+TNexusWorkbenchCommandsExecutor::~TNexusWorkbenchCommandsExecutor() { CommandWindow.reset(); }
 
 rtl::ComPtr<INexusWorkbenchContext> TNexusWorkbenchCommandsExecutor::GetDevicesView() {
     return rtl::ComPtr<INexusWorkbenchContext>(DevicesView);
