@@ -118,7 +118,9 @@ uint8_t PortKindOf(IDeviceLink* link) {
     return port ? port->GetPortKind() : 0xFF;
 }
 
-bool IsOnLivePort(IDeviceLink* link) { return PortKindOf(link) == kPortKindLive; }
+bool IsOnLivePort(IDeviceLink* link) {
+    return PortKindOf(link) == kPortKindLive;
+}
 
 bool HasProperty(INexusDevice* device, std::string_view name) {
     if (!device)
@@ -204,7 +206,9 @@ TUpdateBracket::TUpdateBracket(INexusWorkspace_Internal* workspace) : FWorkspace
     FWorkspace->BeginUpdate();
 }
 
-TUpdateBracket::~TUpdateBracket() noexcept(false) { FWorkspace->EndUpdate(); }
+TUpdateBracket::~TUpdateBracket() noexcept(false) {
+    FWorkspace->EndUpdate();
+}
 
 TChangeBracket::TChangeBracket(INexusWorkspace_Internal* workspace) : FWorkspace(workspace) {
     SendNotification(FWorkspace.get(), kNexusBeginUpdate);
@@ -216,11 +220,14 @@ TChangeBracket::~TChangeBracket() noexcept(false) {
     SendNotification(FWorkspace.get(), kNexusEndUpdate);
 }
 
-TDocumentNotificationsOff::TDocumentNotificationsOff(INexusWorkspace_Internal* workspace) : FWorkspace(workspace) {
+TDocumentNotificationsOff::TDocumentNotificationsOff(INexusWorkspace_Internal* workspace)
+    : FWorkspace(workspace) {
     FWorkspace->DisableDocumentNotifications();
 }
 
-TDocumentNotificationsOff::~TDocumentNotificationsOff() noexcept(false) { FWorkspace->EnableDocumentNotifications(); }
+TDocumentNotificationsOff::~TDocumentNotificationsOff() noexcept(false) {
+    FWorkspace->EnableDocumentNotifications();
+}
 
 } // namespace commands
 
@@ -280,7 +287,8 @@ bool TCachedNameList::EntryForRun(std::string_view indexText, std::string& name)
     const std::string entry = FNames->Get(position);
     // A menu made from an older generation named its entries by position in that generation.
     if (FShownGeneration != 0 && FShownGeneration != FGeneration &&
-        (static_cast<size_t>(position) >= FShownNames.size() || FShownNames[static_cast<size_t>(position)] != entry))
+        (static_cast<size_t>(position) >= FShownNames.size() ||
+         FShownNames[static_cast<size_t>(position)] != entry))
         return false;
     name = entry;
     return true;
@@ -312,19 +320,27 @@ TNexusWorkbenchCommandsExecutor::TNexusWorkbenchCommandsExecutor()
     : CommandWindow(std::make_unique<TCustomWndProcObject>()), TopicalDeviceNames(CreateNameList()),
       ConfiguredDeviceNames(CreateNameList()), SameIdDeviceNames(std::make_unique<TDevicesStringList>()),
       SameIdConfiguredDeviceNames(CreateNameList()), FpgaProjectPaths(CreateNameList()) {
-    CommandWindow->OnMessage = [this](vcl::TMessage& message, bool& handled) { CommandWindowProc(message, handled); };
+    CommandWindow->OnMessage = [this](vcl::TMessage& message, bool& handled) {
+        CommandWindowProc(message, handled);
+    };
 }
 
 // The hidden window goes first, so that no request arrives while the lists go.
-TNexusWorkbenchCommandsExecutor::~TNexusWorkbenchCommandsExecutor() { CommandWindow.reset(); }
+TNexusWorkbenchCommandsExecutor::~TNexusWorkbenchCommandsExecutor() {
+    CommandWindow.reset();
+}
 
 rtl::ComPtr<INexusWorkbenchContext> TNexusWorkbenchCommandsExecutor::GetDevicesView() {
     return rtl::ComPtr<INexusWorkbenchContext>(DevicesView);
 }
 
-void TNexusWorkbenchCommandsExecutor::SetDevicesView(INexusWorkbenchContext* view) { DevicesView = view; }
+void TNexusWorkbenchCommandsExecutor::SetDevicesView(INexusWorkbenchContext* view) {
+    DevicesView = view;
+}
 
-os::HWND TNexusWorkbenchCommandsExecutor::GetWindowHandle() { return CommandWindow->Handle; }
+os::HWND TNexusWorkbenchCommandsExecutor::GetWindowHandle() {
+    return CommandWindow->Handle;
+}
 
 void TNexusWorkbenchCommandsExecutor::InvalidateCachedLists() {
     DeviceChoiceListsStale = true;
@@ -332,7 +348,9 @@ void TNexusWorkbenchCommandsExecutor::InvalidateCachedLists() {
     ProjectListStale = true;
 }
 
-std::string TNexusWorkbenchCommandsExecutor::GetDevicesDocumentName(const char*) { return "Devices.Gorvik"; }
+std::string TNexusWorkbenchCommandsExecutor::GetDevicesDocumentName(const char*) {
+    return "Devices.Gorvik";
+}
 
 int32_t TNexusWorkbenchCommandsExecutor::GetTargetScope(const char* parameters) {
     std::string value;
@@ -401,13 +419,20 @@ rtl::ComPtr<IDeviceLink_Soft> TNexusWorkbenchCommandsExecutor::FindSoftDeviceLin
 }
 
 rtl::ComPtr<IDeviceLink_Internal> TNexusWorkbenchCommandsExecutor::ResolveTargetLink(const char* parameters,
-                                                                                      int32_t target) {
+                                                                                     int32_t target) {
     TItemKind kind;
     switch (target) {
-    case eTarget_SoftDevice: kind = TItemKind::Soft; break;
-    case eTarget_HardDevice: kind = TItemKind::Hard; break;
-    case eTarget_BoardDevice: kind = TItemKind::Board; break;
-    default: return nullptr;
+    case eTarget_SoftDevice:
+        kind = TItemKind::Soft;
+        break;
+    case eTarget_HardDevice:
+        kind = TItemKind::Hard;
+        break;
+    case eTarget_BoardDevice:
+        kind = TItemKind::Board;
+        break;
+    default:
+        return nullptr;
     }
     std::string indexText;
     if (!ReadParameter(parameters, "Index", indexText))
@@ -444,18 +469,24 @@ rtl::ComPtr<INexusPort_Internal> TNexusWorkbenchCommandsExecutor::FindVirtualPor
 int32_t TNexusWorkbenchCommandsExecutor::GetItemCount(TItemKind kind) {
     if (DevicesView) {
         switch (kind) {
-        case TItemKind::Board: return DevicesView->GetBoardCount();
-        case TItemKind::Hard: return DevicesView->GetHardDeviceCount();
-        case TItemKind::Soft: return DevicesView->GetSoftDeviceCount();
+        case TItemKind::Board:
+            return DevicesView->GetBoardCount();
+        case TItemKind::Hard:
+            return DevicesView->GetHardDeviceCount();
+        case TItemKind::Soft:
+            return DevicesView->GetSoftDeviceCount();
         }
     }
     const auto workspace = NexusWorkspace;
     if (!workspace)
         return 0;
     switch (kind) {
-    case TItemKind::Board: return workspace->GetBoardCount();
-    case TItemKind::Hard: return workspace->GetHardDeviceCount();
-    case TItemKind::Soft: return workspace->GetSoftDeviceCount();
+    case TItemKind::Board:
+        return workspace->GetBoardCount();
+    case TItemKind::Hard:
+        return workspace->GetHardDeviceCount();
+    case TItemKind::Soft:
+        return workspace->GetSoftDeviceCount();
     }
     return 0;
 }
@@ -463,18 +494,24 @@ int32_t TNexusWorkbenchCommandsExecutor::GetItemCount(TItemKind kind) {
 rtl::ComPtr<IDeviceLink> TNexusWorkbenchCommandsExecutor::GetItem(TItemKind kind, int32_t index) {
     if (DevicesView) {
         switch (kind) {
-        case TItemKind::Board: return DevicesView->GetBoard(index);
-        case TItemKind::Hard: return DevicesView->GetHardDevice(index);
-        case TItemKind::Soft: return DevicesView->GetSoftDevice(index);
+        case TItemKind::Board:
+            return DevicesView->GetBoard(index);
+        case TItemKind::Hard:
+            return DevicesView->GetHardDevice(index);
+        case TItemKind::Soft:
+            return DevicesView->GetSoftDevice(index);
         }
     }
     const auto workspace = NexusWorkspace;
     if (!workspace)
         return nullptr;
     switch (kind) {
-    case TItemKind::Board: return workspace->GetBoard(index);
-    case TItemKind::Hard: return workspace->GetHardDevice(index);
-    case TItemKind::Soft: return workspace->GetSoftDevice(index);
+    case TItemKind::Board:
+        return workspace->GetBoard(index);
+    case TItemKind::Hard:
+        return workspace->GetHardDevice(index);
+    case TItemKind::Soft:
+        return workspace->GetSoftDevice(index);
     }
     return nullptr;
 }
@@ -483,9 +520,12 @@ rtl::ComPtr<IDeviceLink> TNexusWorkbenchCommandsExecutor::GetCurrentItem(TItemKi
     if (!DevicesView)
         return nullptr;
     switch (kind) {
-    case TItemKind::Board: return DevicesView->GetCurrentBoard();
-    case TItemKind::Hard: return DevicesView->GetCurrentHardDevice();
-    case TItemKind::Soft: return DevicesView->GetCurrentSoftDevice();
+    case TItemKind::Board:
+        return DevicesView->GetCurrentBoard();
+    case TItemKind::Hard:
+        return DevicesView->GetCurrentHardDevice();
+    case TItemKind::Soft:
+        return DevicesView->GetCurrentSoftDevice();
     }
     return nullptr;
 }

@@ -98,7 +98,8 @@ struct INexusLinkActions : rtl::IInterface {
 
 // The one command executor of the workspace.
 class TNexusWorkbenchCommandsExecutor
-    : public rtl::Implements<rtl::TInterfacedObject, INexusWorkbenchCommands, INexusDebugHandles, INexusLinkActions> {
+    : public rtl::Implements<rtl::TInterfacedObject, INexusWorkbenchCommands, INexusDebugHandles,
+                             INexusLinkActions> {
 public:
     static rtl::ComPtr<INexusWorkbenchCommands> Create();
     ~TNexusWorkbenchCommandsExecutor() override;
@@ -109,16 +110,19 @@ public:
     os::HWND GetWindowHandle() override;
     void ShowDevicesView(const char* parameters) override;
     void GetShowDevicesViewState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
-                                 rtl::BOOL32& flag3, char* caption, int32_t captionSize, uint8_t& flag5) override;
+                                 rtl::BOOL32& flag3, char* caption, int32_t captionSize,
+                                 uint8_t& flag5) override;
     void RunDeviceListAction(const char* parameters) override;
     void GetDeviceListActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
-                                  rtl::BOOL32& flag3, char* caption, int32_t captionSize, uint8_t& flag5) override;
+                                  rtl::BOOL32& flag3, char* caption, int32_t captionSize,
+                                  uint8_t& flag5) override;
     void RunDeviceAction(const char* parameters) override;
-    void GetDeviceActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2, rtl::BOOL32& flag3,
-                              char* caption, int32_t captionSize, uint8_t& flag5) override;
+    void GetDeviceActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
+                              rtl::BOOL32& flag3, char* caption, int32_t captionSize,
+                              uint8_t& flag5) override;
     void RunChainAction(const char* parameters) override;
-    void GetChainActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2, rtl::BOOL32& flag3,
-                             char* caption, int32_t captionSize, uint8_t& flag5) override;
+    void GetChainActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
+                             rtl::BOOL32& flag3, char* caption, int32_t captionSize, uint8_t& flag5) override;
     void RunHardDeviceFlowAction(const char* parameters) override;
     void GetHardDeviceFlowActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
                                       rtl::BOOL32& flag3, char* caption, int32_t captionSize,
@@ -190,8 +194,7 @@ private:
     static bool ResolveSoftLink(IDeviceLink* link, rtl::ComPtr<INexusCore>& core,
                                 rtl::ComPtr<INexusDevice>& device);
     void ResetDevice(IDeviceLink_Hard* link, INexusDevice* device, bool flash);
-    template <class TStep>
-    void RunProgrammingFrame(IDeviceLink_Hard* link, TStep step);
+    template <class TStep> void RunProgrammingFrame(IDeviceLink_Hard* link, TStep step);
     void ChooseAndDownload(IDeviceLink_Hard* link, INexusDevice* device, const std::string& fileName);
     void ChooseAndProgramFlash(IDeviceLink_Hard* link, INexusDevice* device);
     void ConfigureFlash(IDeviceLink_Hard* link, INexusDevice* device);

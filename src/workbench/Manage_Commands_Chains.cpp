@@ -27,10 +27,17 @@ constexpr const char* kProgramFirmwareCaption = "Program Firmware";
 rtl::ComPtr<IJTagChannel> ChainOfKind(IJtagPort* jtagPort, int32_t kind) {
     rtl::ComPtr<IJTagChannel> chain;
     switch (kind) {
-    case 0: rtl::CheckResult(jtagPort->GetBoardChain(chain.put())); break;
-    case 1: rtl::CheckResult(jtagPort->GetHardChain(chain.put())); break;
-    case 2: rtl::CheckResult(jtagPort->GetSoftChain(chain.put())); break;
-    default: break;
+    case 0:
+        rtl::CheckResult(jtagPort->GetBoardChain(chain.put()));
+        break;
+    case 1:
+        rtl::CheckResult(jtagPort->GetHardChain(chain.put()));
+        break;
+    case 2:
+        rtl::CheckResult(jtagPort->GetSoftChain(chain.put()));
+        break;
+    default:
+        break;
     }
     return chain;
 }
@@ -77,13 +84,26 @@ void TNexusWorkbenchCommandsExecutor::RunChainAction(const char* parameters) {
         return;
     TUpdateBracket update(workspace.get());
     switch (GetChainAction(parameters ? parameters : "")) {
-    case eChainAction_ScanFpgaChain: ShowChainDeviceList(1); break;
-    case eChainAction_ScanNexusChain: ShowChainDeviceList(2); break;
-    case eChainAction_ScanTreskelChain: ShowChainDeviceList(0); break;
-    case eChainAction_TestCableConnections: TestCableConnections(); break;
-    case eChainAction_ParallelPortDebugger: ShowParallelPortDebugger(); break;
-    case eChainAction_RefreshStatus: workspace->ScanPorts(true); break;
-    default: break;
+    case eChainAction_ScanFpgaChain:
+        ShowChainDeviceList(1);
+        break;
+    case eChainAction_ScanNexusChain:
+        ShowChainDeviceList(2);
+        break;
+    case eChainAction_ScanTreskelChain:
+        ShowChainDeviceList(0);
+        break;
+    case eChainAction_TestCableConnections:
+        TestCableConnections();
+        break;
+    case eChainAction_ParallelPortDebugger:
+        ShowParallelPortDebugger();
+        break;
+    case eChainAction_RefreshStatus:
+        workspace->ScanPorts(true);
+        break;
+    default:
+        break;
     }
 }
 
@@ -145,8 +165,9 @@ void TNexusWorkbenchCommandsExecutor::ShowParallelPortDebugger() {
     }
 }
 
-void TNexusWorkbenchCommandsExecutor::GetChainActionState(const char* parameters, rtl::BOOL32& enabled, rtl::BOOL32&,
-                                                          rtl::BOOL32&, char*, int32_t, uint8_t&) {
+void TNexusWorkbenchCommandsExecutor::GetChainActionState(const char* parameters, rtl::BOOL32& enabled,
+                                                          rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
+                                                          uint8_t&) {
     const auto workspace = NexusWorkspace;
     const int32_t action = GetChainAction(parameters ? parameters : "");
     if (action == eChainAction_None)
@@ -170,7 +191,8 @@ void TNexusWorkbenchCommandsExecutor::BrowsePhysicalDevices(const char*) {
 }
 
 // A file name from outside decides what is read: only an existing regular file is taken.
-void TNexusWorkbenchCommandsExecutor::ProgramFirmware(const std::string& fileName, INexusPort_Internal* port) {
+void TNexusWorkbenchCommandsExecutor::ProgramFirmware(const std::string& fileName,
+                                                      INexusPort_Internal* port) {
     if (!fileName.empty()) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(std::filesystem::path(fileName), error)) {

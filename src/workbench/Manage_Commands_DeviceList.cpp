@@ -95,24 +95,45 @@ void TNexusWorkbenchCommandsExecutor::RunDeviceListAction(const char* parameters
     const int32_t action = GetDeviceListAction(parameters ? parameters : "");
     TUpdateBracket update(workspace.get());
     switch (action) {
-    case eListAction_EditDeviceList: EditDeviceList(); break;
+    case eListAction_EditDeviceList:
+        EditDeviceList();
+        break;
     case eListAction_EditCurrentHardDevice:
-    case eListAction_EditCurrentHardDeviceSearch: EditCurrentHardDevice(parameters); break;
-    case eListAction_RemoveCurrentHardDevice: RemoveCurrentHardDevice(parameters); break;
+    case eListAction_EditCurrentHardDeviceSearch:
+        EditCurrentHardDevice(parameters);
+        break;
+    case eListAction_RemoveCurrentHardDevice:
+        RemoveCurrentHardDevice(parameters);
+        break;
     case eListAction_AddHardDevice:
-    case eListAction_AddHardDeviceSearch: AddHardDevice(parameters); break;
+    case eListAction_AddHardDeviceSearch:
+        AddHardDevice(parameters);
+        break;
     case eListAction_SwitchDevices:
-    case eListAction_ChooseCompatibleHardDevice: SwitchHardDevice(parameters); break;
-    case eListAction_ChangeDevice: ChangeCurrentDevice(parameters); break;
-    case eListAction_VendorToolSupport: ShowVendorToolsPage(); break;
-    case eListAction_VendorDeviceSupport: ShowVendorDevicesPage(); break;
-    case eListAction_TreskelUpdates: ShowTreskelUpdatesPage(); break;
-    case eListAction_SwitchSoftDevices: SwitchSoftDevice(parameters); break;
+    case eListAction_ChooseCompatibleHardDevice:
+        SwitchHardDevice(parameters);
+        break;
+    case eListAction_ChangeDevice:
+        ChangeCurrentDevice(parameters);
+        break;
+    case eListAction_VendorToolSupport:
+        ShowVendorToolsPage();
+        break;
+    case eListAction_VendorDeviceSupport:
+        ShowVendorDevicesPage();
+        break;
+    case eListAction_TreskelUpdates:
+        ShowTreskelUpdatesPage();
+        break;
+    case eListAction_SwitchSoftDevices:
+        SwitchSoftDevice(parameters);
+        break;
     case eListAction_AddCurrentHardDeviceCopyToVirtualPort:
         if (DevicesView)
             CopyHardDeviceToVirtualPort(DevicesView->GetCurrentHardDevice().As<IDeviceLink_Hard>().get());
         break;
-    default: break;
+    default:
+        break;
     }
     if (!DevicesView)
         return;
@@ -139,8 +160,10 @@ void TNexusWorkbenchCommandsExecutor::AddHardDevice(const char* parameters) {
         TopicalDeviceNames.EntryForRun(value, name);
     } else {
         const auto manager = DeviceManager();
-        const bool search = GetDeviceListAction(parameters ? parameters : "") == eListAction_AddHardDeviceSearch;
-        name = ChooseDevice(manager.get(), DefaultDeviceName(manager.get()), search ? "Action=Search" : "Mode=Add");
+        const bool search =
+            GetDeviceListAction(parameters ? parameters : "") == eListAction_AddHardDeviceSearch;
+        name = ChooseDevice(manager.get(), DefaultDeviceName(manager.get()),
+                            search ? "Action=Search" : "Mode=Add");
     }
     if (name.empty())
         return;
@@ -222,8 +245,10 @@ void TNexusWorkbenchCommandsExecutor::EditCurrentHardDevice(const char* paramete
     if (!link)
         return;
     const std::string current = DeviceNameOf(link.get());
-    const bool search = GetDeviceListAction(parameters ? parameters : "") == eListAction_EditCurrentHardDeviceSearch;
-    const std::string name = ChooseDevice(DeviceManager().get(), current, search ? "Action=Search" : "Mode=Change");
+    const bool search =
+        GetDeviceListAction(parameters ? parameters : "") == eListAction_EditCurrentHardDeviceSearch;
+    const std::string name =
+        ChooseDevice(DeviceManager().get(), current, search ? "Action=Search" : "Mode=Change");
     if (name.empty() || name == current)
         return;
     link->ChangeDevice(name);
@@ -248,7 +273,8 @@ void TNexusWorkbenchCommandsExecutor::RemoveCurrentHardDevice(const char* parame
         return;
     std::string force;
     ReadParameter(parameters, "Force", force);
-    if (!rtl::SameText(force, "True") && !ConfirmYesNo("Do you wish to remove '" + DeviceNameOf(link.get()) + "'?"))
+    if (!rtl::SameText(force, "True") &&
+        !ConfirmYesNo("Do you wish to remove '" + DeviceNameOf(link.get()) + "'?"))
         return;
     TChangeBracket change(workspace.get());
     const auto port = PortOf(link.get());
@@ -347,9 +373,15 @@ std::string TNexusWorkbenchCommandsExecutor::GetSoftDeviceSwitchName(const char*
     return names->Get(position);
 }
 
-void TNexusWorkbenchCommandsExecutor::ShowVendorToolsPage() { OpenReference(kVendorToolsAddress); }
-void TNexusWorkbenchCommandsExecutor::ShowVendorDevicesPage() { OpenReference(kVendorDevicesAddress); }
-void TNexusWorkbenchCommandsExecutor::ShowTreskelUpdatesPage() { OpenReference(kBoardUpdatesAddress); }
+void TNexusWorkbenchCommandsExecutor::ShowVendorToolsPage() {
+    OpenReference(kVendorToolsAddress);
+}
+void TNexusWorkbenchCommandsExecutor::ShowVendorDevicesPage() {
+    OpenReference(kVendorDevicesAddress);
+}
+void TNexusWorkbenchCommandsExecutor::ShowTreskelUpdatesPage() {
+    OpenReference(kBoardUpdatesAddress);
+}
 
 // ---- Name lists ---------------------------------------------------------------------------------------
 
@@ -451,32 +483,49 @@ void TNexusWorkbenchCommandsExecutor::RefreshCompatibleDeviceLists() {
 // ---- States ---------------------------------------------------------------------------------------------
 
 void TNexusWorkbenchCommandsExecutor::GetDeviceListActionState(const char* parameters, rtl::BOOL32& enabled,
-                                                               rtl::BOOL32& flag2, rtl::BOOL32& flag3, char* caption,
-                                                               int32_t captionSize, uint8_t& flag5) {
+                                                               rtl::BOOL32& flag2, rtl::BOOL32& flag3,
+                                                               char* caption, int32_t captionSize,
+                                                               uint8_t& flag5) {
     const TCommandState state{enabled, flag2, flag3, caption, captionSize, flag5};
     if (!NexusWorkspace)
         return;
     switch (GetDeviceListAction(parameters ? parameters : "")) {
-    case eListAction_EditDeviceList: enabled = rtl::ToBool32(static_cast<bool>(FindVirtualPort())); break;
+    case eListAction_EditDeviceList:
+        enabled = rtl::ToBool32(static_cast<bool>(FindVirtualPort()));
+        break;
     case eListAction_EditCurrentHardDevice:
     case eListAction_RemoveCurrentHardDevice:
-    case eListAction_EditCurrentHardDeviceSearch: GetEditHardDeviceState(parameters, state); break;
+    case eListAction_EditCurrentHardDeviceSearch:
+        GetEditHardDeviceState(parameters, state);
+        break;
     case eListAction_AddHardDevice:
-    case eListAction_AddHardDeviceSearch: GetAddHardDeviceState(parameters, state); break;
-    case eListAction_SwitchDevices: GetSwitchDevicesState(parameters, state); break;
-    case eListAction_ChangeDevice: GetChangeDeviceState(parameters, state); break;
+    case eListAction_AddHardDeviceSearch:
+        GetAddHardDeviceState(parameters, state);
+        break;
+    case eListAction_SwitchDevices:
+        GetSwitchDevicesState(parameters, state);
+        break;
+    case eListAction_ChangeDevice:
+        GetChangeDeviceState(parameters, state);
+        break;
     case eListAction_ChooseCompatibleHardDevice: {
         const auto popup = DevicesView ? DevicesView->GetPopupPort().As<INexusPort_Internal>() : nullptr;
         flag3 = rtl::ToBool32(popup && popup->GetPortKind() == kPortKindLive);
         break;
     }
-    case eListAction_SwitchSoftDevices: GetSwitchSoftDevicesState(parameters, state); break;
-    case eListAction_AddCurrentHardDeviceCopyToVirtualPort: GetCopyToVirtualPortState(state); break;
-    default: break;
+    case eListAction_SwitchSoftDevices:
+        GetSwitchSoftDevicesState(parameters, state);
+        break;
+    case eListAction_AddCurrentHardDeviceCopyToVirtualPort:
+        GetCopyToVirtualPortState(state);
+        break;
+    default:
+        break;
     }
 }
 
-void TNexusWorkbenchCommandsExecutor::GetEditHardDeviceState(const char* parameters, const TCommandState& state) {
+void TNexusWorkbenchCommandsExecutor::GetEditHardDeviceState(const char* parameters,
+                                                             const TCommandState& state) {
     rtl::ComPtr<IDeviceLink> link;
     std::string indexText;
     int32_t index = 0;
@@ -489,7 +538,8 @@ void TNexusWorkbenchCommandsExecutor::GetEditHardDeviceState(const char* paramet
     state.Flag3 = rtl::ToBool32(link && PortKindOf(link.get()) == kPortKindVirtual);
 }
 
-void TNexusWorkbenchCommandsExecutor::GetAddHardDeviceState(const char* parameters, const TCommandState& state) {
+void TNexusWorkbenchCommandsExecutor::GetAddHardDeviceState(const char* parameters,
+                                                            const TCommandState& state) {
     const auto workspace = NexusWorkspace;
     state.Enabled = rtl::ToBool32(false);
     state.Flag3 = rtl::ToBool32(false);
@@ -519,7 +569,8 @@ void TNexusWorkbenchCommandsExecutor::GetAddHardDeviceState(const char* paramete
     state.Flag3 = rtl::ToBool32(true);
 }
 
-void TNexusWorkbenchCommandsExecutor::GetChangeDeviceState(const char* parameters, const TCommandState& state) {
+void TNexusWorkbenchCommandsExecutor::GetChangeDeviceState(const char* parameters,
+                                                           const TCommandState& state) {
     const auto workspace = NexusWorkspace;
     state.Enabled = rtl::ToBool32(false);
     state.Flag3 = rtl::ToBool32(false);
@@ -555,7 +606,8 @@ void TNexusWorkbenchCommandsExecutor::GetChangeDeviceState(const char* parameter
     state.Flag3 = rtl::ToBool32(true);
 }
 
-void TNexusWorkbenchCommandsExecutor::GetSwitchDevicesState(const char* parameters, const TCommandState& state) {
+void TNexusWorkbenchCommandsExecutor::GetSwitchDevicesState(const char* parameters,
+                                                            const TCommandState& state) {
     const auto workspace = NexusWorkspace;
     state.Enabled = rtl::ToBool32(false);
     state.Flag3 = rtl::ToBool32(false);
@@ -594,7 +646,8 @@ void TNexusWorkbenchCommandsExecutor::GetSwitchDevicesState(const char* paramete
     state.Flag3 = rtl::ToBool32(true);
 }
 
-void TNexusWorkbenchCommandsExecutor::GetSwitchSoftDevicesState(const char* parameters, const TCommandState& state) {
+void TNexusWorkbenchCommandsExecutor::GetSwitchSoftDevicesState(const char* parameters,
+                                                                const TCommandState& state) {
     state.Enabled = rtl::ToBool32(false);
     state.Flag3 = rtl::ToBool32(false);
     const std::string name = GetSoftDeviceSwitchName(parameters);

@@ -34,8 +34,12 @@ bool AnyLivePortHasDevices(int32_t (*countOf)(INexusPort*)) {
     return false;
 }
 
-bool AnyLivePortHasHardDevices() { return AnyLivePortHasDevices(&HardDeviceCountOf); }
-bool AnyLivePortHasSoftDevices() { return AnyLivePortHasDevices(&SoftDeviceCountOf); }
+bool AnyLivePortHasHardDevices() {
+    return AnyLivePortHasDevices(&HardDeviceCountOf);
+}
+bool AnyLivePortHasSoftDevices() {
+    return AnyLivePortHasDevices(&SoftDeviceCountOf);
+}
 
 // The host creates a new FPGA project and lets the user save it; the focused project when saved.
 rtl::ComPtr<IProject> CreateNewFpgaProject(IWorkspace* workspace) {
@@ -47,7 +51,8 @@ rtl::ComPtr<IProject> CreateNewFpgaProject(IWorkspace* workspace) {
     rtl::ComPtr<IServerView> view;
     if (const auto client = GetClient())
         rtl::CheckResult(client->GetCurrentView(view.put()));
-    RunServerProcess("TorvalBeskin:SaveObject", buffer.data(), static_cast<int32_t>(buffer.size()), view.get());
+    RunServerProcess("TorvalBeskin:SaveObject", buffer.data(), static_cast<int32_t>(buffer.size()),
+                     view.get());
     buffer.back() = '\0';
     std::string resultText;
     bool saved = false;
@@ -105,11 +110,21 @@ void TNexusWorkbenchCommandsExecutor::RunDeviceActionOn(IDeviceLink_Internal* li
     const rtl::ComPtr<IDeviceLink_Internal> object(link);
     TUpdateBracket update(workspace.get());
     switch (target) {
-    case eTarget_SoftDevice: PerformSoftDeviceAction(object.As<IDeviceLink_Soft>().get(), action, parameter); break;
-    case eTarget_HardDevice: PerformHardDeviceAction(object.As<IDeviceLink_Hard>().get(), action, parameter); break;
-    case eTarget_SoftChain: PerformSoftChainAction(action, parameter); break;
-    case eTarget_HardChain: PerformHardChainAction(action, parameter); break;
-    case eTarget_BoardChain: PerformBoardChainAction(action, parameter); break;
+    case eTarget_SoftDevice:
+        PerformSoftDeviceAction(object.As<IDeviceLink_Soft>().get(), action, parameter);
+        break;
+    case eTarget_HardDevice:
+        PerformHardDeviceAction(object.As<IDeviceLink_Hard>().get(), action, parameter);
+        break;
+    case eTarget_SoftChain:
+        PerformSoftChainAction(action, parameter);
+        break;
+    case eTarget_HardChain:
+        PerformHardChainAction(action, parameter);
+        break;
+    case eTarget_BoardChain:
+        PerformBoardChainAction(action, parameter);
+        break;
     case eTarget_BoardDevice: {
         // "NewProject" asks for a new project only when it is true.
         std::string newProject;
@@ -124,7 +139,8 @@ void TNexusWorkbenchCommandsExecutor::RunDeviceActionOn(IDeviceLink_Internal* li
         PerformBoardAction(object.As<IDeviceLink_Board>().get(), action, configIndex);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -162,7 +178,9 @@ void TNexusWorkbenchCommandsExecutor::PerformBoardAction(IDeviceLink_Board* link
         return;
     const auto workspace = NexusWorkspace;
     switch (action) {
-    case eAction_ShowAboutDialog: rtl::CheckResult(device->ShowAboutDialog()); break;
+    case eAction_ShowAboutDialog:
+        rtl::CheckResult(device->ShowAboutDialog());
+        break;
     case eAction_ShowViewer:
         if (HasProperty(device.get(), "ShowViewer") && TreskelDeviceHolder)
             TreskelDeviceHolder->ShowInstrument(link);
@@ -201,13 +219,15 @@ void TNexusWorkbenchCommandsExecutor::PerformBoardAction(IDeviceLink_Board* link
         if (workspace)
             workspace->ToggleFirmwareAutoCheck(device.get());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 // The list is built here when no state query built it, so that a script's "ConfigIndex" means the
 // same project as a menu's.
-void TNexusWorkbenchCommandsExecutor::ConfigureFpgaProject(INexusDevice* device, const std::string& parameter) {
+void TNexusWorkbenchCommandsExecutor::ConfigureFpgaProject(INexusDevice* device,
+                                                           const std::string& parameter) {
     int32_t n = 0;
     if (!rtl::TryStrToInt(parameter, n))
         return;
@@ -232,7 +252,8 @@ void TNexusWorkbenchCommandsExecutor::ConfigureFpgaProject(INexusDevice* device,
     }
     if (ok) {
         rtl::CheckResult(project->MakeFocused());
-        RunServerProcessWithParams("TorvalBeskin:DocumentOptions", "ObjectKind=Project|Action=Configurations");
+        RunServerProcessWithParams("TorvalBeskin:DocumentOptions",
+                                   "ObjectKind=Project|Action=Configurations");
     } else {
         ShowErrorMessage("Configure FPGA Project failed.", "Configure FPGA Project");
     }
@@ -282,8 +303,9 @@ void TNexusWorkbenchCommandsExecutor::GetConfigureFpgaProjectState(const char* p
 }
 
 void TNexusWorkbenchCommandsExecutor::GetDeviceActionState(const char* parameters, rtl::BOOL32& enabled,
-                                                           rtl::BOOL32& flag2, rtl::BOOL32& flag3, char* caption,
-                                                           int32_t captionSize, uint8_t& flag5) {
+                                                           rtl::BOOL32& flag2, rtl::BOOL32& flag3,
+                                                           char* caption, int32_t captionSize,
+                                                           uint8_t& flag5) {
     const TCommandState state{enabled, flag2, flag3, caption, captionSize, flag5};
     const auto workspace = NexusWorkspace;
     if (!workspace)
@@ -308,10 +330,18 @@ void TNexusWorkbenchCommandsExecutor::GetDeviceActionState(const char* parameter
         }
     }
     switch (target) {
-    case eTarget_SoftChain: enabled = rtl::ToBool32(AnyLivePortHasSoftDevices()); break;
-    case eTarget_HardChain: enabled = rtl::ToBool32(AnyLivePortHasHardDevices()); break;
-    case eTarget_HardDevice: GetHardDeviceActionState(link.get(), action, parameters, state); break;
-    case eTarget_SoftDevice: GetSoftDeviceBranchState(link.get(), action, parameters, state); break;
+    case eTarget_SoftChain:
+        enabled = rtl::ToBool32(AnyLivePortHasSoftDevices());
+        break;
+    case eTarget_HardChain:
+        enabled = rtl::ToBool32(AnyLivePortHasHardDevices());
+        break;
+    case eTarget_HardDevice:
+        GetHardDeviceActionState(link.get(), action, parameters, state);
+        break;
+    case eTarget_SoftDevice:
+        GetSoftDeviceBranchState(link.get(), action, parameters, state);
+        break;
     case eTarget_BoardDevice: {
         const auto device = link.As<IDeviceLink_Board>() ? DeviceOf(link.get()) : nullptr;
         switch (action) {
@@ -338,11 +368,13 @@ void TNexusWorkbenchCommandsExecutor::GetDeviceActionState(const char* parameter
             if (device)
                 flag2 = rtl::ToBool32(workspace->IsFirmwareAutoCheckEnabled(device.get()));
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

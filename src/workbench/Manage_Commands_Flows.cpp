@@ -24,23 +24,24 @@ struct TFlowSwitches {
 
 constexpr TFlowSwitches kFlowSwitches[] = {
     {false, false, false, false}, // None
-    {true, false, false, false}, // CompileHardDeviceFile
-    {false, true, false, false}, // RebuildHardDeviceFile
-    {true, false, true, false}, // CompileHardDeviceFileAndDownload
-    {false, true, true, false}, // RebuildHardDeviceFileAndDownload
-    {false, false, true, false}, // DownloadExistingHardDeviceFile
-    {true, false, false, true}, // CompileAllHardDeviceFiles
-    {false, true, false, true}, // RebuildAllHardDeviceFiles
-    {true, false, true, true}, // CompileAllHardDeviceFilesAndDownload
-    {false, true, true, true}, // RebuildAllHardDeviceFilesAndDownload
-    {false, false, true, true}, // DownloadAllExistingHardDeviceFiles
+    {true, false, false, false},  // CompileHardDeviceFile
+    {false, true, false, false},  // RebuildHardDeviceFile
+    {true, false, true, false},   // CompileHardDeviceFileAndDownload
+    {false, true, true, false},   // RebuildHardDeviceFileAndDownload
+    {false, false, true, false},  // DownloadExistingHardDeviceFile
+    {true, false, false, true},   // CompileAllHardDeviceFiles
+    {false, true, false, true},   // RebuildAllHardDeviceFiles
+    {true, false, true, true},    // CompileAllHardDeviceFilesAndDownload
+    {false, true, true, true},    // RebuildAllHardDeviceFilesAndDownload
+    {false, false, true, true},   // DownloadAllExistingHardDeviceFiles
 };
 
 // The frame of every run of a device's flows: the update bracket and the reporter's context, and
 // at the end the links refreshed and the run finished, also when the work fails.
 class TFlowRunFrame {
 public:
-    TFlowRunFrame(INexusWorkspace_Internal* workspace, IDeviceLink* link) : FUpdate(workspace), FWorkspace(workspace) {
+    TFlowRunFrame(INexusWorkspace_Internal* workspace, IDeviceLink* link)
+        : FUpdate(workspace), FWorkspace(workspace) {
         rtl::CheckResult(workspace->GetProcessFlowRunner(Runner.put()));
         if (Runner)
             rtl::CheckResult(Runner->SetContext(link));
@@ -92,7 +93,8 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
 
 void TNexusWorkbenchCommandsExecutor::RunAllHardDeviceFlows(bool compile, bool rebuild, bool download) {
     for (int32_t i = 0; i < GetItemCount(TItemKind::Hard); ++i)
-        RunHardDeviceFlows(GetItem(TItemKind::Hard, i).As<IDeviceLink_Hard>().get(), compile, rebuild, download);
+        RunHardDeviceFlows(GetItem(TItemKind::Hard, i).As<IDeviceLink_Hard>().get(), compile, rebuild,
+                           download);
 }
 
 void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlowAction(const char* parameters) {
@@ -138,11 +140,13 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
             result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner.get());
         if (result == prDone)
             if (const auto downloadFlow = DownloadFlowOf(link))
-                programmed = RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get()) == prDone;
+                programmed =
+                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get()) == prDone;
         ScanLinkPort(link, TChannelSet::All(), kRescanMatchNotify);
     }
     if (programmed)
-        workspace->SendNotification(TNexusNotificationWithInterface::Create(kNexusDeviceProgrammed, link).get());
+        workspace->SendNotification(
+            TNexusNotificationWithInterface::Create(kNexusDeviceProgrammed, link).get());
 }
 
 void TNexusWorkbenchCommandsExecutor::RunProcessFlow(IDeviceLink_Hard* link, IProcessFlow* flow, bool whole) {
@@ -170,9 +174,10 @@ bool TNexusWorkbenchCommandsExecutor::AnyHardDeviceCanRun(bool liveOnly) {
     return false;
 }
 
-void TNexusWorkbenchCommandsExecutor::GetHardDeviceFlowActionState(const char* parameters, rtl::BOOL32& enabled,
-                                                                   rtl::BOOL32&, rtl::BOOL32& flag3, char*,
-                                                                   int32_t, uint8_t&) {
+void TNexusWorkbenchCommandsExecutor::GetHardDeviceFlowActionState(const char* parameters,
+                                                                   rtl::BOOL32& enabled, rtl::BOOL32&,
+                                                                   rtl::BOOL32& flag3, char*, int32_t,
+                                                                   uint8_t&) {
     enabled = rtl::ToBool32(false);
     const auto workspace = NexusWorkspace;
     if (!workspace)
@@ -181,22 +186,34 @@ void TNexusWorkbenchCommandsExecutor::GetHardDeviceFlowActionState(const char* p
     const int32_t action = GetHardDeviceFlowAction(parameters ? parameters : "");
     const auto link = GetCurrentItem(TItemKind::Hard).As<IDeviceLink_Hard>();
     const auto device = DeviceOf(link.get());
-    if (action != eFlowAction_StopHardDeviceFlow && PartInfoOf(device.get()) && HasProperty(device.get(), "PROC"))
+    if (action != eFlowAction_StopHardDeviceFlow && PartInfoOf(device.get()) &&
+        HasProperty(device.get(), "PROC"))
         flag3 = rtl::ToBool32(false);
     bool value = false;
     switch (action) {
     case eFlowAction_CompileHardDeviceFile:
-    case eFlowAction_RebuildHardDeviceFile: value = !busy && CanRunHardDevice(link.get(), false); break;
+    case eFlowAction_RebuildHardDeviceFile:
+        value = !busy && CanRunHardDevice(link.get(), false);
+        break;
     case eFlowAction_CompileHardDeviceFileAndDownload:
     case eFlowAction_RebuildHardDeviceFileAndDownload:
-    case eFlowAction_DownloadExistingHardDeviceFile: value = !busy && CanRunHardDevice(link.get(), true); break;
+    case eFlowAction_DownloadExistingHardDeviceFile:
+        value = !busy && CanRunHardDevice(link.get(), true);
+        break;
     case eFlowAction_CompileAllHardDeviceFiles:
-    case eFlowAction_RebuildAllHardDeviceFiles: value = !busy && AnyHardDeviceCanRun(false); break;
+    case eFlowAction_RebuildAllHardDeviceFiles:
+        value = !busy && AnyHardDeviceCanRun(false);
+        break;
     case eFlowAction_CompileAllHardDeviceFilesAndDownload:
     case eFlowAction_RebuildAllHardDeviceFilesAndDownload:
-    case eFlowAction_DownloadAllExistingHardDeviceFiles: value = !busy && AnyHardDeviceCanRun(true); break;
-    case eFlowAction_StopHardDeviceFlow: value = busy; break;
-    default: break;
+    case eFlowAction_DownloadAllExistingHardDeviceFiles:
+        value = !busy && AnyHardDeviceCanRun(true);
+        break;
+    case eFlowAction_StopHardDeviceFlow:
+        value = busy;
+        break;
+    default:
+        break;
     }
     enabled = rtl::ToBool32(value);
 }

@@ -26,7 +26,7 @@ using namespace commands;
 namespace {
 
 constexpr uint8_t kRescanMatchNotify = kScanRescan | kScanMatch | kScanNotify; // 14
-constexpr uint8_t kRescanNotify = kScanRescan | kScanNotify; // 10
+constexpr uint8_t kRescanNotify = kScanRescan | kScanNotify;                   // 10
 constexpr TChannelSet kHardAndSoft{eChannel_Hard, eChannel_Soft};
 constexpr size_t kDebugBufferSize = 255;
 
@@ -97,15 +97,33 @@ void TNexusWorkbenchCommandsExecutor::PerformHardDeviceAction(IDeviceLink_Hard* 
     if (!ChainDeviceOf(link))
         return;
     switch (action) {
-    case eAction_PauseProcessor: rtl::CheckResult(device->PauseProcessor()); break;
-    case eAction_ContinueProcessor: rtl::CheckResult(device->ContinueProcessor()); break;
-    case eAction_ResetProcessor: rtl::CheckResult(device->ResetProcessor()); break;
-    case eAction_SingleStepProcessor: rtl::CheckResult(device->SingleStepProcessor()); break;
-    case eAction_CompileProgram: RunHardDeviceFlows(link, true, false, false); break;
-    case eAction_DownloadProgram: RunHardDeviceFlows(link, false, false, true); break;
-    case eAction_StartDebug: StartDebug(link, false); break;
-    case eAction_EndDebug: EndDebug(link); break;
-    case eAction_ResetDevice: ResetDevice(link, device.get(), false); break;
+    case eAction_PauseProcessor:
+        rtl::CheckResult(device->PauseProcessor());
+        break;
+    case eAction_ContinueProcessor:
+        rtl::CheckResult(device->ContinueProcessor());
+        break;
+    case eAction_ResetProcessor:
+        rtl::CheckResult(device->ResetProcessor());
+        break;
+    case eAction_SingleStepProcessor:
+        rtl::CheckResult(device->SingleStepProcessor());
+        break;
+    case eAction_CompileProgram:
+        RunHardDeviceFlows(link, true, false, false);
+        break;
+    case eAction_DownloadProgram:
+        RunHardDeviceFlows(link, false, false, true);
+        break;
+    case eAction_StartDebug:
+        StartDebug(link, false);
+        break;
+    case eAction_EndDebug:
+        EndDebug(link);
+        break;
+    case eAction_ResetDevice:
+        ResetDevice(link, device.get(), false);
+        break;
     case eAction_DownloadToDevice:
         if (DownloadFlowOf(link) && link->CanUseVendorTool() && PortAnswers(link))
             DownloadToHardDevice(link, false, false);
@@ -122,7 +140,9 @@ void TNexusWorkbenchCommandsExecutor::PerformHardDeviceAction(IDeviceLink_Hard* 
         if (IsGeneric(device.get()))
             ConfigureJTagIdMapping(link);
         break;
-    case eAction_Flash_ResetDevice: ResetDevice(link, device.get(), true); break;
+    case eAction_Flash_ResetDevice:
+        ResetDevice(link, device.get(), true);
+        break;
     case eAction_Flash_ConfigureDevice:
         if (link->CanUseVendorTool() && PortAnswers(link))
             ConfigureFlash(link, device.get());
@@ -135,8 +155,12 @@ void TNexusWorkbenchCommandsExecutor::PerformHardDeviceAction(IDeviceLink_Hard* 
         if (PortAnswers(link))
             ChooseAndProgramFlash(link, device.get());
         break;
-    case eAction_WriteToFlash: WriteToFlash(link, device.get()); break;
-    case eAction_CustomAction: RunCustomAction(device.get(), parameter); break;
+    case eAction_WriteToFlash:
+        WriteToFlash(link, device.get());
+        break;
+    case eAction_CustomAction:
+        RunCustomAction(device.get(), parameter);
+        break;
     case eAction_OnDblClick:
         if (HasProperty(device.get(), "ShowViewer")) {
             if (PhysicalDeviceHolder)
@@ -145,7 +169,8 @@ void TNexusWorkbenchCommandsExecutor::PerformHardDeviceAction(IDeviceLink_Hard* 
             rtl::CheckResult(device->RunCustomAction(0));
         }
         break;
-    default: break;
+    default:
+        break;
     }
     workspace->RefreshHardDeviceLink(link, false);
 }
@@ -156,7 +181,8 @@ void TNexusWorkbenchCommandsExecutor::ResetDevice(IDeviceLink_Hard* link, INexus
     if (!ok) {
         std::u16string name;
         rtl::CheckResult(device->GetDisplayName(name));
-        ShowErrorMessage("Unable To Reset Device:" + Narrow(name) + "\r\rIt may be necessary to Power-Down the Device");
+        ShowErrorMessage("Unable To Reset Device:" + Narrow(name) +
+                         "\r\rIt may be necessary to Power-Down the Device");
     }
     ScanPortOf(link, kHardAndSoft, kRescanMatchNotify);
     if (const auto workspace = NexusWorkspace)
@@ -251,9 +277,9 @@ void TNexusWorkbenchCommandsExecutor::StartDebug(IDeviceLink* link, bool soft) {
         TDocumentNotificationsOff notificationsOff(workspace.get());
         const uint32_t linkHandle = RegisterDebugHandle(link, link);
         const uint32_t projectHandle = RegisterDebugHandle(project.get(), link);
-        RunDebuggerProcess("KribOstremal:StartDebug", "Simulate=False|UpdateCaption=False|DeviceLink=" +
-                                                          std::to_string(linkHandle) +
-                                                          "|Project=" + std::to_string(projectHandle));
+        RunDebuggerProcess("KribOstremal:StartDebug",
+                           "Simulate=False|UpdateCaption=False|DeviceLink=" + std::to_string(linkHandle) +
+                               "|Project=" + std::to_string(projectHandle));
     }
     ScanPortOf(link, kHardAndSoft, kRescanNotify);
 }
@@ -275,14 +301,15 @@ uint32_t TNexusWorkbenchCommandsExecutor::RegisterDebugHandle(rtl::IInterface* o
     for (const TDebugHandle& entry : FDebugHandles)
         if (rtl::SameObject(entry.Object.get(), object) && rtl::SameObject(entry.Session.get(), session))
             return entry.Handle;
-    FDebugHandles.push_back({++FLastDebugHandle, rtl::ComPtr<rtl::IInterface>(object),
-                             rtl::ComPtr<rtl::IInterface>(session)});
+    FDebugHandles.push_back(
+        {++FLastDebugHandle, rtl::ComPtr<rtl::IInterface>(object), rtl::ComPtr<rtl::IInterface>(session)});
     return FLastDebugHandle;
 }
 
 void TNexusWorkbenchCommandsExecutor::ReleaseDebugHandles(IDeviceLink* session) {
-    std::erase_if(FDebugHandles,
-                  [session](const TDebugHandle& entry) { return rtl::SameObject(entry.Session.get(), session); });
+    std::erase_if(FDebugHandles, [session](const TDebugHandle& entry) {
+        return rtl::SameObject(entry.Session.get(), session);
+    });
 }
 
 rtl::HRESULT TNexusWorkbenchCommandsExecutor::ResolveDebugHandle(uint32_t handle, const rtl::TGUID& iid,
@@ -326,21 +353,43 @@ void TNexusWorkbenchCommandsExecutor::PerformSoftDeviceAction(IDeviceLink_Soft* 
     if (!workspace || !ResolveSoftLink(link, core, device))
         return;
     switch (action) {
-    case eAction_PauseProcessor: rtl::CheckResult(device->PauseProcessor()); break;
-    case eAction_ContinueProcessor: rtl::CheckResult(device->ContinueProcessor()); break;
-    case eAction_ResetProcessor: rtl::CheckResult(device->ResetProcessor()); break;
-    case eAction_SingleStepProcessor: rtl::CheckResult(device->SingleStepProcessor()); break;
-    case eAction_CompileProgram: CompileSoftDeviceProgram(link); break;
-    case eAction_DownloadProgram: DownloadSoftDeviceProgram(link); break;
-    case eAction_StartDebug: StartDebug(link, true); break;
-    case eAction_EndDebug: EndDebug(link); break;
-    case eAction_ShowAboutDialog: rtl::CheckResult(device->ShowAboutDialog()); break;
+    case eAction_PauseProcessor:
+        rtl::CheckResult(device->PauseProcessor());
+        break;
+    case eAction_ContinueProcessor:
+        rtl::CheckResult(device->ContinueProcessor());
+        break;
+    case eAction_ResetProcessor:
+        rtl::CheckResult(device->ResetProcessor());
+        break;
+    case eAction_SingleStepProcessor:
+        rtl::CheckResult(device->SingleStepProcessor());
+        break;
+    case eAction_CompileProgram:
+        CompileSoftDeviceProgram(link);
+        break;
+    case eAction_DownloadProgram:
+        DownloadSoftDeviceProgram(link);
+        break;
+    case eAction_StartDebug:
+        StartDebug(link, true);
+        break;
+    case eAction_EndDebug:
+        EndDebug(link);
+        break;
+    case eAction_ShowAboutDialog:
+        rtl::CheckResult(device->ShowAboutDialog());
+        break;
     case eAction_ShowViewer:
         if (HasProperty(device.get(), "ShowViewer") && InstrumentHolder)
             InstrumentHolder->ShowInstrument(link);
         break;
-    case eAction_WriteToFlash: WriteToFlash(link, device.get()); break;
-    case eAction_CustomAction: RunCustomAction(device.get(), parameter); break;
+    case eAction_WriteToFlash:
+        WriteToFlash(link, device.get());
+        break;
+    case eAction_CustomAction:
+        RunCustomAction(device.get(), parameter);
+        break;
     case eAction_OnDblClick:
         if (HasProperty(device.get(), "ShowViewer")) {
             if (InstrumentHolder)
@@ -350,10 +399,12 @@ void TNexusWorkbenchCommandsExecutor::PerformSoftDeviceAction(IDeviceLink_Soft* 
         }
         break;
     case eAction_HideViewer:
-        if ((HasProperty(device.get(), "HideViewer") || HasProperty(device.get(), "ShowViewer")) && InstrumentHolder)
+        if ((HasProperty(device.get(), "HideViewer") || HasProperty(device.get(), "ShowViewer")) &&
+            InstrumentHolder)
             InstrumentHolder->HideInstrument(link);
         break;
-    default: break;
+    default:
+        break;
     }
     ScanPortOf(link, {eChannel_Soft}, kScanNotify);
     workspace->RefreshHardDeviceLink(link->GetHardDeviceLink().get(), false);
@@ -390,7 +441,8 @@ void TNexusWorkbenchCommandsExecutor::DownloadSoftDeviceProgram(IDeviceLink_Soft
 // ---- States ---------------------------------------------------------------------------------------------
 
 void TNexusWorkbenchCommandsExecutor::GetHardDeviceActionState(IDeviceLink_Internal* link, int32_t action,
-                                                               const char* parameters, const TCommandState& state) {
+                                                               const char* parameters,
+                                                               const TCommandState& state) {
     const auto hard = rtl::ComPtr<IDeviceLink_Internal>(link).As<IDeviceLink_Hard>();
     state.Flag3 = rtl::ToBool32(static_cast<bool>(hard));
     if (!hard)
@@ -432,7 +484,8 @@ void TNexusWorkbenchCommandsExecutor::GetHardDeviceActionState(IDeviceLink_Inter
 }
 
 void TNexusWorkbenchCommandsExecutor::GetSoftDeviceBranchState(IDeviceLink_Internal* link, int32_t action,
-                                                               const char* parameters, const TCommandState& state) {
+                                                               const char* parameters,
+                                                               const TCommandState& state) {
     const auto soft = rtl::ComPtr<IDeviceLink_Internal>(link).As<IDeviceLink_Soft>();
     state.Flag3 = rtl::ToBool32(static_cast<bool>(soft));
     rtl::ComPtr<INexusCore> core;
@@ -452,7 +505,8 @@ void TNexusWorkbenchCommandsExecutor::GetSoftDeviceBranchState(IDeviceLink_Inter
 }
 
 void TNexusWorkbenchCommandsExecutor::GetSoftDeviceActionState(IDeviceLink* link, int32_t action,
-                                                               const char* parameters, const TCommandState& state) {
+                                                               const char* parameters,
+                                                               const TCommandState& state) {
     const auto device = DeviceOf(link);
     if (!link || !device)
         return;

@@ -15,14 +15,16 @@ void TNexusWorkbenchCommandsExecutor::ShowDevicesView(const char* parameters) {
     if (!client)
         return;
     rtl::ComPtr<IServerDocument> document;
-    rtl::CheckResult(client->OpenDocument(u"GORVIK", Wide(GetDevicesDocumentName(parameters)), document.put()));
+    rtl::CheckResult(
+        client->OpenDocument(u"GORVIK", Wide(GetDevicesDocumentName(parameters)), document.put()));
     if (document)
         rtl::CheckResult(client->ShowDocument(document.get()));
 }
 
 void TNexusWorkbenchCommandsExecutor::GetShowDevicesViewState(const char* parameters, rtl::BOOL32& enabled,
-                                                              rtl::BOOL32& flag2, rtl::BOOL32& flag3, char* caption,
-                                                              int32_t captionSize, uint8_t& flag5) {
+                                                              rtl::BOOL32& flag2, rtl::BOOL32& flag3,
+                                                              char* caption, int32_t captionSize,
+                                                              uint8_t& flag5) {
     const TCommandState state{enabled, flag2, flag3, caption, captionSize, flag5};
     switch (GetTargetScope(parameters)) {
     case eScope_All:
@@ -36,7 +38,8 @@ void TNexusWorkbenchCommandsExecutor::GetShowDevicesViewState(const char* parame
         flag3 = rtl::ToBool32(false);
         const auto workspace = NexusWorkspace;
         int32_t index = 0;
-        if (!workspace || !GetTargetIndex(parameters, index) || index < 0 || index >= PortCountOf(workspace.get()))
+        if (!workspace || !GetTargetIndex(parameters, index) || index < 0 ||
+            index >= PortCountOf(workspace.get()))
             break;
         enabled = rtl::ToBool32(true);
         flag3 = rtl::ToBool32(true);
@@ -50,7 +53,8 @@ void TNexusWorkbenchCommandsExecutor::GetShowDevicesViewState(const char* parame
         enabled = rtl::ToBool32(false);
         flag3 = rtl::ToBool32(false);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -11,8 +11,12 @@
 
 namespace gorvik::commands {
 
-inline std::u16string Wide(std::string_view text) { return rtl::Utf8ToUtf16(text); }
-inline std::string Narrow(std::u16string_view text) { return rtl::Utf16ToUtf8(text); }
+inline std::u16string Wide(std::string_view text) {
+    return rtl::Utf8ToUtf16(text);
+}
+inline std::string Narrow(std::u16string_view text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
 // The value of a parameter; false (and empty) when the text has no such name.
 bool ReadParameter(const char* parameters, std::string_view name, std::string& value);

@@ -7,9 +7,9 @@
 #include "WorkbenchTestSupport.h"
 
 #include "RTL/Rt_NameTables.h"
+#include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_Commands_Internal.h"
-#include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include <functional>
@@ -28,11 +28,14 @@ using rtl::HRESULT;
 #define CMD_NOT_USED                                                                                         \
     { return rtl::E_NOTIMPL; }
 
-inline std::u16string W(const std::string& text) { return rtl::Utf8ToUtf16(text); }
-inline std::string N(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+inline std::u16string W(const std::string& text) {
+    return rtl::Utf8ToUtf16(text);
+}
+inline std::string N(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
-template <class T>
-HRESULT Give(const ComPtr<T>& value, T** out) {
+template <class T> HRESULT Give(const ComPtr<T>& value, T** out) {
     *out = ComPtr<T>(value).detach();
     return rtl::S_OK;
 }
@@ -155,7 +158,8 @@ public:
         return rtl::S_OK;
     }
     HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override CMD_NOT_USED;
-    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&, BOOL32&) override CMD_NOT_USED;
+    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&,
+                                  BOOL32&) override CMD_NOT_USED;
     HRESULT ConfigureFlash() override { return Record("ConfigureFlash"); }
     HRESULT ConfigureFpgaProject(gorvik::IProject* project, BOOL32& ok) override {
         std::u16string path;
@@ -195,7 +199,9 @@ public:
     HRESULT ShowAboutDialog() override { return Record("ShowAboutDialog"); }
     HRESULT ShowConfiguration() override { return Record("ShowConfiguration"); }
     HRESULT ShowCurrentSense() override { return Record("ShowCurrentSense"); }
-    HRESULT RunCustomAction(int32_t action) override { return Record("RunCustomAction " + std::to_string(action)); }
+    HRESULT RunCustomAction(int32_t action) override {
+        return Record("RunCustomAction " + std::to_string(action));
+    }
     HRESULT GetCustomActionState(int32_t action, BOOL32& enabled, BOOL32&, BOOL32&, char*, int32_t,
                                  uint8_t&) override {
         Record("GetCustomActionState " + std::to_string(action));
@@ -332,10 +338,16 @@ public:
     HRESULT GetOutputFileName(std::u16string&) override CMD_NOT_USED;
     HRESULT IsRunnable(BOOL32&) override CMD_NOT_USED;
     HRESULT IsCategory(BOOL32&) override CMD_NOT_USED;
-    HRESULT RunForced(gorvik::IProcessFlowRunner*, int32_t& result) override { return Run("RunForced", result); }
-    HRESULT RunIfNeeded(gorvik::IProcessFlowRunner*, int32_t& result) override { return Run("RunIfNeeded", result); }
+    HRESULT RunForced(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunForced", result);
+    }
+    HRESULT RunIfNeeded(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunIfNeeded", result);
+    }
     HRESULT RunAll(gorvik::IProcessFlowRunner*, int32_t& result) override { return Run("RunAll", result); }
-    HRESULT RunRebuild(gorvik::IProcessFlowRunner*, int32_t& result) override { return Run("RunRebuild", result); }
+    HRESULT RunRebuild(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunRebuild", result);
+    }
     HRESULT Cancel() override CMD_NOT_USED;
     HRESULT UpdateState(BOOL32&) override CMD_NOT_USED;
     HRESULT GetState(int32_t&) override CMD_NOT_USED;
@@ -399,8 +411,7 @@ private:
 // ---- Device links --------------------------------------------------------------------------------------
 
 // The IDeviceLink and IDeviceLink_Internal part of the three link doubles.
-template <class I>
-class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject, I> {
+template <class I> class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject, I> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
@@ -568,7 +579,8 @@ private:
 
 class TPortDebuggerDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPortDebugger> {
 public:
-    TPortDebuggerDouble(std::vector<std::string>& calls, std::string name) : FCalls(calls), FName(std::move(name)) {}
+    TPortDebuggerDouble(std::vector<std::string>& calls, std::string name)
+        : FCalls(calls), FName(std::move(name)) {}
     HRESULT Execute(int32_t& result) override {
         FCalls.push_back(FName + ".Debugger.Execute");
         result = 0;
@@ -581,10 +593,11 @@ private:
 };
 
 // The library's port with its three chains; it offers the parallel-port debugger.
-class TJtagPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort, gorvik::IJtagPortDebug> {
+class TJtagPortDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort, gorvik::IJtagPortDebug> {
 public:
-    static ComPtr<TJtagPortDouble> Create(std::vector<std::string>& calls, const std::string& name, int32_t boards,
-                                          int32_t hard, int32_t soft) {
+    static ComPtr<TJtagPortDouble> Create(std::vector<std::string>& calls, const std::string& name,
+                                          int32_t boards, int32_t hard, int32_t soft) {
         ComPtr<TJtagPortDouble> port(new TJtagPortDouble(calls, name));
         port->BoardChain = TChainDouble::Create(calls, name + ".Board", boards);
         port->HardChain = TChainDouble::Create(calls, name + ".Hard", hard);
@@ -608,7 +621,8 @@ public:
     ComPtr<TChainDouble> SoftChain;
 
 private:
-    TJtagPortDouble(std::vector<std::string>& calls, std::string name) : FCalls(calls), FName(std::move(name)) {}
+    TJtagPortDouble(std::vector<std::string>& calls, std::string name)
+        : FCalls(calls), FName(std::move(name)) {}
     static HRESULT GiveChain(const ComPtr<TChainDouble>& chain, gorvik::IJTagChannel** out) {
         *out = ComPtr<gorvik::IJTagChannel>(chain.get()).detach();
         return rtl::S_OK;
@@ -648,9 +662,9 @@ public:
 
 private:
     TViewDouble() = default;
-    template <class T>
-    static ComPtr<T> At(const std::vector<ComPtr<T>>& list, int32_t index) {
-        return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+    template <class T> static ComPtr<T> At(const std::vector<ComPtr<T>>& list, int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
+                                                                      : nullptr;
     }
 };
 
@@ -725,16 +739,15 @@ protected:
     }
 
     // A state query with the host's presets; the outputs as "E<0|1> C<0|1> S<0|1> '<caption>'".
-    template <class TQuery>
-    std::string StateOf(TQuery query, const std::string& parameters) {
+    template <class TQuery> std::string StateOf(TQuery query, const std::string& parameters) {
         BOOL32 enabled = -1;
         BOOL32 flag2 = 0;
         BOOL32 flag3 = -1;
         char caption[256] = {};
         uint8_t flag5 = 0;
         (Executor.get()->*query)(parameters.c_str(), enabled, flag2, flag3, caption, sizeof(caption), flag5);
-        return std::string("E") + (enabled ? "1" : "0") + " C" + (flag2 ? "1" : "0") + " S" + (flag3 ? "1" : "0") +
-               " '" + caption + "'";
+        return std::string("E") + (enabled ? "1" : "0") + " C" + (flag2 ? "1" : "0") + " S" +
+               (flag3 ? "1" : "0") + " '" + caption + "'";
     }
     void TakeCalls() { Calls.clear(); }
 

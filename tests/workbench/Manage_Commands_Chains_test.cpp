@@ -64,7 +64,8 @@ TEST_F(ChainActionsTest, NoDeviceOnTheChainsOfTheAnsweringPortsIsReported) {
     Jtag->HardChain->Count = 0;
     Executor->RunChainAction("Action=ScanFpgaChain");
     EXPECT_THAT(TakeMessages(), ElementsAre("Error: No JTAG Devices Found"));
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "USB1.Hard.Rescan", "EndUpdate"));
+    EXPECT_THAT(Calls,
+                ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "USB1.Hard.Rescan", "EndUpdate"));
     EXPECT_THAT(Services.Calls, IsEmpty());
 }
 
@@ -81,7 +82,8 @@ TEST_F(ChainActionsTest, TheDebuggerOpensOnTheFirstLivePortThatOffersIt) {
 TEST_F(ChainActionsTest, CableTestAndRescanReachEveryPort) {
     Executor->RunChainAction("Action=RefreshStatus");
     Executor->RunChainAction("Action=Nothing");
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "ScanPorts forced", "EndUpdate", "BeginUpdate", "EndUpdate"));
+    EXPECT_THAT(Calls,
+                ElementsAre("BeginUpdate", "ScanPorts forced", "EndUpdate", "BeginUpdate", "EndUpdate"));
 }
 
 TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {
@@ -90,7 +92,8 @@ TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {
     Executor->ProgramFirmware("", nullptr);
     Executor->ProgramFirmware(Temp / "missing.hex", nullptr);
     Executor->ProgramFirmware(Temp.Path(), nullptr); // a folder is no file
-    EXPECT_THAT(Services.Calls, ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
+    EXPECT_THAT(Services.Calls,
+                ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
     const auto messages = TakeMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Program Firmware: The firmware file '" + (Temp / "missing.hex") +
@@ -100,7 +103,8 @@ TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {
     gorvik::ProgramFirmwareFromParameters(Executor.get(), ("PortID=USB1|FileName=" + file).c_str());
     gorvik::ProgramFirmwareFromParameters(Executor.get(), "PortID=USB9");
     gorvik::ProgramFirmwareFromParameters(Executor.get(), "");
-    EXPECT_THAT(Services.Calls, ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
+    EXPECT_THAT(Services.Calls,
+                ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
     EXPECT_THAT(TakeMessages(), ElementsAre("Program Firmware: There is no JTAG port with the id 'USB9'."));
 }
 

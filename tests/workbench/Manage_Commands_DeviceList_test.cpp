@@ -19,7 +19,8 @@ class DeviceListTest : public CommandsTest {
 protected:
     DeviceListTest() {
         InstallJTagLibrary();
-        LoadBench(R"({"parts": [{"name": "KL3S050", "jtagId": "0x1050"}, {"name": "KL3S100", "jtagId": "0x1100"},
+        LoadBench(
+            R"({"parts": [{"name": "KL3S050", "jtagId": "0x1050"}, {"name": "KL3S100", "jtagId": "0x1100"},
                                 {"name": "KL3S200", "jtagId": "0x1200"}, {"name": "KL3S400", "jtagId": "0x1400", "pinGroup": "A"},
                                 {"name": "KL3S800", "jtagId": "0x1800"},
                                 {"name": "KL3S400A", "jtagId": "0x1400", "pinGroup": "A"},
@@ -62,7 +63,7 @@ TEST_F(DeviceListTest, AddingToAnEmptyVirtualPortAlsoAnnouncesChangedDevices) {
 }
 
 TEST_F(DeviceListTest, WithoutANameTheLibrarysChooserIsAsked) {
-    Run("Action=AddHardDevice"); // answers KL3S800
+    Run("Action=AddHardDevice");       // answers KL3S800
     Run("Action=AddHardDeviceSearch"); // cancelled
     EXPECT_THAT(HardNames(Virtual), ElementsAre("KL3S800"));
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 5, 2));
@@ -184,9 +185,9 @@ TEST_F(DeviceListTest, LiveDevicesSwitchToOtherNamesOfTheirJTagId) {
     EXPECT_EQ(ListState("Action=SwitchDevices|ConfigIndex=1"), "E0 C0 S0 ''");
     TakeCalls();
     Run("Action=SwitchDevices|IDIndex=2");
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ChangeDevice KL3S400B", "NotifyChainsChanged USB1 6",
-                                   "RefreshHardDeviceLink KL3S400B notify", "RefreshHardDeviceLink KL3S400B",
-                                   "EndUpdate"));
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ChangeDevice KL3S400B",
+                                   "NotifyChainsChanged USB1 6", "RefreshHardDeviceLink KL3S400B notify",
+                                   "RefreshHardDeviceLink KL3S400B", "EndUpdate"));
 }
 
 TEST_F(DeviceListTest, SoftDevicesAreNeverOfferedTheGenericNameOrTheirOwn) {

@@ -31,7 +31,8 @@ TEST_F(DeviceActionsTest, DevicesOffLivePortsTakeOnlyTheAboutDialog) {
     AddHard(Live, "KL3S400");
     for (const char* index : {"1", "2"})
         for (const char* action : {"ShowAboutDialog", "PauseProcessor"})
-            Executor->RunDeviceAction((std::string("Target=HardDevice|Index=") + index + "|Action=" + action).c_str());
+            Executor->RunDeviceAction(
+                (std::string("Target=HardDevice|Index=") + index + "|Action=" + action).c_str());
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S200.ShowAboutDialog", "EndUpdate", //
                                    "BeginUpdate", "KL3S400.ShowAboutDialog", "EndUpdate", //
                                    "BeginUpdate", "KL3S400.PauseProcessor", "RefreshHardDeviceLink KL3S400",
@@ -51,18 +52,18 @@ TEST_F(DeviceActionsTest, MissingLinksAndMenusDoNothing) {
 TEST_F(DeviceActionsTest, BoardActionsNeedTheirPropertyAndTakeConfigIndexNotActionParameter) {
     AddBoard(Live, "Board1", {"CustomAction", "ShowViewer"});
     auto plain = AddBoard(Live, "Board2");
-    for (const char* parameters : {"Target=BoardDevice|Index=1|Action=CustomAction|ActionParameter=3",
-                                   "Target=BoardDevice|Index=1|Action=CustomAction|ConfigIndex=4",
-                                   "Target=BoardDevice|Index=2|Action=ShowConfiguration",
-                                   "Target=BoardDevice|Index=1|Action=ShowViewer",
-                                   "Target=BoardDevice|Index=2|Action=OnDblClick",
-                                   "Target=BoardDevice|Index=1|Action=UpdateFirmware"})
+    for (const char* parameters :
+         {"Target=BoardDevice|Index=1|Action=CustomAction|ActionParameter=3",
+          "Target=BoardDevice|Index=1|Action=CustomAction|ConfigIndex=4",
+          "Target=BoardDevice|Index=2|Action=ShowConfiguration",
+          "Target=BoardDevice|Index=1|Action=ShowViewer", "Target=BoardDevice|Index=2|Action=OnDblClick",
+          "Target=BoardDevice|Index=1|Action=UpdateFirmware"})
         Executor->RunDeviceAction(parameters);
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate", //
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate",                             //
                                    "BeginUpdate", "Board1.RunCustomAction 4", "EndUpdate", //
-                                   "BeginUpdate", "EndUpdate", //
-                                   "BeginUpdate", "EndUpdate", //
-                                   "BeginUpdate", "EndUpdate", //
+                                   "BeginUpdate", "EndUpdate",                             //
+                                   "BeginUpdate", "EndUpdate",                             //
+                                   "BeginUpdate", "EndUpdate",                             //
                                    "BeginUpdate", "ShowFirmwareUpdate", "EndUpdate"));
     EXPECT_THAT(Services.Calls, ElementsAre("TTreskelDeviceHolderForm.ShowInstrument Board1"));
     // A board that is not on its chain does nothing.
@@ -103,8 +104,9 @@ TEST_F(DeviceActionsTest, ANewFpgaProjectIsMadeOnlyWhenNewProjectIsTrue) {
     Executor->RunDeviceAction("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|NewProject=maybe");
     EXPECT_THAT(processes, IsEmpty());
     Executor->RunDeviceAction("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|NewProject=True");
-    EXPECT_THAT(processes, ElementsAre("TorvalBeskin:OpenObject ObjectKind=NewAnything|Kind=FpgaProject",
-                                       "TorvalBeskin:SaveObject ObjectKind=Project|SaveMode=SaveAs|Result=False"));
+    EXPECT_THAT(processes,
+                ElementsAre("TorvalBeskin:OpenObject ObjectKind=NewAnything|Kind=FpgaProject",
+                            "TorvalBeskin:SaveObject ObjectKind=Project|SaveMode=SaveAs|Result=False"));
     // The answer may be longer than the request: the host is told the buffer's real size.
     EXPECT_EQ(saveBufferSize, 1024);
     EXPECT_THAT(TakeMessages(), ElementsAre("Configure FPGA Project: Configure FPGA Project failed."));
@@ -126,7 +128,8 @@ TEST_F(DeviceActionsTest, AConfigIndexBeyondTheProjectListConfiguresNothing) {
 
 TEST_F(DeviceActionsTest, AScriptsConfigIndexNamesTheProjectOfTheListBuiltWhenItRuns) {
     AddBoard(Live, "Board1", {"ConfigureFpgaProject"});
-    for (const char* name : {"designs/Zeta/Zeta.PrjFpg", "designs/Soft/Soft.PrjEmb", "designs/Alpha/Alpha.PrjFpg"}) {
+    for (const char* name :
+         {"designs/Zeta/Zeta.PrjFpg", "designs/Soft/Soft.PrjEmb", "designs/Alpha/Alpha.PrjFpg"}) {
         s2test::WriteWholeFile(Temp / name, "[Project]\r\n");
         Host->Workspace().OpenProject(Temp / name);
     }
@@ -136,12 +139,15 @@ TEST_F(DeviceActionsTest, AScriptsConfigIndexNamesTheProjectOfTheListBuiltWhenIt
         return rtl::S_OK;
     });
     Executor->RunDeviceAction("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=2");
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "Board1.ConfigureFpgaProject " + (Temp / "designs/Zeta/Zeta.PrjFpg"),
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate",
+                                   "Board1.ConfigureFpgaProject " + (Temp / "designs/Zeta/Zeta.PrjFpg"),
                                    "RefreshAllLinks notify", "EndUpdate"));
-    EXPECT_THAT(processes, ElementsAre("TorvalBeskin:DocumentOptions ObjectKind=Project|Action=Configurations"));
+    EXPECT_THAT(processes,
+                ElementsAre("TorvalBeskin:DocumentOptions ObjectKind=Project|Action=Configurations"));
     EXPECT_EQ(DeviceState("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=1"),
               "E1 C0 S1 'Alpha.PrjFpg'");
-    EXPECT_EQ(DeviceState("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=3"), "E0 C0 S0 ''");
+    EXPECT_EQ(DeviceState("Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=3"),
+              "E0 C0 S0 ''");
 }
 
 TEST_F(DeviceActionsTest, BoardAndChainStates) {
@@ -157,7 +163,8 @@ TEST_F(DeviceActionsTest, BoardAndChainStates) {
         {"Target=BoardDevice|Index=1|Action=CustomAction", "E0 C0 S0 ''"},
         {"Target=BoardDevice|Index=1|Action=UpdateFirmware", "E1 C0 S0 ''"},
         {"Target=BoardDevice|Index=1|Action=ToggleFirmwareAutoUpdate", "E1 C1 S0 ''"},
-        {"Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|NewProject=True", "E1 C0 S1 'New FPGA Project'"},
+        {"Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|NewProject=True",
+         "E1 C0 S1 'New FPGA Project'"},
         {"Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|NewProject=False", "E0 C0 S0 ''"},
         {"Target=BoardDevice|Index=1|Action=ConfigureFpgaProject|ConfigIndex=1", "E0 C0 S0 ''"},
         {"Target=BoardDevice|Index=2|Action=ShowConfiguration", "E0 C0 S0 ''"}, // no such board

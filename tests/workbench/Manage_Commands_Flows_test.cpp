@@ -29,7 +29,9 @@ protected:
         link->DownloadFlow = TFlowDouble::Create(Calls, name + ".Program");
         return link;
     }
-    TFlowDouble* Build(const ComPtr<THardLinkDouble>& link) { return static_cast<TFlowDouble*>(link->ProcessFlow.get()); }
+    TFlowDouble* Build(const ComPtr<THardLinkDouble>& link) {
+        return static_cast<TFlowDouble*>(link->ProcessFlow.get());
+    }
     TFlowDouble* Program(const ComPtr<THardLinkDouble>& link) {
         return static_cast<TFlowDouble*>(link->DownloadFlow.get());
     }
@@ -64,8 +66,12 @@ TEST_F(FlowActionsTest, EachActionRunsItsFlowsOnTheCurrentDevice) {
     const TCase cases[] = {
         {"CompileHardDeviceFile", gorvik::prDone, {"KL3S400.Build.RunForced"}},
         {"RebuildHardDeviceFile", gorvik::prDone, {"KL3S400.Build.RunAll"}},
-        {"CompileHardDeviceFileAndDownload", gorvik::prDone, {"KL3S400.Build.RunForced", "KL3S400.Program.RunForced"}},
-        {"RebuildHardDeviceFileAndDownload", gorvik::prDone, {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"}},
+        {"CompileHardDeviceFileAndDownload",
+         gorvik::prDone,
+         {"KL3S400.Build.RunForced", "KL3S400.Program.RunForced"}},
+        {"RebuildHardDeviceFileAndDownload",
+         gorvik::prDone,
+         {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"}},
         // A build with errors lets no download follow.
         {"RebuildHardDeviceFileAndDownload", gorvik::prFailed, {"KL3S400.Build.RunAll"}},
         {"CompileHardDeviceFileAndDownload", gorvik::prCancelled, {"KL3S400.Build.RunForced"}},
@@ -95,10 +101,12 @@ TEST_F(FlowActionsTest, TheRunIsFiledUnderTheDeviceWhileItRuns) {
 
 TEST_F(FlowActionsTest, AFailingFlowStillEndsTheFrame) {
     Build(Link)->Raises = true;
-    EXPECT_THROW(Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload"), rtl::Exception);
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "BeginUpdate", "KL3S400.ResetFlows", "RefreshHardDeviceLink KL3S400",
-                                   "ShowMessagesPanel", "KL3S400.Build.RunForced", "RefreshAllLinks notify",
-                                   "EndUpdate", "EndUpdate"));
+    EXPECT_THROW(Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload"),
+                 rtl::Exception);
+    EXPECT_THAT(Calls,
+                ElementsAre("BeginUpdate", "BeginUpdate", "KL3S400.ResetFlows",
+                            "RefreshHardDeviceLink KL3S400", "ShowMessagesPanel", "KL3S400.Build.RunForced",
+                            "RefreshAllLinks notify", "EndUpdate", "EndUpdate"));
     EXPECT_EQ(Workspace->UpdateNesting, 0);
     EXPECT_EQ(Workspace->Runner->FinishedRuns, 1);
     EXPECT_EQ(Workspace->Runner->Context, nullptr);
@@ -150,8 +158,18 @@ TEST_F(FlowActionsTest, ProgrammedIsAnnouncedOnlyAfterADownloadThatSucceeded) {
     const TCase cases[] = {
         {false, true, gorvik::prDone, gorvik::prDone, {"KL3S400.Program.RunForced"}, true},
         {false, true, gorvik::prDone, gorvik::prFailed, {"KL3S400.Program.RunForced"}, false},
-        {false, false, gorvik::prDone, gorvik::prDone, {"KL3S400.Build.RunIfNeeded", "KL3S400.Program.RunForced"}, true},
-        {true, false, gorvik::prDone, gorvik::prDone, {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"}, true},
+        {false,
+         false,
+         gorvik::prDone,
+         gorvik::prDone,
+         {"KL3S400.Build.RunIfNeeded", "KL3S400.Program.RunForced"},
+         true},
+        {true,
+         false,
+         gorvik::prDone,
+         gorvik::prDone,
+         {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"},
+         true},
         {true, false, gorvik::prFailed, gorvik::prDone, {"KL3S400.Build.RunAll"}, false},
     };
     for (const TCase& c : cases) {
@@ -161,7 +179,8 @@ TEST_F(FlowActionsTest, ProgrammedIsAnnouncedOnlyAfterADownloadThatSucceeded) {
         Build(Link)->Result = c.BuildResult;
         Program(Link)->Result = c.DownloadResult;
         Executor->DownloadToHardDevice(Link.get(), c.WholeFlow, c.DownloadOnly);
-        std::vector<std::string> expected{"BeginUpdate", "KL3S400.ResetFlows", "RefreshHardDeviceLink KL3S400"};
+        std::vector<std::string> expected{"BeginUpdate", "KL3S400.ResetFlows",
+                                          "RefreshHardDeviceLink KL3S400"};
         expected.insert(expected.end(), c.Flows.begin(), c.Flows.end());
         expected.insert(expected.end(), {"RefreshAllLinks notify", "EndUpdate"});
         if (c.Announced)
@@ -176,10 +195,10 @@ TEST_F(FlowActionsTest, OneFlowOfADeviceRunsWholeOrRebuilt) {
     Executor->RunProcessFlow(Link.get(), Build(Link), false);
     Executor->RunProcessFlow(Link.get(), nullptr, false);
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ResetFlows", "ShowMessagesPanel",
-                                   "RefreshHardDeviceLink KL3S400", "KL3S400.Program.RunAll", "RefreshAllLinks notify",
-                                   "EndUpdate", "BeginUpdate", "KL3S400.ResetFlows", "ShowMessagesPanel",
-                                   "RefreshHardDeviceLink KL3S400", "KL3S400.Build.RunRebuild",
-                                   "RefreshAllLinks notify", "EndUpdate"));
+                                   "RefreshHardDeviceLink KL3S400", "KL3S400.Program.RunAll",
+                                   "RefreshAllLinks notify", "EndUpdate", "BeginUpdate", "KL3S400.ResetFlows",
+                                   "ShowMessagesPanel", "RefreshHardDeviceLink KL3S400",
+                                   "KL3S400.Build.RunRebuild", "RefreshAllLinks notify", "EndUpdate"));
     EXPECT_THAT(Live->Calls, IsEmpty());
 }
 

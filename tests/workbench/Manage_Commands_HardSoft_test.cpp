@@ -21,7 +21,8 @@ using ::testing::Not;
 // An embedded project known by its path; compiles are recorded.
 class TEmbeddedProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IEmbeddedProject> {
 public:
-    TEmbeddedProjectDouble(std::vector<std::string>& calls, std::string path) : FCalls(calls), Path(std::move(path)) {}
+    TEmbeddedProjectDouble(std::vector<std::string>& calls, std::string path)
+        : FCalls(calls), Path(std::move(path)) {}
     HRESULT GetFileName(std::u16string&) override HS_NOT_USED;
     HRESULT GetFullPath(std::u16string& path) override {
         path = W(Path);
@@ -94,7 +95,8 @@ TEST_F(HardSoftActionsTest, OffTheChainAHardDeviceShowsOnlyItsAboutDialog) {
     Hard->ChainDevice = nullptr;
     Run("Target=HardDevice|Action=ShowAboutDialog");
     Run("Target=HardDevice|Action=ResetProcessor");
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ShowAboutDialog", "EndUpdate", "BeginUpdate", "EndUpdate"));
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ShowAboutDialog", "EndUpdate", "BeginUpdate",
+                                   "EndUpdate"));
 }
 
 TEST_F(HardSoftActionsTest, AFailedResetIsReportedAndThePortRescannedAnyway) {
@@ -102,8 +104,9 @@ TEST_F(HardSoftActionsTest, AFailedResetIsReportedAndThePortRescannedAnyway) {
     Run("Target=HardDevice|Action=ResetDevice");
     HardDevice()->ResetSucceeds = true;
     Run("Target=HardDevice|Action=Flash_ResetDevice");
-    EXPECT_THAT(TakeMessages(),
-                ElementsAre("Error: Unable To Reset Device:KL3S400\r\rIt may be necessary to Power-Down the Device"));
+    EXPECT_THAT(
+        TakeMessages(),
+        ElementsAre("Error: Unable To Reset Device:KL3S400\r\rIt may be necessary to Power-Down the Device"));
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ResetJTag", "RefreshHardDeviceLink KL3S400",
                                    "RefreshHardDeviceLink KL3S400", "EndUpdate", //
                                    "BeginUpdate", "KL3S400.ResetFlash", "RefreshHardDeviceLink KL3S400",
@@ -127,8 +130,9 @@ TEST_F(HardSoftActionsTest, ProgrammingNeedsToolsAndAnAnsweringPort) {
     Hard->VendorTool = true;
     TakeCalls();
     Run("Target=HardDevice|Action=Flash_ConfigureDevice");
-    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "BeginUpdate", "ShowMessagesPanel", "RefreshHardDeviceLink KL3S400",
-                                   "KL3S400.ConfigureFlash", "RefreshHardDeviceLink KL3S400 notify", "EndUpdate",
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "BeginUpdate", "ShowMessagesPanel",
+                                   "RefreshHardDeviceLink KL3S400", "KL3S400.ConfigureFlash",
+                                   "RefreshHardDeviceLink KL3S400 notify", "EndUpdate",
                                    "RefreshHardDeviceLink KL3S400", "EndUpdate"));
     EXPECT_THAT(Live->Calls, ElementsAre("Scan 6 14 0"));
 }
@@ -222,26 +226,31 @@ TEST_F(HardSoftActionsTest, TheDebuggerGetsHandlesThatResolveOnlyWhileItsSession
     EXPECT_EQ(texts[0], "KribOstremal:StartDebug Simulate=False|UpdateCaption=False|DeviceLink=" +
                             std::to_string(handles[0]) + "|Project=" + std::to_string(handles[1]) + " 255");
     ComPtr<gorvik::IDeviceLink_Hard> link;
-    EXPECT_EQ(resolver->ResolveDebugHandle(handles[0], gorvik::IDeviceLink_Hard::IID, link.put_void()), rtl::S_OK);
+    EXPECT_EQ(resolver->ResolveDebugHandle(handles[0], gorvik::IDeviceLink_Hard::IID, link.put_void()),
+              rtl::S_OK);
     EXPECT_TRUE(rtl::SameObject(link.get(), Hard.get()));
     ComPtr<gorvik::IEmbeddedProject> resolvedProject;
-    EXPECT_EQ(resolver->ResolveDebugHandle(handles[1], gorvik::IEmbeddedProject::IID, resolvedProject.put_void()),
-              rtl::S_OK);
+    EXPECT_EQ(
+        resolver->ResolveDebugHandle(handles[1], gorvik::IEmbeddedProject::IID, resolvedProject.put_void()),
+        rtl::S_OK);
     EXPECT_TRUE(rtl::SameObject(resolvedProject.get(), project.get()));
     // A handle is checked: the project is no link, and numbers never handed out resolve to nothing.
     ComPtr<gorvik::IDeviceLink> wrong;
     EXPECT_EQ(resolver->ResolveDebugHandle(handles[1], gorvik::IDeviceLink::IID, wrong.put_void()),
               rtl::E_NOINTERFACE);
-    EXPECT_NE(resolver->ResolveDebugHandle(handles[1] + 100, gorvik::IDeviceLink::IID, wrong.put_void()), rtl::S_OK);
+    EXPECT_NE(resolver->ResolveDebugHandle(handles[1] + 100, gorvik::IDeviceLink::IID, wrong.put_void()),
+              rtl::S_OK);
     EXPECT_NE(resolver->ResolveDebugHandle(0, gorvik::IDeviceLink::IID, wrong.put_void()), rtl::S_OK);
     EXPECT_FALSE(wrong);
 
     Run("Target=HardDevice|Action=EndDebug");
     ASSERT_EQ(handles.size(), 3u);
     EXPECT_EQ(handles[2], handles[0]); // the session's own handle
-    EXPECT_NE(resolver->ResolveDebugHandle(handles[0], gorvik::IDeviceLink_Hard::IID, link.put_void()), rtl::S_OK);
-    EXPECT_NE(resolver->ResolveDebugHandle(handles[1], gorvik::IEmbeddedProject::IID, resolvedProject.put_void()),
+    EXPECT_NE(resolver->ResolveDebugHandle(handles[0], gorvik::IDeviceLink_Hard::IID, link.put_void()),
               rtl::S_OK);
+    EXPECT_NE(
+        resolver->ResolveDebugHandle(handles[1], gorvik::IEmbeddedProject::IID, resolvedProject.put_void()),
+        rtl::S_OK);
     EXPECT_THAT(Calls, Contains("DisableDocumentNotifications"));
     EXPECT_THAT(Live->Calls, ElementsAre("Scan 6 10 0", "Scan 6 10 0"));
 }
@@ -279,7 +288,8 @@ TEST_F(HardSoftActionsTest, HardDeviceStatesByKindOfDevice) {
     for (const TCase& c : cases) {
         HardDevice()->Properties = c.Properties;
         HardDevice()->Family = c.Family;
-        HardDevice()->PartInfo = c.PartInfo ? ComPtr<rtl::IInterface>(TInstrumentInfoDouble::Create(0)) : nullptr;
+        HardDevice()->PartInfo =
+            c.PartInfo ? ComPtr<rtl::IInterface>(TInstrumentInfoDouble::Create(0)) : nullptr;
         EXPECT_EQ(DeviceState(std::string("Target=HardDevice|Action=") + c.Action), c.Expected)
             << c.Case << " " << c.Action;
     }

@@ -20,12 +20,14 @@ using ::testing::IsEmpty;
 
 TEST(DevicesStringListTest, GenericNamesSortFirstAndTheRestByName) {
     TDevicesStringList list;
-    for (const char* name : {"KL3S400", "ABC", "GenericDevice", "genericarm7device", "abc", "GenericARM920TDevice"})
+    for (const char* name :
+         {"KL3S400", "ABC", "GenericDevice", "genericarm7device", "abc", "GenericARM920TDevice"})
         list.Add(name);
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i)
         names.push_back(list.Get(i));
-    EXPECT_THAT(names, ElementsAre("genericarm7device", "GenericARM920TDevice", "GenericDevice", "ABC", "KL3S400"));
+    EXPECT_THAT(names,
+                ElementsAre("genericarm7device", "GenericARM920TDevice", "GenericDevice", "ABC", "KL3S400"));
 }
 
 std::unique_ptr<rtl::TStringList> Names(std::initializer_list<const char*> names) {
@@ -104,7 +106,8 @@ TEST(CommandParametersTest, TargetScopeAndIndex) {
     for (const TCase& c : cases) {
         EXPECT_EQ(TNexusWorkbenchCommandsExecutor::GetTargetScope(c.Parameters), c.Scope) << c.Parameters;
         int32_t index = -7;
-        EXPECT_EQ(TNexusWorkbenchCommandsExecutor::GetTargetIndex(c.Parameters, index), c.HasIndex) << c.Parameters;
+        EXPECT_EQ(TNexusWorkbenchCommandsExecutor::GetTargetIndex(c.Parameters, index), c.HasIndex)
+            << c.Parameters;
         if (c.HasIndex)
             EXPECT_EQ(index, c.Index) << c.Parameters;
     }
@@ -151,12 +154,12 @@ TEST_F(ResolveTargetTest, IndexRunsOverTheViewOrOverAllPorts) {
         const char* Expected;
     };
     const TCase cases[] = {
-        {true, "", "KL3S400"}, // the current device
+        {true, "", "KL3S400"},        // the current device
         {true, "Index=1", "KL3S400"}, // the view shows only the second
         {true, "Index=2", "nil"},
         {true, "Index=0", "KL3S400"},
         {true, "Index=first", "nil"}, // no number: refused, never the current device
-        {false, "", "nil"}, // no current device without a view
+        {false, "", "nil"},           // no current device without a view
         {false, "Index=1", "KL3S200"},
         {false, "Index=2", "KL3S400"},
         {false, "Index=x", "nil"},
@@ -179,7 +182,8 @@ protected:
         Live->JtagPort = TJtagPortDouble::Create(Calls, "USB1", 0, 1, 2);
     }
     // A soft device on the live port reporting that instrument index.
-    ComPtr<TSoftLinkDouble> AddInstrument(const std::string& name, int32_t index, std::set<std::string> properties) {
+    ComPtr<TSoftLinkDouble> AddInstrument(const std::string& name, int32_t index,
+                                          std::set<std::string> properties) {
         auto link = AddSoft(Live, name, std::move(properties));
         DeviceOf(link->Device)->PartInfo = TInstrumentInfoDouble::Create(index);
         return link;
@@ -206,8 +210,9 @@ TEST_F(InstrumentMessageTest, ShowAndHideActOnTheLinkOfThatInstrumentIndex) {
                                             "TInstrumentHolderForm.HideInstrument Scope"));
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "RefreshHardDeviceLink ", "EndUpdate", //
                                    "BeginUpdate", "RefreshHardDeviceLink ", "EndUpdate", //
-                                   "BeginUpdate", "Counter.RunCustomAction 0", "RefreshHardDeviceLink ", "EndUpdate",
-                                   "BeginUpdate", "Counter.RunCustomAction 1", "RefreshHardDeviceLink ", "EndUpdate"));
+                                   "BeginUpdate", "Counter.RunCustomAction 0", "RefreshHardDeviceLink ",
+                                   "EndUpdate", "BeginUpdate", "Counter.RunCustomAction 1",
+                                   "RefreshHardDeviceLink ", "EndUpdate"));
     // Every soft-device action ends by announcing the soft chain of its port.
     EXPECT_THAT(Live->Calls, ElementsAre("Scan 4 8 0", "Scan 4 8 0", "Scan 4 8 0", "Scan 4 8 0"));
 }
@@ -254,7 +259,8 @@ TEST_F(CommandsTest, TheDevicesViewItemsByPortScope) {
         {"Target=Elsewhere", "E1 C0 S1 ''"}, // as preset
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(StateOf(&gorvik::INexusWorkbenchCommands::GetShowDevicesViewState, c.Parameters), c.Expected)
+        EXPECT_EQ(StateOf(&gorvik::INexusWorkbenchCommands::GetShowDevicesViewState, c.Parameters),
+                  c.Expected)
             << c.Parameters;
 }
 
