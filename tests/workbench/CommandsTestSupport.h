@@ -688,6 +688,9 @@ protected:
         Services.Calls.clear();
     }
     ~CommandsTest() override {
+        // Links hold their port and ports their links: the lists go so that both can go.
+        for (const auto& port : FPortsMade)
+            port->ClearDevices();
         Workspace->Commands = nullptr;
         Executor->SetDevicesView(nullptr);
         delete gorvik::InstrumentHolder;
@@ -702,6 +705,7 @@ protected:
     ComPtr<s2test::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
         auto port = s2test::TPortDouble::Create(id, kind);
         port->Description = id + " port";
+        FPortsMade.push_back(port);
         Workspace->Ports.emplace_back(port.get());
         return port;
     }
@@ -709,6 +713,7 @@ protected:
     ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<s2test::TPortDouble>& port,
                          std::vector<ComPtr<IDeviceLink>> s2test::TPortDouble::*list) {
         link->Port = port;
+        FPortsMade.push_back(port);
         ((*port).*list).emplace_back(link.get());
         return link;
     }
@@ -754,6 +759,9 @@ protected:
     s2test::TScopedWorkspace FWorkspaceInPlace;
     ComPtr<gorvik::INexusWorkbenchCommands> Executor;
     std::vector<std::string>& Calls;
+
+private:
+    std::vector<ComPtr<s2test::TPortDouble>> FPortsMade;
 };
 
 } // namespace s3test
