@@ -53,8 +53,8 @@ struct TNexusWorkbenchParts {
         MakeStoredPort;
 };
 
-// The parts of the plug-in itself: the device model's ports and, once it is there, the command
-// executor.
+// The plug-in's own parts: the device model's ports and, where the executor's unit sets it, the
+// command executor.
 TNexusWorkbenchParts DefaultNexusWorkbenchParts();
 
 // Where the "General" preferences were first kept: "NexusWorkspace.NexWrk" in the user's folder.

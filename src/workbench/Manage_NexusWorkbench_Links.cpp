@@ -451,7 +451,7 @@ bool TNexusWorkbench::ApplyProjectChange(IProject* project, uint8_t mode) {
                     hard->RebuildStages();
                 }
                 RefreshHardDeviceLink(hard.get(), true);
-            } else if (!own && mode == 2 && hard->MatchProjectConfiguration(ownLink.get(), "")) {
+            } else if (!own && mode == 2 && ownLink && hard->MatchProjectConfiguration(ownLink.get(), "")) {
                 portChanged = true;
             }
         });

@@ -14,6 +14,7 @@
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <variant>
 
@@ -297,6 +298,10 @@ void TNexusWorkbench::LoadGeneralSettings() {
     FRecentDevices.clear();
     for (int32_t n = 1; ValueExists(reader.get(), kGeneralSection, kRecentDeviceKey + std::to_string(n)); ++n)
         FRecentDevices.push_back(ReadText(reader.get(), kGeneralSection, kRecentDeviceKey + std::to_string(n), ""));
+    // A longer stored list (written by hand, or by an older version) keeps its newest names.
+    if (FRecentDevices.size() > kMaxRecentDevices)
+        FRecentDevices.erase(FRecentDevices.begin(),
+                             FRecentDevices.end() - static_cast<std::ptrdiff_t>(kMaxRecentDevices));
     if (FRecentDevices.empty())
         FRecentDevices.assign(std::begin(kDefaultRecentDevices), std::end(kDefaultRecentDevices));
     FGeneralSettingsLoaded = true;

@@ -623,8 +623,13 @@ TEST_F(WorkspaceTest, SoftDevicesAreFoundByInstanceNameAndNeverByAnAbsentDevice)
 }
 
 TEST_F(WorkspaceTest, TheRecentDevicesKeepElevenNamesTheNewestLast) {
+    for (int n = 1; n <= 13; ++n)
+        Store("General", "RecentDevice" + std::to_string(n), "STORED" + std::to_string(n));
     MakeWorkspace();
     gorvik::NexusWorkspace->LoadGeneralSettings();
+    ASSERT_EQ(gorvik::NexusWorkspace->GetRecentDeviceCount(), 11);
+    EXPECT_EQ(gorvik::NexusWorkspace->GetRecentDevice(0), "STORED3");
+
     for (int n = 1; n <= 12; ++n)
         gorvik::NexusWorkspace->AddRecentDevice("PART" + std::to_string(n));
     ASSERT_EQ(gorvik::NexusWorkspace->GetRecentDeviceCount(), 11);
@@ -859,6 +864,43 @@ TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
     ASSERT_TRUE(project);
     // A design without memory or clock cores has nothing to generate.
     EXPECT_EQ(gorvik::NexusWorkspace->SynthesizeMemoriesAndClocks(project.get(), u"Bench"), rtl::S_OK);
+}
+
+TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
+    // A design for a chip that no chain holds: nothing is bound, before or after.
+    const std::string path = Temp / "designs/Other/Other.PrjFpg";
+    s2test::WriteWholeFile(path, "[Project]\r\nOutputFolder=Out/\r\n[Configuration1]\r\nName=Lab\r\nDevice=KX9000\r\n");
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Host->Workspace().OpenProject(path);
+    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get());
+    TakeTrace();
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(9, document.get()).get());
+    const std::vector<std::string> trace = TakeTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Module 7"), 2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Module 1"), std::count(trace.begin(), trace.end(), "Module 2"));
+}
+
+TEST_F(WorkspaceTest, AMovedProjectKeepsItsLinkUnderTheNewPath) {
+    const std::string oldPath = Temp / "designs/Board/Board.PrjFpg";
+    const std::string newPath = Temp / "designs/Moved/Board.PrjFpg";
+    s2test::WriteWholeFile(oldPath, kBoardProject);
+    s2test::WriteWholeFile(newPath, kBoardProject);
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Host->Workspace().OpenProject(oldPath);
+    const rtl::ComPtr<gorvik::IServerDocument> before(new TProjectDocument(oldPath, "FPGAPROJECT"));
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, before.get()).get());
+    Host->Workspace().OpenProject(newPath);
+    const rtl::ComPtr<gorvik::IServerDocument> after(new TProjectDocument(newPath, "FPGAPROJECT"));
+    gorvik::NexusWorkspace->HandleNotification(
+        gorvik::TDocumentNotification::CreateWithText(4, after.get(), oldPath).get());
+    rtl::ComPtr<gorvik::IProjectLink> link;
+    rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLink(0, link.put()));
+    std::u16string linkPath;
+    rtl::CheckResult(link->GetProjectPath(linkPath));
+    EXPECT_EQ(rtl::Utf16ToUtf8(linkPath), newPath);
 }
 
 } // namespace
