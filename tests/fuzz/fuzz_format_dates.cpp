@@ -59,9 +59,13 @@ void CheckDate(double value) {
     } catch (const rtl::EConvertError&) {
         return;
     }
-    fuzz::Expect(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 &&
-                     minute < 60 && second >= 0 && second < 60 && msec >= 0 && msec < 1000,
+    // Days before the first of year 1 decode as the date 0-0-0.
+    const bool beforeYearOne = year == 0 && month == 0 && day == 0;
+    fuzz::Expect(beforeYearOne || (month >= 1 && month <= 12 && day >= 1 && day <= 31),
                  "a decoded date has a part out of its range");
+    fuzz::Expect(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && msec >= 0 &&
+                     msec < 1000,
+                 "a decoded time has a part out of its range");
     rtl::TDateTime date = 0;
     if (year < 1 || year > 9999)
         return;
