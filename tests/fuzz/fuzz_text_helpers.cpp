@@ -45,7 +45,9 @@ void CheckFloats(const std::string& text) {
 }
 
 void CheckTexts(const std::string& a, const std::string& b) {
-    fuzz::Expect(UnquoteText(QuoteText(a)) == a, "unquoting does not undo quoting");
+    // A text already in quotes is not quoted again.
+    fuzz::Expect(UnquoteText(QuoteText(a)) == UnquoteText(a), "unquoting does not undo quoting");
+    fuzz::Expect(QuoteText(QuoteText(a)) == QuoteText(a), "quoting a quoted text quotes it again");
     const int ab = NaturalCompare(a, b, true);
     const int ba = NaturalCompare(b, a, true);
     fuzz::Expect(ab == -ba, "the natural comparison is not symmetric");
