@@ -193,10 +193,11 @@ void TIcon::SaveToStream(rtl::TStream& stream) {
     for (int y = height - 1; y >= 0; --y) {
         const auto* row = static_cast<const uint8_t*>(FBitmap->ScanLine(y));
         for (int x = 0; x < width; ++x) {
-            // Stored straight, not premultiplied.
-            const uint8_t a = row[4 * x + 3];
+            // Stored straight, not premultiplied: rounded up, so that reading premultiplies back to
+            // the same value and an icon saved and read again keeps its colours.
+            const int a = row[4 * x + 3];
             for (int c = 0; c < 3; ++c)
-                out.push_back(static_cast<char>(a ? std::min(255, row[4 * x + c] * 255 / a) : 0));
+                out.push_back(static_cast<char>(a ? std::min(255, (row[4 * x + c] * 255 + a - 1) / a) : 0));
             out.push_back(static_cast<char>(a));
         }
     }

@@ -12,6 +12,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -232,7 +233,7 @@ void LoadHelpTopicMap(const std::string& helpFile, rtl::TStringList& map, rtl::T
         if (comma != std::string::npos)
             number = -(references.Add(value.substr(comma + 1)) + 1);
         else
-            number = rtl::StrToIntDef(value, 0);
+            number = std::max(rtl::StrToIntDef(value, 0), 0); // below zero the map holds references only
         map.AddObject(name, NumberAsObject(number));
     }
     // Equal names keep their order, so the first line of a name is the one found.

@@ -57,7 +57,8 @@ std::string HelpTopicMapFileName(std::string_view helpFile);
 
 // Loads the ".id" map of the help file into map (name -> number, sorted, names compared without
 // regard to letter case) and references (the texts after "," of reference entries, which the map
-// stores as -(index+1)). A missing or unreadable file leaves both empty.
+// stores as -(index+1); a number below zero in the file reads as 0, no topic). A missing or
+// unreadable file leaves both empty.
 void LoadHelpTopicMap(const std::string& helpFile, rtl::TStringList& map, rtl::TStringList& references);
 // The number the map holds for a topic (objects of the map carry it); 0 when the topic is absent.
 int32_t HelpMapNumber(const rtl::TStringList& map, std::string_view topic);

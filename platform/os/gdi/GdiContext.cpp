@@ -9,12 +9,25 @@ namespace os::gdi {
 
 namespace {
 
-// Handles carry a slot index (bits 0..19) and a generation (bits 20..29) so that a stale handle is
-// recognised; bit 30 keeps them apart from small numbers such as brush colour indices.
+// Handles carry a slot index (bits 2..21) and a generation (bits 22..29) so that a stale handle is
+// recognised; bit 30 keeps them apart from small numbers such as brush colour indices. The two
+// low bits stay clear: a handle converted between kinds (a bitmap to the object it is) is then as
+// aligned as the handle types are.
 constexpr uintptr_t kHandleTag = uintptr_t{1} << 30;
+constexpr uint32_t kAlignBits = 2;
 constexpr uint32_t kIndexBits = 20;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
-constexpr uint32_t kGenerationMask = 0x3FF;
+constexpr uint32_t kGenerationMask = 0xFF;
+
+uintptr_t HandleValue(uint32_t index, uint32_t generation) {
+    return kHandleTag | (uintptr_t{generation & kGenerationMask} << (kAlignBits + kIndexBits)) |
+           (uintptr_t{index} << kAlignBits);
+}
+
+uint32_t IndexOf(uintptr_t value) { return static_cast<uint32_t>(value >> kAlignBits) & kIndexMask; }
+uint32_t GenerationOf(uintptr_t value) {
+    return static_cast<uint32_t>(value >> (kAlignBits + kIndexBits)) & kGenerationMask;
+}
 
 // The drawing state belongs to the operating system's current context, so a test that makes a
 // context of its own also starts with fresh drawing objects.
@@ -137,8 +150,7 @@ HGDIOBJ TGdiContext::Add(std::shared_ptr<TGdiObject> object) {
     }
     TSlot& slot = FSlots[index - 1];
     slot.Object = std::move(object);
-    const uintptr_t value = kHandleTag | (uintptr_t{slot.Generation & kGenerationMask} << kIndexBits) | index;
-    auto handle = reinterpret_cast<HGDIOBJ>(value);
+    auto handle = reinterpret_cast<HGDIOBJ>(HandleValue(index, slot.Generation));
     slot.Object->Handle = handle;
     ++FCount;
     return handle;
@@ -146,10 +158,10 @@ HGDIOBJ TGdiContext::Add(std::shared_ptr<TGdiObject> object) {
 
 std::shared_ptr<TGdiObject> TGdiContext::Find(HGDIOBJ handle) const {
     const auto value = reinterpret_cast<uintptr_t>(handle);
-    if ((value & ~uintptr_t{0x7FFFFFFF}) != 0 || !(value & kHandleTag))
+    if ((value & ~uintptr_t{0x7FFFFFFF}) != 0 || HandleValue(IndexOf(value), GenerationOf(value)) != value)
         return nullptr;
-    const uint32_t index = static_cast<uint32_t>(value) & kIndexMask;
-    const uint32_t generation = (static_cast<uint32_t>(value) >> kIndexBits) & kGenerationMask;
+    const uint32_t index = IndexOf(value);
+    const uint32_t generation = GenerationOf(value);
     std::lock_guard lock(FLock);
     if (index == 0 || index > FSlots.size())
         return nullptr;
@@ -161,7 +173,7 @@ std::shared_ptr<TGdiObject> TGdiContext::Find(HGDIOBJ handle) const {
 
 void TGdiContext::Remove(HGDIOBJ handle) {
     const auto value = reinterpret_cast<uintptr_t>(handle);
-    const uint32_t index = static_cast<uint32_t>(value) & kIndexMask;
+    const uint32_t index = IndexOf(value);
     std::shared_ptr<TGdiObject> dying; // released outside the lock: a context frees its objects
     {
         std::lock_guard lock(FLock);

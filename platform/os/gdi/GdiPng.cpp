@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace os::gdi {
@@ -25,6 +26,18 @@ bool Fail(std::string* error, std::string message) {
     if (error)
         *error = std::move(message);
     return false;
+}
+
+// Deflate makes at most 1032 bytes of one, and a picture's rows take at least one filter byte and
+// one bit per pixel: a file too short for the pixels its header claims is damaged, and is refused
+// before any pixel memory is taken.
+bool HeaderFitsFile(const png_image& image, const std::string& path) {
+    std::error_code failed;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, failed);
+    if (failed)
+        return false;
+    const uintmax_t leastRowBytes = 1 + (uintmax_t{image.width} + 7) / 8;
+    return uintmax_t{image.height} * leastRowBytes <= fileBytes * 1032 + 1032;
 }
 
 } // namespace
@@ -83,6 +96,11 @@ std::shared_ptr<TSurface> ReadPng(const std::string& path, std::string* error) {
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         Fail(error, "Cannot read \"" + path + "\": " + image.message);
+        return nullptr;
+    }
+    if (!HeaderFitsFile(image, path)) {
+        png_image_free(&image);
+        Fail(error, "\"" + path + "\" is damaged: its header claims more pixels than the file holds");
         return nullptr;
     }
     image.format = PNG_FORMAT_BGRA;

@@ -43,11 +43,12 @@ TEST_F(HelpTopics, AMapReadsNumbersAndReferencesAndSkipsWhatIsNoEntry) {
           "Dlg_Dup=1\n"
           "dlg_dup=2\n"
           "Dlg_Zero=0\n"
-          "Dlg_Empty=\n");
+          "Dlg_Empty=\n"
+          "Dlg_Negative=-1\n");
     rtl::TStringList map;
     rtl::TStringList references;
     LoadHelpTopicMap(HelpFolder + "Forms.chm", map, references);
-    EXPECT_EQ(map.GetCount(), 8);
+    EXPECT_EQ(map.GetCount(), 9);
     EXPECT_TRUE(map.GetSorted());
     ASSERT_EQ(references.GetCount(), 2);
     EXPECT_EQ(references[0], "Guide:Start");
@@ -59,6 +60,8 @@ TEST_F(HelpTopics, AMapReadsNumbersAndReferencesAndSkipsWhatIsNoEntry) {
     } cases[] = {
         {"Dlg_Alpha", 12},  {"DLG_ALPHA", 12}, {"Dlg_Words", 0}, {"Dlg_Guide", -1}, {"Dlg_Second", -2},
         {"Dlg_Dup", 1},     {"Dlg_Zero", 0},   {"Dlg_Empty", 0}, {"Missing", 0},    {"", 0},
+        // A number below zero is no topic: it would read as the first reference.
+        {"Dlg_Negative", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelpMapNumber(map, c.topic), c.number) << c.topic;

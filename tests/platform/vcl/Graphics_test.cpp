@@ -530,6 +530,28 @@ TEST(Icons, IconFilesRoundTripAndDrawBlended) {
     EXPECT_THROW(loaded.SetWidth(4), EInvalidGraphicOperation);
 }
 
+// A half-transparent pixel read from an icon file, saved and read again, keeps its colour; it
+// used to darken by a step with every save.
+TEST(Icons, AnIconSavedAndReadAgainKeepsItsColours) {
+    // One 32-bit pixel: blue 0x5C, green 0x00, red 0x00, alpha 0x78.
+    const std::string file = std::string("\0\0\1\0\1\0" "\1\1\0\0\1\0\x20\0" "\x30\0\0\0\x16\0\0\0"
+                                         "\x28\0\0\0\1\0\0\0\2\0\0\0\1\0\x20\0", 38) +
+                             std::string(24, '\0') + std::string("\x5c\0\0\x78", 4) + std::string(4, '\0');
+    rtl::TMemoryStream in;
+    in.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+    in.SetPosition(0);
+    TIcon icon;
+    icon.LoadFromStream(in);
+    const uint32_t read = *static_cast<const uint32_t*>(icon.GetBitmap()->ScanLine(0));
+    for (int round = 0; round < 2; ++round) {
+        rtl::TMemoryStream saved;
+        icon.SaveToStream(saved);
+        saved.SetPosition(0);
+        icon.LoadFromStream(saved);
+        EXPECT_EQ(*static_cast<const uint32_t*>(icon.GetBitmap()->ScanLine(0)), read) << "round " << round;
+    }
+}
+
 TEST(Metafiles, RecordsPlayBackOntoAnyCanvas) {
     TMetafile metafile;
     metafile.SetWidth(4);

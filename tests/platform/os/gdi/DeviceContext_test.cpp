@@ -258,3 +258,23 @@ TEST_F(DeviceContextTest, CounterClockwiseTurnOfARectangle) {
 }
 
 } // namespace
+
+// A handle converted between kinds (a bitmap to the object it is and back) must be as aligned as
+// the handle types, and a handle one off from a live one names nothing.
+TEST_F(DeviceContextTest, HandlesOfEveryKindAreAlignedAndExact) {
+    TCanvas canvas(2, 2);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HRGN region = CreateRectRgn(0, 0, 1, 1);
+    HBITMAP bitmap = CreateCompatibleBitmap(canvas.Dc, 1, 1);
+    const HGDIOBJ objects[] = {pen, brush, region, bitmap, reinterpret_cast<HGDIOBJ>(canvas.Dc), canvas.Bitmap};
+    for (HGDIOBJ object : objects) {
+        const auto value = reinterpret_cast<uintptr_t>(object);
+        EXPECT_EQ(value % alignof(HGDIOBJ__), 0u) << std::hex << value;
+        EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(value + 1)), 0u) << std::hex << value;
+    }
+    EXPECT_EQ(static_cast<HBITMAP>(static_cast<HGDIOBJ>(bitmap)), bitmap);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(region),
+                           static_cast<HGDIOBJ>(bitmap)})
+        EXPECT_TRUE(DeleteObject(object));
+}

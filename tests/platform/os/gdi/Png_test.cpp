@@ -3,6 +3,7 @@
 
 #include "os/gdi/GdiPng.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -62,6 +63,22 @@ TEST_F(PngTest, ReadingFailuresCarryThePath) {
                                &error));
     EXPECT_NE(error.find("x.png"), std::string::npos);
     EXPECT_FALSE(gdi::WriteBitmapPng(nullptr, Path("y.png"), gdi::EPngAlpha::Drop, &error));
+}
+
+// A 66-byte file whose header claims 16384 by 16384 pixels over one byte of pixel data: refused
+// as damaged before a gigabyte of pixels is taken, where it used to be taken and then found short.
+TEST_F(PngTest, AHeaderClaimingMorePixelsThanTheFileHoldsIsRefusedFirst) {
+    const std::string bytes("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06"
+                            "\x00\x00\x00\xa9\xc8\x10\x84\x00\x00\x00\x09IDAT\x78\x9c\x63\x00\x00\x00\x01\x00\x01"
+                            "\x5e\xff\x7d\xf9\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                            66);
+    FILE* file = std::fopen(Path("huge.png").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    std::string error;
+    EXPECT_EQ(gdi::ReadPng(Path("huge.png"), &error), nullptr);
+    EXPECT_NE(error.find("huge.png\" is damaged"), std::string::npos) << error;
 }
 
 TEST_F(PngTest, GoldenComparisonWithTolerance) {
