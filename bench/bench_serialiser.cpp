@@ -139,7 +139,7 @@ GORVIK_PORTAL_RESULT_LIST(Result_GetBCH_WideRecords, BCH_WideRecord)
 namespace {
 
 rtl::ComPtr<IResult_GetBCH_WideRecords> MakeResult(int count) {
-    auto result = TResult_GetBCH_WideRecords::Create();
+    auto result = NewPortalObject<IResult_GetBCH_WideRecords>();
     result->SetMessage(u"ok");
     result->SetExecutionDate(40000.5);
     for (int r = 0; r < count; ++r) {
@@ -187,7 +187,7 @@ void BM_ResultListRead(benchmark::State& state) {
         auto root = TXMLElement::Create();
         auto in = TXMLStringSerializer::Create(text);
         root->ReadFrom(*in);
-        auto result = TResult_GetBCH_WideRecords::Create();
+        auto result = NewPortalObject<IResult_GetBCH_WideRecords>();
         PortalSelf(result.get())->ReadFrom(*root);
         benchmark::DoNotOptimize(result.get());
     }

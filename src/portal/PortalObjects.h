@@ -117,6 +117,12 @@ inline TSerializableClass PortalClassOf(IPRT_Result*) {
 #define GORVIK_PORTAL_BASE_INTERFACE_PRT_Object ::gorvik::IPRT_Object
 #define GORVIK_PORTAL_BASE_INTERFACE_PRT_Result ::gorvik::IPRT_Result
 
+// A new object of the portal class behind the interface I (its Initialize has run); the holder needs
+// only the interface, not the class.
+template <class I> rtl::ComPtr<I> NewPortalObject() {
+    return CreatePortalObjectOf(PortalClassOf(static_cast<I*>(nullptr))).template As<I>();
+}
+
 // Registers portal classes under their class names without the leading T.
 void RegisterPortalClasses(std::initializer_list<TSerializableClass> classes);
 

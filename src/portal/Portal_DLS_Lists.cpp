@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_DLS_LISTS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterDLSListClasses() {
     RegisterPortalClasses({
         &TResult_GetDLS_Categories::ClassInfo,

@@ -7,31 +7,33 @@
 
 namespace gorvik {
 
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Categories, DLS_Category)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_CategoryUsages, DLS_CategoryUsage)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Chapters, DLS_Chapter)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Cuepoints, DLS_Cuepoint)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Presentations, DLS_Presentation)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Presenters, DLS_Presenter)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Subtitles, DLS_Subtitle)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_TopicGroups, DLS_TopicGroup)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Topics, DLS_Topic)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_TopicUsages, DLS_TopicUsage)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_VideoPlaybacks, DLS_VideoPlayback)
-GORVIK_PORTAL_RESULT_LIST(Result_GetDLS_Viewers, DLS_Viewer)
+#define GORVIK_DLS_LISTS(X)                                                                                          \
+    X(Result_GetDLS_Categories, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Category))        \
+    X(Result_GetDLS_CategoryUsages, PRT_Result, (DateTime, ExecutionDate),                                           \
+      (List, Records, Record, DLS_CategoryUsage))                                                                    \
+    X(Result_GetDLS_Chapters, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Chapter))           \
+    X(Result_GetDLS_Cuepoints, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Cuepoint))         \
+    X(Result_GetDLS_Presentations, PRT_Result, (DateTime, ExecutionDate),                                            \
+      (List, Records, Record, DLS_Presentation))                                                                     \
+    X(Result_GetDLS_Presenters, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Presenter))       \
+    X(Result_GetDLS_Subtitles, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Subtitle))         \
+    X(Result_GetDLS_TopicGroups, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_TopicGroup))     \
+    X(Result_GetDLS_Topics, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Topic))               \
+    X(Result_GetDLS_TopicUsages, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_TopicUsage))     \
+    X(Result_GetDLS_VideoPlaybacks, PRT_Result, (DateTime, ExecutionDate),                                           \
+      (List, Records, Record, DLS_VideoPlayback))                                                                    \
+    X(Result_GetDLS_Viewers, PRT_Result, (DateTime, ExecutionDate), (List, Records, Record, DLS_Viewer))             \
+    /* The lists in the portal's order, neither alphabetical nor that of the records. */                             \
+    X(DLS_ClassInfo, PRT_Result, (List, Presentations, Presentation, DLS_Presentation),                              \
+      (List, CategoryUsages, CategoryUsage, DLS_CategoryUsage), (List, Categories, Category, DLS_Category),          \
+      (List, Topics, Topic, DLS_Topic), (List, Presenters, Presenter, DLS_Presenter),                                \
+      (List, Viewers, Viewer, DLS_Viewer), (List, TopicUsages, TopicUsage, DLS_TopicUsage),                          \
+      (List, TopicGroups, TopicGroup, DLS_TopicGroup), (List, Chapters, Chapter, DLS_Chapter),                       \
+      (List, Cuepoints, Cuepoint, DLS_Cuepoint), (List, Subtitles, Subtitle, DLS_Subtitle),                          \
+      (List, VideoPlaybacks, VideoPlayback, DLS_VideoPlayback))                                                      \
+    X(DLS_TopicDetails, PRT_Result, (NamedList, Records, Record, Topics, DLS_Topic))
 
-// The lists in the portal's order, neither alphabetical nor that of the records.
-GORVIK_PORTAL_CLASS_INFO(DLS_ClassInfo, (List, Presentations, Presentation, DLS_Presentation),
-                         (List, CategoryUsages, CategoryUsage, DLS_CategoryUsage),
-                         (List, Categories, Category, DLS_Category), (List, Topics, Topic, DLS_Topic),
-                         (List, Presenters, Presenter, DLS_Presenter), (List, Viewers, Viewer, DLS_Viewer),
-                         (List, TopicUsages, TopicUsage, DLS_TopicUsage),
-                         (List, TopicGroups, TopicGroup, DLS_TopicGroup),
-                         (List, Chapters, Chapter, DLS_Chapter), (List, Cuepoints, Cuepoint, DLS_Cuepoint),
-                         (List, Subtitles, Subtitle, DLS_Subtitle),
-                         (List, VideoPlaybacks, VideoPlayback, DLS_VideoPlayback))
-
-GORVIK_PORTAL_PLAIN_RESULT_LIST(DLS_TopicDetails, Topics, DLS_Topic)
+GORVIK_DLS_LISTS(GORVIK_PORTAL_INTERFACE)
 
 // Registers the classes above.
 void RegisterDLSListClasses();

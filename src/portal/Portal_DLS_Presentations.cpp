@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_DLS_PRESENTATIONS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterDLSPresentationClasses() {
     RegisterPortalClasses({
         &TDLS_Category::ClassInfo,

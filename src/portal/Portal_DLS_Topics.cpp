@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_DLS_TOPICS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterDLSTopicClasses() {
     RegisterPortalClasses({
         &TDLS_Subtitle::ClassInfo,

@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRJ_LISTS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRJListClasses() {
     RegisterPortalClasses({
         &TResult_GetPRJ_Milestones::ClassInfo,

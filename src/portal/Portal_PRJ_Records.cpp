@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRJ_RECORDS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRJRecordClasses() {
     RegisterPortalClasses({
         &TPRJ_Milestone::ClassInfo,

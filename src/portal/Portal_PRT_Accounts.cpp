@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_ACCOUNTS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTAccountClasses() {
     RegisterPortalClasses({
         &TPRT_Account::ClassInfo,

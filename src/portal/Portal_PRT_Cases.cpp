@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_CASES(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTCaseClasses() {
     RegisterPortalClasses({
         &TPRT_Case::ClassInfo,

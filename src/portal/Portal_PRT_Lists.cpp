@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_LISTS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTListClasses() {
     RegisterPortalClasses({
         &TResult_GetPRT_Attachments::ClassInfo,

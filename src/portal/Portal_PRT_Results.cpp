@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_RESULTS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTResultClasses() {
     RegisterPortalClasses({
         &TResult_AddUpdate::ClassInfo,

@@ -7,19 +7,20 @@
 
 namespace gorvik {
 
-GORVIK_PORTAL_CLASS(Result_AddUpdate, PRT_Result, (String, GUID))
+#define GORVIK_PRT_RESULTS(X)                                                                                        \
+    X(Result_AddUpdate, PRT_Result, (String, GUID))                                                                  \
+    /* GUIDs is one text, kept whole. */                                                                             \
+    X(Result_ModifiedObjects, PRT_Result, (String, GUIDs), (DateTime, LatestDateCovered))                            \
+    X(Result_AddUpdateList, PRT_Result, (NamedList, Records, Record, Records, Result_AddUpdate))                     \
+    X(Result_DeleteRecords, PRT_Result, (NamedList, Records, Record, Records, Result_DeleteRecord))                  \
+    /* Holds records of any class and writes each with all its fields, but reads every item back as a plain */       \
+    /* TPRT_Object. */                                                                                               \
+    X(Result_ObjectList, PRT_Result, (NamedList, Records, Record, Objects, PRT_Object))                              \
+    X(Result_CurrencyDetails, PRT_Result, (NamedList, Records, Record, Currencies, PRT_Currency))                    \
+    /* The element is spelt "Opportunitys" on the wire. */                                                           \
+    X(Result_OpportunityDetails, PRT_Result, (NamedList, Records, Record, Opportunitys, PRT_Opportunity))
 
-// GUIDs is one text, kept whole.
-GORVIK_PORTAL_CLASS(Result_ModifiedObjects, PRT_Result, (String, GUIDs), (DateTime, LatestDateCovered))
-
-GORVIK_PORTAL_PLAIN_RESULT_LIST(Result_AddUpdateList, Records, Result_AddUpdate)
-GORVIK_PORTAL_PLAIN_RESULT_LIST(Result_DeleteRecords, Records, Result_DeleteRecord)
-// Holds records of any class and writes each with all its fields, but reads every item back as a
-// plain TPRT_Object.
-GORVIK_PORTAL_PLAIN_RESULT_LIST(Result_ObjectList, Objects, PRT_Object)
-GORVIK_PORTAL_PLAIN_RESULT_LIST(Result_CurrencyDetails, Currencies, PRT_Currency)
-// The element is spelt "Opportunitys" on the wire.
-GORVIK_PORTAL_PLAIN_RESULT_LIST(Result_OpportunityDetails, Opportunitys, PRT_Opportunity)
+GORVIK_PRT_RESULTS(GORVIK_PORTAL_INTERFACE)
 
 // Registers the classes above.
 void RegisterPRTResultClasses();

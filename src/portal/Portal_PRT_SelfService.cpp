@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_SELFSERVICE(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTSelfServiceClasses() {
     RegisterPortalClasses({&TPRT_SelfServiceUser::ClassInfo});
 }

@@ -6,14 +6,16 @@
 
 namespace gorvik {
 
-// The contact is written between IsActive and UserRightsString, though its getter follows all the
-// scalar operations; it is made with the user and changed only through its own interface.
-// Username and SelfServiceUserName, and ContactGUID and the contact's GUID, are independent.
-GORVIK_PORTAL_CLASS(PRT_SelfServiceUser, PRT_Object, (String, SelfServiceUserName), (String, ContactGUID),
-                    (String, Email), (String, FirstName), (String, LanguageLocaleKey), (String, LastName),
-                    (String, LocaleSidKey), (String, TimeZoneSidKey), (String, Username),
-                    (DateTime, LastLoginDate), (Boolean, SuperUser), (Boolean, IsActive),
-                    (Object, Contact, PRT_Contact), (String, UserRightsString))
+#define GORVIK_PRT_SELFSERVICE(X)                                                                                    \
+    /* The contact is written between IsActive and UserRightsString, though its getter follows all the scalar */     \
+    /* operations; it is made with the user and changed only through its own interface. Username and */              \
+    /* SelfServiceUserName, and ContactGUID and the contact's GUID, are independent. */                              \
+    X(PRT_SelfServiceUser, PRT_Object, (String, SelfServiceUserName), (String, ContactGUID), (String, Email),        \
+      (String, FirstName), (String, LanguageLocaleKey), (String, LastName), (String, LocaleSidKey),                  \
+      (String, TimeZoneSidKey), (String, Username), (DateTime, LastLoginDate), (Boolean, SuperUser),                 \
+      (Boolean, IsActive), (Object, Contact, PRT_Contact), (String, UserRightsString))
+
+GORVIK_PRT_SELFSERVICE(GORVIK_PORTAL_INTERFACE)
 
 // Registers the class above.
 void RegisterPRTSelfServiceClasses();

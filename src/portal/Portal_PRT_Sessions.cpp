@@ -2,6 +2,8 @@
 
 namespace gorvik {
 
+GORVIK_PRT_SESSIONS(GORVIK_PORTAL_IMPLEMENTATION)
+
 void RegisterPRTSessionClasses() {
     RegisterPortalClasses({
         &TPRT_Session::ClassInfo,

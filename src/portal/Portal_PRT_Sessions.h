@@ -6,23 +6,21 @@
 
 namespace gorvik {
 
-GORVIK_PORTAL_CLASS(PRT_Session, PRT_Object, (String, SessionName), (String, StationGUID),
-                    (String, OperatorGUID), (String, OperatorName), (String, Address_HDD),
-                    (String, Address_MAC), (String, Address_IP), (String, ComputerName),
-                    (String, ComputerUserName), (String, ComputerDomainName), (String, SoftwareVersion))
+#define GORVIK_PRT_SESSIONS(X)                                                                                       \
+    X(PRT_Session, PRT_Object, (String, SessionName), (String, StationGUID), (String, OperatorGUID),                 \
+      (String, OperatorName), (String, Address_HDD), (String, Address_MAC), (String, Address_IP),                    \
+      (String, ComputerName), (String, ComputerUserName), (String, ComputerDomainName), (String, SoftwareVersion))   \
+    /* BodyLength is kept as given, never computed from Body. */                                                     \
+    X(PRT_Attachment, PRT_Object, (String, Body), (Integer, BodyLength), (String, ContentType),                      \
+      (String, AttachmentName), (String, ParentGUID))                                                                \
+    X(Result_Login, PRT_Result, (String, SessionHandle), (String, UserClass), (String, UserName),                    \
+      (String, FirstName), (String, LastName), (String, FullName), (String, TimeZoneSidKey),                         \
+      (String, LanguageLocaleKey), (String, LocaleSidKey), (String, UserRightsString), (String, ContactGUID),        \
+      (String, Email), (DateTime, LastLoginDate), (DateTime, StartTime), (DateTime, LoginTime),                      \
+      (String, MACAddress), (String, SoftwareVersion), (Boolean, PasswordExpired))                                   \
+    X(Result_GetAttachmentBody, PRT_Result, (String, Body))
 
-// BodyLength is kept as given, never computed from Body.
-GORVIK_PORTAL_CLASS(PRT_Attachment, PRT_Object, (String, Body), (Integer, BodyLength), (String, ContentType),
-                    (String, AttachmentName), (String, ParentGUID))
-
-GORVIK_PORTAL_CLASS(Result_Login, PRT_Result, (String, SessionHandle), (String, UserClass),
-                    (String, UserName), (String, FirstName), (String, LastName), (String, FullName),
-                    (String, TimeZoneSidKey), (String, LanguageLocaleKey), (String, LocaleSidKey),
-                    (String, UserRightsString), (String, ContactGUID), (String, Email),
-                    (DateTime, LastLoginDate), (DateTime, StartTime), (DateTime, LoginTime),
-                    (String, MACAddress), (String, SoftwareVersion), (Boolean, PasswordExpired))
-
-GORVIK_PORTAL_CLASS(Result_GetAttachmentBody, PRT_Result, (String, Body))
+GORVIK_PRT_SESSIONS(GORVIK_PORTAL_INTERFACE)
 
 // Registers the classes above.
 void RegisterPRTSessionClasses();

@@ -54,10 +54,11 @@ TBundleList<I> BundleList(const char* element, rtl::HRESULT (I::*count)(int32_t&
     return list;
 }
 
-// The table row of the bundle I's list (List, Item) of record class TRecord.
-#define GORVIK_TEST_BUNDLE_LIST(I, List, Item, Record)                                                       \
-    ::gorvik::test::BundleList<I>(#List, &I::Get##Item##Count, &I::Get##Item, &I::Clear##List,               \
-                                  &I::Add##Item, &I::Delete##Item, &T##Record::Create)
+// The table row of the bundle's list (List, Item) of records with the interface IRecord.
+#define GORVIK_TEST_BUNDLE_LIST(Bundle, List, Item, Record)                                                  \
+    ::gorvik::test::BundleList<Bundle>(#List, &Bundle::Get##Item##Count, &Bundle::Get##Item,                 \
+                                       &Bundle::Clear##List, &Bundle::Add##Item, &Bundle::Delete##Item,     \
+                                       &::gorvik::NewPortalObject<I##Record>)
 
 namespace bundle_detail {
 

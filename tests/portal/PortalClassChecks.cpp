@@ -42,7 +42,7 @@ TSerializableClass BaseClassOf(const std::string& base) {
 TSerializableClass ClassOfRow(const TPortalClassRow& row) {
     if (*row.Registered)
         return FindSerializableClass(row.Registered, &TSerializable::ClassInfo);
-    for (TSerializableClass unregistered : {&TPRT_ContactDetailsBrief::ClassInfo, &TTST_Brief::ClassInfo})
+    for (TSerializableClass unregistered : {PortalClassOf(static_cast<IPRT_ContactDetailsBrief*>(nullptr)), &TTST_Brief::ClassInfo})
         if (std::string(row.ClassName) == unregistered->ClassName)
             return unregistered;
     return nullptr;

@@ -36,7 +36,7 @@ std::string Fixture(const std::string& name) {
 }
 
 ComPtr<IFIN_ExchangeRate> Rate(const char16_t* code, double rate) {
-    auto record = TFIN_ExchangeRate::Create();
+    auto record = NewPortalObject<IFIN_ExchangeRate>();
     record->SetCurrencyCode(code);
     record->SetRate(rate);
     return record;
@@ -81,15 +81,15 @@ TEST_F(PortalTest, InterfaceIdentifiers) {
 
 TEST_F(PortalTest, RegistrationByNameWithoutTheLeadingT) {
     EXPECT_EQ(FindSerializableClass("FIN_ExchangeRate", &TSerializable::ClassInfo),
-              &TFIN_ExchangeRate::ClassInfo);
+              PortalClassOf(static_cast<IFIN_ExchangeRate*>(nullptr)));
     EXPECT_EQ(FindSerializableClass("fin_exchangerate", &TSerializable::ClassInfo),
               &TSerializable::ClassInfo);
     EXPECT_EQ(FindSerializableClass("schema", &TPRT_Object::ClassInfo), &TPRT_Object::ClassInfo);
     for (const char* base : {"PortalSerializable", "PRT_Object", "PRT_Result", "TST_Brief"})
         EXPECT_EQ(FindSerializableClass(base, &TSerializable::ClassInfo), &TSerializable::ClassInfo) << base;
     EXPECT_EQ(GetSerializableClassName(PortalSelf(test::TTST_Brief::Create().get())), "");
-    EXPECT_TRUE(TFIN_ExchangeRate::ClassInfo.InheritsFrom(&TPRT_Object::ClassInfo));
-    EXPECT_TRUE(TFIN_ClassInfo::ClassInfo.InheritsFrom(&TPRT_Result::ClassInfo));
+    EXPECT_TRUE(PortalClassOf(static_cast<IFIN_ExchangeRate*>(nullptr))->InheritsFrom(&TPRT_Object::ClassInfo));
+    EXPECT_TRUE(PortalClassOf(static_cast<IFIN_ClassInfo*>(nullptr))->InheritsFrom(&TPRT_Result::ClassInfo));
     EXPECT_TRUE(TPRT_Result::ClassInfo.InheritsFrom(&TPortalSerializable::ClassInfo));
 
     FinalizePortalLibrary();
@@ -99,15 +99,15 @@ TEST_F(PortalTest, RegistrationByNameWithoutTheLeadingT) {
 
 TEST_F(PortalTest, ClassNameKeepsTheT) {
     std::u16string name = u"old";
-    EXPECT_EQ(TFIN_ExchangeRate::Create()->GetClassName(name), S_OK);
+    EXPECT_EQ(NewPortalObject<IFIN_ExchangeRate>()->GetClassName(name), S_OK);
     EXPECT_EQ(name, u"TFIN_ExchangeRate");
-    EXPECT_EQ(GetSerializableClassName(PortalSelf(TFIN_ExchangeRate::Create().get())), "FIN_ExchangeRate");
+    EXPECT_EQ(GetSerializableClassName(PortalSelf(NewPortalObject<IFIN_ExchangeRate>().get())), "FIN_ExchangeRate");
 }
 
 // ---- The record --------------------------------------------------------------------------------
 
 TEST_F(PortalTest, ExchangeRateElementLinesMatchTheGoldenTexts) {
-    auto record = TFIN_ExchangeRate::Create();
+    auto record = NewPortalObject<IFIN_ExchangeRate>();
     record->SetGUID(u"a1");
     record->SetRate(1.25);
     EXPECT_EQ(TextOf(*WriteTree(record)), Fixture("FIN_ExchangeRate.xml"));
@@ -116,7 +116,7 @@ TEST_F(PortalTest, ExchangeRateElementLinesMatchTheGoldenTexts) {
 
 TEST_F(PortalTest, ExchangeRateRoundTrip) {
     auto tree = WriteTree(Rate(u"EUR", 1.25));
-    auto back = TFIN_ExchangeRate::Create();
+    auto back = NewPortalObject<IFIN_ExchangeRate>();
     back->SetAutoName(u"stale");
     ReadTree(back, *tree);
     double rate = 0;
@@ -133,7 +133,7 @@ TEST_F(PortalTest, NullValuesLeaveNoElementAndReadBackAsZero) {
     auto tree = WriteTree(record);
     EXPECT_EQ(tree->FindChild("Rate"), nullptr);
     EXPECT_EQ(tree->FindChild("LastModifiedDate"), nullptr);
-    auto back = TFIN_ExchangeRate::Create();
+    auto back = NewPortalObject<IFIN_ExchangeRate>();
     ReadTree(back, *tree);
     double rate = 9;
     rtl::TDateTime modified = 9;
@@ -142,7 +142,7 @@ TEST_F(PortalTest, NullValuesLeaveNoElementAndReadBackAsZero) {
     EXPECT_EQ(rate, 0);
     EXPECT_EQ(modified, 0);
 
-    auto kept = TFIN_ExchangeRate::Create();
+    auto kept = NewPortalObject<IFIN_ExchangeRate>();
     kept->SetRate(3);
     kept->SetGUID(u"g");
     auto empty = TXMLElement::Create("Result");
@@ -156,19 +156,19 @@ TEST_F(PortalTest, NullValuesLeaveNoElementAndReadBackAsZero) {
 
 TEST_F(PortalTest, CopyIsOnlyOntoTheSameInterface) {
     auto record = Rate(u"EUR", 2);
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->SetMessage(u"m");
     const std::string before = TextOf(*WriteTree(list));
     EXPECT_EQ(record->AssignTo(list.get()), S_OK);
     EXPECT_EQ(TextOf(*WriteTree(list)), before);
 
-    auto bundle = TFIN_ClassInfo::Create();
+    auto bundle = NewPortalObject<IFIN_ClassInfo>();
     const std::string bundleBefore = TextOf(*WriteTree(bundle));
     EXPECT_EQ(list->AssignTo(bundle.get()), S_OK);
     EXPECT_EQ(TextOf(*WriteTree(bundle)), bundleBefore) << "both results, but no common interface";
     EXPECT_EQ(record->AssignTo(nullptr), S_OK);
 
-    auto target = TFIN_ExchangeRate::Create();
+    auto target = NewPortalObject<IFIN_ExchangeRate>();
     record->SetLastRefreshed(40000.25);
     EXPECT_EQ(record->AssignTo(target.get()), S_OK);
     rtl::TDateTime refreshed = 0;
@@ -195,9 +195,9 @@ TEST_F(PortalTest, AFailingStepFailsTheWholeCopyAndKeepsWhatWasCopied) {
     EXPECT_EQ(source->AssignTo(target.get()), E_UNEXPECTED);
     EXPECT_EQ(CodeOf(target), u"EUR") << "set before the failing step";
 
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->AddRecord(source.get());
-    auto into = TResult_GetFIN_ExchangeRates::Create();
+    auto into = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     into->AddRecord(target.get());
     ComPtr<IPortalObject> clone;
     EXPECT_EQ(into->Clone(clone), E_UNEXPECTED) << "cloning the failing record fails the clone";
@@ -206,7 +206,7 @@ TEST_F(PortalTest, AFailingStepFailsTheWholeCopyAndKeepsWhatWasCopied) {
 // ---- The result list ---------------------------------------------------------------------------
 
 TEST_F(PortalTest, ResultListIndexesOutOfRangeFail) {
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->AddRecord(Rate(u"A", 1).get());
     list->AddRecord(Rate(u"B", 2).get());
     for (int32_t index : {-1, 2}) {
@@ -225,9 +225,9 @@ TEST_F(PortalTest, ResultListIndexesOutOfRangeFail) {
 }
 
 TEST_F(PortalTest, ResultListHoldsAnythingButWritesOnlyItsRecords) {
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->AddRecord(Rate(u"A", 1).get());
-    list->AddRecord(TFIN_ClassInfo::Create().get());
+    list->AddRecord(NewPortalObject<IFIN_ClassInfo>().get());
     list->AddRecord(nullptr);
     rtl::IInterface* plain = NewSerializable<test::TTestPoint>(); // counted, but no portal object
     list->AddRecord(plain);
@@ -243,7 +243,7 @@ TEST_F(PortalTest, ResultListHoldsAnythingButWritesOnlyItsRecords) {
     auto tree = WriteTree(list);
     EXPECT_EQ(tree->FindChild("Records")->ChildCount(), 1);
 
-    auto target = TResult_GetFIN_ExchangeRates::Create();
+    auto target = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     EXPECT_EQ(list->AssignTo(target.get()), S_OK);
     target->GetRecordCount(count);
     EXPECT_EQ(count, 2) << "portal objects are cloned whatever their class; the rest is skipped";
@@ -253,7 +253,7 @@ TEST_F(PortalTest, ResultListHoldsAnythingButWritesOnlyItsRecords) {
 }
 
 TEST_F(PortalTest, ResultListWritesItsElementsInOrder) {
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->SetExecutionDate(rtl::EncodeDateTime(2009, 2, 10, 13, 45, 7, 250));
     list->AddRecord(Rate(u"A", 1).get());
     auto tree = WriteTree(list, true);
@@ -262,18 +262,18 @@ TEST_F(PortalTest, ResultListWritesItsElementsInOrder) {
     EXPECT_EQ(tree->GetChildText("ExecutionDate"), "2009-02-10T13:45:07.250Z");
     EXPECT_EQ(tree->FindChild("Records")->GetAttributes(), nullptr) << "the wrapper carries no attributes";
     EXPECT_EQ(
-        TextOf(*WriteTree(TResult_GetFIN_ExchangeRates::Create())),
+        TextOf(*WriteTree(NewPortalObject<IResult_GetFIN_ExchangeRates>())),
         "<Result>\r\n    <Message />\r\n    <Success>false</Success>\r\n    <Records />\r\n</Result>\r\n");
 }
 
 TEST_F(PortalTest, ReadingAResultListAppends) {
-    auto source = TResult_GetFIN_ExchangeRates::Create();
+    auto source = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     for (const char16_t* code : {u"C", u"D", u"E"})
         source->AddRecord(Rate(code, 1).get());
     source->SetMessage(u"read");
     auto tree = WriteTree(source);
 
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->AddRecord(Rate(u"A", 1).get());
     list->AddRecord(Rate(u"B", 1).get());
     ReadTree(list, *tree);
@@ -293,7 +293,7 @@ TEST_F(PortalTest, ReadingAResultListAppends) {
 }
 
 TEST_F(PortalTest, CopyClearsTheTargetThenCopiesDeeply) {
-    auto source = TResult_GetFIN_ExchangeRates::Create();
+    auto source = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     source->SetMessage(u"m");
     source->SetSuccess(1);
     source->SetExecutionDate(40000.5);
@@ -301,7 +301,7 @@ TEST_F(PortalTest, CopyClearsTheTargetThenCopiesDeeply) {
     source->AddRecord(a.get());
     source->AddRecord(Rate(u"B", 2).get());
 
-    auto target = TResult_GetFIN_ExchangeRates::Create();
+    auto target = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     for (int i = 0; i < 4; ++i)
         target->AddRecord(Rate(u"old", 0).get());
     ASSERT_EQ(source->AssignTo(target.get()), S_OK);
@@ -333,7 +333,7 @@ TEST_F(PortalTest, CopyClearsTheTargetThenCopiesDeeply) {
 }
 
 TEST_F(PortalTest, CopyOntoItselfKeepsTheRecords) {
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->AddRecord(Rate(u"A", 1).get());
     EXPECT_EQ(list->AssignTo(list.get()), S_OK);
     int32_t count = 0;
@@ -352,7 +352,7 @@ TEST_F(PortalTest, RecordsLiveAsLongAsAReference) {
     auto kept = Rate(u"kept", 1);
     countDestruction(kept);
     {
-        auto list = TResult_GetFIN_ExchangeRates::Create();
+        auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
         auto dropped = Rate(u"dropped", 1);
         countDestruction(dropped);
         list->AddRecord(dropped.get());
@@ -363,7 +363,7 @@ TEST_F(PortalTest, RecordsLiveAsLongAsAReference) {
 }
 
 TEST_F(PortalTest, TheStreamingFormLeavesTheRecordsOut) {
-    auto list = TResult_GetFIN_ExchangeRates::Create();
+    auto list = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     list->SetMessage(u"hello");
     list->AddRecord(Rate(u"A", 1).get());
     auto out = TXMLStringSerializer::Create();
@@ -373,7 +373,7 @@ TEST_F(PortalTest, TheStreamingFormLeavesTheRecordsOut) {
     EXPECT_EQ(text.find("Records"), std::string::npos);
     EXPECT_EQ(text.find("FIN"), std::string::npos);
 
-    auto back = TResult_GetFIN_ExchangeRates::Create();
+    auto back = NewPortalObject<IResult_GetFIN_ExchangeRates>();
     back->AddRecord(Rate(u"held", 1).get());
     auto in = TXMLStringSerializer::Create(text);
     in->ReadObject("Result", PortalSelf(back.get()));
@@ -393,7 +393,7 @@ TEST_F(PortalTest, TheStreamingFormLeavesTheRecordsOut) {
 // ---- The class-info bundle ---------------------------------------------------------------------
 
 TEST_F(PortalTest, ClassInfoBundle) {
-    auto bundle = TFIN_ClassInfo::Create();
+    auto bundle = NewPortalObject<IFIN_ClassInfo>();
     bundle->AddExchangeRate(Rate(u"A", 1).get());
     bundle->AddExchangeRate(Rate(u"B", 2).get());
     auto tree = WriteTree(bundle, true);
@@ -409,7 +409,7 @@ TEST_F(PortalTest, ClassInfoBundle) {
     bundle->GetExchangeRateCount(count);
     EXPECT_EQ(count, 1);
 
-    auto copy = TFIN_ClassInfo::Create();
+    auto copy = NewPortalObject<IFIN_ClassInfo>();
     copy->AddExchangeRate(Rate(u"old", 0).get());
     EXPECT_EQ(bundle->AssignTo(copy.get()), S_OK);
     copy->GetExchangeRateCount(count);

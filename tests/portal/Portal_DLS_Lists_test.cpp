@@ -18,7 +18,7 @@ class DLSListsTest : public test::PortalTest {};
 
 ComPtr<IDLS_Cuepoint> Cuepoint(const char16_t* guid, const char16_t* name, const char16_t* data,
                                const char16_t* mode, double time) {
-    auto cuepoint = TDLS_Cuepoint::Create();
+    auto cuepoint = NewPortalObject<IDLS_Cuepoint>();
     cuepoint->SetGUID(guid);
     cuepoint->SetInstanceName(name);
     cuepoint->SetData(data);
@@ -30,7 +30,7 @@ ComPtr<IDLS_Cuepoint> Cuepoint(const char16_t* guid, const char16_t* name, const
 
 // The list of the golden texts, filled through its interface and its records'.
 ComPtr<IResult_GetDLS_Cuepoints> ChapterSeven() {
-    auto list = TResult_GetDLS_Cuepoints::Create();
+    auto list = NewPortalObject<IResult_GetDLS_Cuepoints>();
     list->SetMessage(u"2 cue points of chapter chp-0007");
     list->SetSuccess(1);
     list->SetExecutionDate(rtl::EncodeDateTime(2010, 6, 21, 8, 15, 30, 125));
@@ -51,7 +51,7 @@ TEST_F(DLSListsTest, CuepointListMatchesTheGoldenTexts) {
 
 TEST_F(DLSListsTest, CuepointListReadFromTheGoldenText) {
     const std::string golden = PortalFixtureText("Result_GetDLS_Cuepoints_typed.xml");
-    auto read = TResult_GetDLS_Cuepoints::Create();
+    auto read = NewPortalObject<IResult_GetDLS_Cuepoints>();
     test::ReadTree(read, *test::ParseTree(golden));
 
     rtl::TDateTime executed = 0;
@@ -61,7 +61,7 @@ TEST_F(DLSListsTest, CuepointListReadFromTheGoldenText) {
     ComPtr<IDLS_Cuepoint> second;
     ASSERT_EQ(read->GetRecord(1, second), S_OK);
     ASSERT_TRUE(second);
-    EXPECT_EQ(PortalSelf(second.get())->ClassType(), &TDLS_Cuepoint::ClassInfo);
+    EXPECT_EQ(PortalSelf(second.get())->ClassType(), PortalClassOf(static_cast<IDLS_Cuepoint*>(nullptr)));
     std::u16string data, guid;
     double time = 0;
     second->GetData(data);
@@ -77,7 +77,7 @@ using IBundle = IDLS_ClassInfo;
 
 TEST_F(DLSListsTest, EachListOfTheBundleIsReachedByItsOwnOperations) {
     test::CheckBundleLists<IBundle>(
-        [] { return TDLS_ClassInfo::Create(); },
+        [] { return NewPortalObject<IDLS_ClassInfo>(); },
         {
             GORVIK_TEST_BUNDLE_LIST(IBundle, Presentations, Presentation, DLS_Presentation),
             GORVIK_TEST_BUNDLE_LIST(IBundle, CategoryUsages, CategoryUsage, DLS_CategoryUsage),

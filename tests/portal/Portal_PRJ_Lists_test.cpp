@@ -14,7 +14,7 @@ using IBundle = IPRJ_ClassInfo;
 
 TEST_F(PRJListsTest, EachListOfTheBundleIsReachedByItsOwnOperations) {
     test::CheckBundleLists<IBundle>(
-        [] { return TPRJ_ClassInfo::Create(); },
+        [] { return NewPortalObject<IPRJ_ClassInfo>(); },
         {
             GORVIK_TEST_BUNDLE_LIST(IBundle, Portfolios, Portfolio, PRJ_Portfolio),
             GORVIK_TEST_BUNDLE_LIST(IBundle, Programs, Program, PRJ_Program),

@@ -21,7 +21,7 @@ using ICreated = IResult_CreateAccountContactSSUser;
 class PRTAccountsTest : public test::PortalTest {};
 
 ComPtr<IResult_DuplicateContact> Duplicate(const char16_t* contactGUID, const char16_t* accountName) {
-    auto duplicate = TResult_DuplicateContact::Create();
+    auto duplicate = NewPortalObject<IResult_DuplicateContact>();
     duplicate->SetContactGUID(contactGUID);
     duplicate->SetAccountName(accountName);
     return duplicate;
@@ -61,7 +61,7 @@ std::u16string GUIDOf(const ComPtr<IResult_AddUpdate>& result) {
 
 // The answer of the typed golden text, filled through its interface and its sub-results'.
 ComPtr<ICreated> Created() {
-    auto created = TResult_CreateAccountContactSSUser::Create();
+    auto created = NewPortalObject<IResult_CreateAccountContactSSUser>();
     created->SetMessage(u"Account and contact created");
     created->SetSuccess(1);
     const auto results = SubResultsOf(created);
@@ -76,7 +76,7 @@ ComPtr<ICreated> Created() {
 }
 
 TEST_F(PRTAccountsTest, ANewAnswerHasThreeDistinctSubResultsAndNoDuplicates) {
-    auto created = TResult_CreateAccountContactSSUser::Create();
+    auto created = NewPortalObject<IResult_CreateAccountContactSSUser>();
     const auto results = SubResultsOf(created);
     ASSERT_TRUE(results[0] && results[1] && results[2]);
     EXPECT_NE(results[0].get(), results[1].get());
@@ -91,7 +91,7 @@ TEST_F(PRTAccountsTest, GoldenTextBothWays) {
     const std::string golden = PortalFixtureText("Result_CreateAccountContactSSUser_typed.xml");
     EXPECT_EQ(TextOf(*WriteTree(Created(), true)), golden);
 
-    auto read = TResult_CreateAccountContactSSUser::Create();
+    auto read = NewPortalObject<IResult_CreateAccountContactSSUser>();
     const auto held = SubResultsOf(read);
     test::ReadTree(read, *test::ParseTree(golden));
     const auto after = SubResultsOf(read);
@@ -109,7 +109,7 @@ TEST_F(PRTAccountsTest, GoldenTextBothWays) {
 
 TEST_F(PRTAccountsTest, CopyFillsTheTargetsSubResultsAndReplacesItsDuplicates) {
     const auto source = Created();
-    auto target = TResult_CreateAccountContactSSUser::Create();
+    auto target = NewPortalObject<IResult_CreateAccountContactSSUser>();
     target->AddDuplicateContact(Duplicate(u"old", u"").get());
     const auto targetResults = SubResultsOf(target);
     ASSERT_EQ(source->AssignTo(target.get()), S_OK);
@@ -131,7 +131,7 @@ TEST_F(PRTAccountsTest, ReadingDuplicatesAppends) {
     const auto tree = WriteTree(Created());
     tree->FindChild("DuplicateContacts")->AddChild("item", "")->AddChild("ContactGUID", "con-0013");
 
-    auto read = TResult_CreateAccountContactSSUser::Create();
+    auto read = NewPortalObject<IResult_CreateAccountContactSSUser>();
     read->AddDuplicateContact(Duplicate(u"con-0001", u"").get());
     read->AddDuplicateContact(Duplicate(u"con-0002", u"").get());
     test::ReadTree(read, *tree);
@@ -139,14 +139,14 @@ TEST_F(PRTAccountsTest, ReadingDuplicatesAppends) {
 }
 
 TEST_F(PRTAccountsTest, AnItemOfAnotherClassIsHeldButNotWritten) {
-    auto created = TResult_CreateAccountContactSSUser::Create();
+    auto created = NewPortalObject<IResult_CreateAccountContactSSUser>();
     created->AddDuplicateContact(Duplicate(u"con-0007", u"").get());
-    created->AddDuplicateContact(TResult_AddUpdate::Create().get());
+    created->AddDuplicateContact(NewPortalObject<IResult_AddUpdate>().get());
     EXPECT_EQ(CountOf(created, &ICreated::GetDuplicateContactCount), 2);
     EXPECT_EQ(DuplicatesOf(created), u"con-0007 -");
     EXPECT_EQ(WriteTree(created)->FindChild("DuplicateContacts")->ChildCount(), 1);
 
-    auto target = TResult_CreateAccountContactSSUser::Create();
+    auto target = NewPortalObject<IResult_CreateAccountContactSSUser>();
     ASSERT_EQ(created->AssignTo(target.get()), S_OK);
     EXPECT_EQ(DuplicatesOf(target), u"con-0007 -") << "a portal object is cloned whatever its class";
 }
@@ -167,7 +167,7 @@ TEST_F(PRTAccountsTest, DuplicateIndexesOutsideTheListFail) {
 }
 
 TEST_F(PRTAccountsTest, TheReferralsBriefContactsAreItsOwn) {
-    auto referral = TResult_ContactReferral::Create();
+    auto referral = NewPortalObject<IResult_ContactReferral>();
     ComPtr<IPRT_ContactDetailsBrief> referrer, target;
     ASSERT_EQ(referral->GetReferrer(referrer), S_OK);
     ASSERT_EQ(referral->GetTarget(target), S_OK);
@@ -179,7 +179,7 @@ TEST_F(PRTAccountsTest, TheReferralsBriefContactsAreItsOwn) {
     EXPECT_EQ(tree->FindChild("Referrer")->GetChildText("Email"), "tamsin@example.org");
     EXPECT_EQ(tree->FindChild("Target")->GetChildText("LastName"), "Okafor");
 
-    auto copy = TResult_ContactReferral::Create();
+    auto copy = NewPortalObject<IResult_ContactReferral>();
     ComPtr<IPRT_ContactDetailsBrief> copyTarget;
     copy->GetTarget(copyTarget);
     ASSERT_EQ(referral->AssignTo(copy.get()), S_OK);

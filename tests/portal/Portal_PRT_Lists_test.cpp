@@ -51,29 +51,29 @@ std::u16string CountriesOf(const ComPtr<IBundle>& bundle) {
 }
 
 TEST_F(PRTListsTest, AResultListHoldsARecordOfAnotherClassButDoesNotWriteIt) {
-    auto cases = TResult_GetPRT_Cases::Create();
-    cases->AddRecord(WithGUID(TPRT_Case::Create(), u"cas-0001").get());
-    cases->AddRecord(WithGUID(TPRT_Country::Create(), u"cty-0043").get());
+    auto cases = NewPortalObject<IResult_GetPRT_Cases>();
+    cases->AddRecord(WithGUID(NewPortalObject<IPRT_Case>(), u"cas-0001").get());
+    cases->AddRecord(WithGUID(NewPortalObject<IPRT_Country>(), u"cty-0043").get());
     EXPECT_EQ(CountOf(cases, &IResult_GetPRT_Cases::GetRecordCount), 2);
     ComPtr<IPRT_Case> record;
     EXPECT_EQ(cases->GetRecord(1, record), S_OK);
     EXPECT_FALSE(record);
     EXPECT_EQ(WriteTree(cases)->FindChild("Records")->ChildCount(), 1);
 
-    auto target = TResult_GetPRT_Cases::Create();
+    auto target = NewPortalObject<IResult_GetPRT_Cases>();
     ASSERT_EQ(cases->AssignTo(target.get()), S_OK);
     EXPECT_EQ(CountOf(target, &IResult_GetPRT_Cases::GetRecordCount), 2);
 }
 
 TEST_F(PRTListsTest, ACopyClearsAllThreeListsOfTheTarget) {
-    auto bundle = TPRT_ClassInfo::Create();
-    bundle->AddContact(WithGUID(TPRT_Contact::Create(), u"con-1").get());
-    bundle->AddContact(WithGUID(TPRT_Contact::Create(), u"con-2").get());
-    bundle->AddContact(WithGUID(TPRT_Case::Create(), u"cas-9").get()); // held, not written, cloned
+    auto bundle = NewPortalObject<IPRT_ClassInfo>();
+    bundle->AddContact(WithGUID(NewPortalObject<IPRT_Contact>(), u"con-1").get());
+    bundle->AddContact(WithGUID(NewPortalObject<IPRT_Contact>(), u"con-2").get());
+    bundle->AddContact(WithGUID(NewPortalObject<IPRT_Case>(), u"cas-9").get()); // held, not written, cloned
 
-    auto target = TPRT_ClassInfo::Create();
+    auto target = NewPortalObject<IPRT_ClassInfo>();
     for (const char16_t* guid : {u"cty-1", u"cty-2", u"cty-3"})
-        target->AddCountry(WithGUID(TPRT_Country::Create(), guid).get());
+        target->AddCountry(WithGUID(NewPortalObject<IPRT_Country>(), guid).get());
     ASSERT_EQ(bundle->AssignTo(target.get()), S_OK);
     EXPECT_EQ(ContactsOf(target), u"con-1 con-2 -");
     EXPECT_EQ(CasesOf(target), u"");
@@ -87,15 +87,15 @@ TEST_F(PRTListsTest, ACopyClearsAllThreeListsOfTheTarget) {
 }
 
 TEST_F(PRTListsTest, ReadingABundleAppendsToEachList) {
-    auto source = TPRT_ClassInfo::Create();
-    source->AddContact(WithGUID(TPRT_Contact::Create(), u"con-1").get());
-    source->AddCase(WithGUID(TPRT_Case::Create(), u"cas-1").get());
-    source->AddCase(WithGUID(TPRT_Case::Create(), u"cas-2").get());
-    source->AddCountry(WithGUID(TPRT_Country::Create(), u"cty-1").get());
+    auto source = NewPortalObject<IPRT_ClassInfo>();
+    source->AddContact(WithGUID(NewPortalObject<IPRT_Contact>(), u"con-1").get());
+    source->AddCase(WithGUID(NewPortalObject<IPRT_Case>(), u"cas-1").get());
+    source->AddCase(WithGUID(NewPortalObject<IPRT_Case>(), u"cas-2").get());
+    source->AddCountry(WithGUID(NewPortalObject<IPRT_Country>(), u"cty-1").get());
     const auto tree = WriteTree(source);
 
-    auto read = TPRT_ClassInfo::Create();
-    read->AddCase(WithGUID(TPRT_Case::Create(), u"cas-0").get());
+    auto read = NewPortalObject<IPRT_ClassInfo>();
+    read->AddCase(WithGUID(NewPortalObject<IPRT_Case>(), u"cas-0").get());
     test::ReadTree(read, *tree);
     EXPECT_EQ(ContactsOf(read), u"con-1");
     EXPECT_EQ(CasesOf(read), u"cas-0 cas-1 cas-2");
@@ -126,28 +126,28 @@ TEST_F(PRTListsTest, IndexesOutsideEachListFailAndKeepTheItems) {
     const TBundleList lists[] = {
         {"Contacts",
          [](const ComPtr<IBundle>& b) {
-             b->AddContact(TPRT_Contact::Create().get());
-             b->AddContact(TPRT_Contact::Create().get());
+             b->AddContact(NewPortalObject<IPRT_Contact>().get());
+             b->AddContact(NewPortalObject<IPRT_Contact>().get());
          },
-         Getter(&IBundle::GetContact, &TPRT_Contact::Create), &IBundle::DeleteContact,
+         Getter(&IBundle::GetContact, &NewPortalObject<IPRT_Contact>), &IBundle::DeleteContact,
          &IBundle::GetContactCount},
         {"Cases",
          [](const ComPtr<IBundle>& b) {
-             b->AddCase(TPRT_Case::Create().get());
-             b->AddCase(TPRT_Case::Create().get());
+             b->AddCase(NewPortalObject<IPRT_Case>().get());
+             b->AddCase(NewPortalObject<IPRT_Case>().get());
          },
-         Getter(&IBundle::GetCase, &TPRT_Case::Create), &IBundle::DeleteCase, &IBundle::GetCaseCount},
+         Getter(&IBundle::GetCase, &NewPortalObject<IPRT_Case>), &IBundle::DeleteCase, &IBundle::GetCaseCount},
         {"Countries",
          [](const ComPtr<IBundle>& b) {
-             b->AddCountry(TPRT_Country::Create().get());
-             b->AddCountry(TPRT_Country::Create().get());
+             b->AddCountry(NewPortalObject<IPRT_Country>().get());
+             b->AddCountry(NewPortalObject<IPRT_Country>().get());
          },
-         Getter(&IBundle::GetCountry, &TPRT_Country::Create), &IBundle::DeleteCountry,
+         Getter(&IBundle::GetCountry, &NewPortalObject<IPRT_Country>), &IBundle::DeleteCountry,
          &IBundle::GetCountryCount},
     };
     for (const TBundleList& list : lists) {
         SCOPED_TRACE(list.Name);
-        auto bundle = TPRT_ClassInfo::Create();
+        auto bundle = NewPortalObject<IPRT_ClassInfo>();
         list.AddTwo(bundle);
         for (int32_t index : {-1, 2}) {
             bool delivered = true;

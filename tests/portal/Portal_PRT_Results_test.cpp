@@ -16,10 +16,10 @@ using test::WriteTree;
 class PRTResultsTest : public test::PortalTest {};
 
 TEST_F(PRTResultsTest, AddUpdateListHoldsAnyItemButWritesOnlyAnswers) {
-    auto list = TResult_AddUpdateList::Create();
-    auto answer = TResult_AddUpdate::Create();
+    auto list = NewPortalObject<IResult_AddUpdateList>();
+    auto answer = NewPortalObject<IResult_AddUpdate>();
     answer->SetGUID(u"acc-0001");
-    auto session = TPRT_Session::Create();
+    auto session = NewPortalObject<IPRT_Session>();
     session->SetSessionName(u"bench 3");
     list->AddRecord(answer.get());
     list->AddRecord(session.get());
@@ -33,27 +33,27 @@ TEST_F(PRTResultsTest, AddUpdateListHoldsAnyItemButWritesOnlyAnswers) {
     ASSERT_EQ(written->ChildCount(), 1);
     EXPECT_EQ(written->GetChild(0)->GetChildText("GUID"), "acc-0001");
 
-    auto target = TResult_AddUpdateList::Create();
+    auto target = NewPortalObject<IResult_AddUpdateList>();
     ASSERT_EQ(list->AssignTo(target.get()), S_OK);
     EXPECT_EQ(CountOf(target, &IResult_AddUpdateList::GetRecordCount), 2) << "the session is copied too";
 }
 
 TEST_F(PRTResultsTest, ObjectListWritesRecordsWholeAndReadsThemAsBaseRecords) {
-    auto contact = TPRT_Contact::Create();
+    auto contact = NewPortalObject<IPRT_Contact>();
     contact->SetGUID(u"con-0017");
     contact->SetOwnerGUID(u"usr-0002");
     contact->SetLastModifiedDate(rtl::EncodeDateTime(2009, 3, 14, 9, 26, 53, 589));
     contact->SetFirstName(u"Ilse");
-    auto list = TResult_ObjectList::Create();
+    auto list = NewPortalObject<IResult_ObjectList>();
     list->AddRecord(contact.get());
-    list->AddRecord(TResult_AddUpdate::Create().get()); // no record: not written
+    list->AddRecord(NewPortalObject<IResult_AddUpdate>().get()); // no record: not written
 
     const auto tree = WriteTree(list);
     const TXMLElement* objects = tree->FindChild("Objects");
     ASSERT_EQ(objects->ChildCount(), 1);
     EXPECT_EQ(objects->GetChild(0)->GetChildText("FirstName"), "Ilse") << "written with its own fields";
 
-    auto read = TResult_ObjectList::Create();
+    auto read = NewPortalObject<IResult_ObjectList>();
     test::ReadTree(read, *tree);
     ASSERT_EQ(CountOf(read, &IResult_ObjectList::GetRecordCount), 1);
     ComPtr<IPRT_Object> record;

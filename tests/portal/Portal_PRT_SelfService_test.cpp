@@ -29,7 +29,7 @@ std::u16string FirstNameOf(const ComPtr<IPRT_Contact>& contact) {
 
 // The user of the typed golden text, filled through its interface and its contact's.
 ComPtr<IPRT_SelfServiceUser> IlseVarga() {
-    auto user = TPRT_SelfServiceUser::Create();
+    auto user = NewPortalObject<IPRT_SelfServiceUser>();
     user->SetLastModifiedDate(rtl::EncodeDateTime(2009, 3, 14, 9, 26, 53, 589));
     user->SetGUID(u"ssu-0042");
     user->SetSelfServiceUserName(u"ivarga");
@@ -67,7 +67,7 @@ ComPtr<IPRT_SelfServiceUser> IlseVarga() {
 }
 
 TEST_F(PRTSelfServiceTest, ANewUserHasAnEmptyContactAndWritesNoZeroDates) {
-    auto user = TPRT_SelfServiceUser::Create();
+    auto user = NewPortalObject<IPRT_SelfServiceUser>();
     const ComPtr<IPRT_Contact> contact = ContactOf(user);
     ASSERT_TRUE(contact);
     EXPECT_EQ(FirstNameOf(contact), u"");
@@ -78,7 +78,7 @@ TEST_F(PRTSelfServiceTest, GoldenTextBothWays) {
     const std::string golden = PortalFixtureText("PRT_SelfServiceUser_typed.xml");
     EXPECT_EQ(TextOf(*WriteTree(IlseVarga(), true)), golden);
 
-    auto read = TPRT_SelfServiceUser::Create();
+    auto read = NewPortalObject<IPRT_SelfServiceUser>();
     const ComPtr<IPRT_Contact> held = ContactOf(read);
     test::ReadTree(read, *test::ParseTree(golden));
     EXPECT_EQ(ContactOf(read).get(), held.get()) << "the contact is read in place";
@@ -98,7 +98,7 @@ TEST_F(PRTSelfServiceTest, GoldenTextBothWays) {
 }
 
 TEST_F(PRTSelfServiceTest, TheContactIsHandedOutItself) {
-    auto user = TPRT_SelfServiceUser::Create();
+    auto user = NewPortalObject<IPRT_SelfServiceUser>();
     const ComPtr<IPRT_Contact> first = ContactOf(user);
     EXPECT_EQ(ContactOf(user).get(), first.get());
     first->SetFirstName(u"Tamsin");
@@ -111,7 +111,7 @@ TEST_F(PRTSelfServiceTest, TheContactIsHandedOutItself) {
 
 TEST_F(PRTSelfServiceTest, CopyFillsTheTargetsOwnContact) {
     const auto source = IlseVarga();
-    auto target = TPRT_SelfServiceUser::Create();
+    auto target = NewPortalObject<IPRT_SelfServiceUser>();
     const ComPtr<IPRT_Contact> targetContact = ContactOf(target);
     ASSERT_EQ(source->AssignTo(target.get()), S_OK);
     EXPECT_EQ(ContactOf(target).get(), targetContact.get());
