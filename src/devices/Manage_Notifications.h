@@ -11,9 +11,9 @@
 
 namespace gorvik {
 
-// What a chains-changed notification carries: the port and its changed channels. A plain object
-// that belongs to the sender, who frees it right after sending; receivers read the fields during
-// the call and never keep the object.
+// What a chains-changed notification carries: the port and its changed channels. The workspace
+// shares it with the notification, so a receiver that handles the notification later still reads
+// it; receivers never keep the data object apart from its notification.
 class TNexusPortChainsData {
 public:
     TNexusPortChainsData(INexusPort* port, TChannelSet channels) : Port(port), Channels(channels) {}

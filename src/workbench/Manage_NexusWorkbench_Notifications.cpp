@@ -10,6 +10,7 @@
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <exception>
+#include <memory>
 
 namespace gorvik {
 
@@ -72,9 +73,11 @@ void TNexusWorkbench::NotifyChainsChanged(INexusPort* port, TChannelSet channels
         return;
     FChainsNotificationInProgress = true;
     TScopeExit done([this] { FChainsNotificationInProgress = false; });
-    // The host delivers to every server before it returns, so the data outlives every reader.
-    TNexusPortChainsData data(port, channels);
-    SendNotification(TNexusNotificationWithObject::Create(kNexusChainsChanged, &data).get());
+    // A receiver busy with another notification handles this one later, after the send has
+    // returned: the notification keeps the data alive until its last holder lets go.
+    SendNotification(TNexusNotificationWithObject::Create(
+                         kNexusChainsChanged, std::make_shared<TNexusPortChainsData>(port, channels))
+                         .get());
 }
 
 // ---- Counters --------------------------------------------------------------------------------------
