@@ -1,7 +1,8 @@
-// The plug-in's own makers of the workspace's ports.
+// The plug-in's own makers of the workspace's ports and of its command executor.
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "devices/Manage_NexusPorts.h"
+#include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 namespace gorvik {
@@ -23,6 +24,7 @@ TNexusWorkbenchParts DefaultNexusWorkbenchParts() {
     parts.MakeStoredPort = [](const std::string& id, const std::string& description, uint8_t kind) {
         return Internal(CreateStoredNexusPort(Wide(id), Wide(description), kind));
     };
+    parts.MakeCommands = [](INexusWorkspace_Internal*) { return TNexusWorkbenchCommandsExecutor::Create(); };
     return parts;
 }
 

@@ -7,6 +7,7 @@
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/Classes.h"
 #include "views/Form_InstrumentHolder.h"
+#include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <algorithm>
@@ -304,17 +305,11 @@ void TNexusWorkbench::AutoShowCustomInstruments(INexusPort* port) {
     const rtl::ComPtr<INexusPort_Internal> internal = QueryAs<INexusPort_Internal>(port);
     if (!internal || internal->GetPortKind() != kPortKindLive)
         return;
-    // Soft devices are numbered over the live ports that stand before this one.
-    int32_t before = 0;
-    const int32_t position = IndexOfPort(port);
-    for (int32_t i = 1; i < position; ++i) {
-        const rtl::ComPtr<INexusPort_Internal> other = GetPortInternal(i);
-        if (!other || other->GetPortKind() != kPortKindLive)
-            continue;
-        int32_t n = 0;
-        rtl::CheckResult(other->GetSoftDeviceCount(n));
-        before += n;
-    }
+    // The action runs on the link itself: numbering soft devices over the ports could open another
+    // device's instrument.
+    const auto actions = QueryAs<INexusLinkActions>(FCommands.get());
+    if (!actions)
+        return;
     int32_t count = 0;
     rtl::CheckResult(port->GetSoftDeviceCount(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -329,11 +324,8 @@ void TNexusWorkbench::AutoShowCustomInstruments(INexusPort* port) {
         rtl::BOOL32 custom = 0;
         if (!instrument || (rtl::CheckResult(instrument->IsCustomInstrument(custom)), custom == 0))
             continue;
-        int32_t index = 0;
-        rtl::CheckResult(soft->GetIndex(index));
-        const std::string parameters = "Target=SoftDevice|Index=" + std::to_string(before + index + 1) +
-                                       "|Action=" + kOpenInstrumentAction;
-        FCommands->RunDeviceAction(parameters.c_str());
+        const std::string parameters = std::string("Action=") + kOpenInstrumentAction;
+        actions->RunDeviceActionOnLink(soft.get(), parameters.c_str());
     }
 }
 

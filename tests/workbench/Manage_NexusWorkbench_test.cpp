@@ -15,6 +15,7 @@
 #include "vcl/Forms.h"
 #include "views/Form_InstrumentHolder.h"
 #include "os/Sync.h"
+#include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
@@ -106,8 +107,10 @@ private:
     std::vector<std::string>& FTrace;
 };
 
-// The executor as the workspace uses it: device actions are recorded.
-class TCommandsDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
+// The executor as the workspace uses it: device actions are recorded, those run on a link by the
+// link's device name.
+class TCommandsDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands, gorvik::INexusLinkActions> {
 public:
 #define S3_NOT_USED(...)                                                                                     \
     { throw rtl::Exception("not used by the workspace"); }
@@ -121,6 +124,12 @@ public:
     void GetDeviceListActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
                                   uint8_t&) override S3_NOT_USED()
     void RunDeviceAction(const char* parameters) override { DeviceActions.emplace_back(parameters); }
+    void RunDeviceActionOnLink(gorvik::IDeviceLink* link, const char* parameters) override {
+        std::u16string name;
+        if (link)
+            rtl::CheckResult(link->GetDeviceName(name));
+        DeviceActions.push_back(rtl::Utf16ToUtf8(name) + " " + parameters);
+    }
     void GetDeviceActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
                               uint8_t&) override S3_NOT_USED()
     void RunChainAction(const char*) override S3_NOT_USED()
@@ -543,6 +552,28 @@ TEST_F(WorkspaceTest, AChainsNotificationRaisedWhileOneIsDeliveredIsDropped) {
     EXPECT_THAT(TakeTrace(), ElementsAre("Host 6"));
 }
 
+TEST_F(WorkspaceTest, AChainsNotificationKeptByAReceiverStillCarriesItsPortAndChains) {
+    MakeWorkspace();
+    rtl::ComPtr<gorvik::INexusPort> port;
+    rtl::CheckResult(gorvik::NexusWorkspace->GetPort(0, port.put()));
+    // A receiver that handles the notification later keeps it past the send.
+    rtl::ComPtr<rtl::IInterface> kept;
+    Listener->OnNotification = [&](rtl::IInterface* notification) {
+        if (!kept)
+            kept = rtl::ComPtr<rtl::IInterface>(notification);
+    };
+    gorvik::NexusWorkspace->NotifyChainsChanged(port.get(), {gorvik::eChannel_Soft});
+    gorvik::NexusWorkspace->NotifyChainsChanged(port.get(), {gorvik::eChannel_Board, gorvik::eChannel_Hard});
+    const auto data = kept.As<gorvik::INexusNotificationData>();
+    ASSERT_TRUE(data);
+    void* raw = nullptr;
+    rtl::CheckResult(data->GetData(&raw));
+    const auto* chains = static_cast<const gorvik::TNexusPortChainsData*>(raw);
+    ASSERT_NE(chains, nullptr);
+    EXPECT_EQ(chains->Port.get(), port.get());
+    EXPECT_EQ(chains->Channels, gorvik::TChannelSet({gorvik::eChannel_Soft}));
+}
+
 TEST_F(WorkspaceTest, ANotificationArrivingWhileAnotherIsHandledIsHandledAfterIt) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
@@ -643,13 +674,13 @@ TEST_F(WorkspaceTest, TheRecentDevicesKeepElevenNamesTheNewestLast) {
     EXPECT_THROW(gorvik::NexusWorkspace->GetRecentDevice(11), rtl::Exception);
 }
 
-TEST_F(WorkspaceTest, CustomInstrumentsOpenThroughTheExecutorWithTheirRunningNumber) {
+TEST_F(WorkspaceTest, CustomInstrumentsOpenThroughTheExecutorOnTheirOwnLink) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Preferences()->SetAutoShowCustomInstruments(true);
     gorvik::NexusWorkspace->HandleNotification(HostSystem(6).get());
-    // LAX8 is the second soft device of the first live port.
-    EXPECT_THAT(Commands->DeviceActions, ElementsAre("Target=SoftDevice|Index=2|Action=OnDblClick"));
+    // LAX8 is the custom instrument among the soft devices of the first live port.
+    EXPECT_THAT(Commands->DeviceActions, ElementsAre("LAX8 Action=OnDblClick"));
 }
 
 // ---- Settings --------------------------------------------------------------------------------------
@@ -927,7 +958,7 @@ TEST_F(WorkspaceTest, AProgrammedChipClosesAndReopensTheInstrumentsOfItsPort) {
     gorvik::NexusWorkspace->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(10, chip.get()).get());
     EXPECT_THAT(hides(), ElementsAre("TInstrumentHolderForm.HideInstrument VRX4100A",
                                      "TInstrumentHolderForm.HideInstrument LAX8"));
-    EXPECT_THAT(Commands->DeviceActions, ElementsAre("Target=SoftDevice|Index=2|Action=OnDblClick"));
+    EXPECT_THAT(Commands->DeviceActions, ElementsAre("LAX8 Action=OnDblClick"));
 
     // Not told which: every instrument closes and none opens.
     Services.Calls.clear();
