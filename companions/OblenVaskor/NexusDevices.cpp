@@ -614,7 +614,7 @@ rtl::HRESULT TNexusDevice::GetCoreFileSuffix(std::u16string& suffix) {
     return Text("INexusDevice.GetCoreFileSuffix", suffix, FPart.CoreFileSuffix);
 }
 
-// A new flow object per call; nil when the part has no such flow.
+// A new build flow per call (the link keeps the one it runs); nil when the part has none.
 rtl::HRESULT TNexusDevice::GetBuildFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
     return FBench.Call("INexusDevice.GetBuildFlow", Context(), [&] {
@@ -624,13 +624,16 @@ rtl::HRESULT TNexusDevice::GetBuildFlow(gorvik::IProcessFlow** flow) {
     });
 }
 
+// The device's download flow, the same object on every call, since the link asks for it anew each
+// time and must see a run in progress; nil when the part has none.
 rtl::HRESULT TNexusDevice::GetDownloadFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
     return FBench.Call("INexusDevice.GetDownloadFlow", Context(), [&] {
-        if (FPart.DownloadFlow)
-            *flow = rtl::ComPtr<gorvik::IProcessFlow>(
-                        TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow))
-                        .detach();
+        if (!FPart.DownloadFlow)
+            return;
+        if (!FDownloadFlow)
+            FDownloadFlow = TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow);
+        *flow = rtl::ComPtr<gorvik::IProcessFlow>(FDownloadFlow).detach();
     });
 }
 

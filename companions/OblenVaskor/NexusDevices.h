@@ -176,6 +176,8 @@ private:
     rtl::ComPtr<gorvik::IJtagPort> FPort;
     rtl::ComPtr<gorvik::IPercentCallback> FProgress;
     rtl::ComPtr<TInstrumentView> FView;
+    // Made on first use: every caller sees the same download run and its state.
+    rtl::ComPtr<gorvik::IProcessFlow> FDownloadFlow;
     std::weak_ptr<THardwareDevice> FSeenDevice; // the hardware whose changes IsChanged reports
     uint64_t FSeenChanges = 0;
 };

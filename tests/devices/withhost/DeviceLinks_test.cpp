@@ -447,6 +447,22 @@ TEST_F(DeviceLinksTest, RunningDownloadFlowMakesTheLinkRun) {
     EXPECT_FALSE(Running(link.get()));
 }
 
+TEST_F(DeviceLinksTest, RunningVendorDownloadMakesTheLinkRun) {
+    // Without an embedded project the link asks the device for its download flow on every call.
+    auto link = Hard("KL3S400", BoardLink().get(), "Bench");
+    ComPtr<IProcessFlow> download;
+    ASSERT_EQ(link->GetDownloadFlow(download.put()), rtl::S_OK);
+    ASSERT_TRUE(download);
+    std::vector<std::string> seen;
+    auto runner = TProbeRunner::Create();
+    runner->OnBegin = [&](IProcessFlow*) { seen.push_back(Running(link.get()) ? "running" : "idle"); };
+    int32_t result = 0;
+    download->RunForced(runner.get(), result); // the downloader's answer does not matter here
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "running");
+    EXPECT_FALSE(Running(link.get()));
+}
+
 // ---- Hard link: binding and matching -----------------------------------------------------------------
 
 struct TMatchCase {
