@@ -44,18 +44,15 @@ enum TdxTreeListOption : uint8_t {
 };
 using TdxTreeListOptions = vcl::TSet<TdxTreeListOption>;
 
-// Further options. Bands always take the widths of their columns here (as aoBandHeaderWidth asks);
-// aoAutoCalcPreviewLines, aoBandSizing, aoBandMoving, aoDragScroll and aoDragExpand are kept for
-// forms that set them and change nothing: this tree list has no preview lines, no band dragging
-// and no dragging of nodes.
+// Further options. Bands always take the widths of their columns here (as aoBandHeaderWidth asks).
 enum TdxTreeListOptionEx : uint8_t {
     aoUseBitmap,                    // painted off-screen first, so nothing flickers
     aoBandHeaderWidth,
-    aoAutoCalcPreviewLines,
-    aoBandSizing,
-    aoBandMoving,
-    aoDragScroll,
-    aoDragExpand,
+    aoAutoCalcPreviewLines,         // previews get the lines the longest of them needs
+    aoBandSizing,                   // a band header's edge sizes the band's columns together
+    aoBandMoving,                   // band headers are dragged to another place with their columns
+    aoDragScroll,                   // dragging an object near the top or bottom row scrolls
+    aoDragExpand,                   // dragging an object onto a collapsed node for a while expands it
     aoShowHourGlass,                // the hourglass cursor shows while nodes are sorted
     aoMultiSort,                    // Shift+click on a header adds a sort column
     aoAutoSortRefresh,              // a changed value sorts its node into place at once
@@ -84,6 +81,7 @@ enum class TdxHitTest : uint8_t {
     htColumnEdge, // the right edge of a column header (sizing)
     htBand,       // a band header
     htRight,      // right of the last column, on a row
+    htPreview,    // the preview under a row's cells
     htBelow,      // below the last row
 };
 
@@ -474,7 +472,10 @@ public:
     // The area the rows are shown in, below the headers.
     TRect GetRowsRect();
     TRect GetHeaderRect();
+    // A row's height: its cells and its preview.
     int GetRowHeightInPixels();
+    // The height of a row's cells.
+    int GetCellHeightInPixels();
     // How many rows fit wholly into the rows area.
     int GetPageRowCount();
 
@@ -542,9 +543,19 @@ public:
     void SetShowHeader(bool show);
     bool GetShowBands() const { return FShowBands; }
     void SetShowBands(bool show);
-    // Height of a row in pixels; 0 takes the font's height.
+    // Height of a row's cells in pixels; 0 takes the font's height.
     int GetRowHeight() const { return FRowHeight; }
     void SetRowHeight(int height);
+    // The node text (by column index) shown as a preview under each row's cells, word-wrapped
+    // across the columns; -1 (the default) shows none.
+    int GetPreviewColumn() const { return FPreviewColumn; }
+    void SetPreviewColumn(int valueIndex);
+    // The lines each preview takes (at least 1); with aoAutoCalcPreviewLines the previews take
+    // the lines the longest of the rows' previews needs instead.
+    int GetPreviewLines() const { return FPreviewLines; }
+    void SetPreviewLines(int lines);
+    // The lines the previews take now (0 without preview).
+    int GetPreviewLineCount();
     int GetHeaderPanelRowCount() const { return FHeaderPanelRowCount; }
     void SetHeaderPanelRowCount(int count);
     int GetIndent() const { return FIndent; }
@@ -556,6 +567,10 @@ public:
     void SetBandFont(vcl::TFont* font);
     vcl::TCustomImageList* GetImages() const { return FImages; }
     void SetImages(vcl::TCustomImageList* images);
+    // The parent shows through wherever the tree list would draw its own colour: behind the rows'
+    // cells and tree parts of that colour and beyond the last row and column.
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool transparent);
     // Whether editors take wide text (the kinds registered by SetWideEditorClasses).
     bool GetEnableUnicodeSupport() const { return FEnableUnicodeSupport; }
     void SetEnableUnicodeSupport(bool enable) { FEnableUnicodeSupport = enable; }
@@ -688,6 +703,10 @@ private:
                          vcl::TAlignment alignment, TdxSortOrder sorted, vcl::TFont* font);
     void PaintRow(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& rowRect);
     void PaintCell(vcl::TCanvas* canvas, TdxTreeListNode* node, int position, const TRect& cell);
+    void PaintPreview(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& rect);
+    std::u16string PreviewText(TdxTreeListNode* node) const;
+    int PreviewTextLeft(TdxTreeListNode* node) const;
+    int PreviewHeight();
     int PaintTreePart(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& cell, TColor background);
     int TreePartWidth(TdxTreeListNode* node) const;
     int NodeIndent(TdxTreeListNode* node) const;
@@ -696,6 +715,10 @@ private:
     int BandHeight();
     int FontHeight(vcl::TFont* font);
     vcl::TFont* ResetCellFont(TColor color);
+    // Fills with a colour; the tree list's own colour is left to the parent's background when
+    // transparent.
+    void FillBackground(os::HDC dc, const TRect& rect, TColor color);
+    bool ShowsParentThrough(TColor color) const { return FTransparent && color == GetColor(); }
 
     // Scroll bars and border (dxTL_Scroll.cpp)
     void UpdateScrollBars();
@@ -801,6 +824,10 @@ private:
     bool FShowHeader = true;
     bool FShowBands = false;
     int FRowHeight = 0;
+    int FPreviewColumn = -1;
+    int FPreviewLines = 1;
+    int FAutoPreviewLines = 1;
+    bool FPreviewLinesStale = true;
     int FHeaderPanelRowCount = 1;
     int FIndent = 16;
     std::unique_ptr<vcl::TFont> FHeaderFont;
@@ -810,6 +837,7 @@ private:
     bool FAssigningFonts = false;
     vcl::TCustomImageList* FImages = nullptr;
     bool FEnableUnicodeSupport = false;
+    bool FTransparent = false;
 };
 
 // A tree list that makes the editor of each column's own kind.

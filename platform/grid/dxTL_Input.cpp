@@ -26,10 +26,9 @@ TRect TCustomdxTreeList::CellRect(TdxTreeListNode* node, int column) {
     const int row = node->GetVisibleIndex();
     if (row < 0)
         return TRect{};
-    const int height = GetRowHeightInPixels();
-    const int top = GetRowsRect().top + (row - FTopRow) * height;
+    const int top = GetRowsRect().top + (row - FTopRow) * GetRowHeightInPixels();
     const int left = item->FDisplayLeft - FLeftCoord;
-    return Rect(left, top, left + item->FDisplayWidth, top + height);
+    return Rect(left, top, left + item->FDisplayWidth, top + GetCellHeightInPixels());
 }
 
 TdxHitInfo TCustomdxTreeList::GetHitInfo(TPoint point) {
@@ -69,13 +68,18 @@ TdxHitInfo TCustomdxTreeList::GetHitInfo(TPoint point) {
         hit.Kind = position >= 0 ? TdxHitTest::htColumn : TdxHitTest::htNowhere;
         return hit;
     }
-    const int row = FTopRow + (point.y - rowsTop) / GetRowHeightInPixels();
+    const int rowHeight = GetRowHeightInPixels();
+    const int row = FTopRow + (point.y - rowsTop) / rowHeight;
     if (row >= static_cast<int>(FRows.size())) {
         hit.Kind = TdxHitTest::htBelow;
         return hit;
     }
     TdxTreeListNode* node = FRows[static_cast<size_t>(row)];
     hit.Node = node;
+    if ((point.y - rowsTop) % rowHeight >= GetCellHeightInPixels() && x < TotalColumnsWidth()) {
+        hit.Kind = TdxHitTest::htPreview;
+        return hit;
+    }
     if (position < 0) {
         hit.Kind = TdxHitTest::htRight;
         return hit;

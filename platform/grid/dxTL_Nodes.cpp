@@ -344,6 +344,12 @@ void TCustomdxTreeList::StructureChanged() {
 }
 
 void TCustomdxTreeList::NodeChanged(TdxTreeListNode* node) {
+    // A changed preview may need other lines, and every row follows.
+    if (FPreviewColumn >= 0 && FOptionsEx.Contains(aoAutoCalcPreviewLines)) {
+        LayoutChanged();
+        if (!(FOptionsEx.Contains(aoAutoSortRefresh) && HasSortColumns()))
+            return;
+    }
     if (FOptionsEx.Contains(aoAutoSortRefresh) && HasSortColumns()) {
         FSortPending = true;
         FIndexesStale = true;

@@ -5,6 +5,8 @@
 
 #include "grid/dxTL_Internal.h"
 
+#include "vcl/Themes.h"
+
 #include "os/Painting.h"
 #include "os/text/Text.h"
 
@@ -95,6 +97,11 @@ int TCustomdxTreeList::TreePartWidth(TdxTreeListNode* node) const {
     return width;
 }
 
+void TCustomdxTreeList::FillBackground(os::HDC dc, const TRect& rect, TColor color) {
+    if (!ShowsParentThrough(color))
+        Fill(dc, rect, color);
+}
+
 // ---- The whole control ---------------------------------------------------------------------------------------------
 
 void TCustomdxTreeList::Paint() {
@@ -116,6 +123,8 @@ void TCustomdxTreeList::Paint() {
 void TCustomdxTreeList::PaintTo(TCanvas* canvas, const TRect& clip) {
     EnsureIndexes();
     EnsureColumnLayout();
+    if (FTransparent && HandleAllocated())
+        ThemeServices().DrawParentBackground(GetWindowHandle(), canvas->GetHandle(), nullptr, false, &clip);
     if (BandHeight() > 0)
         PaintBands(canvas);
     if (HeaderHeight() > 0)
@@ -128,7 +137,7 @@ void TCustomdxTreeList::PaintTo(TCanvas* canvas, const TRect& clip) {
         if (!RectIsEmpty(IntersectRects(rowRect, clip)))
             PaintRow(canvas, FRows[static_cast<size_t>(row)], rowRect);
     }
-    Fill(canvas->GetHandle(), Rect(rows.left, std::max<int>(top, rows.top), rows.right, rows.bottom), GetColor());
+    FillBackground(canvas->GetHandle(), Rect(rows.left, std::max<int>(top, rows.top), rows.right, rows.bottom), GetColor());
     AfterPaint(canvas);
 }
 
@@ -213,21 +222,24 @@ void TCustomdxTreeList::PaintHeaders(TCanvas* canvas) {
 
 void TCustomdxTreeList::PaintRow(TCanvas* canvas, TdxTreeListNode* node, const TRect& rowRect) {
     os::HDC dc = canvas->GetHandle();
+    const int cellsBottom = rowRect.top + GetCellHeightInPixels();
     int x = -FLeftCoord;
     for (size_t i = 0; i < FVisibleColumns.size(); ++i) {
-        const TRect cell = Rect(x, rowRect.top, x + FVisibleColumns[i]->FDisplayWidth, rowRect.bottom);
+        const TRect cell = Rect(x, rowRect.top, x + FVisibleColumns[i]->FDisplayWidth, cellsBottom);
         x = cell.right;
         if (cell.right <= 0 || cell.left >= rowRect.right)
             continue;
         PaintCell(canvas, node, static_cast<int>(i), cell);
     }
+    if (cellsBottom < rowRect.bottom)
+        PaintPreview(canvas, node, Rect(-FLeftCoord, cellsBottom, x, rowRect.bottom));
     if (x < rowRect.right)
-        Fill(dc, Rect(std::max(x, 0), rowRect.top, rowRect.right, rowRect.bottom), GetColor());
+        FillBackground(dc, Rect(std::max(x, 0), rowRect.top, rowRect.right, rowRect.bottom), GetColor());
     if (!Focused() || node != FFocusedNode || GetEditing())
         return;
     os::RECT frame;
     if (FOptions.Contains(aoRowSelect) || GetFocusedColumn() < 0)
-        frame = Rect(-FLeftCoord, rowRect.top, std::min<int>(x, rowRect.right), rowRect.bottom);
+        frame = Rect(-FLeftCoord, rowRect.top, std::min<int>(x, rowRect.right), cellsBottom);
     else
         frame = CellRect(node, GetFocusedColumn());
     if (FShowGrid) {
@@ -241,11 +253,35 @@ void TCustomdxTreeList::PaintRow(TCanvas* canvas, TdxTreeListNode* node, const T
     }
 }
 
+// The preview spans the columns under the cells, in the grey of secondary text, its words wrapped.
+void TCustomdxTreeList::PaintPreview(TCanvas* canvas, TdxTreeListNode* node, const TRect& rect) {
+    os::HDC dc = canvas->GetHandle();
+    const TColor background = node->FSelected ? clHighlight : GetColor();
+    FillBackground(dc, rect, background);
+    TRect content = rect;
+    if (FShowGrid) {
+        content.bottom -= 1;
+        HorizontalLine(dc, rect.left, rect.right, rect.bottom - 1, FGridLineColor);
+    }
+    const std::u16string text = PreviewText(node);
+    if (text.empty())
+        return;
+    os::RECT textRect = Rect(rect.left + PreviewTextLeft(node), content.top + 1, rect.right - 4, content.bottom);
+    const int saved = os::SaveDC(dc);
+    os::IntersectClipRect(dc, content.left, content.top, content.right, content.bottom);
+    os::SelectObject(dc, GetFont()->GetHandle());
+    os::SetTextColor(dc, ColorToRGB(node->FSelected ? clHighlightText : clGrayText));
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  os::DT_WORDBREAK | os::DT_NOPREFIX | os::DT_END_ELLIPSIS);
+    os::RestoreDC(dc, saved);
+}
+
 int TCustomdxTreeList::PaintTreePart(TCanvas* canvas, TdxTreeListNode* node, const TRect& cell, TColor background) {
     os::HDC dc = canvas->GetHandle();
     const int levels = node->GetLevel() + (FShowRoot ? 1 : 0);
     const int indentEnd = cell.left + levels * FIndent;
-    Fill(dc, Rect(cell.left, cell.top, std::min<int>(indentEnd, cell.right), cell.bottom), background);
+    FillBackground(dc, Rect(cell.left, cell.top, std::min<int>(indentEnd, cell.right), cell.bottom), background);
     const int midY = cell.top + RectHeight(cell) / 2;
     if (FShowLines && levels > 0) {
         // Lines of the parents that have siblings below, then the node's own branch.
@@ -277,7 +313,7 @@ int TCustomdxTreeList::PaintTreePart(TCanvas* canvas, TdxTreeListNode* node, con
     const int image = selectedLook && node->FSelectedIndex >= 0 ? node->FSelectedIndex : node->FImageIndex;
     if (FImages && (image >= 0 || node->FImageIndex >= 0)) {
         const int width = FImages->GetWidth() + 2;
-        Fill(dc, Rect(textLeft, cell.top, std::min<int>(textLeft + width, cell.right), cell.bottom), background);
+        FillBackground(dc, Rect(textLeft, cell.top, std::min<int>(textLeft + width, cell.right), cell.bottom), background);
         if (image >= 0)
             FImages->Draw(canvas, textLeft + 1, cell.top + (RectHeight(cell) - FImages->GetHeight()) / 2, image,
                           GetEnabled());
@@ -323,10 +359,11 @@ void TCustomdxTreeList::PaintCell(TCanvas* canvas, TdxTreeListNode* node, int po
     record.Alignment = params.Alignment;
     record.Layout = tlCenter;
     record.LeftOffset = 1;
+    record.NoFill = ShowsParentThrough(params.Color);
     column->PrepareDrawRecord(node, record);
     const bool editing = GetEditing() && node == FEditingNode && column == FEditingColumn;
     if (!column->DrawCell(dc, params.Rect, node, editing, record))
-        Fill(dc, params.Rect, params.Color);
+        FillBackground(dc, params.Rect, params.Color);
 }
 
 } // namespace grid

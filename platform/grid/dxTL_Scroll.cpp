@@ -41,7 +41,50 @@ int TCustomdxTreeList::HeaderHeight() {
     return FHeaderPanelRowCount * (FontHeight(FHeaderFont.get()) + 6);
 }
 
-int TCustomdxTreeList::GetRowHeightInPixels() {
+int TCustomdxTreeList::GetRowHeightInPixels() { return GetCellHeightInPixels() + PreviewHeight(); }
+
+int TCustomdxTreeList::PreviewHeight() {
+    const int lines = GetPreviewLineCount();
+    return lines > 0 ? lines * FontHeight(GetFont()) + 2 : 0;
+}
+
+std::u16string TCustomdxTreeList::PreviewText(TdxTreeListNode* node) const {
+    return rtl::Utf8ToUtf16(node->GetStrings(FPreviewColumn));
+}
+
+// From the columns' left edge: the node's tree indent and a margin.
+int TCustomdxTreeList::PreviewTextLeft(TdxTreeListNode* node) const { return NodeIndent(node) + 4; }
+
+int TCustomdxTreeList::GetPreviewLineCount() {
+    if (FPreviewColumn < 0)
+        return 0;
+    if (!FOptionsEx.Contains(aoAutoCalcPreviewLines))
+        return FPreviewLines;
+    if (!FPreviewLinesStale)
+        return FAutoPreviewLines;
+    EnsureIndexes();
+    EnsureColumnLayout();
+    const int lineHeight = std::max(1, FontHeight(GetFont()));
+    const int columnsWidth = TotalColumnsWidth();
+    os::HDC dc = os::CreateCompatibleDC(nullptr);
+    os::SelectObject(dc, GetFont()->GetHandle());
+    int lines = 1;
+    for (TdxTreeListNode* node : FRows) {
+        const std::u16string text = PreviewText(node);
+        if (text.empty())
+            continue;
+        os::RECT r = Rect(0, 0, std::max(1, columnsWidth - PreviewTextLeft(node) - 4), 0);
+        os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                      os::DT_CALCRECT | os::DT_WORDBREAK | os::DT_NOPREFIX);
+        lines = std::max(lines, (RectHeight(r) + lineHeight - 1) / lineHeight);
+    }
+    os::DeleteDC(dc);
+    FAutoPreviewLines = lines;
+    FPreviewLinesStale = false;
+    return lines;
+}
+
+int TCustomdxTreeList::GetCellHeightInPixels() {
     if (FRowHeight > 0)
         return FRowHeight;
     int height = FontHeight(GetFont()) + 4;
