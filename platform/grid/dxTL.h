@@ -638,6 +638,9 @@ protected:
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
     void DblClick() override;
+    // With aoDragScroll and aoDragExpand an object dragged over the rows scrolls them near the top
+    // and bottom edges and expands the collapsed node it rests on; then the drag-over event.
+    void DragOver(vcl::TObject* source, int x, int y, vcl::TDragState state, bool& accept) override;
     void Resize() override;
     void WMGetDlgCode(vcl::TMessage& message) override;
     void WMSetFocus(vcl::TMessage& message) override;
@@ -740,6 +743,12 @@ private:
     void ResetSearch() { FSearchText.clear(); }
     void ProcessSearchKey(char16_t& key);
 
+    // Dragging objects over the rows (dxTL_Drag.cpp)
+    void TrackDragScroll(vcl::TPoint point);
+    void TrackDragExpand(vcl::TPoint point);
+    void StopDragTracking();
+    void DragTimer(os::UINT_PTR id);
+
     // Editing (dxTL_Edit.cpp)
     void ParkEditor();
     bool CommitFromUser();
@@ -797,6 +806,11 @@ private:
     TdxTreeListNode* FPressedNode = nullptr;
     TdxTreeListColumn* FPressedColumn = nullptr;
     bool FPressedOnFocusedCell = false;
+
+    // An object dragged over the rows: the way they scroll (-1 up, 1 down, 0 not) and the
+    // collapsed node that expands if the object stays on it.
+    int FDragScrollDirection = 0;
+    TdxTreeListNode* FDragExpandNode = nullptr;
 
     // Editing.
     TdxInplaceEdit* FEditor = nullptr;

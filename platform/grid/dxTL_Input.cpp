@@ -168,6 +168,13 @@ void TCustomdxTreeList::Dispatch(TMessage& message) {
     case os::WM_VSCROLL:
         WMVScroll(message);
         return;
+    case os::WM_TIMER:
+        if (message.WParam == kDragScrollTimer || message.WParam == kDragExpandTimer) {
+            DragTimer(message.WParam);
+            return;
+        }
+        TCustomControl::Dispatch(message);
+        return;
     case os::WM_CANCELMODE:
         FDrag.reset();
         FPressedNode = nullptr;

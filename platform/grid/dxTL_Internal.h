@@ -13,6 +13,13 @@ constexpr os::UINT WM_DXLAYOUT = os::WM_USER + 0x5A0;
 // An editor lost the focus: the edit ends unless the focus stayed with the tree list.
 constexpr os::UINT WM_DXEDITOREXIT = os::WM_USER + 0x5A1;
 
+// Timers of an object dragged over the rows: scrolling by a line each tick near an edge, and
+// expanding the collapsed node it has rested on for the delay.
+constexpr os::UINT_PTR kDragScrollTimer = 0x5A2;
+constexpr os::UINT_PTR kDragExpandTimer = 0x5A3;
+constexpr os::UINT kDragScrollInterval = 100;
+constexpr os::UINT kDragExpandDelay = 800;
+
 // Scroll requests (the low word of WM_HSCROLL and WM_VSCROLL).
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;

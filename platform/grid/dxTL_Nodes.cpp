@@ -320,6 +320,11 @@ void TCustomdxTreeList::ForgetNode(TdxTreeListNode* node) {
         FPressedNode = nullptr;
     if (FEditingNode == node)
         FEditingNode = nullptr;
+    if (FDragExpandNode == node) {
+        FDragExpandNode = nullptr;
+        if (HandleAllocated())
+            os::KillTimer(GetWindowHandle(), kDragExpandTimer);
+    }
 }
 
 void TCustomdxTreeList::ClearNodes() {

@@ -2,6 +2,8 @@
 // nodes, sorting, sizing and moving columns by their headers, and searching by typing.
 #include "GridTestSupport.h"
 
+#include "vcl/ExtCtrls.h"
+
 namespace {
 
 using namespace grid;
@@ -251,6 +253,109 @@ TEST_F(TreeListInput, TypingSearchesTheFocusedColumnFromTheFocusedRow) {
     User.Key(os::VK_RIGHT);
     User.Type("s");
     EXPECT_EQ(Grid->GetFocusedNode()->GetStrings(1), "Spartan");
+}
+
+// An object dragged from a panel beside the tree list, its pointer held at points of the grid.
+class TreeListDragOver : public TreeListInput {
+protected:
+    void SetUp() override {
+        TreeListInput::SetUp();
+        Source = vcl::Create<vcl::TPanel>(Form);
+        Source->SetParent(Form);
+        Source->SetAlign(vcl::alLeft);
+        Source->SetWidth(60);
+        for (int i = 0; i < 200; i += 20)
+            AddRow({"dev" + std::to_string(i) + ".child"}, Row(i));
+        ShowAndPump();
+    }
+
+    void StartDrag() {
+        User.MoveTo(Source->ClientToScreen(vcl::Point(20, 20)));
+        Source->BeginDrag(false, 5);
+    }
+
+    void HoldAt(int y) { User.MoveTo(Grid->ClientToScreen(vcl::Point(50, y))); }
+
+    // Time passes in steps of the scrolling's tick: a timer that is late fires once, as on a
+    // busy screen.
+    void Advance(unsigned ms) {
+        for (unsigned passed = 0; passed < ms; passed += 100) {
+            Context().AdvanceTestClock(std::min(100u, ms - passed));
+            vcl::Application().ProcessMessages();
+        }
+    }
+
+    vcl::TPanel* Source = nullptr;
+};
+
+TEST_F(TreeListDragOver, AnObjectHeldNearTheTopOrBottomRowScrollsTheRowsByALineATick) {
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoDragScroll});
+    const vcl::TRect rows = Grid->GetRowsRect();
+    const int cell = Grid->GetCellHeightInPixels();
+    StartDrag();
+    HoldAt(rows.bottom - cell / 2);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+    Advance(100);
+    EXPECT_EQ(Grid->GetTopRow(), 1);
+    Advance(300);
+    EXPECT_EQ(Grid->GetTopRow(), 4);
+    // In the middle the rows stay; on the headers or the top row they scroll back.
+    HoldAt((rows.top + rows.bottom) / 2);
+    Advance(500);
+    EXPECT_EQ(Grid->GetTopRow(), 4);
+    HoldAt(rows.top - 3);
+    Advance(200);
+    EXPECT_EQ(Grid->GetTopRow(), 2);
+    HoldAt(rows.top + 2);
+    Advance(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+    // The drag's end stops the scrolling.
+    HoldAt(rows.bottom - 2);
+    User.Key(os::VK_ESCAPE);
+    EXPECT_FALSE(Source->Dragging());
+    Advance(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+}
+
+TEST_F(TreeListDragOver, AnObjectRestingOnACollapsedNodeExpandsIt) {
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoDragExpand});
+    TdxTreeListNode* first = Row(0);
+    TdxTreeListNode* second = Row(2);
+    ASSERT_TRUE(first->HasChildren());
+    ASSERT_EQ(second->GetStrings(0), "dev2");
+    auto middleOf = [&](TdxTreeListNode* node) {
+        const vcl::TRect r = Grid->CellRect(node, 1);
+        return (r.top + r.bottom) / 2;
+    };
+    StartDrag();
+    HoldAt(middleOf(first));
+    Advance(700);
+    EXPECT_FALSE(first->GetExpanded());
+    // Another node in between starts the wait anew.
+    HoldAt(middleOf(second));
+    HoldAt(middleOf(first));
+    Advance(700);
+    EXPECT_FALSE(first->GetExpanded());
+    Advance(100);
+    EXPECT_TRUE(first->GetExpanded());
+    EXPECT_EQ(Row(1)->GetStrings(0), "dev0.child");
+    // A node without children stays as it is; a drop ends the drag.
+    HoldAt(middleOf(Row(1)));
+    Advance(2000);
+    User.Release();
+    EXPECT_FALSE(Source->Dragging());
+}
+
+TEST_F(TreeListDragOver, WithoutTheOptionsDraggingNeitherScrollsNorExpands) {
+    const vcl::TRect rows = Grid->GetRowsRect();
+    StartDrag();
+    HoldAt(Grid->CellRect(Row(0), 1).top + 3);
+    Advance(2000);
+    HoldAt(rows.bottom - 2);
+    Advance(2000);
+    User.Key(os::VK_ESCAPE);
+    EXPECT_FALSE(Row(0)->GetExpanded());
+    EXPECT_EQ(Grid->GetTopRow(), 0);
 }
 
 } // namespace
