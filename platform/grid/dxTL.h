@@ -80,6 +80,7 @@ enum class TdxHitTest : uint8_t {
     htColumn,     // a column header
     htColumnEdge, // the right edge of a column header (sizing)
     htBand,       // a band header
+    htBandEdge,   // the right edge of a band header (sizing)
     htRight,      // right of the last column, on a row
     htPreview,    // the preview under a row's cells
     htBelow,      // below the last row
@@ -207,8 +208,13 @@ public:
     vcl::TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(vcl::TAlignment alignment);
     int GetIndex() const;
+    // Moves the band with its columns to another place among the bands.
+    void SetIndex(int index);
     // The width its visible columns take now.
     int GetWidth() const;
+    // Sizes the visible columns of the band in proportion to their widths, each to at least its
+    // minimum width; nothing for a band without visible columns.
+    void SetWidth(int width);
 
 private:
     TdxTreeListBands* FBands;
@@ -228,8 +234,13 @@ public:
     void Delete(int index);
     void Clear();
     int IndexOf(const TdxTreeListBand* band) const;
+    // Moves a band to another place; its columns go with it. EListError for an index out of range.
+    void Move(int from, int to);
+    // The bands changed what columns show or where: the tree list lays them out again.
+    void Changed();
 
 private:
+
     TCustomdxTreeList* FTreeList;
     std::vector<std::unique_ptr<TdxTreeListBand>> FItems;
 };
@@ -361,6 +372,7 @@ protected:
     void Changed(bool layout);
 
 private:
+    friend class TdxTreeListBands;
     friend class TCustomdxTreeList;
     TCustomdxTreeList* FTreeList = nullptr;
     std::string FCaption;
@@ -695,6 +707,13 @@ private:
     void LayoutColumns() const;
     int TotalColumnsWidth() const;
     TdxTreeListBand* BandOf(const TdxTreeListColumn* column) const;
+    // The band headers as shown: each run of visible columns of one band, in content coordinates.
+    struct TBandRun {
+        int Band = -1; // -1: columns without a band
+        int Left = 0;
+        int Width = 0;
+    };
+    std::vector<TBandRun> BandRuns() const;
     void SortByColumn(TdxTreeListColumn* column, bool add);
     void MoveColumn(TdxTreeListColumn* column, int position);
 
@@ -738,6 +757,9 @@ private:
     void SelectRange(TdxTreeListNode* from, TdxTreeListNode* to, bool keepOthers);
     void RowsMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, const TdxHitInfo& hit);
     void HeaderMouseDown(vcl::TShiftState shift, const TdxHitInfo& hit, vcl::TPoint point);
+    void BandMouseDown(const TdxHitInfo& hit, vcl::TPoint point);
+    void DragBand(int x);
+    void FinishBandDrag(const TDrag& drag);
     void FinishHeaderDrag(vcl::TPoint point);
     bool SearchText(const std::u16string& text, bool fromNext);
     void ResetSearch() { FSearchText.clear(); }

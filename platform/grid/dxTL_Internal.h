@@ -33,7 +33,7 @@ constexpr uint32_t kSearchPause = 1500;
 
 // A press on a header and what it becomes: a click, the sizing of a column or its move.
 struct TCustomdxTreeList::TDrag {
-    enum class EKind : uint8_t { Press, Size, Move };
+    enum class EKind : uint8_t { Press, Size, Move, BandPress, BandSize, BandMove };
     EKind Kind = EKind::Press;
     TdxTreeListColumn* Column = nullptr;
     vcl::TPoint Start;
@@ -46,6 +46,10 @@ struct TCustomdxTreeList::TDrag {
     int DropX = -1;
     int DropPosition = -1;
     int DropBand = -1;
+    // A band's header: the band pressed, and with aoAutoWidth the next band, which gives or takes
+    // what the sized one takes or gives.
+    int Band = -1;
+    int NextBand = -1;
 };
 
 // An update of a tree list for the length of a scope.

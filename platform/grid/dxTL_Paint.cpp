@@ -183,22 +183,18 @@ void TCustomdxTreeList::PaintBands(TCanvas* canvas) {
     const int height = BandHeight();
     const int width = GetClientWidth();
     int x = -FLeftCoord;
-    size_t i = 0;
-    while (i < FVisibleColumns.size()) {
-        // A run of columns of one band takes one band cell.
-        TdxTreeListBand* band = BandOf(FVisibleColumns[i]);
-        int runWidth = 0;
-        size_t j = i;
-        while (j < FVisibleColumns.size() && BandOf(FVisibleColumns[j]) == band)
-            runWidth += FVisibleColumns[j++]->FDisplayWidth;
-        const TRect cell = Rect(x, 0, x + runWidth, height);
-        PaintHeaderCell(canvas, cell, band ? band->GetCaption() : std::string(), band ? band->GetAlignment() : taCenter,
-                        TdxSortOrder::soNone, FBandFont.get());
-        x += runWidth;
-        i = j;
+    for (const TBandRun& run : BandRuns()) {
+        const TdxTreeListBand* band = run.Band >= 0 ? FBands->GetItem(run.Band) : nullptr;
+        x = run.Left - FLeftCoord;
+        PaintHeaderCell(canvas, Rect(x, 0, x + run.Width, height), band ? band->GetCaption() : std::string(),
+                        band ? band->GetAlignment() : taCenter, TdxSortOrder::soNone, FBandFont.get());
+        x += run.Width;
     }
     if (x < width)
         PaintHeaderCell(canvas, Rect(x, 0, width, height), {}, taLeftJustify, TdxSortOrder::soNone, FBandFont.get());
+    // While a band header is dragged to another place, a bar marks where it would go.
+    if (FDrag && FDrag->Kind == TDrag::EKind::BandMove && FDrag->DropX >= 0)
+        Fill(canvas->GetHandle(), Rect(FDrag->DropX - 1, 0, FDrag->DropX + 1, height), clHighlight);
 }
 
 void TCustomdxTreeList::PaintHeaders(TCanvas* canvas) {

@@ -358,4 +358,91 @@ TEST_F(TreeListDragOver, WithoutTheOptionsDraggingNeitherScrollsNorExpands) {
     EXPECT_EQ(Grid->GetTopRow(), 0);
 }
 
+// Two bands over four columns: the ports and the devices found on them.
+class TreeListBands : public GridTest {
+protected:
+    void SetUp() override {
+        MakeForm(420, 160);
+        MakeGrid({{"Port", 60}, {"Kind", 90}, {"Device", 80}, {"Package", 100}});
+        Grid->GetBands()->Add()->SetCaption("Ports");
+        Grid->GetBands()->Add()->SetCaption("Devices");
+        Grid->SetShowBands(true);
+        Grid->SetShowGrid(true);
+        for (int i = 2; i < 4; ++i)
+            Grid->GetColumn(i)->SetBandIndex(1);
+        AddRow({"USB0", "Hard", "FPGA0", "QFP208"});
+        AddRow({"LPT1", "Soft", "CPU1", "BGA256"});
+        ShowAndPump();
+    }
+
+    vcl::TPoint BandPoint(int x) { return Grid->ClientToScreen(vcl::Point(x, 4)); }
+    std::vector<std::string> ShownCaptions() {
+        std::vector<std::string> captions;
+        for (int i = 0; i < Grid->GetVisibleColumnCount(); ++i)
+            captions.push_back(Grid->GetVisibleColumn(i)->GetCaption());
+        return captions;
+    }
+};
+
+TEST_F(TreeListBands, ABandHeaderEdgeSizesTheBandsColumnsInProportion) {
+    const TdxHitInfo edge = Grid->GetHitInfo(vcl::Point(149, 4));
+    EXPECT_EQ(edge.Kind, TdxHitTest::htBandEdge);
+    EXPECT_EQ(edge.Band, 0);
+    // Without aoBandSizing the edge is only a band header.
+    User.Drag(BandPoint(149), BandPoint(209));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), 150);
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandSizing});
+    User.Drag(BandPoint(149), BandPoint(209));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), 210);
+    EXPECT_EQ(Grid->GetColumn(0)->GetWidth(), 84); // 60 * 210 / 150
+    EXPECT_EQ(Grid->GetColumn(1)->GetWidth(), 126);
+    EXPECT_EQ(Grid->GetBands()->GetItem(1)->GetWidth(), 180);
+    // Narrower than its columns' minimum widths the band does not go.
+    User.Drag(BandPoint(209), BandPoint(0));
+    EXPECT_EQ(Grid->GetColumn(0)->GetWidth(), Grid->GetColumn(0)->GetMinWidth());
+    EXPECT_EQ(Grid->GetColumn(1)->GetWidth(), Grid->GetColumn(1)->GetMinWidth());
+}
+
+TEST_F(TreeListBands, WithAutoWidthASizedBandTakesItsShareFromTheOthers) {
+    Grid->SetOptions(Grid->GetOptions() + TdxTreeListOptions{aoAutoWidth});
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandSizing});
+    Pump();
+    const int width = Grid->GetClientWidth();
+    const int first = Grid->GetBands()->GetItem(0)->GetWidth();
+    User.Drag(BandPoint(first - 1), BandPoint(first + 29));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), first + 30);
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth() + Grid->GetBands()->GetItem(1)->GetWidth(), width);
+}
+
+TEST_F(TreeListBands, ABandHeaderDraggedOntoAnotherMovesTheBandWithItsColumns) {
+    const std::vector<std::string> before = {"Port", "Kind", "Device", "Package"};
+    // Without aoBandMoving nothing moves.
+    User.Drag(BandPoint(300), BandPoint(10));
+    EXPECT_EQ(ShownCaptions(), before);
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandMoving});
+    // A drop on the band's own place changes nothing.
+    User.Drag(BandPoint(300), BandPoint(200));
+    EXPECT_EQ(ShownCaptions(), before);
+    User.Drag(BandPoint(300), BandPoint(10));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetCaption(), "Devices");
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package", "Port", "Kind"}));
+    EXPECT_EQ(Grid->GetColumn(2)->GetBandIndex(), 0);
+    EXPECT_EQ(Grid->GetColumn(0)->GetBandIndex(), 1);
+    ExpectLooksLike(Form->GetHandle(), "bands_moved.png");
+    // Dropped on the right half of the last band it goes last again.
+    User.Drag(BandPoint(10), BandPoint(Grid->GetBands()->GetItem(1)->GetWidth() + 170));
+    EXPECT_EQ(ShownCaptions(), before);
+}
+
+TEST_F(TreeListBands, BandsMoveAndHideByCodeWithTheirColumns) {
+    Grid->GetBands()->GetItem(0)->SetIndex(1);
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package", "Port", "Kind"}));
+    Grid->GetBands()->GetItem(1)->SetVisible(false);
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package"}));
+    EXPECT_THROW(Grid->GetBands()->Move(0, 2), rtl::EListError);
+    Grid->GetBands()->GetItem(0)->SetWidth(360);
+    EXPECT_EQ(Grid->GetColumn(2)->GetWidth(), 160);
+    EXPECT_EQ(Grid->GetColumn(3)->GetWidth(), 200);
+}
+
 } // namespace
