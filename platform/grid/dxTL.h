@@ -568,6 +568,7 @@ public:
     void SetPreviewLines(int lines);
     // The lines the previews take now (0 without preview).
     int GetPreviewLineCount();
+    // The text rows of the column headers (at least 1); captions wrap at words onto them.
     int GetHeaderPanelRowCount() const { return FHeaderPanelRowCount; }
     void SetHeaderPanelRowCount(int count);
     int GetIndent() const { return FIndent; }

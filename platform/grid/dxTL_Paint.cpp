@@ -169,13 +169,27 @@ void TCustomdxTreeList::PaintHeaderCell(TCanvas* canvas, const TRect& rect, cons
     os::SelectObject(dc, font->GetHandle());
     os::SetTextColor(dc, ColorToRGB(font->GetColor() == clWindowText ? clBtnText : font->GetColor()));
     os::SetBkMode(dc, os::TRANSPARENT);
-    os::UINT flags = os::DT_SINGLELINE | os::DT_VCENTER | os::DT_END_ELLIPSIS | os::DT_NOPREFIX;
+    os::UINT flags = os::DT_END_ELLIPSIS | os::DT_NOPREFIX;
     if (alignment == taRightJustify)
         flags |= os::DT_RIGHT;
     else if (alignment == taCenter)
         flags |= os::DT_CENTER;
     const std::u16string wide = rtl::Utf8ToUtf16(caption);
-    os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags);
+    const int lineHeight = FontHeight(font);
+    // A header row is a line of text and its margins.
+    const int rows = RectHeight(rect) / std::max(lineHeight + 6, 1);
+    if (rows < 2) {
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags | os::DT_SINGLELINE | os::DT_VCENTER);
+    } else {
+        // A header of several rows wraps its caption at words onto them, the block centred.
+        os::RECT measured = text;
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &measured, flags | os::DT_WORDBREAK | os::DT_CALCRECT);
+        const int lines = std::min(rows, std::max(1, RectHeight(measured) / std::max(lineHeight, 1)));
+        text.top += (RectHeight(text) - lines * lineHeight) / 2;
+        text.bottom = text.top + lines * lineHeight;
+        os::IntersectClipRect(dc, text.left, text.top, text.right, text.bottom);
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags | os::DT_WORDBREAK);
+    }
     os::RestoreDC(dc, saved);
 }
 

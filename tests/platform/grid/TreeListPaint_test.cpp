@@ -332,4 +332,46 @@ TEST_F(TreeListPaint, PreviewsShowANodeTextUnderTheCellsAcrossTheColumns) {
     EXPECT_EQ(Grid->GetPreviewLineCount(), 0);
 }
 
+TEST_F(TreeListPaint, HeadersOfSeveralRowsWrapTheirCaptionsAtWords) {
+    MakeForm(300, 120);
+    MakeGrid({{"Soft device name", 80}, {"Id", 60}, {"Boundary scan register length", 120}});
+    AddRow({"CPU0", "1", "512"});
+    ShowAndPump();
+    const int oneRow = Grid->GetHeaderRect().bottom - Grid->GetHeaderRect().top;
+    // The lines of text in a column's header: runs of pixel rows with black in them.
+    auto textLines = [&](int column) {
+        const auto shot = os::screen::CaptureWindow(Grid->GetHandle());
+        os::RECT window;
+        os::GetWindowRect(Grid->GetHandle(), &window);
+        const vcl::TPoint origin = Grid->ClientToScreen(vcl::Point(0, 0));
+        const vcl::TRect cell = Grid->CellRect(Grid->GetItem(0), column);
+        const vcl::TRect header = Grid->GetHeaderRect();
+        int lines = 0;
+        bool previous = false;
+        for (int y = header.top + 1; y < header.bottom - 1; ++y) {
+            bool ink = false;
+            for (int x = cell.left + 3; x < cell.right - 3 && !ink; ++x)
+                ink = (shot->Get(origin.x - window.left + x, origin.y - window.top + y) & 0xFFFFFF) == 0;
+            lines += ink && !previous ? 1 : 0;
+            previous = ink;
+        }
+        return lines;
+    };
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(textLines(column), 1) << column;
+    Grid->SetHeaderPanelRowCount(3);
+    Pump();
+    const vcl::TRect tall = Grid->GetHeaderRect();
+    EXPECT_EQ(tall.bottom - tall.top, 3 * oneRow);
+    EXPECT_EQ(Grid->CellRect(Grid->GetItem(0), 0).top, tall.bottom);
+    EXPECT_EQ(textLines(0), 2);
+    EXPECT_EQ(textLines(1), 1);
+    EXPECT_EQ(textLines(2), 2);
+    ExpectLooksLike(Form->GetHandle(), "header_rows.png");
+    // A narrow column takes more lines, no more than the header has.
+    Grid->GetColumn(2)->SetWidth(50);
+    Pump();
+    EXPECT_EQ(textLines(2), 3);
+}
+
 } // namespace
