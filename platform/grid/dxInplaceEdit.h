@@ -11,6 +11,7 @@
 #include "grid/Forward.h"
 
 #include "vcl/Controls.h"
+#include "vcl/EditText.h"
 #include "vcl/StdCtrls.h"
 
 #include <functional>
@@ -239,10 +240,9 @@ protected:
     void CMFontChanged(vcl::TMessage& message) override;
     // Replaces the selection by text (typing, pasting), within MaxLength and the letter case.
     void InsertText(const std::u16string& text);
-    const std::u16string& Value() const { return FValue; }
+    const std::u16string& Value() const { return FText.GetValue(); }
 
 private:
-    std::u16string Shown() const;
     std::u16string ApplyCase(const std::u16string& text) const;
     void ReplaceSelection(const std::u16string& text);
     void MoveCaret(int position, bool extend);
@@ -251,10 +251,8 @@ private:
     void UpdateCaret();
 
     std::unique_ptr<vcl::TControlCanvas> FCanvas;
-    std::u16string FValue;
+    vcl::TEditText FText;
     std::u16string FUndoValue;
-    int FCaret = 0;
-    int FAnchor = 0;
     int FScroll = 0;
     bool FCanUndo = false;
     bool FModified = false;
