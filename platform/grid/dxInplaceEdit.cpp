@@ -319,6 +319,19 @@ void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
 
 void TdxInplaceTextEdit::InsertText(const std::u16string& text) { ReplaceSelection(ApplyCase(text)); }
 
+void TdxInplaceTextEdit::SetTypedValue(std::u16string value, int caret) {
+    if (GetReadOnly() || value == FText.GetValue())
+        return;
+    FUndoValue = FText.GetValue();
+    FCanUndo = true;
+    FText.SetValue(std::move(value));
+    FText.SetSelStart(caret);
+    FModified = true;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
+
 void TdxInplaceTextEdit::ClearSelection() {
     if (GetSelLength() > 0)
         ReplaceSelection(u"");

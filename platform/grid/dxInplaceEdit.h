@@ -153,7 +153,7 @@ public:
     bool GetReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool readOnly);
     // Asks the validate event; false with the event's error text when the value is refused.
-    bool ValidateEdit(std::string& errorText);
+    virtual bool ValidateEdit(std::string& errorText);
 
     vcl::TNotifyEvent OnChange;
     TdxEditValidateEvent OnValidate;
@@ -221,7 +221,8 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    void ClearSelection();
+    // Removes the selected text.
+    virtual void ClearSelection();
 
 protected:
     vcl::TCanvas* GetCanvas() const;
@@ -239,7 +240,10 @@ protected:
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void CMFontChanged(vcl::TMessage& message) override;
     // Replaces the selection by text (typing, pasting), within MaxLength and the letter case.
-    void InsertText(const std::u16string& text);
+    virtual void InsertText(const std::u16string& text);
+    // A value the user made by typing, with the caret's place: undone by Undo, marks the editor
+    // modified and tells the change event. Nothing while read-only or when it is the value already.
+    void SetTypedValue(std::u16string value, int caret);
     const std::u16string& Value() const { return FText.GetValue(); }
 
 private:
