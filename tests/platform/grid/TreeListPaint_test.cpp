@@ -374,4 +374,34 @@ TEST_F(TreeListPaint, HeadersOfSeveralRowsWrapTheirCaptionsAtWords) {
     EXPECT_EQ(textLines(2), 3);
 }
 
+TEST_F(TreeListPaint, TheScrollBarsInTheFrameScrollByArrowsPagesAndTheThumb) {
+    FillDevices();
+    ShowAndPump();
+    os::RECT window;
+    os::GetWindowRect(Grid->GetHandle(), &window);
+    const vcl::TPoint client = Grid->ClientToScreen(vcl::Point(0, 0));
+    // The vertical bar lies right of the client area, between the border's top and the lower bar.
+    const int barX = client.x + Grid->GetClientWidth() + os::GetSystemMetrics(os::SM_CXVSCROLL) / 2;
+    const int arrow = os::GetSystemMetrics(os::SM_CXVSCROLL);
+    const int barBottom = client.y + Grid->GetClientHeight();
+    const int page = Grid->GetPageRowCount();
+    User.Click(vcl::Point(barX, barBottom - arrow / 2));
+    EXPECT_EQ(Grid->GetTopRow(), 1);
+    User.Click(vcl::Point(barX, barBottom - arrow - 3));
+    EXPECT_EQ(Grid->GetTopRow(), 1 + page);
+    User.Click(vcl::Point(barX, client.y + arrow / 2));
+    EXPECT_EQ(Grid->GetTopRow(), page);
+    // The thumb dragged halfway down the track shows the rows halfway down.
+    Grid->SetTopRow(0);
+    Pump();
+    const int track = Grid->GetClientHeight() - 2 * arrow;
+    const int maxTop = Grid->GetRowCount() - page;
+    const int thumb = std::max(8, track * page / Grid->GetRowCount());
+    const vcl::TPoint grip = vcl::Point(barX, client.y + arrow + thumb / 2);
+    User.Drag(grip, vcl::Point(grip.x, grip.y + (track - thumb) / 2));
+    EXPECT_NEAR(Grid->GetTopRow(), maxTop / 2, 2);
+    User.Drag(vcl::Point(barX, client.y + arrow + (track - thumb) / 2 + thumb / 2), vcl::Point(grip.x, barBottom + 50));
+    EXPECT_EQ(Grid->GetTopRow(), maxTop);
+}
+
 } // namespace
