@@ -1,9 +1,11 @@
 // The tree list: a grid of nodes in a tree, each with one text per column, under a header of
 // column captions grouped in bands. Nodes carry data, an interface (one node class), images and
 // an expanded state; the user focuses a node and a column, selects one node or many, sorts and
-// sizes columns by their headers, scrolls by lines and pages, searches by typing, copies the
-// selection as tab-separated text and edits cells with in-place editors of the kind each column
-// names. Owners change how cells look through the custom draw event and the virtual hooks.
+// sizes and moves columns and bands by their headers, scrolls by lines and pages, searches by
+// typing, copies the selection as tab-separated text and edits cells with in-place editors of the
+// kind each column names. A node text may show as a preview under each row; objects dragged over
+// the rows scroll them and expand nodes; the list may let its parent show through. Owners change
+// how cells look through the custom draw event and the virtual hooks.
 //
 // Rows are the nodes whose parents are all expanded, in tree order; a node's absolute index counts
 // every node in tree order (children of collapsed nodes included), its visible index only rows.

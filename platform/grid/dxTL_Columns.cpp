@@ -61,12 +61,15 @@ void TdxTreeListBand::SetWidth(int width) {
     const int old = GetWidth();
     if (columns.empty() || old <= 0)
         return;
-    // Shares of the shown widths; the last column takes what rounding left over.
+    // Shares of the widths shown before any of them changes; the last column takes what rounding
+    // left over.
+    std::vector<int> shown;
+    for (const TdxTreeListColumn* column : columns)
+        shown.push_back(column->GetDisplayWidth());
     int left = width;
     for (size_t i = 0; i < columns.size(); ++i) {
         TdxTreeListColumn* column = columns[i];
-        const int shown = column->GetDisplayWidth();
-        int share = i + 1 == columns.size() ? left : static_cast<int>(static_cast<int64_t>(shown) * width / old);
+        int share = i + 1 == columns.size() ? left : static_cast<int>(static_cast<int64_t>(shown[i]) * width / old);
         share = std::max(share, column->GetMinWidth());
         column->SetWidth(share);
         left -= share;

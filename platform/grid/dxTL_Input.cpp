@@ -426,6 +426,10 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
             os::InvalidateRect(GetWindowHandle(), &header, os::FALSE);
             break;
         }
+        case TDrag::EKind::BandPress: // band headers are dragged in DragBand
+        case TDrag::EKind::BandSize:
+        case TDrag::EKind::BandMove:
+            break;
         }
     }
     TCustomControl::MouseMove(shift, x, y);
@@ -445,6 +449,9 @@ void TCustomdxTreeList::FinishHeaderDrag(TPoint point) {
             SortByColumn(drag->Column, drag->Shift.Contains(ssShift) && FOptionsEx.Contains(aoMultiSort));
         break;
     case TDrag::EKind::Size:
+    case TDrag::EKind::BandPress: // band headers end in FinishBandDrag
+    case TDrag::EKind::BandSize:
+    case TDrag::EKind::BandMove:
         break;
     case TDrag::EKind::Move: {
         if (drag->DropPosition < 0)

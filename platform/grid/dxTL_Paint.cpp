@@ -265,6 +265,8 @@ void TCustomdxTreeList::PaintRow(TCanvas* canvas, TdxTreeListNode* node, const T
 
 // The preview spans the columns under the cells, in the grey of secondary text, its words wrapped.
 void TCustomdxTreeList::PaintPreview(TCanvas* canvas, TdxTreeListNode* node, const TRect& rect) {
+    if (RectIsEmpty(rect))
+        return;
     os::HDC dc = canvas->GetHandle();
     const TColor background = node->FSelected ? clHighlight : GetColor();
     FillBackground(dc, rect, background);
