@@ -1,6 +1,7 @@
 // The tree list with 10,000 nodes of three texts each: filling it inside one update (the nodes
 // made, their texts set, the rows and indexes worked out once at the end), and painting one
-// screen of it (an 800 x 600 window of rows, headers and grid lines, off-screen first).
+// screen of it (an 800 x 600 window of rows, headers and grid lines, off-screen first); and with a
+// preview under every row whose lines are worked out, measuring them all again after a change.
 #include "grid/dxTL.h"
 
 #include "os/OsContext.h"
@@ -98,5 +99,27 @@ void BM_PaintScreenOfTenThousandNodes(benchmark::State& state) {
     state.counters["rows_per_screen"] = bench.Grid->GetPageRowCount();
 }
 BENCHMARK(BM_PaintScreenOfTenThousandNodes)->Unit(benchmark::kMillisecond);
+
+void BM_WorkOutPreviewLinesOfTenThousandNodes(benchmark::State& state) {
+    TGridBench bench;
+    bench.Fill();
+    bench.Grid->BeginUpdate();
+    for (int i = 0; i < kNodes; ++i)
+        bench.Grid->GetItem(i)->SetStrings(3, "Soft core " + std::to_string(i) + " on the chain of the main board, with "
+                                                   "its program memory, its clock and the link to the host");
+    bench.Grid->EndUpdate();
+    bench.Grid->SetPreviewColumn(3);
+    bench.Grid->SetOptionsEx(bench.Grid->GetOptionsEx() + grid::TdxTreeListOptionsEx{grid::aoAutoCalcPreviewLines});
+    int lines = 0;
+    for (auto _ : state) {
+        // A changed preview makes every row's preview be measured again.
+        bench.Grid->GetItem(0)->SetStrings(3, lines % 2 ? "short" : "Soft core 0");
+        lines = bench.Grid->GetPreviewLineCount();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * kNodes);
+    state.counters["preview_lines"] = lines;
+}
+BENCHMARK(BM_WorkOutPreviewLinesOfTenThousandNodes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "grid/dxBar.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 #include "os/Input.h"
 #include "os/Painting.h"
@@ -228,43 +229,38 @@ constexpr int kTextGap = 6;
 } // namespace
 
 // One open level of a menu: a window listing the visible links of a menu or sub-item.
-struct TdxBarMenuLevel {
+struct TdxBarMenuLevel : TPopupMenuLevel {
     class TdxBarMenuTracker* Tracker = nullptr;
     TdxBarItemLinks* Links = nullptr;
     std::vector<std::unique_ptr<TdxBarItemControl>> Controls;
     std::vector<int> Separators; // y of group lines
-    os::HWND Window = nullptr;
-    TRect Bounds; // screen
-    int Hot = -1;
 };
 
 os::LRESULT BarMenuWindowProc(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam);
 
-class TdxBarMenuTracker {
+// Runs a bar popup menu: its levels show item controls whose glyphs fade as the pointer comes and
+// goes; an item's accelerator letter chooses the first item that has it.
+class TdxBarMenuTracker : public TPopupMenuTracker {
 public:
-    explicit TdxBarMenuTracker(TdxBarPopupMenu* menu) : FMenu(menu) {}
-    ~TdxBarMenuTracker() {
-        while (!FLevels.empty())
-            CloseLevel();
-    }
-    TdxBarMenuTracker(const TdxBarMenuTracker&) = delete;
-    TdxBarMenuTracker& operator=(const TdxBarMenuTracker&) = delete;
+    explicit TdxBarMenuTracker(TdxBarPopupMenu* menu) : TPopupMenuTracker(kFrame), FMenu(menu) {}
+    ~TdxBarMenuTracker() override { CloseAllLevels(); }
 
-    TdxBarItem* Run(int x, int y);
+    // The chosen item, nullptr when cancelled.
+    TdxBarItem* RunMenu(int x, int y) { return Run(x, y) ? FChosen : nullptr; }
     void PaintLevel(os::HDC dc, TdxBarMenuLevel& level);
-    const std::vector<std::unique_ptr<TdxBarMenuLevel>>& Levels() const { return FLevels; }
+    TdxBarMenuLevel& LevelAt(size_t index) const { return static_cast<TdxBarMenuLevel&>(*Levels()[index]); }
+
+protected:
+    bool OpenFirstLevel(int x, int y) override { return OpenLevel(FMenu->GetItemLinks(), x, y); }
+    bool OpenSubLevel(size_t levelIndex, int item, int x, int y) override;
+    void Choose(size_t levelIndex, int item) override;
+    void Character(char16_t key) override;
+    void HotChanged(TPopupMenuLevel& level, int old) override;
+    void LevelCreated(TPopupMenuLevel& level) override;
+    void LevelClosing(TPopupMenuLevel& level) override;
 
 private:
     bool OpenLevel(TdxBarItemLinks* links, int x, int y);
-    void CloseLevel();
-    void SetHot(size_t levelIndex, int hot);
-    void OpenSubmenu(size_t levelIndex);
-    bool HitTest(TPoint pos, size_t& levelIndex, int& item) const;
-    int NextSelectable(const TdxBarMenuLevel& level, int from, int step) const;
-    void Choose(size_t levelIndex, int item);
-    void Handle(const os::MSG& msg);
-    void KeyDown(os::WORD key);
-    void Character(char16_t key);
     TdxBarManager* Manager() const { return FMenu->GetBarManager(); }
     TFont* MenuFont() const { return Manager() ? Manager()->GetMenuFont() : Screen().GetMenuFont(); }
     TCustomImageList* Images() const { return Manager() ? Manager()->GetImages() : nullptr; }
@@ -272,9 +268,9 @@ private:
     int GlyphArea() const { return std::max(Images() ? Images()->GetWidth() : 0, 16) + 8; }
 
     TdxBarPopupMenu* FMenu;
-    std::vector<std::unique_ptr<TdxBarMenuLevel>> FLevels;
+    // The links of the level being opened, made into controls once its window exists.
+    std::vector<TdxBarItemLink*> FShownLinks;
     TdxBarItem* FChosen = nullptr;
-    bool FDone = false;
 };
 
 os::LRESULT BarMenuWindowProc(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
@@ -321,57 +317,31 @@ bool TdxBarMenuTracker::OpenLevel(TdxBarItemLinks* links, int x, int y) {
     }
     os::DeleteDC(dc);
     const int width = GlyphArea() + kTextGap + textWidth + kArrowArea;
-    std::vector<TRect> bounds;
     int top = kFrame;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i]->GetBeginGroup() && i > 0) {
             level->Separators.push_back(top + kSeparatorHeight / 2);
             top += kSeparatorHeight;
         }
-        bounds.push_back(Rect(kFrame, top, kFrame + width, top + itemHeight));
+        level->Items.push_back(Rect(kFrame, top, kFrame + width, top + itemHeight));
         top += itemHeight;
     }
-    const int windowWidth = width + 2 * kFrame;
-    const int windowHeight = top + kFrame;
-    // Kept on the monitor's work area: flipped to the other side of the point when it does not fit.
-    os::MONITORINFO info;
-    os::GetMonitorInfo(os::MonitorFromPoint(Point(x, y), os::MONITOR_DEFAULTTONEAREST), &info);
-    if (x + windowWidth > info.rcWork.right)
-        x = std::max<int>(info.rcWork.left, x - windowWidth);
-    if (y + windowHeight > info.rcWork.bottom)
-        y = std::max<int>(info.rcWork.top, y - windowHeight);
-    level->Bounds = Bounds(x, y, windowWidth, windowHeight);
     const bool shadow = !Manager() || Manager()->GetShowShadows();
-    const char* className = shadow ? kShadowMenuClass : kMenuClass;
-    os::WNDCLASS existing;
-    if (!os::GetClassInfo(HInstance(), className, &existing)) {
-        os::WNDCLASS windowClass;
-        windowClass.style = os::CS_SAVEBITS | (shadow ? os::CS_DROPSHADOW : 0);
-        windowClass.lpfnWndProc = &BarMenuWindowProc;
-        windowClass.hInstance = HInstance();
-        windowClass.hCursor = os::LoadCursor(nullptr, os::IDC_ARROW);
-        windowClass.lpszClassName = className;
-        os::RegisterClass(&windowClass);
-    }
-    level->Window = os::CreateWindowEx(os::WS_EX_TOPMOST | os::WS_EX_TOOLWINDOW | os::WS_EX_NOACTIVATE, className, "",
-                                       os::WS_POPUP, x, y, windowWidth, windowHeight, nullptr, nullptr, HInstance(), nullptr);
-    for (size_t i = 0; i < shown.size(); ++i)
-        level->Controls.push_back(std::make_unique<TdxBarItemControl>(shown[i], level->Window, bounds[i]));
-    os::SetWindowLongPtr(level->Window, os::GWLP_USERDATA, reinterpret_cast<os::LONG_PTR>(level.get()));
-    os::ShowWindow(level->Window, os::SW_SHOWNA);
-    os::UpdateWindow(level->Window);
-    FLevels.push_back(std::move(level));
+    FShownLinks = std::move(shown);
+    AddLevel(std::move(level), x, y, width + 2 * kFrame, top + kFrame,
+             TPopupMenuWindowClass{shadow ? kShadowMenuClass : kMenuClass, &BarMenuWindowProc, shadow, true});
     return true;
 }
 
-void TdxBarMenuTracker::CloseLevel() {
-    TdxBarMenuLevel& level = *FLevels.back();
-    os::SetWindowLongPtr(level.Window, os::GWLP_USERDATA, 0);
-    if (os::GetCapture() == level.Window && FLevels.size() == 1)
-        os::ReleaseCapture();
-    os::DestroyWindow(level.Window);
-    FLevels.pop_back();
+void TdxBarMenuTracker::LevelCreated(TPopupMenuLevel& created) {
+    auto& level = static_cast<TdxBarMenuLevel&>(created);
+    for (size_t i = 0; i < FShownLinks.size(); ++i)
+        level.Controls.push_back(std::make_unique<TdxBarItemControl>(FShownLinks[i], level.Window, level.Items[i]));
+    FShownLinks.clear();
+    os::SetWindowLongPtr(level.Window, os::GWLP_USERDATA, reinterpret_cast<os::LONG_PTR>(&level));
 }
+
+void TdxBarMenuTracker::LevelClosing(TPopupMenuLevel& level) { os::SetWindowLongPtr(level.Window, os::GWLP_USERDATA, 0); }
 
 void TdxBarMenuTracker::PaintLevel(os::HDC dc, TdxBarMenuLevel& level) {
     TCanvas canvas;
@@ -445,58 +415,23 @@ void TdxBarMenuTracker::PaintLevel(os::HDC dc, TdxBarMenuLevel& level) {
     canvas.SetHandle(nullptr);
 }
 
-void TdxBarMenuTracker::SetHot(size_t levelIndex, int hot) {
-    TdxBarMenuLevel& level = *FLevels[levelIndex];
-    if (level.Hot == hot)
-        return;
+void TdxBarMenuTracker::HotChanged(TPopupMenuLevel& changed, int old) {
+    auto& level = static_cast<TdxBarMenuLevel&>(changed);
+    if (old >= 0)
+        level.Controls[static_cast<size_t>(old)]->Deactivate();
     if (level.Hot >= 0)
-        level.Controls[static_cast<size_t>(level.Hot)]->Deactivate();
-    level.Hot = hot;
-    if (hot >= 0)
-        level.Controls[static_cast<size_t>(hot)]->Activate();
-    os::UpdateWindow(level.Window);
+        level.Controls[static_cast<size_t>(level.Hot)]->Activate();
 }
 
-void TdxBarMenuTracker::OpenSubmenu(size_t levelIndex) {
-    while (FLevels.size() > levelIndex + 1)
-        CloseLevel();
-    TdxBarMenuLevel& level = *FLevels[levelIndex];
-    if (level.Hot < 0)
-        return;
-    TdxBarItemControl* control = level.Controls[static_cast<size_t>(level.Hot)].get();
-    auto* sub = dynamic_cast<TdxBarSubItem*>(control->GetItem());
+bool TdxBarMenuTracker::OpenSubLevel(size_t levelIndex, int item, int x, int y) {
+    auto* sub = dynamic_cast<TdxBarSubItem*>(LevelAt(levelIndex).Controls[static_cast<size_t>(item)]->GetItem());
     if (!sub || !sub->GetEnabled())
-        return;
-    if (OpenLevel(sub->GetItemLinks(), level.Bounds.right - kFrame, level.Bounds.top + control->GetBounds().top - kFrame))
-        SetHot(FLevels.size() - 1, NextSelectable(*FLevels.back(), -1, 1));
-}
-
-bool TdxBarMenuTracker::HitTest(TPoint pos, size_t& levelIndex, int& item) const {
-    for (size_t l = FLevels.size(); l-- > 0;) {
-        const TdxBarMenuLevel& level = *FLevels[l];
-        if (!PointInRect(level.Bounds, pos))
-            continue;
-        levelIndex = l;
-        item = -1;
-        const TPoint local = Point(pos.x - level.Bounds.left, pos.y - level.Bounds.top);
-        for (size_t i = 0; i < level.Controls.size(); ++i)
-            if (PointInRect(level.Controls[i]->GetBounds(), local))
-                item = static_cast<int>(i);
-        return true;
-    }
-    return false;
-}
-
-int TdxBarMenuTracker::NextSelectable(const TdxBarMenuLevel& level, int from, int step) const {
-    const int count = static_cast<int>(level.Controls.size());
-    if (count == 0)
-        return -1;
-    return ((from < 0 && step < 0 ? 0 : from) + step + count) % count;
+        return false;
+    return OpenLevel(sub->GetItemLinks(), x, y);
 }
 
 void TdxBarMenuTracker::Choose(size_t levelIndex, int item) {
-    TdxBarItemControl* control = FLevels[levelIndex]->Controls[static_cast<size_t>(item)].get();
-    TdxBarItem* chosen = control->GetItem();
+    TdxBarItem* chosen = LevelAt(levelIndex).Controls[static_cast<size_t>(item)]->GetItem();
     if (dynamic_cast<TdxBarSubItem*>(chosen)) {
         SetHot(levelIndex, item);
         OpenSubmenu(levelIndex);
@@ -505,118 +440,18 @@ void TdxBarMenuTracker::Choose(size_t levelIndex, int item) {
     if (!chosen->GetEnabled())
         return;
     FChosen = chosen;
-    FDone = true;
-}
-
-void TdxBarMenuTracker::Handle(const os::MSG& msg) {
-    TPoint pos;
-    os::GetCursorPos(&pos);
-    size_t levelIndex = 0;
-    int item = -1;
-    switch (msg.message) {
-    case os::WM_MOUSEMOVE:
-        if (HitTest(pos, levelIndex, item)) {
-            SetHot(levelIndex, item);
-            if (item >= 0)
-                OpenSubmenu(levelIndex);
-        }
-        return;
-    case os::WM_LBUTTONDOWN:
-    case os::WM_RBUTTONDOWN:
-    case os::WM_MBUTTONDOWN:
-    case os::WM_NCLBUTTONDOWN:
-        if (!HitTest(pos, levelIndex, item))
-            FDone = true;
-        return;
-    case os::WM_LBUTTONUP:
-    case os::WM_RBUTTONUP:
-        if (HitTest(pos, levelIndex, item) && item >= 0)
-            Choose(levelIndex, item);
-        return;
-    case os::WM_KEYDOWN:
-        os::TranslateMessage(&msg);
-        KeyDown(static_cast<os::WORD>(msg.wParam));
-        return;
-    case os::WM_CHAR:
-        Character(static_cast<char16_t>(msg.wParam));
-        return;
-    case os::WM_SYSKEYDOWN:
-        FDone = true;
-        return;
-    case os::WM_KEYUP:
-    case os::WM_SYSKEYUP:
-    case os::WM_SYSCHAR:
-    case os::WM_MBUTTONUP:
-    case os::WM_LBUTTONDBLCLK:
-    case os::WM_RBUTTONDBLCLK:
-    case os::WM_MOUSEWHEEL:
-        return;
-    default:
-        os::TranslateMessage(&msg);
-        os::DispatchMessage(&msg);
-    }
-}
-
-void TdxBarMenuTracker::KeyDown(os::WORD key) {
-    const size_t deepest = FLevels.size() - 1;
-    TdxBarMenuLevel& level = *FLevels[deepest];
-    switch (key) {
-    case os::VK_UP: SetHot(deepest, NextSelectable(level, level.Hot, -1)); break;
-    case os::VK_DOWN: SetHot(deepest, NextSelectable(level, level.Hot, 1)); break;
-    case os::VK_RIGHT: OpenSubmenu(deepest); break;
-    case os::VK_LEFT:
-        if (deepest > 0)
-            CloseLevel();
-        break;
-    case os::VK_ESCAPE:
-        if (deepest > 0)
-            CloseLevel();
-        else
-            FDone = true;
-        break;
-    case os::VK_RETURN:
-        if (level.Hot >= 0)
-            Choose(deepest, level.Hot);
-        break;
-    case os::VK_MENU:
-    case os::VK_F10: FDone = true; break;
-    default: break;
-    }
+    Finish();
 }
 
 void TdxBarMenuTracker::Character(char16_t key) {
-    const size_t deepest = FLevels.size() - 1;
-    TdxBarMenuLevel& level = *FLevels[deepest];
+    const size_t deepest = Levels().size() - 1;
+    TdxBarMenuLevel& level = LevelAt(deepest);
     for (size_t i = 0; i < level.Controls.size(); ++i)
         if (IsAccel(key, level.Controls[i]->GetItem()->GetCaption())) {
             SetHot(deepest, static_cast<int>(i));
             Choose(deepest, static_cast<int>(i));
             return;
         }
-}
-
-TdxBarItem* TdxBarMenuTracker::Run(int x, int y) {
-    if (!OpenLevel(FMenu->GetItemLinks(), x, y))
-        return nullptr;
-    os::SetCapture(FLevels.front()->Window);
-    while (!FDone) {
-        os::MSG msg;
-        if (!os::PeekMessage(&msg, nullptr, 0, 0, os::PM_REMOVE)) {
-            if (!os::WaitMessage())
-                break;
-            continue;
-        }
-        if (msg.message == os::WM_QUIT) {
-            os::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        Handle(msg);
-        if (!FDone && os::GetCapture() != FLevels.front()->Window)
-            break;
-    }
-    if (os::GetCapture() == FLevels.front()->Window)
-        os::ReleaseCapture();
-    return FChosen;
 }
 
 // ---- TdxBarPopupMenu ----------------------------------------------------------------------------------------------
@@ -642,7 +477,7 @@ os::HWND TdxBarPopupMenu::GetDeepestWindow() const {
 std::vector<TdxBarItemControl*> TdxBarPopupMenu::GetItemControls() const {
     std::vector<TdxBarItemControl*> controls;
     if (FTracker && !FTracker->Levels().empty())
-        for (const auto& control : FTracker->Levels().back()->Controls)
+        for (const auto& control : FTracker->LevelAt(FTracker->Levels().size() - 1).Controls)
             controls.push_back(control.get());
     return controls;
 }
@@ -662,7 +497,7 @@ void TdxBarPopupMenu::Popup(int x, int y) {
             TdxBarPopupMenu* Menu;
             ~TForget() { Menu->FTracker = nullptr; }
         } forget{this};
-        FChosen = tracker.Run(x, y);
+        FChosen = tracker.RunMenu(x, y);
     }
     // The chosen item runs once the menu has gone; it may free the menu.
     TdxBarItem* chosen = FChosen;

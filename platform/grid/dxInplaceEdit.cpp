@@ -252,7 +252,7 @@ void TdxInplaceTextEdit::SetCharCase(TEditCharCase charCase) {
     if (charCase == FCharCase)
         return;
     FCharCase = charCase;
-    FValue = ApplyCase(FValue);
+    FText.SetValueKeepingCaret(ApplyCase(FText.GetValue()));
     Invalidate();
 }
 
@@ -272,40 +272,33 @@ void TdxInplaceTextEdit::SetAlignment(TAlignment alignment) {
 
 std::u16string TdxInplaceTextEdit::ApplyCase(const std::u16string& text) const { return CaseOf(text, FCharCase); }
 
-std::u16string TdxInplaceTextEdit::Shown() const {
-    return FPasswordChar ? std::u16string(FValue.size(), FPasswordChar) : FValue;
-}
-
-std::string TdxInplaceTextEdit::GetEditingText() const { return rtl::Utf16ToUtf8(FValue); }
+std::string TdxInplaceTextEdit::GetEditingText() const { return rtl::Utf16ToUtf8(FText.GetValue()); }
 
 void TdxInplaceTextEdit::SetEditingText(const std::string& text) {
-    FValue = rtl::Utf8ToUtf16(text);
-    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FText.SetValue(rtl::Utf8ToUtf16(text));
     FScroll = 0;
     UpdateCaret();
     Invalidate();
 }
 
-int TdxInplaceTextEdit::GetSelStart() const { return std::min(FAnchor, FCaret); }
+int TdxInplaceTextEdit::GetSelStart() const { return FText.GetSelStart(); }
 
-int TdxInplaceTextEdit::GetSelLength() const { return std::abs(FCaret - FAnchor); }
+int TdxInplaceTextEdit::GetSelLength() const { return FText.GetSelLength(); }
 
 void TdxInplaceTextEdit::SetSelStart(int start) {
-    FAnchor = FCaret = std::clamp(start, 0, static_cast<int>(FValue.size()));
+    FText.SetSelStart(start);
     UpdateCaret();
     Invalidate();
 }
 
 void TdxInplaceTextEdit::SetSelLength(int length) {
-    FAnchor = GetSelStart();
-    FCaret = std::clamp(FAnchor + length, 0, static_cast<int>(FValue.size()));
+    FText.SetSelLength(length);
     UpdateCaret();
     Invalidate();
 }
 
 void TdxInplaceTextEdit::SelectAll() {
-    FAnchor = 0;
-    FCaret = static_cast<int>(FValue.size());
+    FText.SelectAll();
     UpdateCaret();
     Invalidate();
 }
@@ -313,18 +306,11 @@ void TdxInplaceTextEdit::SelectAll() {
 void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
     if (GetReadOnly())
         return;
-    const int start = GetSelStart();
-    std::u16string inserted = text;
-    if (FMaxLength > 0) {
-        const int room = FMaxLength - (static_cast<int>(FValue.size()) - GetSelLength());
-        inserted.resize(static_cast<size_t>(std::clamp(room, 0, static_cast<int>(inserted.size()))));
-    }
-    if (inserted.empty() && GetSelLength() == 0)
+    std::u16string before = FText.GetValue();
+    if (!FText.Replace(text, FMaxLength))
         return;
-    FUndoValue = FValue;
+    FUndoValue = std::move(before);
     FCanUndo = true;
-    FValue.replace(static_cast<size_t>(start), static_cast<size_t>(GetSelLength()), inserted);
-    FCaret = FAnchor = start + static_cast<int>(inserted.size());
     FModified = true;
     UpdateCaret();
     Invalidate();
@@ -332,6 +318,19 @@ void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
 }
 
 void TdxInplaceTextEdit::InsertText(const std::u16string& text) { ReplaceSelection(ApplyCase(text)); }
+
+void TdxInplaceTextEdit::SetTypedValue(std::u16string value, int caret) {
+    if (GetReadOnly() || value == FText.GetValue())
+        return;
+    FUndoValue = FText.GetValue();
+    FCanUndo = true;
+    FText.SetValue(std::move(value));
+    FText.SetSelStart(caret);
+    FModified = true;
+    UpdateCaret();
+    Invalidate();
+    Change();
+}
 
 void TdxInplaceTextEdit::ClearSelection() {
     if (GetSelLength() > 0)
@@ -341,8 +340,9 @@ void TdxInplaceTextEdit::ClearSelection() {
 void TdxInplaceTextEdit::Undo() {
     if (!FCanUndo || GetReadOnly())
         return;
-    std::swap(FValue, FUndoValue);
-    FCaret = FAnchor = static_cast<int>(FValue.size());
+    std::u16string current = FText.GetValue();
+    FText.SetValue(std::move(FUndoValue));
+    FUndoValue = std::move(current);
     FModified = true;
     UpdateCaret();
     Invalidate();
@@ -352,17 +352,7 @@ void TdxInplaceTextEdit::Undo() {
 void TdxInplaceTextEdit::CopyToClipboard() {
     if (GetSelLength() == 0 || FPasswordChar)
         return;
-    const std::u16string text = FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength()));
-    if (!os::OpenClipboard(GetWindowHandle()))
-        return;
-    os::EmptyClipboard();
-    os::HGLOBAL memory = os::GlobalAlloc(os::GHND, (text.size() + 1) * sizeof(char16_t));
-    if (void* data = os::GlobalLock(memory)) {
-        std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-        os::GlobalUnlock(memory);
-        os::SetClipboardData(os::CF_UNICODETEXT, memory);
-    }
-    os::CloseClipboard();
+    CopyTextToClipboard(GetWindowHandle(), FText.GetSelText());
 }
 
 void TdxInplaceTextEdit::CutToClipboard() {
@@ -373,19 +363,10 @@ void TdxInplaceTextEdit::CutToClipboard() {
 }
 
 void TdxInplaceTextEdit::PasteFromClipboard() {
-    if (GetReadOnly() || !CanModify() || !os::OpenClipboard(GetWindowHandle()))
+    std::u16string line;
+    if (GetReadOnly() || !CanModify() || !PasteLineFromClipboard(GetWindowHandle(), line))
         return;
-    std::u16string text;
-    if (os::HANDLE data = os::GetClipboardData(os::CF_UNICODETEXT)) {
-        auto* memory = static_cast<os::HGLOBAL>(data);
-        if (const auto* chars = static_cast<const char16_t*>(os::GlobalLock(memory))) {
-            text = chars;
-            os::GlobalUnlock(memory);
-        }
-    }
-    os::CloseClipboard();
-    // One line: the text stops at its first line end.
-    InsertText(text.substr(0, text.find_first_of(u"\r\n")));
+    InsertText(line);
 }
 
 TRect TdxInplaceTextEdit::GetTextRect() { return GetClientRect(); }
@@ -393,7 +374,7 @@ TRect TdxInplaceTextEdit::GetTextRect() { return GetClientRect(); }
 int TdxInplaceTextEdit::TextX(int position) {
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
-    const std::u16string shown = Shown();
+    const std::u16string shown = FText.Shown(FPasswordChar);
     const TRect area = GetTextRect();
     const int whole = canvas->TextExtentW(shown).cx;
     int origin = area.left + 2;
@@ -407,23 +388,14 @@ int TdxInplaceTextEdit::TextX(int position) {
 }
 
 int TdxInplaceTextEdit::PositionAt(int x) {
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i <= static_cast<int>(FValue.size()); ++i) {
-        const int distance = std::abs(TextX(i) - x);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
+    return NearestTextPosition(FText.GetLength(), x, [this](int position) { return TextX(position); });
 }
 
 void TdxInplaceTextEdit::UpdateCaret() {
     if (!HandleAllocated())
         return;
     const TRect area = GetTextRect();
-    const int x = TextX(FCaret);
+    const int x = TextX(FText.GetCaret());
     if (x > area.right - 2) {
         FScroll += x - (area.right - 2);
         Invalidate();
@@ -435,13 +407,11 @@ void TdxInplaceTextEdit::UpdateCaret() {
         return;
     os::TEXTMETRICW metrics;
     os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
-    os::SetCaretPos(TextX(FCaret), area.top + (RectHeight(area) - metrics.tmHeight) / 2);
+    os::SetCaretPos(TextX(FText.GetCaret()), area.top + (RectHeight(area) - metrics.tmHeight) / 2);
 }
 
 void TdxInplaceTextEdit::MoveCaret(int position, bool extend) {
-    FCaret = std::clamp(position, 0, static_cast<int>(FValue.size()));
-    if (!extend)
-        FAnchor = FCaret;
+    FText.MoveCaret(position, extend);
     UpdateCaret();
     Invalidate();
 }
@@ -472,7 +442,7 @@ void TdxInplaceTextEdit::Paint() {
     os::GetTextMetricsW(dc, &metrics);
     const TRect area = GetTextRect();
     const int top = area.top + (RectHeight(area) - metrics.tmHeight) / 2;
-    const std::u16string shown = Shown();
+    const std::u16string shown = FText.Shown(FPasswordChar);
     os::SetBkMode(dc, os::TRANSPARENT);
     os::SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
     os::ExtTextOutW(dc, TextX(0), top, os::ETO_CLIPPED, &area, shown.c_str(), static_cast<os::UINT>(shown.size()),
@@ -536,59 +506,55 @@ void TdxInplaceTextEdit::KeyDown(os::WORD& key, TShiftState shift) {
     if (key == 0)
         return;
     const bool extend = shift.Contains(ssShift);
-    const bool ctrl = shift.Contains(ssCtrl);
-    switch (key) {
-    case os::VK_LEFT:
-        MoveCaret(!extend && GetSelLength() > 0 ? GetSelStart() : FCaret - 1, extend);
+    switch (EditKeyOf(key, shift)) {
+    case TEditKey::Left:
+        MoveCaret(FText.PositionLeft(extend), extend);
         break;
-    case os::VK_RIGHT:
-        MoveCaret(!extend && GetSelLength() > 0 ? GetSelStart() + GetSelLength() : FCaret + 1, extend);
+    case TEditKey::Right:
+        MoveCaret(FText.PositionRight(extend), extend);
         break;
-    case os::VK_HOME:
+    case TEditKey::Home:
         MoveCaret(0, extend);
         break;
-    case os::VK_END:
-        MoveCaret(static_cast<int>(FValue.size()), extend);
+    case TEditKey::End:
+        MoveCaret(FText.GetLength(), extend);
         break;
-    case os::VK_DELETE:
-        if (extend) {
-            CutToClipboard();
-        } else if (CanModify()) {
-            if (GetSelLength() == 0)
-                FCaret = std::min(FCaret + 1, static_cast<int>(FValue.size()));
+    case TEditKey::Delete:
+        if (CanModify()) {
+            FText.SelectNextIfNone();
             ClearSelection();
         }
         break;
-    case os::VK_INSERT:
-        if (ctrl)
-            CopyToClipboard();
-        else if (extend)
-            PasteFromClipboard();
-        break;
-    case 'A':
-        if (ctrl)
-            SelectAll();
-        break;
-    case 'C':
-        if (ctrl)
-            CopyToClipboard();
-        break;
-    case 'X':
-        if (ctrl && CanModify())
+    case TEditKey::Cut:
+        // Shift+Delete cuts as the read-only state allows; Ctrl+X asks the grid first.
+        if (key == os::VK_DELETE || CanModify())
             CutToClipboard();
         break;
-    case 'V':
-        if (ctrl)
-            PasteFromClipboard();
+    case TEditKey::Copy:
+        CopyToClipboard();
         break;
-    case 'Z':
-        if (ctrl && CanModify())
+    case TEditKey::Paste:
+        PasteFromClipboard();
+        break;
+    case TEditKey::SelectAll:
+        SelectAll();
+        break;
+    case TEditKey::Undo:
+        if (CanModify())
             Undo();
         break;
-    default:
-        return;
+    case TEditKey::None:
+        break;
     }
-    key = 0;
+    // The edit's own keys go no further, also with modifiers that give them no effect here.
+    switch (key) {
+    case os::VK_LEFT: case os::VK_RIGHT: case os::VK_HOME: case os::VK_END: case os::VK_DELETE:
+    case os::VK_INSERT: case 'A': case 'C': case 'X': case 'V': case 'Z':
+        key = 0;
+        break;
+    default:
+        break;
+    }
 }
 
 void TdxInplaceTextEdit::KeyPress(char16_t& key) {
@@ -596,8 +562,7 @@ void TdxInplaceTextEdit::KeyPress(char16_t& key) {
     if (key == 0 || GetReadOnly())
         return;
     if (key == u'\b') {
-        if (GetSelLength() == 0 && FCaret > 0)
-            FAnchor = FCaret - 1;
+        FText.SelectPreviousIfNone();
         ClearSelection();
         return;
     }

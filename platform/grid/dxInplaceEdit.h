@@ -11,6 +11,7 @@
 #include "grid/Forward.h"
 
 #include "vcl/Controls.h"
+#include "vcl/EditText.h"
 #include "vcl/StdCtrls.h"
 
 #include <functional>
@@ -152,7 +153,7 @@ public:
     bool GetReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool readOnly);
     // Asks the validate event; false with the event's error text when the value is refused.
-    bool ValidateEdit(std::string& errorText);
+    virtual bool ValidateEdit(std::string& errorText);
 
     vcl::TNotifyEvent OnChange;
     TdxEditValidateEvent OnValidate;
@@ -220,7 +221,8 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    void ClearSelection();
+    // Removes the selected text.
+    virtual void ClearSelection();
 
 protected:
     vcl::TCanvas* GetCanvas() const;
@@ -238,11 +240,13 @@ protected:
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void CMFontChanged(vcl::TMessage& message) override;
     // Replaces the selection by text (typing, pasting), within MaxLength and the letter case.
-    void InsertText(const std::u16string& text);
-    const std::u16string& Value() const { return FValue; }
+    virtual void InsertText(const std::u16string& text);
+    // A value the user made by typing, with the caret's place: undone by Undo, marks the editor
+    // modified and tells the change event. Nothing while read-only or when it is the value already.
+    void SetTypedValue(std::u16string value, int caret);
+    const std::u16string& Value() const { return FText.GetValue(); }
 
 private:
-    std::u16string Shown() const;
     std::u16string ApplyCase(const std::u16string& text) const;
     void ReplaceSelection(const std::u16string& text);
     void MoveCaret(int position, bool extend);
@@ -251,10 +255,8 @@ private:
     void UpdateCaret();
 
     std::unique_ptr<vcl::TControlCanvas> FCanvas;
-    std::u16string FValue;
+    vcl::TEditText FText;
     std::u16string FUndoValue;
-    int FCaret = 0;
-    int FAnchor = 0;
     int FScroll = 0;
     bool FCanUndo = false;
     bool FModified = false;

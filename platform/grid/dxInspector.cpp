@@ -195,6 +195,9 @@ TdxInplaceEditClass TdxInspectorRow::GetEditorClass() const { return EditClassOf
 void TdxInspectorRow::InitEditor(TdxInplaceEdit* editor) {
     if (editor)
         editor->SetReadOnly(FReadOnly);
+    // A mask editor kept from a mask row's edit edits plain text here.
+    if (auto* mask = dynamic_cast<TdxInspectorMaskEdit*>(editor))
+        mask->SetEditMask(u"");
 }
 
 void TdxInspectorRow::StoreEditorValue(TdxInplaceEdit* editor, std::u16string& value) {
@@ -214,6 +217,12 @@ TdxInplaceEditClass TdxInspectorMaskRow::GetEditorClass() const {
     if (IsWide() && GetWideEditorClasses().InspectorMaskEdit)
         return GetWideEditorClasses().InspectorMaskEdit;
     return EditClassOf<TdxInspectorMaskEdit>();
+}
+
+void TdxInspectorMaskRow::InitEditor(TdxInplaceEdit* editor) {
+    TdxInspectorRow::InitEditor(editor);
+    if (auto* mask = dynamic_cast<TdxInspectorMaskEdit*>(editor))
+        mask->SetEditMask(FEditMask);
 }
 
 TdxInplaceEditClass TdxInspectorDropDownRow::GetEditorClass() const { return EditClassOf<TdxInplaceDropDownEdit>(); }

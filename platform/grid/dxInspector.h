@@ -42,10 +42,67 @@ public:
 
 // ---- Editors -----------------------------------------------------------------------------------------------
 
-// The text editor of mask rows.
+// An edit mask: one place of the text per mask character. "0" takes a digit and "9" a digit or
+// nothing, "L" and "l" a letter, "A" and "a" a letter or digit, "C" and "c" any character (the
+// capital ones must be filled); ">" turns the letters after it to upper case, "<" to lower case,
+// "<>" leaves them; "\" makes the next character a literal, as every other character is. Literals
+// stay in the text; places not filled show as "_" while edited and are spaces in the value.
+class TdxEditMask {
+public:
+    TdxEditMask() = default;
+    explicit TdxEditMask(const std::u16string& mask);
+    bool IsEmpty() const { return FPlaces.empty(); }
+    int GetLength() const { return static_cast<int>(FPlaces.size()); }
+
+    // The text as edited: the characters of a value that fit taken place by place (a literal of
+    // the mask skips ahead to it), every other place blank.
+    std::u16string Fit(const std::u16string& value) const;
+    // The value of an edited text: "" when no place is filled, else the text with blank places
+    // as spaces.
+    std::u16string ValueOf(const std::u16string& shown) const;
+    // Whether every place that must be filled is.
+    bool IsComplete(const std::u16string& shown) const;
+    // Types a character at a place of an edited text: the place after it, or -1 when it fits
+    // nowhere from there (the text is then unchanged).
+    int Type(std::u16string& shown, int position, char16_t ch) const;
+    // Blanks the places in [from, to); literals stay.
+    void Blank(std::u16string& shown, int from, int to) const;
+
+    static constexpr char16_t kBlank = u'_';
+
+private:
+    enum class EKind : uint8_t { Literal, Digit, Letter, LetterOrDigit, Any };
+    struct TPlace {
+        EKind Kind = EKind::Literal;
+        bool Required = false;
+        char16_t Literal = 0;
+        vcl::TEditCharCase Case = vcl::TEditCharCase::ecNormal;
+    };
+    bool Fits(const TPlace& place, char16_t ch) const;
+    char16_t Converted(const TPlace& place, char16_t ch) const;
+    int NextEditable(int position) const;
+    std::vector<TPlace> FPlaces;
+};
+
+// The text editor of mask rows: with a mask it takes only what the mask allows and refuses to end
+// an edit while a place that must be filled is blank (an empty value is let through).
 class TdxInspectorMaskEdit : public TdxInplaceTextEdit {
 public:
     using TdxInplaceTextEdit::TdxInplaceTextEdit;
+
+    const std::u16string& GetEditMask() const { return FEditMask; }
+    void SetEditMask(const std::u16string& mask);
+    std::string GetEditingText() const override;
+    void SetEditingText(const std::string& text) override;
+    bool ValidateEdit(std::string& errorText) override;
+    void ClearSelection() override;
+
+protected:
+    void InsertText(const std::u16string& text) override;
+
+private:
+    std::u16string FEditMask;
+    TdxEditMask FMask;
 };
 
 // A text editor with a row of buttons at its right (or only the buttons).
@@ -126,6 +183,14 @@ class TdxInspectorMaskRow : public TdxInspectorRow {
 public:
     using TdxInspectorRow::TdxInspectorRow;
     TdxInplaceEditClass GetEditorClass() const override;
+    // The mask the row's text is edited through ("" for none; see TdxEditMask).
+    const std::u16string& GetEditMask() const { return FEditMask; }
+    void SetEditMask(const std::u16string& mask) { FEditMask = mask; }
+    // The row's setup, then its mask for the pack's mask editor.
+    void InitEditor(TdxInplaceEdit* editor) override;
+
+private:
+    std::u16string FEditMask;
 };
 
 // A row whose editor has a button that raises OnEditButtonClick.

@@ -125,6 +125,17 @@ void TCustomdxTreeList::SetScrollBars(TdxScrollBars bars) {
     LayoutChanged();
 }
 
+void TCustomdxTreeList::SetTransparent(bool transparent) {
+    if (transparent == FTransparent)
+        return;
+    FTransparent = transparent;
+    if (transparent)
+        FControlStyle.Exclude(csOpaque);
+    else
+        FControlStyle.Include(csOpaque);
+    Invalidate();
+}
+
 void TCustomdxTreeList::SetShowGrid(bool show) {
     if (show == FShowGrid)
         return;
@@ -186,6 +197,22 @@ void TCustomdxTreeList::SetRowHeight(int height) {
     if (height == FRowHeight)
         return;
     FRowHeight = height;
+    LayoutChanged();
+}
+
+void TCustomdxTreeList::SetPreviewColumn(int valueIndex) {
+    valueIndex = std::max(valueIndex, -1);
+    if (valueIndex == FPreviewColumn)
+        return;
+    FPreviewColumn = valueIndex;
+    LayoutChanged();
+}
+
+void TCustomdxTreeList::SetPreviewLines(int lines) {
+    lines = std::max(lines, 1);
+    if (lines == FPreviewLines)
+        return;
+    FPreviewLines = lines;
     LayoutChanged();
 }
 
@@ -273,6 +300,7 @@ void TCustomdxTreeList::EndUpdate() {
 }
 
 void TCustomdxTreeList::LayoutChanged() {
+    FPreviewLinesStale = true;
     if (FUpdateCount > 0) {
         FLayoutPending = true;
         return;

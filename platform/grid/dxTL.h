@@ -1,9 +1,11 @@
 // The tree list: a grid of nodes in a tree, each with one text per column, under a header of
 // column captions grouped in bands. Nodes carry data, an interface (one node class), images and
 // an expanded state; the user focuses a node and a column, selects one node or many, sorts and
-// sizes columns by their headers, scrolls by lines and pages, searches by typing, copies the
-// selection as tab-separated text and edits cells with in-place editors of the kind each column
-// names. Owners change how cells look through the custom draw event and the virtual hooks.
+// sizes and moves columns and bands by their headers, scrolls by lines and pages, searches by
+// typing, copies the selection as tab-separated text and edits cells with in-place editors of the
+// kind each column names. A node text may show as a preview under each row; objects dragged over
+// the rows scroll them and expand nodes; the list may let its parent show through. Owners change
+// how cells look through the custom draw event and the virtual hooks.
 //
 // Rows are the nodes whose parents are all expanded, in tree order; a node's absolute index counts
 // every node in tree order (children of collapsed nodes included), its visible index only rows.
@@ -44,18 +46,15 @@ enum TdxTreeListOption : uint8_t {
 };
 using TdxTreeListOptions = vcl::TSet<TdxTreeListOption>;
 
-// Further options. Bands always take the widths of their columns here (as aoBandHeaderWidth asks);
-// aoAutoCalcPreviewLines, aoBandSizing, aoBandMoving, aoDragScroll and aoDragExpand are kept for
-// forms that set them and change nothing: this tree list has no preview lines, no band dragging
-// and no dragging of nodes.
+// Further options. Bands always take the widths of their columns here (as aoBandHeaderWidth asks).
 enum TdxTreeListOptionEx : uint8_t {
     aoUseBitmap,                    // painted off-screen first, so nothing flickers
     aoBandHeaderWidth,
-    aoAutoCalcPreviewLines,
-    aoBandSizing,
-    aoBandMoving,
-    aoDragScroll,
-    aoDragExpand,
+    aoAutoCalcPreviewLines,         // previews get the lines the longest of them needs
+    aoBandSizing,                   // a band header's edge sizes the band's columns together
+    aoBandMoving,                   // band headers are dragged to another place with their columns
+    aoDragScroll,                   // dragging an object near the top or bottom row scrolls
+    aoDragExpand,                   // dragging an object onto a collapsed node for a while expands it
     aoShowHourGlass,                // the hourglass cursor shows while nodes are sorted
     aoMultiSort,                    // Shift+click on a header adds a sort column
     aoAutoSortRefresh,              // a changed value sorts its node into place at once
@@ -83,7 +82,9 @@ enum class TdxHitTest : uint8_t {
     htColumn,     // a column header
     htColumnEdge, // the right edge of a column header (sizing)
     htBand,       // a band header
+    htBandEdge,   // the right edge of a band header (sizing)
     htRight,      // right of the last column, on a row
+    htPreview,    // the preview under a row's cells
     htBelow,      // below the last row
 };
 
@@ -209,8 +210,13 @@ public:
     vcl::TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(vcl::TAlignment alignment);
     int GetIndex() const;
+    // Moves the band with its columns to another place among the bands.
+    void SetIndex(int index);
     // The width its visible columns take now.
     int GetWidth() const;
+    // Sizes the visible columns of the band in proportion to their widths, each to at least its
+    // minimum width; nothing for a band without visible columns.
+    void SetWidth(int width);
 
 private:
     TdxTreeListBands* FBands;
@@ -230,8 +236,13 @@ public:
     void Delete(int index);
     void Clear();
     int IndexOf(const TdxTreeListBand* band) const;
+    // Moves a band to another place; its columns go with it. EListError for an index out of range.
+    void Move(int from, int to);
+    // The bands changed what columns show or where: the tree list lays them out again.
+    void Changed();
 
 private:
+
     TCustomdxTreeList* FTreeList;
     std::vector<std::unique_ptr<TdxTreeListBand>> FItems;
 };
@@ -363,6 +374,7 @@ protected:
     void Changed(bool layout);
 
 private:
+    friend class TdxTreeListBands;
     friend class TCustomdxTreeList;
     TCustomdxTreeList* FTreeList = nullptr;
     std::string FCaption;
@@ -474,7 +486,10 @@ public:
     // The area the rows are shown in, below the headers.
     TRect GetRowsRect();
     TRect GetHeaderRect();
+    // A row's height: its cells and its preview.
     int GetRowHeightInPixels();
+    // The height of a row's cells.
+    int GetCellHeightInPixels();
     // How many rows fit wholly into the rows area.
     int GetPageRowCount();
 
@@ -542,9 +557,20 @@ public:
     void SetShowHeader(bool show);
     bool GetShowBands() const { return FShowBands; }
     void SetShowBands(bool show);
-    // Height of a row in pixels; 0 takes the font's height.
+    // Height of a row's cells in pixels; 0 takes the font's height.
     int GetRowHeight() const { return FRowHeight; }
     void SetRowHeight(int height);
+    // The node text (by column index) shown as a preview under each row's cells, word-wrapped
+    // across the columns; -1 (the default) shows none.
+    int GetPreviewColumn() const { return FPreviewColumn; }
+    void SetPreviewColumn(int valueIndex);
+    // The lines each preview takes (at least 1); with aoAutoCalcPreviewLines the previews take
+    // the lines the longest of the rows' previews needs instead.
+    int GetPreviewLines() const { return FPreviewLines; }
+    void SetPreviewLines(int lines);
+    // The lines the previews take now (0 without preview).
+    int GetPreviewLineCount();
+    // The text rows of the column headers (at least 1); captions wrap at words onto them.
     int GetHeaderPanelRowCount() const { return FHeaderPanelRowCount; }
     void SetHeaderPanelRowCount(int count);
     int GetIndent() const { return FIndent; }
@@ -556,6 +582,10 @@ public:
     void SetBandFont(vcl::TFont* font);
     vcl::TCustomImageList* GetImages() const { return FImages; }
     void SetImages(vcl::TCustomImageList* images);
+    // The parent shows through wherever the tree list would draw its own colour: behind the rows'
+    // cells and tree parts of that colour and beyond the last row and column.
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool transparent);
     // Whether editors take wide text (the kinds registered by SetWideEditorClasses).
     bool GetEnableUnicodeSupport() const { return FEnableUnicodeSupport; }
     void SetEnableUnicodeSupport(bool enable) { FEnableUnicodeSupport = enable; }
@@ -623,6 +653,9 @@ protected:
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, vcl::TPoint mousePos) override;
     void DblClick() override;
+    // With aoDragScroll and aoDragExpand an object dragged over the rows scrolls them near the top
+    // and bottom edges and expands the collapsed node it rests on; then the drag-over event.
+    void DragOver(vcl::TObject* source, int x, int y, vcl::TDragState state, bool& accept) override;
     void Resize() override;
     void WMGetDlgCode(vcl::TMessage& message) override;
     void WMSetFocus(vcl::TMessage& message) override;
@@ -677,6 +710,13 @@ private:
     void LayoutColumns() const;
     int TotalColumnsWidth() const;
     TdxTreeListBand* BandOf(const TdxTreeListColumn* column) const;
+    // The band headers as shown: each run of visible columns of one band, in content coordinates.
+    struct TBandRun {
+        int Band = -1; // -1: columns without a band
+        int Left = 0;
+        int Width = 0;
+    };
+    std::vector<TBandRun> BandRuns() const;
     void SortByColumn(TdxTreeListColumn* column, bool add);
     void MoveColumn(TdxTreeListColumn* column, int position);
 
@@ -688,6 +728,10 @@ private:
                          vcl::TAlignment alignment, TdxSortOrder sorted, vcl::TFont* font);
     void PaintRow(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& rowRect);
     void PaintCell(vcl::TCanvas* canvas, TdxTreeListNode* node, int position, const TRect& cell);
+    void PaintPreview(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& rect);
+    std::u16string PreviewText(TdxTreeListNode* node) const;
+    int PreviewTextLeft(TdxTreeListNode* node) const;
+    int PreviewHeight();
     int PaintTreePart(vcl::TCanvas* canvas, TdxTreeListNode* node, const TRect& cell, TColor background);
     int TreePartWidth(TdxTreeListNode* node) const;
     int NodeIndent(TdxTreeListNode* node) const;
@@ -696,6 +740,10 @@ private:
     int BandHeight();
     int FontHeight(vcl::TFont* font);
     vcl::TFont* ResetCellFont(TColor color);
+    // Fills with a colour; the tree list's own colour is left to the parent's background when
+    // transparent.
+    void FillBackground(os::HDC dc, const TRect& rect, TColor color);
+    bool ShowsParentThrough(TColor color) const { return FTransparent && color == GetColor(); }
 
     // Scroll bars and border (dxTL_Scroll.cpp)
     void UpdateScrollBars();
@@ -712,10 +760,19 @@ private:
     void SelectRange(TdxTreeListNode* from, TdxTreeListNode* to, bool keepOthers);
     void RowsMouseDown(vcl::TMouseButton button, vcl::TShiftState shift, const TdxHitInfo& hit);
     void HeaderMouseDown(vcl::TShiftState shift, const TdxHitInfo& hit, vcl::TPoint point);
+    void BandMouseDown(const TdxHitInfo& hit, vcl::TPoint point);
+    void DragBand(int x);
+    void FinishBandDrag(const TDrag& drag);
     void FinishHeaderDrag(vcl::TPoint point);
     bool SearchText(const std::u16string& text, bool fromNext);
     void ResetSearch() { FSearchText.clear(); }
     void ProcessSearchKey(char16_t& key);
+
+    // Dragging objects over the rows (dxTL_Drag.cpp)
+    void TrackDragScroll(vcl::TPoint point);
+    void TrackDragExpand(vcl::TPoint point);
+    void StopDragTracking();
+    void DragTimer(os::UINT_PTR id);
 
     // Editing (dxTL_Edit.cpp)
     void ParkEditor();
@@ -775,6 +832,11 @@ private:
     TdxTreeListColumn* FPressedColumn = nullptr;
     bool FPressedOnFocusedCell = false;
 
+    // An object dragged over the rows: the way they scroll (-1 up, 1 down, 0 not) and the
+    // collapsed node that expands if the object stays on it.
+    int FDragScrollDirection = 0;
+    TdxTreeListNode* FDragExpandNode = nullptr;
+
     // Editing.
     TdxInplaceEdit* FEditor = nullptr;
     TdxTreeListNode* FEditingNode = nullptr;
@@ -801,6 +863,10 @@ private:
     bool FShowHeader = true;
     bool FShowBands = false;
     int FRowHeight = 0;
+    int FPreviewColumn = -1;
+    int FPreviewLines = 1;
+    int FAutoPreviewLines = 1;
+    bool FPreviewLinesStale = true;
     int FHeaderPanelRowCount = 1;
     int FIndent = 16;
     std::unique_ptr<vcl::TFont> FHeaderFont;
@@ -810,6 +876,7 @@ private:
     bool FAssigningFonts = false;
     vcl::TCustomImageList* FImages = nullptr;
     bool FEnableUnicodeSupport = false;
+    bool FTransparent = false;
 };
 
 // A tree list that makes the editor of each column's own kind.

@@ -98,7 +98,8 @@ void TCustomdxTreeList::CopySelectionPicture() {
     const std::vector<TdxTreeListNode*> nodes = SelectedInTreeOrder(this);
     if (columns.empty() || nodes.empty())
         return;
-    const int rowHeight = GetRowHeightInPixels();
+    // Cells only: a picture of the copied columns has no previews.
+    const int rowHeight = GetCellHeightInPixels();
     std::vector<int> widths;
     int width = 0;
     for (const TdxTreeListColumn* column : columns) {

@@ -37,7 +37,7 @@ void TdxTreeListBand::SetVisible(bool visible) {
     if (visible == FVisible)
         return;
     FVisible = visible;
-    FBands->GetTreeList()->LayoutChanged();
+    FBands->Changed();
 }
 
 void TdxTreeListBand::SetAlignment(TAlignment alignment) {
@@ -48,6 +48,33 @@ void TdxTreeListBand::SetAlignment(TAlignment alignment) {
 }
 
 int TdxTreeListBand::GetIndex() const { return FBands->IndexOf(this); }
+
+void TdxTreeListBand::SetIndex(int index) { FBands->Move(GetIndex(), index); }
+
+void TdxTreeListBand::SetWidth(int width) {
+    TCustomdxTreeList* treeList = FBands->GetTreeList();
+    const int index = GetIndex();
+    std::vector<TdxTreeListColumn*> columns;
+    for (int i = 0; i < treeList->GetVisibleColumnCount(); ++i)
+        if (treeList->GetVisibleColumn(i)->GetBandIndex() == index)
+            columns.push_back(treeList->GetVisibleColumn(i));
+    const int old = GetWidth();
+    if (columns.empty() || old <= 0)
+        return;
+    // Shares of the widths shown before any of them changes; the last column takes what rounding
+    // left over.
+    std::vector<int> shown;
+    for (const TdxTreeListColumn* column : columns)
+        shown.push_back(column->GetDisplayWidth());
+    int left = width;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        TdxTreeListColumn* column = columns[i];
+        int share = i + 1 == columns.size() ? left : static_cast<int>(static_cast<int64_t>(shown[i]) * width / old);
+        share = std::max(share, column->GetMinWidth());
+        column->SetWidth(share);
+        left -= share;
+    }
+}
 
 int TdxTreeListBand::GetWidth() const {
     TCustomdxTreeList* treeList = FBands->GetTreeList();
@@ -60,10 +87,39 @@ int TdxTreeListBand::GetWidth() const {
     return width;
 }
 
+void TdxTreeListBands::Changed() {
+    // Which columns show, and in which order, follows the bands.
+    FTreeList->FColumnLayoutStale = true;
+    FTreeList->LayoutChanged();
+}
+
 TdxTreeListBand* TdxTreeListBands::Add() {
     FItems.push_back(std::make_unique<TdxTreeListBand>(this));
-    FTreeList->LayoutChanged();
+    Changed();
     return FItems.back().get();
+}
+
+void TdxTreeListBands::Move(int from, int to) {
+    if (from < 0 || from >= GetCount())
+        rtl::detail::ListIndexError(from);
+    if (to < 0 || to >= GetCount())
+        rtl::detail::ListIndexError(to);
+    if (from == to)
+        return;
+    std::unique_ptr<TdxTreeListBand> band = std::move(FItems[static_cast<size_t>(from)]);
+    FItems.erase(FItems.begin() + from);
+    FItems.insert(FItems.begin() + to, std::move(band));
+    // The columns keep their band: the indexes between the two places shift by one.
+    for (TdxTreeListColumn* column : FTreeList->FColumns) {
+        int& index = column->FBandIndex;
+        if (index == from)
+            index = to;
+        else if (from < to && index > from && index <= to)
+            --index;
+        else if (to < from && index >= to && index < from)
+            ++index;
+    }
+    Changed();
 }
 
 TdxTreeListBand* TdxTreeListBands::GetItem(int index) const {
@@ -76,12 +132,12 @@ void TdxTreeListBands::Delete(int index) {
     if (index < 0 || index >= GetCount())
         rtl::detail::ListIndexError(index);
     FItems.erase(FItems.begin() + index);
-    FTreeList->LayoutChanged();
+    Changed();
 }
 
 void TdxTreeListBands::Clear() {
     FItems.clear();
-    FTreeList->LayoutChanged();
+    Changed();
 }
 
 int TdxTreeListBands::IndexOf(const TdxTreeListBand* band) const {
@@ -407,6 +463,18 @@ void TCustomdxTreeList::ColumnChanged(TdxTreeListColumn*, bool layout) {
 TdxTreeListBand* TCustomdxTreeList::BandOf(const TdxTreeListColumn* column) const {
     const int index = column->FBandIndex;
     return index >= 0 && index < FBands->GetCount() ? FBands->GetItem(index) : nullptr;
+}
+
+std::vector<TCustomdxTreeList::TBandRun> TCustomdxTreeList::BandRuns() const {
+    EnsureColumnLayout();
+    std::vector<TBandRun> runs;
+    for (const TdxTreeListColumn* column : FVisibleColumns) {
+        const int band = BandOf(column) ? column->FBandIndex : -1;
+        if (runs.empty() || runs.back().Band != band)
+            runs.push_back({band, column->FDisplayLeft, 0});
+        runs.back().Width += column->FDisplayWidth;
+    }
+    return runs;
 }
 
 void TCustomdxTreeList::EnsureColumnLayout() const {

@@ -26,10 +26,9 @@ TRect TCustomdxTreeList::CellRect(TdxTreeListNode* node, int column) {
     const int row = node->GetVisibleIndex();
     if (row < 0)
         return TRect{};
-    const int height = GetRowHeightInPixels();
-    const int top = GetRowsRect().top + (row - FTopRow) * height;
+    const int top = GetRowsRect().top + (row - FTopRow) * GetRowHeightInPixels();
     const int left = item->FDisplayLeft - FLeftCoord;
-    return Rect(left, top, left + item->FDisplayWidth, top + height);
+    return Rect(left, top, left + item->FDisplayWidth, top + GetCellHeightInPixels());
 }
 
 TdxHitInfo TCustomdxTreeList::GetHitInfo(TPoint point) {
@@ -50,9 +49,18 @@ TdxHitInfo TCustomdxTreeList::GetHitInfo(TPoint point) {
     const int bandHeight = BandHeight();
     const int rowsTop = bandHeight + HeaderHeight();
     if (point.y < bandHeight) {
-        hit.Kind = position >= 0 ? TdxHitTest::htBand : TdxHitTest::htNowhere;
-        if (position >= 0)
-            hit.Band = FVisibleColumns[static_cast<size_t>(position)]->FBandIndex;
+        for (const TBandRun& run : BandRuns()) {
+            const int edge = run.Left + run.Width;
+            if (x >= edge - kEdgeGrip && x < edge + kEdgeGrip && run.Band >= 0) {
+                hit.Kind = TdxHitTest::htBandEdge;
+                hit.Band = run.Band;
+                return hit;
+            }
+            if (x >= run.Left && x < edge) {
+                hit.Kind = TdxHitTest::htBand;
+                hit.Band = run.Band;
+            }
+        }
         return hit;
     }
     if (point.y < rowsTop) {
@@ -69,13 +77,18 @@ TdxHitInfo TCustomdxTreeList::GetHitInfo(TPoint point) {
         hit.Kind = position >= 0 ? TdxHitTest::htColumn : TdxHitTest::htNowhere;
         return hit;
     }
-    const int row = FTopRow + (point.y - rowsTop) / GetRowHeightInPixels();
+    const int rowHeight = GetRowHeightInPixels();
+    const int row = FTopRow + (point.y - rowsTop) / rowHeight;
     if (row >= static_cast<int>(FRows.size())) {
         hit.Kind = TdxHitTest::htBelow;
         return hit;
     }
     TdxTreeListNode* node = FRows[static_cast<size_t>(row)];
     hit.Node = node;
+    if ((point.y - rowsTop) % rowHeight >= GetCellHeightInPixels() && x < TotalColumnsWidth()) {
+        hit.Kind = TdxHitTest::htPreview;
+        return hit;
+    }
     if (position < 0) {
         hit.Kind = TdxHitTest::htRight;
         return hit;
@@ -164,6 +177,13 @@ void TCustomdxTreeList::Dispatch(TMessage& message) {
     case os::WM_VSCROLL:
         WMVScroll(message);
         return;
+    case os::WM_TIMER:
+        if (message.WParam == kDragScrollTimer || message.WParam == kDragExpandTimer) {
+            DragTimer(message.WParam);
+            return;
+        }
+        TCustomControl::Dispatch(message);
+        return;
     case os::WM_CANCELMODE:
         FDrag.reset();
         FPressedNode = nullptr;
@@ -186,8 +206,9 @@ void TCustomdxTreeList::WMSetCursor(TMessage& message) {
     TPoint pos;
     os::GetCursorPos(&pos);
     const TdxHitInfo hit = GetHitInfo(ScreenToClient(pos));
-    if (hit.Kind == TdxHitTest::htColumnEdge && FOptions.Contains(aoColumnSizing) &&
-        os::LOWORD(message.LParam) == static_cast<os::WORD>(os::HTCLIENT)) {
+    const bool sizes = (hit.Kind == TdxHitTest::htColumnEdge && FOptions.Contains(aoColumnSizing)) ||
+                       (hit.Kind == TdxHitTest::htBandEdge && FOptionsEx.Contains(aoBandSizing));
+    if (sizes && os::LOWORD(message.LParam) == static_cast<os::WORD>(os::HTCLIENT)) {
         os::SetCursor(CursorHandle(crHSplit));
         message.Result = 1;
         return;
@@ -204,6 +225,9 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
     if (hit.Kind == TdxHitTest::htColumn || hit.Kind == TdxHitTest::htColumnEdge) {
         if (button == mbLeft)
             HeaderMouseDown(shift, hit, Point(x, y));
+    } else if (hit.Kind == TdxHitTest::htBand || hit.Kind == TdxHitTest::htBandEdge) {
+        if (button == mbLeft)
+            BandMouseDown(hit, Point(x, y));
     } else if (hit.Node) {
         RowsMouseDown(button, shift, hit);
     } else if (GetEditing()) {
@@ -282,8 +306,81 @@ void TCustomdxTreeList::HeaderMouseDown(TShiftState shift, const TdxHitInfo& hit
     }
 }
 
+void TCustomdxTreeList::BandMouseDown(const TdxHitInfo& hit, TPoint point) {
+    if (hit.Band < 0 || (GetEditing() && !CommitFromUser()))
+        return;
+    const bool edge = hit.Kind == TdxHitTest::htBandEdge;
+    if (edge ? !FOptionsEx.Contains(aoBandSizing) : !FOptionsEx.Contains(aoBandMoving))
+        return;
+    FDrag = std::make_unique<TDrag>();
+    FDrag->Kind = edge ? TDrag::EKind::BandSize : TDrag::EKind::BandPress;
+    FDrag->Band = hit.Band;
+    FDrag->Start = point;
+    FDrag->StartWidth = FBands->GetItem(hit.Band)->GetWidth();
+    if (edge && FOptions.Contains(aoAutoWidth)) {
+        const std::vector<TBandRun> runs = BandRuns();
+        for (size_t i = 0; i + 1 < runs.size(); ++i)
+            if (runs[i].Band == hit.Band && runs[i + 1].Band >= 0) {
+                FDrag->NextBand = runs[i + 1].Band;
+                FDrag->NextStartWidth = runs[i + 1].Width;
+            }
+    }
+}
+
+void TCustomdxTreeList::DragBand(int x) {
+    if (FDrag->Kind == TDrag::EKind::BandSize) {
+        if (FOptions.Contains(aoAutoWidth)) {
+            // The shares are set in shown pixels, so the other bands give what this one takes.
+            EnsureColumnLayout();
+            for (TdxTreeListColumn* column : FVisibleColumns)
+                column->FWidth = column->FDisplayWidth;
+        }
+        int width = std::max(FDrag->StartWidth + x - FDrag->Start.x, 1);
+        if (FDrag->NextBand < 0) {
+            FBands->GetItem(FDrag->Band)->SetWidth(width);
+            return;
+        }
+        // The two bands keep their sum, so the others keep their shares.
+        const int sum = FDrag->StartWidth + FDrag->NextStartWidth;
+        width = std::min(width, sum - 1);
+        FBands->GetItem(FDrag->Band)->SetWidth(width);
+        FBands->GetItem(FDrag->NextBand)->SetWidth(sum - width);
+        return;
+    }
+    if (FDrag->Kind == TDrag::EKind::BandPress) {
+        if (std::abs(x - FDrag->Start.x) < 4)
+            return;
+        FDrag->Kind = TDrag::EKind::BandMove;
+    }
+    // Before or after the band under the pointer, by the half it is in.
+    FDrag->DropPosition = -1;
+    FDrag->DropX = -1;
+    const int content = std::clamp(x, 0, std::max(GetClientWidth() - 1, 0)) + FLeftCoord;
+    for (const TBandRun& run : BandRuns()) {
+        if (run.Band < 0 || content < run.Left || content >= run.Left + run.Width)
+            continue;
+        const bool after = content > run.Left + run.Width / 2;
+        FDrag->DropPosition = run.Band + (after ? 1 : 0);
+        FDrag->DropX = (after ? run.Left + run.Width : run.Left) - FLeftCoord;
+    }
+    os::RECT bands = Rect(0, 0, GetClientWidth(), BandHeight());
+    os::InvalidateRect(GetWindowHandle(), &bands, os::FALSE);
+}
+
+void TCustomdxTreeList::FinishBandDrag(const TDrag& drag) {
+    os::RECT bands = Rect(0, 0, GetClientWidth(), BandHeight());
+    os::InvalidateRect(GetWindowHandle(), &bands, os::FALSE);
+    if (drag.Kind != TDrag::EKind::BandMove || drag.DropPosition < 0)
+        return;
+    // The place among the bands once the band has left its own.
+    const int to = drag.DropPosition > drag.Band ? drag.DropPosition - 1 : drag.DropPosition;
+    FBands->Move(drag.Band, std::clamp(to, 0, FBands->GetCount() - 1));
+}
+
 void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
-    if (FDrag) {
+    if (FDrag && FDrag->Band >= 0) {
+        DragBand(x);
+    } else if (FDrag) {
         switch (FDrag->Kind) {
         case TDrag::EKind::Size: {
             const int delta = x - FDrag->Start.x;
@@ -329,6 +426,10 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
             os::InvalidateRect(GetWindowHandle(), &header, os::FALSE);
             break;
         }
+        case TDrag::EKind::BandPress: // band headers are dragged in DragBand
+        case TDrag::EKind::BandSize:
+        case TDrag::EKind::BandMove:
+            break;
         }
     }
     TCustomControl::MouseMove(shift, x, y);
@@ -336,6 +437,10 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
 
 void TCustomdxTreeList::FinishHeaderDrag(TPoint point) {
     std::unique_ptr<TDrag> drag = std::move(FDrag);
+    if (drag->Band >= 0) {
+        FinishBandDrag(*drag);
+        return;
+    }
     os::RECT header = GetHeaderRect();
     os::InvalidateRect(GetWindowHandle(), &header, os::FALSE);
     switch (drag->Kind) {
@@ -344,6 +449,9 @@ void TCustomdxTreeList::FinishHeaderDrag(TPoint point) {
             SortByColumn(drag->Column, drag->Shift.Contains(ssShift) && FOptionsEx.Contains(aoMultiSort));
         break;
     case TDrag::EKind::Size:
+    case TDrag::EKind::BandPress: // band headers end in FinishBandDrag
+    case TDrag::EKind::BandSize:
+    case TDrag::EKind::BandMove:
         break;
     case TDrag::EKind::Move: {
         if (drag->DropPosition < 0)

@@ -13,6 +13,13 @@ constexpr os::UINT WM_DXLAYOUT = os::WM_USER + 0x5A0;
 // An editor lost the focus: the edit ends unless the focus stayed with the tree list.
 constexpr os::UINT WM_DXEDITOREXIT = os::WM_USER + 0x5A1;
 
+// Timers of an object dragged over the rows: scrolling by a line each tick near an edge, and
+// expanding the collapsed node it has rested on for the delay.
+constexpr os::UINT_PTR kDragScrollTimer = 0x5A2;
+constexpr os::UINT_PTR kDragExpandTimer = 0x5A3;
+constexpr os::UINT kDragScrollInterval = 100;
+constexpr os::UINT kDragExpandDelay = 800;
+
 // Scroll requests (the low word of WM_HSCROLL and WM_VSCROLL).
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
@@ -26,7 +33,7 @@ constexpr uint32_t kSearchPause = 1500;
 
 // A press on a header and what it becomes: a click, the sizing of a column or its move.
 struct TCustomdxTreeList::TDrag {
-    enum class EKind : uint8_t { Press, Size, Move };
+    enum class EKind : uint8_t { Press, Size, Move, BandPress, BandSize, BandMove };
     EKind Kind = EKind::Press;
     TdxTreeListColumn* Column = nullptr;
     vcl::TPoint Start;
@@ -39,6 +46,10 @@ struct TCustomdxTreeList::TDrag {
     int DropX = -1;
     int DropPosition = -1;
     int DropBand = -1;
+    // A band's header: the band pressed, and with aoAutoWidth the next band, which gives or takes
+    // what the sized one takes or gives.
+    int Band = -1;
+    int NextBand = -1;
 };
 
 // An update of a tree list for the length of a scope.

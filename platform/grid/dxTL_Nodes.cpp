@@ -320,6 +320,11 @@ void TCustomdxTreeList::ForgetNode(TdxTreeListNode* node) {
         FPressedNode = nullptr;
     if (FEditingNode == node)
         FEditingNode = nullptr;
+    if (FDragExpandNode == node) {
+        FDragExpandNode = nullptr;
+        if (HandleAllocated())
+            os::KillTimer(GetWindowHandle(), kDragExpandTimer);
+    }
 }
 
 void TCustomdxTreeList::ClearNodes() {
@@ -344,6 +349,12 @@ void TCustomdxTreeList::StructureChanged() {
 }
 
 void TCustomdxTreeList::NodeChanged(TdxTreeListNode* node) {
+    // A changed preview may need other lines, and every row follows.
+    if (FPreviewColumn >= 0 && FOptionsEx.Contains(aoAutoCalcPreviewLines)) {
+        LayoutChanged();
+        if (!(FOptionsEx.Contains(aoAutoSortRefresh) && HasSortColumns()))
+            return;
+    }
     if (FOptionsEx.Contains(aoAutoSortRefresh) && HasSortColumns()) {
         FSortPending = true;
         FIndexesStale = true;

@@ -5,6 +5,8 @@
 
 #include "grid/dxTL_Internal.h"
 
+#include "vcl/Themes.h"
+
 #include "os/Painting.h"
 #include "os/text/Text.h"
 
@@ -95,6 +97,11 @@ int TCustomdxTreeList::TreePartWidth(TdxTreeListNode* node) const {
     return width;
 }
 
+void TCustomdxTreeList::FillBackground(os::HDC dc, const TRect& rect, TColor color) {
+    if (!ShowsParentThrough(color))
+        Fill(dc, rect, color);
+}
+
 // ---- The whole control ---------------------------------------------------------------------------------------------
 
 void TCustomdxTreeList::Paint() {
@@ -116,6 +123,8 @@ void TCustomdxTreeList::Paint() {
 void TCustomdxTreeList::PaintTo(TCanvas* canvas, const TRect& clip) {
     EnsureIndexes();
     EnsureColumnLayout();
+    if (FTransparent && HandleAllocated())
+        ThemeServices().DrawParentBackground(GetWindowHandle(), canvas->GetHandle(), nullptr, false, &clip);
     if (BandHeight() > 0)
         PaintBands(canvas);
     if (HeaderHeight() > 0)
@@ -128,7 +137,7 @@ void TCustomdxTreeList::PaintTo(TCanvas* canvas, const TRect& clip) {
         if (!RectIsEmpty(IntersectRects(rowRect, clip)))
             PaintRow(canvas, FRows[static_cast<size_t>(row)], rowRect);
     }
-    Fill(canvas->GetHandle(), Rect(rows.left, std::max<int>(top, rows.top), rows.right, rows.bottom), GetColor());
+    FillBackground(canvas->GetHandle(), Rect(rows.left, std::max<int>(top, rows.top), rows.right, rows.bottom), GetColor());
     AfterPaint(canvas);
 }
 
@@ -160,13 +169,27 @@ void TCustomdxTreeList::PaintHeaderCell(TCanvas* canvas, const TRect& rect, cons
     os::SelectObject(dc, font->GetHandle());
     os::SetTextColor(dc, ColorToRGB(font->GetColor() == clWindowText ? clBtnText : font->GetColor()));
     os::SetBkMode(dc, os::TRANSPARENT);
-    os::UINT flags = os::DT_SINGLELINE | os::DT_VCENTER | os::DT_END_ELLIPSIS | os::DT_NOPREFIX;
+    os::UINT flags = os::DT_END_ELLIPSIS | os::DT_NOPREFIX;
     if (alignment == taRightJustify)
         flags |= os::DT_RIGHT;
     else if (alignment == taCenter)
         flags |= os::DT_CENTER;
     const std::u16string wide = rtl::Utf8ToUtf16(caption);
-    os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags);
+    const int lineHeight = FontHeight(font);
+    // A header row is a line of text and its margins.
+    const int rows = RectHeight(rect) / std::max(lineHeight + 6, 1);
+    if (rows < 2) {
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags | os::DT_SINGLELINE | os::DT_VCENTER);
+    } else {
+        // A header of several rows wraps its caption at words onto them, the block centred.
+        os::RECT measured = text;
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &measured, flags | os::DT_WORDBREAK | os::DT_CALCRECT);
+        const int lines = std::min(rows, std::max(1, RectHeight(measured) / std::max(lineHeight, 1)));
+        text.top += (RectHeight(text) - lines * lineHeight) / 2;
+        text.bottom = text.top + lines * lineHeight;
+        os::IntersectClipRect(dc, text.left, text.top, text.right, text.bottom);
+        os::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, flags | os::DT_WORDBREAK);
+    }
     os::RestoreDC(dc, saved);
 }
 
@@ -174,22 +197,18 @@ void TCustomdxTreeList::PaintBands(TCanvas* canvas) {
     const int height = BandHeight();
     const int width = GetClientWidth();
     int x = -FLeftCoord;
-    size_t i = 0;
-    while (i < FVisibleColumns.size()) {
-        // A run of columns of one band takes one band cell.
-        TdxTreeListBand* band = BandOf(FVisibleColumns[i]);
-        int runWidth = 0;
-        size_t j = i;
-        while (j < FVisibleColumns.size() && BandOf(FVisibleColumns[j]) == band)
-            runWidth += FVisibleColumns[j++]->FDisplayWidth;
-        const TRect cell = Rect(x, 0, x + runWidth, height);
-        PaintHeaderCell(canvas, cell, band ? band->GetCaption() : std::string(), band ? band->GetAlignment() : taCenter,
-                        TdxSortOrder::soNone, FBandFont.get());
-        x += runWidth;
-        i = j;
+    for (const TBandRun& run : BandRuns()) {
+        const TdxTreeListBand* band = run.Band >= 0 ? FBands->GetItem(run.Band) : nullptr;
+        x = run.Left - FLeftCoord;
+        PaintHeaderCell(canvas, Rect(x, 0, x + run.Width, height), band ? band->GetCaption() : std::string(),
+                        band ? band->GetAlignment() : taCenter, TdxSortOrder::soNone, FBandFont.get());
+        x += run.Width;
     }
     if (x < width)
         PaintHeaderCell(canvas, Rect(x, 0, width, height), {}, taLeftJustify, TdxSortOrder::soNone, FBandFont.get());
+    // While a band header is dragged to another place, a bar marks where it would go.
+    if (FDrag && FDrag->Kind == TDrag::EKind::BandMove && FDrag->DropX >= 0)
+        Fill(canvas->GetHandle(), Rect(FDrag->DropX - 1, 0, FDrag->DropX + 1, height), clHighlight);
 }
 
 void TCustomdxTreeList::PaintHeaders(TCanvas* canvas) {
@@ -213,21 +232,24 @@ void TCustomdxTreeList::PaintHeaders(TCanvas* canvas) {
 
 void TCustomdxTreeList::PaintRow(TCanvas* canvas, TdxTreeListNode* node, const TRect& rowRect) {
     os::HDC dc = canvas->GetHandle();
+    const int cellsBottom = rowRect.top + GetCellHeightInPixels();
     int x = -FLeftCoord;
     for (size_t i = 0; i < FVisibleColumns.size(); ++i) {
-        const TRect cell = Rect(x, rowRect.top, x + FVisibleColumns[i]->FDisplayWidth, rowRect.bottom);
+        const TRect cell = Rect(x, rowRect.top, x + FVisibleColumns[i]->FDisplayWidth, cellsBottom);
         x = cell.right;
         if (cell.right <= 0 || cell.left >= rowRect.right)
             continue;
         PaintCell(canvas, node, static_cast<int>(i), cell);
     }
+    if (cellsBottom < rowRect.bottom)
+        PaintPreview(canvas, node, Rect(-FLeftCoord, cellsBottom, x, rowRect.bottom));
     if (x < rowRect.right)
-        Fill(dc, Rect(std::max(x, 0), rowRect.top, rowRect.right, rowRect.bottom), GetColor());
+        FillBackground(dc, Rect(std::max(x, 0), rowRect.top, rowRect.right, rowRect.bottom), GetColor());
     if (!Focused() || node != FFocusedNode || GetEditing())
         return;
     os::RECT frame;
     if (FOptions.Contains(aoRowSelect) || GetFocusedColumn() < 0)
-        frame = Rect(-FLeftCoord, rowRect.top, std::min<int>(x, rowRect.right), rowRect.bottom);
+        frame = Rect(-FLeftCoord, rowRect.top, std::min<int>(x, rowRect.right), cellsBottom);
     else
         frame = CellRect(node, GetFocusedColumn());
     if (FShowGrid) {
@@ -241,11 +263,37 @@ void TCustomdxTreeList::PaintRow(TCanvas* canvas, TdxTreeListNode* node, const T
     }
 }
 
+// The preview spans the columns under the cells, in the grey of secondary text, its words wrapped.
+void TCustomdxTreeList::PaintPreview(TCanvas* canvas, TdxTreeListNode* node, const TRect& rect) {
+    if (RectIsEmpty(rect))
+        return;
+    os::HDC dc = canvas->GetHandle();
+    const TColor background = node->FSelected ? clHighlight : GetColor();
+    FillBackground(dc, rect, background);
+    TRect content = rect;
+    if (FShowGrid) {
+        content.bottom -= 1;
+        HorizontalLine(dc, rect.left, rect.right, rect.bottom - 1, FGridLineColor);
+    }
+    const std::u16string text = PreviewText(node);
+    if (text.empty())
+        return;
+    os::RECT textRect = Rect(rect.left + PreviewTextLeft(node), content.top + 1, rect.right - 4, content.bottom);
+    const int saved = os::SaveDC(dc);
+    os::IntersectClipRect(dc, content.left, content.top, content.right, content.bottom);
+    os::SelectObject(dc, GetFont()->GetHandle());
+    os::SetTextColor(dc, ColorToRGB(node->FSelected ? clHighlightText : clGrayText));
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  os::DT_WORDBREAK | os::DT_NOPREFIX | os::DT_END_ELLIPSIS);
+    os::RestoreDC(dc, saved);
+}
+
 int TCustomdxTreeList::PaintTreePart(TCanvas* canvas, TdxTreeListNode* node, const TRect& cell, TColor background) {
     os::HDC dc = canvas->GetHandle();
     const int levels = node->GetLevel() + (FShowRoot ? 1 : 0);
     const int indentEnd = cell.left + levels * FIndent;
-    Fill(dc, Rect(cell.left, cell.top, std::min<int>(indentEnd, cell.right), cell.bottom), background);
+    FillBackground(dc, Rect(cell.left, cell.top, std::min<int>(indentEnd, cell.right), cell.bottom), background);
     const int midY = cell.top + RectHeight(cell) / 2;
     if (FShowLines && levels > 0) {
         // Lines of the parents that have siblings below, then the node's own branch.
@@ -277,7 +325,7 @@ int TCustomdxTreeList::PaintTreePart(TCanvas* canvas, TdxTreeListNode* node, con
     const int image = selectedLook && node->FSelectedIndex >= 0 ? node->FSelectedIndex : node->FImageIndex;
     if (FImages && (image >= 0 || node->FImageIndex >= 0)) {
         const int width = FImages->GetWidth() + 2;
-        Fill(dc, Rect(textLeft, cell.top, std::min<int>(textLeft + width, cell.right), cell.bottom), background);
+        FillBackground(dc, Rect(textLeft, cell.top, std::min<int>(textLeft + width, cell.right), cell.bottom), background);
         if (image >= 0)
             FImages->Draw(canvas, textLeft + 1, cell.top + (RectHeight(cell) - FImages->GetHeight()) / 2, image,
                           GetEnabled());
@@ -323,10 +371,11 @@ void TCustomdxTreeList::PaintCell(TCanvas* canvas, TdxTreeListNode* node, int po
     record.Alignment = params.Alignment;
     record.Layout = tlCenter;
     record.LeftOffset = 1;
+    record.NoFill = ShowsParentThrough(params.Color);
     column->PrepareDrawRecord(node, record);
     const bool editing = GetEditing() && node == FEditingNode && column == FEditingColumn;
     if (!column->DrawCell(dc, params.Rect, node, editing, record))
-        Fill(dc, params.Rect, params.Color);
+        FillBackground(dc, params.Rect, params.Color);
 }
 
 } // namespace grid

@@ -41,7 +41,50 @@ int TCustomdxTreeList::HeaderHeight() {
     return FHeaderPanelRowCount * (FontHeight(FHeaderFont.get()) + 6);
 }
 
-int TCustomdxTreeList::GetRowHeightInPixels() {
+int TCustomdxTreeList::GetRowHeightInPixels() { return GetCellHeightInPixels() + PreviewHeight(); }
+
+int TCustomdxTreeList::PreviewHeight() {
+    const int lines = GetPreviewLineCount();
+    return lines > 0 ? lines * FontHeight(GetFont()) + 2 : 0;
+}
+
+std::u16string TCustomdxTreeList::PreviewText(TdxTreeListNode* node) const {
+    return rtl::Utf8ToUtf16(node->GetStrings(FPreviewColumn));
+}
+
+// From the columns' left edge: the node's tree indent and a margin.
+int TCustomdxTreeList::PreviewTextLeft(TdxTreeListNode* node) const { return NodeIndent(node) + 4; }
+
+int TCustomdxTreeList::GetPreviewLineCount() {
+    if (FPreviewColumn < 0)
+        return 0;
+    if (!FOptionsEx.Contains(aoAutoCalcPreviewLines))
+        return FPreviewLines;
+    if (!FPreviewLinesStale)
+        return FAutoPreviewLines;
+    EnsureIndexes();
+    EnsureColumnLayout();
+    const int lineHeight = std::max(1, FontHeight(GetFont()));
+    const int columnsWidth = TotalColumnsWidth();
+    os::HDC dc = os::CreateCompatibleDC(nullptr);
+    os::SelectObject(dc, GetFont()->GetHandle());
+    int lines = 1;
+    for (TdxTreeListNode* node : FRows) {
+        const std::u16string text = PreviewText(node);
+        if (text.empty())
+            continue;
+        os::RECT r = Rect(0, 0, std::max(1, columnsWidth - PreviewTextLeft(node) - 4), 0);
+        os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                      os::DT_CALCRECT | os::DT_WORDBREAK | os::DT_NOPREFIX);
+        lines = std::max(lines, (RectHeight(r) + lineHeight - 1) / lineHeight);
+    }
+    os::DeleteDC(dc);
+    FAutoPreviewLines = lines;
+    FPreviewLinesStale = false;
+    return lines;
+}
+
+int TCustomdxTreeList::GetCellHeightInPixels() {
     if (FRowHeight > 0)
         return FRowHeight;
     int height = FontHeight(GetFont()) + 4;
@@ -234,38 +277,6 @@ namespace {
 
 int BarThickness(bool vertical) { return os::GetSystemMetrics(vertical ? os::SM_CXVSCROLL : os::SM_CYHSCROLL); }
 
-struct TBarParts {
-    TRect First;  // up or left arrow
-    TRect Second; // down or right arrow
-    TRect Track;
-    TRect Thumb;
-};
-
-TBarParts PartsOf(const TRect& bar, bool vertical, int range, int page, int position) {
-    TBarParts parts;
-    const int thickness = vertical ? RectWidth(bar) : RectHeight(bar);
-    const int length = vertical ? RectHeight(bar) : RectWidth(bar);
-    const int arrow = std::min(thickness, length / 2);
-    const int track = std::max(0, length - 2 * arrow);
-    const int thumb =
-        range > 0 ? std::clamp(static_cast<int>(static_cast<int64_t>(track) * page / std::max(range, 1)), std::min(8, track), track)
-                  : track;
-    const int maxPos = std::max(1, range - page);
-    const int offset = arrow + static_cast<int>(static_cast<int64_t>(track - thumb) * std::clamp(position, 0, maxPos) / maxPos);
-    if (vertical) {
-        parts.First = Rect(bar.left, bar.top, bar.right, bar.top + arrow);
-        parts.Second = Rect(bar.left, bar.bottom - arrow, bar.right, bar.bottom);
-        parts.Track = Rect(bar.left, bar.top + arrow, bar.right, bar.bottom - arrow);
-        parts.Thumb = Rect(bar.left, bar.top + offset, bar.right, bar.top + offset + thumb);
-    } else {
-        parts.First = Rect(bar.left, bar.top, bar.left + arrow, bar.bottom);
-        parts.Second = Rect(bar.right - arrow, bar.top, bar.right, bar.bottom);
-        parts.Track = Rect(bar.left + arrow, bar.top, bar.right - arrow, bar.bottom);
-        parts.Thumb = Rect(bar.left + offset, bar.top, bar.left + offset + thumb, bar.bottom);
-    }
-    return parts;
-}
-
 } // namespace
 
 void TCustomdxTreeList::UpdateScrollBars() {
@@ -331,23 +342,13 @@ void TCustomdxTreeList::PaintNonClient() {
         const TRect bar = ScrollBarRect(vertical);
         if (RectIsEmpty(bar))
             continue;
-        const TBarParts parts = vertical ? PartsOf(bar, true, GetRowCount(), GetPageRowCount(), FTopRow)
-                                         : PartsOf(bar, false, TotalColumnsWidth(), GetClientWidth(), FLeftCoord);
-        os::FillRect(dc, &parts.Track, os::GetSysColorBrush(os::COLOR_SCROLLBAR));
-        os::RECT first = parts.First;
-        os::RECT second = parts.Second;
-        os::DrawFrameControl(dc, &first, os::DFC_SCROLL, vertical ? os::DFCS_SCROLLUP : os::DFCS_SCROLLLEFT);
-        os::DrawFrameControl(dc, &second, os::DFC_SCROLL, vertical ? os::DFCS_SCROLLDOWN : os::DFCS_SCROLLRIGHT);
-        os::RECT thumb = parts.Thumb;
-        if (!RectIsEmpty(thumb))
-            os::DrawFrameControl(dc, &thumb, os::DFC_BUTTON, os::DFCS_BUTTONPUSH);
+        DrawFrameScrollBar(dc,
+                           vertical ? FrameScrollBarParts(bar, true, GetRowCount(), GetPageRowCount(), FTopRow)
+                                    : FrameScrollBarParts(bar, false, TotalColumnsWidth(), GetClientWidth(), FLeftCoord),
+                           vertical);
     }
-    if (FVertBarShown && FHorzBarShown) {
-        const TRect v = ScrollBarRect(true);
-        const TRect h = ScrollBarRect(false);
-        const TRect corner = Rect(v.left, h.top, v.right, h.bottom);
-        os::FillRect(dc, &corner, os::GetSysColorBrush(os::COLOR_BTNFACE));
-    }
+    if (FVertBarShown && FHorzBarShown)
+        DrawFrameScrollBarCorner(dc, ScrollBarRect(true), ScrollBarRect(false));
     os::ReleaseDC(GetWindowHandle(), dc);
 }
 
@@ -355,63 +356,26 @@ void TCustomdxTreeList::TrackScrollBar(bool vertical, TPoint screen) {
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);
     const TPoint p = Point(screen.x - window.left, screen.y - window.top);
-    const TRect bar = ScrollBarRect(vertical);
     const int range = vertical ? GetRowCount() : TotalColumnsWidth();
     const int page = vertical ? GetPageRowCount() : GetClientWidth();
-    const TBarParts parts = PartsOf(bar, vertical, range, page, vertical ? FTopRow : FLeftCoord);
-    if (PointInRect(parts.First, p)) {
-        ScrollCommand(vertical, SB_LINEUP, 0);
-        return;
+    const TFrameScrollBarParts parts =
+        FrameScrollBarParts(ScrollBarRect(vertical), vertical, range, page, vertical ? FTopRow : FLeftCoord);
+    switch (HitFrameScrollBar(parts, vertical, p)) {
+    case TFrameScrollBarHit::LineUp: ScrollCommand(vertical, SB_LINEUP, 0); break;
+    case TFrameScrollBarHit::LineDown: ScrollCommand(vertical, SB_LINEDOWN, 0); break;
+    case TFrameScrollBarHit::PageUp: ScrollCommand(vertical, SB_PAGEUP, 0); break;
+    case TFrameScrollBarHit::PageDown: ScrollCommand(vertical, SB_PAGEDOWN, 0); break;
+    case TFrameScrollBarHit::Thumb:
+        // The rows and columns follow the thumb until the button is released.
+        TrackFrameScrollThumb(GetWindowHandle(), parts, vertical, screen, vertical ? FTopRow : FLeftCoord,
+                              vertical ? MaxTopRow() : MaxLeftCoord(), [&](int position, bool) {
+                                  if (vertical)
+                                      SetTopRow(position);
+                                  else
+                                      SetLeftCoord(position);
+                              });
+        break;
     }
-    if (PointInRect(parts.Second, p)) {
-        ScrollCommand(vertical, SB_LINEDOWN, 0);
-        return;
-    }
-    if (!PointInRect(parts.Thumb, p)) {
-        const int along = vertical ? p.y : p.x;
-        ScrollCommand(vertical, along < (vertical ? parts.Thumb.top : parts.Thumb.left) ? SB_PAGEUP : SB_PAGEDOWN, 0);
-        return;
-    }
-    // The thumb follows the pointer until the button is released.
-    const int start = vertical ? screen.y : screen.x;
-    const int startPos = vertical ? FTopRow : FLeftCoord;
-    const int room = std::max(1, (vertical ? RectHeight(parts.Track) - RectHeight(parts.Thumb)
-                                           : RectWidth(parts.Track) - RectWidth(parts.Thumb)));
-    const int maxPos = vertical ? MaxTopRow() : MaxLeftCoord();
-    os::SetCapture(GetWindowHandle());
-    for (;;) {
-        os::MSG m;
-        if (!os::PeekMessage(&m, nullptr, 0, 0, os::PM_REMOVE)) {
-            if (!os::WaitMessage())
-                break;
-            continue;
-        }
-        if (m.message == os::WM_QUIT) {
-            os::PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        if (m.message == os::WM_MOUSEMOVE || m.message == os::WM_LBUTTONUP) {
-            TPoint now;
-            os::GetCursorPos(&now);
-            const int moved = (vertical ? now.y : now.x) - start;
-            const int position = std::clamp(startPos + static_cast<int>(static_cast<int64_t>(moved) * maxPos / room), 0, maxPos);
-            if (vertical)
-                SetTopRow(position);
-            else
-                SetLeftCoord(position);
-            if (m.message == os::WM_LBUTTONUP)
-                break;
-            continue;
-        }
-        if (m.message == os::WM_KEYDOWN && m.wParam == os::VK_ESCAPE)
-            break;
-        os::TranslateMessage(&m);
-        os::DispatchMessage(&m);
-        if (os::GetCapture() != GetWindowHandle())
-            break;
-    }
-    if (os::GetCapture() == GetWindowHandle())
-        os::ReleaseCapture();
 }
 
 } // namespace grid

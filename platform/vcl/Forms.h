@@ -60,6 +60,33 @@ private:
     bool FShown = false;
 };
 
+// ---- Scroll bars drawn in a window's frame (what scrolling controls share) ----------------------------------
+
+// The parts of a scroll bar of the given length along range (content), page (shown) and
+// position; in the bar's coordinates.
+struct TFrameScrollBarParts {
+    TRect First;  // arrow up or left
+    TRect Second; // arrow down or right
+    TRect Track;
+    TRect Thumb;
+};
+TFrameScrollBarParts FrameScrollBarParts(const TRect& bar, bool vertical, int range, int page, int position);
+// Draws the track, the two arrows and the thumb.
+void DrawFrameScrollBar(os::HDC dc, const TFrameScrollBarParts& parts, bool vertical);
+// Fills the corner between a vertical and a horizontal bar.
+void DrawFrameScrollBarCorner(os::HDC dc, const TRect& vertical, const TRect& horizontal);
+
+// What a press on a point of a bar asks for.
+enum class TFrameScrollBarHit : uint8_t { LineUp, LineDown, PageUp, PageDown, Thumb };
+TFrameScrollBarHit HitFrameScrollBar(const TFrameScrollBarParts& parts, bool vertical, TPoint point);
+
+// Follows the thumb of a bar pressed at screen point `start` until the button is released, Escape
+// is pressed or the window loses the capture: each move reports the position from startPos the
+// pointer's way takes it to (0..maxPos), and the release reports the last one with released set.
+// Other messages are dispatched meanwhile; a quit message is posted again.
+void TrackFrameScrollThumb(os::HWND window, const TFrameScrollBarParts& parts, bool vertical, TPoint start,
+                           int startPos, int maxPos, const std::function<void(int position, bool released)>& moved);
+
 // A windowed container whose content may be larger than its client area: scroll bars in the
 // frame (drawn by the control), AutoScroll computes the ranges from the children.
 class TScrollingWinControl : public TWinControl {

@@ -17,8 +17,6 @@ namespace {
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 
-int ArrowSize(int thickness) { return thickness; }
-
 } // namespace
 
 // ---- Moving the content ----------------------------------------------------------------------------------
@@ -279,24 +277,21 @@ TRect TScrollingWinControl::BarRect(TScrollBarKind kind) {
     return Rect(client.left, client.bottom, client.right, client.bottom + FHorzScrollBar->GetThickness());
 }
 
-namespace {
+// ---- Frame scroll bars ---------------------------------------------------------------------------------
 
-struct TBarParts {
-    TRect First;  // arrow up or left
-    TRect Second; // arrow down or right
-    TRect Thumb;
-    TRect Track;
-};
-
-TBarParts PartsOf(const TRect& bar, bool vertical, int range, int page, int position) {
-    TBarParts parts;
+TFrameScrollBarParts FrameScrollBarParts(const TRect& bar, bool vertical, int range, int page, int position) {
+    TFrameScrollBarParts parts;
     const int thickness = vertical ? RectWidth(bar) : RectHeight(bar);
     const int length = vertical ? RectHeight(bar) : RectWidth(bar);
-    const int arrow = std::min(ArrowSize(thickness), length / 2);
+    // The arrows are square, and share a bar too short for two.
+    const int arrow = std::min(thickness, length / 2);
     const int track = std::max(0, length - 2 * arrow);
-    const int thumb = range > 0 ? std::clamp(track * page / std::max(range, 1), std::min(8, track), track) : track;
+    const int thumb = range > 0 ? std::clamp(static_cast<int>(static_cast<int64_t>(track) * page / std::max(range, 1)),
+                                             std::min(8, track), track)
+                                : track;
     const int maxPos = std::max(1, range - page);
-    const int offset = arrow + (track - thumb) * std::clamp(position, 0, maxPos) / maxPos;
+    const int offset =
+        arrow + static_cast<int>(static_cast<int64_t>(track - thumb) * std::clamp(position, 0, maxPos) / maxPos);
     if (vertical) {
         parts.First = Rect(bar.left, bar.top, bar.right, bar.top + arrow);
         parts.Second = Rect(bar.left, bar.bottom - arrow, bar.right, bar.bottom);
@@ -311,17 +306,7 @@ TBarParts PartsOf(const TRect& bar, bool vertical, int range, int page, int posi
     return parts;
 }
 
-} // namespace
-
-void TScrollingWinControl::DrawBar(os::HDC dc, TScrollBarKind kind) {
-    const TRect bar = BarRect(kind);
-    if (RectIsEmpty(bar))
-        return;
-    const bool vertical = kind == TScrollBarKind::sbVertical;
-    TControlScrollBar* scroll = vertical ? FVertScrollBar.get() : FHorzScrollBar.get();
-    const TRect client = GetClientRect();
-    const TBarParts parts = PartsOf(bar, vertical, scroll->FRange, vertical ? RectHeight(client) : RectWidth(client),
-                                    scroll->FPosition);
+void DrawFrameScrollBar(os::HDC dc, const TFrameScrollBarParts& parts, bool vertical) {
     os::FillRect(dc, &parts.Track, os::GetSysColorBrush(os::COLOR_SCROLLBAR));
     os::RECT first = parts.First;
     os::RECT second = parts.Second;
@@ -332,6 +317,78 @@ void TScrollingWinControl::DrawBar(os::HDC dc, TScrollBarKind kind) {
         os::DrawFrameControl(dc, &thumb, os::DFC_BUTTON, os::DFCS_BUTTONPUSH);
 }
 
+void DrawFrameScrollBarCorner(os::HDC dc, const TRect& vertical, const TRect& horizontal) {
+    const TRect corner = Rect(vertical.left, horizontal.top, vertical.right, horizontal.bottom);
+    os::FillRect(dc, &corner, os::GetSysColorBrush(os::COLOR_BTNFACE));
+}
+
+TFrameScrollBarHit HitFrameScrollBar(const TFrameScrollBarParts& parts, bool vertical, TPoint point) {
+    if (PointInRect(parts.First, point))
+        return TFrameScrollBarHit::LineUp;
+    if (PointInRect(parts.Second, point))
+        return TFrameScrollBarHit::LineDown;
+    if (PointInRect(parts.Thumb, point))
+        return TFrameScrollBarHit::Thumb;
+    const int along = vertical ? point.y : point.x;
+    return along < (vertical ? parts.Thumb.top : parts.Thumb.left) ? TFrameScrollBarHit::PageUp
+                                                                    : TFrameScrollBarHit::PageDown;
+}
+
+void TrackFrameScrollThumb(os::HWND window, const TFrameScrollBarParts& parts, bool vertical, TPoint start,
+                           int startPos, int maxPos, const std::function<void(int position, bool released)>& moved) {
+    const int from = vertical ? start.y : start.x;
+    const int room = std::max(1, vertical ? RectHeight(parts.Track) - RectHeight(parts.Thumb)
+                                          : RectWidth(parts.Track) - RectWidth(parts.Thumb));
+    os::SetCapture(window);
+    for (;;) {
+        os::MSG m;
+        if (!os::PeekMessage(&m, nullptr, 0, 0, os::PM_REMOVE)) {
+            if (!os::WaitMessage())
+                break;
+            continue;
+        }
+        if (m.message == os::WM_QUIT) {
+            os::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == os::WM_MOUSEMOVE || m.message == os::WM_LBUTTONUP) {
+            TPoint now;
+            os::GetCursorPos(&now);
+            const int way = (vertical ? now.y : now.x) - from;
+            const int position =
+                std::clamp(startPos + static_cast<int>(static_cast<int64_t>(way) * maxPos / room), 0, maxPos);
+            const bool released = m.message == os::WM_LBUTTONUP;
+            moved(position, released);
+            if (released)
+                break;
+            continue;
+        }
+        if (m.message == os::WM_KEYDOWN && m.wParam == os::VK_ESCAPE)
+            break;
+        os::TranslateMessage(&m);
+        os::DispatchMessage(&m);
+        if (os::GetCapture() != window)
+            break;
+    }
+    if (os::GetCapture() == window)
+        os::ReleaseCapture();
+}
+
+// ---- The bars of a scrolling container -------------------------------------------------------------------
+
+void TScrollingWinControl::DrawBar(os::HDC dc, TScrollBarKind kind) {
+    const TRect bar = BarRect(kind);
+    if (RectIsEmpty(bar))
+        return;
+    const bool vertical = kind == TScrollBarKind::sbVertical;
+    TControlScrollBar* scroll = vertical ? FVertScrollBar.get() : FHorzScrollBar.get();
+    const TRect client = GetClientRect();
+    DrawFrameScrollBar(dc,
+                       FrameScrollBarParts(bar, vertical, scroll->FRange,
+                                           vertical ? RectHeight(client) : RectWidth(client), scroll->FPosition),
+                       vertical);
+}
+
 void TScrollingWinControl::WMNCPaint(TMessage& message) {
     DefaultHandler(message);
     if (!FHorzScrollBar->FShown && !FVertScrollBar->FShown)
@@ -339,12 +396,8 @@ void TScrollingWinControl::WMNCPaint(TMessage& message) {
     os::HDC dc = os::GetWindowDC(GetWindowHandle());
     DrawBar(dc, TScrollBarKind::sbVertical);
     DrawBar(dc, TScrollBarKind::sbHorizontal);
-    if (FHorzScrollBar->FShown && FVertScrollBar->FShown) {
-        const TRect v = BarRect(TScrollBarKind::sbVertical);
-        const TRect h = BarRect(TScrollBarKind::sbHorizontal);
-        const TRect corner = Rect(v.left, h.top, v.right, h.bottom);
-        os::FillRect(dc, &corner, os::GetSysColorBrush(os::COLOR_BTNFACE));
-    }
+    if (FHorzScrollBar->FShown && FVertScrollBar->FShown)
+        DrawFrameScrollBarCorner(dc, BarRect(TScrollBarKind::sbVertical), BarRect(TScrollBarKind::sbHorizontal));
     os::ReleaseDC(GetWindowHandle(), dc);
 }
 
@@ -377,63 +430,26 @@ void TScrollingWinControl::TrackBar(TScrollBarKind kind, TPoint screen) {
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);
     const TPoint p = Point(screen.x - window.left, screen.y - window.top);
-    const TRect bar = BarRect(kind);
     const TRect client = GetClientRect();
     const int page = vertical ? RectHeight(client) : RectWidth(client);
-    const TBarParts parts = PartsOf(bar, vertical, scroll->FRange, page, scroll->FPosition);
+    const TFrameScrollBarParts parts = FrameScrollBarParts(BarRect(kind), vertical, scroll->FRange, page, scroll->FPosition);
     const os::UINT msg = vertical ? os::WM_VSCROLL : os::WM_HSCROLL;
     auto send = [&](int code, int thumb) {
         Perform(msg, os::MAKELPARAM(static_cast<os::WORD>(code), static_cast<os::WORD>(thumb)), 0);
     };
-    if (PointInRect(parts.First, p)) {
-        send(SB_LINEUP, 0);
-    } else if (PointInRect(parts.Second, p)) {
-        send(SB_LINEDOWN, 0);
-    } else if (PointInRect(parts.Thumb, p)) {
-        // Drag the thumb until the button goes up.
-        const int start = vertical ? screen.y : screen.x;
-        const int startPos = scroll->FPosition;
-        const int track = vertical ? RectHeight(parts.Track) : RectWidth(parts.Track);
-        const int thumbLength = vertical ? RectHeight(parts.Thumb) : RectWidth(parts.Thumb);
-        const int maxPos = std::max(0, scroll->FRange - page);
-        os::SetCapture(GetWindowHandle());
-        int position = startPos;
-        for (;;) {
-            os::MSG m;
-            if (!os::PeekMessage(&m, nullptr, 0, 0, os::PM_REMOVE)) {
-                if (!os::WaitMessage())
-                    break;
-                continue;
-            }
-            if (m.message == os::WM_QUIT) {
-                os::PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            if (m.message == os::WM_MOUSEMOVE || m.message == os::WM_LBUTTONUP) {
-                TPoint now;
-                os::GetCursorPos(&now);
-                const int moved = (vertical ? now.y : now.x) - start;
-                const int room = std::max(1, track - thumbLength);
-                position = std::clamp(startPos + moved * maxPos / room, 0, maxPos);
-                if (scroll->FTracking || m.message == os::WM_LBUTTONUP)
-                    send(m.message == os::WM_LBUTTONUP ? SB_THUMBPOSITION : SB_THUMBTRACK, position);
-                if (m.message == os::WM_LBUTTONUP)
-                    break;
-                continue;
-            }
-            if (m.message == os::WM_KEYDOWN && m.wParam == os::VK_ESCAPE)
-                break;
-            os::TranslateMessage(&m);
-            os::DispatchMessage(&m);
-            if (os::GetCapture() != GetWindowHandle())
-                break;
-        }
-        if (os::GetCapture() == GetWindowHandle())
-            os::ReleaseCapture();
-    } else {
-        const int along = vertical ? p.y : p.x;
-        const int thumbStart = vertical ? parts.Thumb.top : parts.Thumb.left;
-        send(along < thumbStart ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    switch (HitFrameScrollBar(parts, vertical, p)) {
+    case TFrameScrollBarHit::LineUp: send(SB_LINEUP, 0); break;
+    case TFrameScrollBarHit::LineDown: send(SB_LINEDOWN, 0); break;
+    case TFrameScrollBarHit::PageUp: send(SB_PAGEUP, 0); break;
+    case TFrameScrollBarHit::PageDown: send(SB_PAGEDOWN, 0); break;
+    case TFrameScrollBarHit::Thumb:
+        // Without tracking the content moves only where the thumb is let go.
+        TrackFrameScrollThumb(GetWindowHandle(), parts, vertical, screen, scroll->FPosition,
+                              std::max(0, scroll->FRange - page), [&](int position, bool released) {
+                                  if (scroll->FTracking || released)
+                                      send(released ? SB_THUMBPOSITION : SB_THUMBTRACK, position);
+                              });
+        break;
     }
     send(SB_ENDSCROLL, 0);
 }

@@ -304,6 +304,217 @@ bool TMenu::IsShortCut(TMessage& message) {
     return true;
 }
 
+// ---- Running a popup menu ------------------------------------------------------------------------------
+
+bool TPopupMenuTracker::CanBeHot(const TPopupMenuLevel&, int) const { return true; }
+
+void TPopupMenuTracker::HotChanged(TPopupMenuLevel& level, int) { os::InvalidateRect(level.Window, nullptr, os::FALSE); }
+
+void TPopupMenuTracker::LevelClosing(TPopupMenuLevel&) {}
+
+void TPopupMenuTracker::LevelCreated(TPopupMenuLevel&) {}
+
+void TPopupMenuTracker::AddLevel(std::unique_ptr<TPopupMenuLevel> level, int x, int y, int width, int height,
+                                 const TPopupMenuWindowClass& windowClass) {
+    // Kept on the monitor's work area: flipped to the other side of the point when it does not fit.
+    os::MONITORINFO info;
+    os::GetMonitorInfo(os::MonitorFromPoint(Point(x, y), os::MONITOR_DEFAULTTONEAREST), &info);
+    if (x + width > info.rcWork.right)
+        x = std::max<int>(info.rcWork.left, x - width);
+    if (y + height > info.rcWork.bottom)
+        y = std::max<int>(info.rcWork.top, y - height);
+    level->Bounds = Bounds(x, y, width, height);
+    os::WNDCLASS existing;
+    if (!os::GetClassInfo(HInstance(), windowClass.Name, &existing)) {
+        os::WNDCLASS registered;
+        registered.style = os::CS_SAVEBITS | (windowClass.Shadow ? os::CS_DROPSHADOW : 0);
+        registered.lpfnWndProc = windowClass.WindowProc;
+        registered.hInstance = HInstance();
+        if (windowClass.ArrowCursor)
+            registered.hCursor = os::LoadCursor(nullptr, os::IDC_ARROW);
+        registered.lpszClassName = windowClass.Name;
+        os::RegisterClass(&registered);
+    }
+    level->Window = os::CreateWindowEx(os::WS_EX_TOPMOST | os::WS_EX_TOOLWINDOW | os::WS_EX_NOACTIVATE,
+                                       windowClass.Name, "", os::WS_POPUP, x, y, width, height, nullptr, nullptr,
+                                       HInstance(), nullptr);
+    LevelCreated(*level);
+    os::ShowWindow(level->Window, os::SW_SHOWNA);
+    os::UpdateWindow(level->Window);
+    FLevels.push_back(std::move(level));
+}
+
+void TPopupMenuTracker::CloseLevel() {
+    TPopupMenuLevel& level = *FLevels.back();
+    LevelClosing(level);
+    if (os::GetCapture() == level.Window && FLevels.size() == 1)
+        os::ReleaseCapture();
+    os::DestroyWindow(level.Window);
+    FLevels.pop_back();
+}
+
+void TPopupMenuTracker::CloseAllLevels() {
+    while (!FLevels.empty())
+        CloseLevel();
+}
+
+bool TPopupMenuTracker::Run(int x, int y) {
+    if (!OpenFirstLevel(x, y))
+        return false;
+    os::SetCapture(FLevels.front()->Window);
+    while (!FDone) {
+        os::MSG msg;
+        if (!os::PeekMessage(&msg, nullptr, 0, 0, os::PM_REMOVE)) {
+            if (!os::WaitMessage())
+                break;
+            continue;
+        }
+        if (msg.message == os::WM_QUIT) {
+            os::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        Handle(msg);
+        if (!FDone && os::GetCapture() != FLevels.front()->Window)
+            break;
+    }
+    if (os::GetCapture() == FLevels.front()->Window)
+        os::ReleaseCapture();
+    return true;
+}
+
+void TPopupMenuTracker::SetHot(size_t levelIndex, int hot) {
+    TPopupMenuLevel& level = *FLevels[levelIndex];
+    if (level.Hot == hot)
+        return;
+    const int old = level.Hot;
+    level.Hot = hot;
+    HotChanged(level, old);
+    os::UpdateWindow(level.Window);
+}
+
+void TPopupMenuTracker::OpenSubmenu(size_t levelIndex) {
+    while (FLevels.size() > levelIndex + 1)
+        CloseLevel();
+    TPopupMenuLevel& level = *FLevels[levelIndex];
+    if (level.Hot < 0)
+        return;
+    const TRect r = level.Items[static_cast<size_t>(level.Hot)];
+    if (OpenSubLevel(levelIndex, level.Hot, level.Bounds.right - FFrame, level.Bounds.top + r.top - FFrame))
+        SetHot(FLevels.size() - 1, NextSelectable(*FLevels.back(), -1, 1));
+}
+
+bool TPopupMenuTracker::HitTest(TPoint pos, size_t& levelIndex, int& item) const {
+    for (size_t l = FLevels.size(); l-- > 0;) {
+        const TPopupMenuLevel& level = *FLevels[l];
+        if (!PointInRect(level.Bounds, pos))
+            continue;
+        levelIndex = l;
+        item = -1;
+        const TPoint local = Point(pos.x - level.Bounds.left, pos.y - level.Bounds.top);
+        for (size_t i = 0; i < level.Items.size(); ++i)
+            if (PointInRect(level.Items[i], local) && CanBeHot(level, static_cast<int>(i)))
+                item = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
+int TPopupMenuTracker::NextSelectable(const TPopupMenuLevel& level, int from, int step) const {
+    const int count = static_cast<int>(level.Items.size());
+    int i = from < 0 && step < 0 ? 0 : from;
+    for (int n = 0; n < count; ++n) {
+        i = (i + step + count) % count;
+        if (CanBeHot(level, i))
+            return i;
+    }
+    return -1;
+}
+
+void TPopupMenuTracker::Handle(const os::MSG& msg) {
+    TPoint pos;
+    os::GetCursorPos(&pos);
+    size_t levelIndex = 0;
+    int item = -1;
+    switch (msg.message) {
+    case os::WM_MOUSEMOVE:
+        if (HitTest(pos, levelIndex, item)) {
+            SetHot(levelIndex, item);
+            if (item >= 0)
+                OpenSubmenu(levelIndex);
+        }
+        return;
+    case os::WM_LBUTTONDOWN:
+    case os::WM_RBUTTONDOWN:
+    case os::WM_MBUTTONDOWN:
+    case os::WM_NCLBUTTONDOWN:
+        if (!HitTest(pos, levelIndex, item))
+            Finish();
+        return;
+    case os::WM_LBUTTONUP:
+    case os::WM_RBUTTONUP:
+        if (HitTest(pos, levelIndex, item) && item >= 0)
+            Choose(levelIndex, item);
+        return;
+    case os::WM_KEYDOWN:
+        os::TranslateMessage(&msg); // the letters of the items come as characters
+        KeyDown(static_cast<os::WORD>(msg.wParam));
+        return;
+    case os::WM_CHAR:
+        Character(static_cast<char16_t>(msg.wParam));
+        return;
+    case os::WM_SYSKEYDOWN:
+        Finish();
+        return;
+    case os::WM_KEYUP:
+    case os::WM_SYSKEYUP:
+    case os::WM_SYSCHAR:
+    case os::WM_MBUTTONUP:
+    case os::WM_LBUTTONDBLCLK:
+    case os::WM_RBUTTONDBLCLK:
+    case os::WM_MOUSEWHEEL:
+        return;
+    default:
+        os::TranslateMessage(&msg);
+        os::DispatchMessage(&msg);
+    }
+}
+
+void TPopupMenuTracker::KeyDown(os::WORD key) {
+    const size_t deepest = FLevels.size() - 1;
+    TPopupMenuLevel& level = *FLevels[deepest];
+    switch (key) {
+    case os::VK_UP:
+        SetHot(deepest, NextSelectable(level, level.Hot, -1));
+        break;
+    case os::VK_DOWN:
+        SetHot(deepest, NextSelectable(level, level.Hot, 1));
+        break;
+    case os::VK_RIGHT:
+        OpenSubmenu(deepest);
+        break;
+    case os::VK_LEFT:
+        if (deepest > 0)
+            CloseLevel();
+        break;
+    case os::VK_ESCAPE:
+        if (deepest > 0)
+            CloseLevel();
+        else
+            Finish();
+        break;
+    case os::VK_RETURN:
+        if (level.Hot >= 0)
+            Choose(deepest, level.Hot);
+        break;
+    case os::VK_MENU:
+    case os::VK_F10:
+        Finish();
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- The popup window ----------------------------------------------------------------------------------
 
 namespace {
@@ -315,13 +526,9 @@ constexpr int kArrowArea = 18;
 constexpr int kSeparatorHeight = 9;
 
 // One open level of the menu: a window listing the visible sub-items of an item.
-struct TMenuLevel {
+struct TMenuLevel : TPopupMenuLevel {
     TMenuItem* Parent = nullptr;
-    std::vector<TMenuItem*> Items;
-    std::vector<TRect> Rects; // client coordinates
-    int Hot = -1;
-    os::HWND Window = nullptr;
-    TRect Bounds; // screen
+    std::vector<TMenuItem*> MenuItems;
 };
 
 std::map<os::HWND, TMenuLevel*>& MenuWindows() {
@@ -338,9 +545,9 @@ void PaintLevel(os::HDC dc, const TMenuLevel& level, TCustomImageList* images) {
     os::DrawEdge(dc, &frame, os::EDGE_RAISED, os::BF_RECT);
     os::SelectObject(dc, MenuFont());
     os::SetBkMode(dc, os::TRANSPARENT);
-    for (size_t i = 0; i < level.Items.size(); ++i) {
-        TMenuItem* item = level.Items[i];
-        const TRect r = level.Rects[i];
+    for (size_t i = 0; i < level.MenuItems.size(); ++i) {
+        TMenuItem* item = level.MenuItems[i];
+        const TRect r = level.Items[i];
         if (item->IsLine()) {
             os::RECT line = Rect(r.left + 1, r.top + RectHeight(r) / 2 - 1, r.right - 1, r.top + RectHeight(r) / 2 + 1);
             os::DrawEdge(dc, &line, os::EDGE_ETCHED, os::BF_TOP);
@@ -412,50 +619,77 @@ os::LRESULT MenuWindowProc(os::HWND window, os::UINT msg, os::WPARAM wParam, os:
     }
 }
 
-// Runs a popup menu from the first window until an item is chosen or the menu is cancelled.
-class TMenuTracker {
+// Runs a popup menu of the toolkit's items; an item's accelerator letter chooses it when no other
+// item of the level has the same one.
+class TMenuTracker : public TPopupMenuTracker {
 public:
-    explicit TMenuTracker(TPopupMenu* menu) : FMenu(menu) {}
-    ~TMenuTracker() {
-        while (!FLevels.empty())
-            CloseLevel();
-    }
-    TMenuTracker(const TMenuTracker&) = delete;
-    TMenuTracker& operator=(const TMenuTracker&) = delete;
+    explicit TMenuTracker(TPopupMenu* menu) : TPopupMenuTracker(kFrame), FMenu(menu) {}
+    ~TMenuTracker() override { CloseAllLevels(); }
 
     // The chosen item, nullptr when cancelled.
-    TMenuItem* Run(int x, int y) {
-        if (!OpenLevel(FMenu->GetItems(), x, y, FMenu->GetAlignment()))
-            return nullptr;
-        os::SetCapture(FLevels.front()->Window);
-        while (!FDone) {
-            os::MSG msg;
-            if (!os::PeekMessage(&msg, nullptr, 0, 0, os::PM_REMOVE)) {
-                if (!os::WaitMessage())
-                    break;
-                continue;
-            }
-            if (msg.message == os::WM_QUIT) {
-                os::PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            Handle(msg);
-            if (!FDone && os::GetCapture() != FLevels.front()->Window)
-                break;
-        }
-        if (os::GetCapture() == FLevels.front()->Window)
-            os::ReleaseCapture();
-        return FChosen;
+    TMenuItem* RunMenu(int x, int y) { return Run(x, y) ? FChosen : nullptr; }
+
+protected:
+    bool OpenFirstLevel(int x, int y) override { return OpenLevel(FMenu->GetItems(), x, y, FMenu->GetAlignment()); }
+
+    bool OpenSubLevel(size_t levelIndex, int item, int x, int y) override {
+        TMenuItem* parent = LevelAt(levelIndex).MenuItems[static_cast<size_t>(item)];
+        if (parent->GetCount() == 0 || !parent->GetEnabled())
+            return false;
+        return OpenLevel(parent, x, y, TPopupAlignment::paLeft);
     }
 
+    void Choose(size_t levelIndex, int item) override {
+        TMenuItem* chosen = LevelAt(levelIndex).MenuItems[static_cast<size_t>(item)];
+        if (chosen->GetCount() > 0) {
+            OpenSubmenu(levelIndex);
+            return;
+        }
+        if (!chosen->GetEnabled())
+            return;
+        FChosen = chosen;
+        Finish();
+    }
+
+    void Character(char16_t key) override {
+        const size_t deepest = Levels().size() - 1;
+        TMenuLevel& level = LevelAt(deepest);
+        int found = -1;
+        int count = 0;
+        for (size_t i = 0; i < level.MenuItems.size(); ++i)
+            if (!level.MenuItems[i]->IsLine() && IsAccel(key, level.MenuItems[i]->GetCaption())) {
+                if (found < 0)
+                    found = static_cast<int>(i);
+                ++count;
+            }
+        if (found < 0)
+            return;
+        SetHot(deepest, found);
+        if (count == 1)
+            Choose(deepest, found);
+    }
+
+    bool CanBeHot(const TPopupMenuLevel& level, int item) const override {
+        return !static_cast<const TMenuLevel&>(level).MenuItems[static_cast<size_t>(item)]->IsLine();
+    }
+
+    void LevelCreated(TPopupMenuLevel& level) override {
+        os::SetWindowLongPtr(level.Window, os::GWLP_USERDATA, reinterpret_cast<os::LONG_PTR>(FMenu->GetImages()));
+        MenuWindows()[level.Window] = &static_cast<TMenuLevel&>(level);
+    }
+
+    void LevelClosing(TPopupMenuLevel& level) override { MenuWindows().erase(level.Window); }
+
 private:
+    TMenuLevel& LevelAt(size_t index) const { return static_cast<TMenuLevel&>(*Levels()[index]); }
+
     bool OpenLevel(TMenuItem* parent, int x, int y, TPopupAlignment alignment) {
         auto level = std::make_unique<TMenuLevel>();
         level->Parent = parent;
         for (int i = 0; i < parent->GetCount(); ++i)
             if (parent->GetItem(i)->GetVisible())
-                level->Items.push_back(parent->GetItem(i));
-        if (level->Items.empty())
+                level->MenuItems.push_back(parent->GetItem(i));
+        if (level->MenuItems.empty())
             return false;
         // Measure the items with the menu font.
         os::HDC dc = os::CreateCompatibleDC(nullptr);
@@ -464,7 +698,7 @@ private:
         os::GetTextMetricsW(dc, &metrics);
         const int itemHeight = std::max<int>(metrics.tmHeight + 6, 18);
         int width = 0;
-        for (TMenuItem* item : level->Items) {
+        for (TMenuItem* item : level->MenuItems) {
             os::RECT text{0, 0, 0, 0};
             const std::string caption = item->GetCaption();
             os::DrawTextA(dc, caption.c_str(), -1, &text, os::DT_SINGLELINE | os::DT_CALCRECT);
@@ -480,9 +714,9 @@ private:
         os::DeleteDC(dc);
         width += kCheckArea + kArrowArea;
         int top = kFrame;
-        for (TMenuItem* item : level->Items) {
+        for (TMenuItem* item : level->MenuItems) {
             const int h = item->IsLine() ? kSeparatorHeight : itemHeight;
-            level->Rects.push_back(Rect(kFrame, top, kFrame + width, top + h));
+            level->Items.push_back(Rect(kFrame, top, kFrame + width, top + h));
             top += h;
         }
         const int windowWidth = width + 2 * kFrame;
@@ -491,214 +725,13 @@ private:
             x -= windowWidth;
         else if (alignment == TPopupAlignment::paCenter)
             x -= windowWidth / 2;
-        // Keep the menu on the monitor's work area, flipping it when it does not fit.
-        os::MONITORINFO info;
-        os::GetMonitorInfo(os::MonitorFromPoint(Point(x, y), os::MONITOR_DEFAULTTONEAREST), &info);
-        if (x + windowWidth > info.rcWork.right)
-            x = std::max<int>(info.rcWork.left, x - windowWidth);
-        if (y + windowHeight > info.rcWork.bottom)
-            y = std::max<int>(info.rcWork.top, y - windowHeight);
-        level->Bounds = Bounds(x, y, windowWidth, windowHeight);
-        os::WNDCLASS existing;
-        if (!os::GetClassInfo(HInstance(), kMenuWindowClass, &existing)) {
-            os::WNDCLASS windowClass;
-            windowClass.style = os::CS_SAVEBITS | os::CS_DROPSHADOW;
-            windowClass.lpfnWndProc = &MenuWindowProc;
-            windowClass.hInstance = HInstance();
-            windowClass.lpszClassName = kMenuWindowClass;
-            os::RegisterClass(&windowClass);
-        }
-        level->Window = os::CreateWindowEx(os::WS_EX_TOPMOST | os::WS_EX_TOOLWINDOW | os::WS_EX_NOACTIVATE,
-                                           kMenuWindowClass, "", os::WS_POPUP, x, y, windowWidth, windowHeight,
-                                           nullptr, nullptr, HInstance(), nullptr);
-        os::SetWindowLongPtr(level->Window, os::GWLP_USERDATA, reinterpret_cast<os::LONG_PTR>(FMenu->GetImages()));
-        MenuWindows()[level->Window] = level.get();
-        os::ShowWindow(level->Window, os::SW_SHOWNA);
-        os::UpdateWindow(level->Window);
-        FLevels.push_back(std::move(level));
+        AddLevel(std::move(level), x, y, windowWidth, windowHeight,
+                 TPopupMenuWindowClass{kMenuWindowClass, &MenuWindowProc, true, false});
         return true;
     }
 
-    void CloseLevel() {
-        TMenuLevel& level = *FLevels.back();
-        MenuWindows().erase(level.Window);
-        if (os::GetCapture() == level.Window && FLevels.size() == 1)
-            os::ReleaseCapture();
-        os::DestroyWindow(level.Window);
-        FLevels.pop_back();
-    }
-
-    void SetHot(size_t levelIndex, int hot) {
-        TMenuLevel& level = *FLevels[levelIndex];
-        if (level.Hot == hot)
-            return;
-        level.Hot = hot;
-        os::InvalidateRect(level.Window, nullptr, os::FALSE);
-        os::UpdateWindow(level.Window);
-    }
-
-    void OpenSubmenu(size_t levelIndex) {
-        while (FLevels.size() > levelIndex + 1)
-            CloseLevel();
-        TMenuLevel& level = *FLevels[levelIndex];
-        if (level.Hot < 0)
-            return;
-        TMenuItem* item = level.Items[static_cast<size_t>(level.Hot)];
-        if (item->GetCount() == 0 || !item->GetEnabled())
-            return;
-        const TRect r = level.Rects[static_cast<size_t>(level.Hot)];
-        if (OpenLevel(item, level.Bounds.right - kFrame, level.Bounds.top + r.top - kFrame, TPopupAlignment::paLeft))
-            SetHot(FLevels.size() - 1, FirstSelectable(*FLevels.back(), -1, 1));
-    }
-
-    // The level and item under a screen point; false when outside every window.
-    bool HitTest(TPoint pos, size_t& levelIndex, int& item) const {
-        for (size_t l = FLevels.size(); l-- > 0;) {
-            const TMenuLevel& level = *FLevels[l];
-            if (!PointInRect(level.Bounds, pos))
-                continue;
-            levelIndex = l;
-            item = -1;
-            const TPoint local = Point(pos.x - level.Bounds.left, pos.y - level.Bounds.top);
-            for (size_t i = 0; i < level.Rects.size(); ++i)
-                if (PointInRect(level.Rects[i], local) && !level.Items[i]->IsLine())
-                    item = static_cast<int>(i);
-            return true;
-        }
-        return false;
-    }
-
-    static int FirstSelectable(const TMenuLevel& level, int from, int step) {
-        const int count = static_cast<int>(level.Items.size());
-        for (int n = 0, i = from; n < count; ++n) {
-            i = (i + step + count) % count;
-            if (!level.Items[static_cast<size_t>(i)]->IsLine())
-                return i;
-        }
-        return -1;
-    }
-
-    void Choose(TMenuItem* item, size_t levelIndex) {
-        if (item->GetCount() > 0) {
-            OpenSubmenu(levelIndex);
-            return;
-        }
-        if (!item->GetEnabled())
-            return;
-        FChosen = item;
-        FDone = true;
-    }
-
-    void Cancel() { FDone = true; }
-
-    void Handle(const os::MSG& msg) {
-        TPoint pos;
-        os::GetCursorPos(&pos);
-        size_t levelIndex = 0;
-        int item = -1;
-        switch (msg.message) {
-        case os::WM_MOUSEMOVE:
-            if (HitTest(pos, levelIndex, item)) {
-                SetHot(levelIndex, item);
-                if (item >= 0)
-                    OpenSubmenu(levelIndex);
-            }
-            return;
-        case os::WM_LBUTTONDOWN:
-        case os::WM_RBUTTONDOWN:
-        case os::WM_MBUTTONDOWN:
-        case os::WM_NCLBUTTONDOWN:
-            if (!HitTest(pos, levelIndex, item))
-                Cancel();
-            return;
-        case os::WM_LBUTTONUP:
-        case os::WM_RBUTTONUP:
-            if (HitTest(pos, levelIndex, item) && item >= 0)
-                Choose(FLevels[levelIndex]->Items[static_cast<size_t>(item)], levelIndex);
-            return;
-        case os::WM_KEYDOWN:
-            os::TranslateMessage(&msg); // the letters of the items come as characters
-            KeyDown(static_cast<os::WORD>(msg.wParam));
-            return;
-        case os::WM_CHAR:
-            Character(static_cast<char16_t>(msg.wParam));
-            return;
-        case os::WM_SYSKEYDOWN:
-            Cancel();
-            return;
-        case os::WM_KEYUP:
-        case os::WM_SYSKEYUP:
-        case os::WM_SYSCHAR:
-        case os::WM_MBUTTONUP:
-        case os::WM_LBUTTONDBLCLK:
-        case os::WM_RBUTTONDBLCLK:
-        case os::WM_MOUSEWHEEL:
-            return;
-        default:
-            os::TranslateMessage(&msg);
-            os::DispatchMessage(&msg);
-        }
-    }
-
-    void KeyDown(os::WORD key) {
-        const size_t deepest = FLevels.size() - 1;
-        TMenuLevel& level = *FLevels[deepest];
-        switch (key) {
-        case os::VK_UP:
-            SetHot(deepest, FirstSelectable(level, level.Hot < 0 ? 0 : level.Hot, -1));
-            break;
-        case os::VK_DOWN:
-            SetHot(deepest, FirstSelectable(level, level.Hot, 1));
-            break;
-        case os::VK_RIGHT:
-            OpenSubmenu(deepest);
-            break;
-        case os::VK_LEFT:
-            if (deepest > 0)
-                CloseLevel();
-            break;
-        case os::VK_ESCAPE:
-            if (deepest > 0)
-                CloseLevel();
-            else
-                Cancel();
-            break;
-        case os::VK_RETURN:
-            if (level.Hot >= 0)
-                Choose(level.Items[static_cast<size_t>(level.Hot)], deepest);
-            break;
-        case os::VK_MENU:
-        case os::VK_F10:
-            Cancel();
-            break;
-        default:
-            break;
-        }
-    }
-
-    // An item's accelerator letter chooses it when no other item of the level has the same one.
-    void Character(char16_t key) {
-        const size_t deepest = FLevels.size() - 1;
-        TMenuLevel& level = *FLevels[deepest];
-        int found = -1;
-        int count = 0;
-        for (size_t i = 0; i < level.Items.size(); ++i)
-            if (!level.Items[i]->IsLine() && IsAccel(key, level.Items[i]->GetCaption())) {
-                if (found < 0)
-                    found = static_cast<int>(i);
-                ++count;
-            }
-        if (found < 0)
-            return;
-        SetHot(deepest, found);
-        if (count == 1)
-            Choose(level.Items[static_cast<size_t>(found)], deepest);
-    }
-
     TPopupMenu* FMenu;
-    std::vector<std::unique_ptr<TMenuLevel>> FLevels;
     TMenuItem* FChosen = nullptr;
-    bool FDone = false;
 };
 
 } // namespace
@@ -755,7 +788,7 @@ void TPopupMenu::Popup(int x, int y) {
     TMenuItem* chosen = nullptr;
     {
         TMenuTracker tracker(this);
-        chosen = tracker.Run(x, y);
+        chosen = tracker.RunMenu(x, y);
     }
     DoClose();
     if (!chosen)

@@ -8,6 +8,7 @@
 #include "vcl/Forward.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,85 @@ private:
     TPopupAlignment FAlignment = TPopupAlignment::paLeft;
     os::HWND FCommandWindow = nullptr;
     std::vector<TMenuItem*> FPendingClicks;
+};
+
+// ---- Running a popup menu (what the toolkit's popup menu and other menus of windows share) --------
+
+// One open level of a popup menu: its window, where it lies on the screen and its items' places
+// (client coordinates), and the item under the pointer or the keys. Menus keep what their items
+// stand for in levels of their own derived from it.
+struct TPopupMenuLevel {
+    virtual ~TPopupMenuLevel() = default;
+    os::HWND Window = nullptr;
+    TRect Bounds; // screen
+    std::vector<TRect> Items;
+    int Hot = -1;
+};
+
+// How a menu's level windows are made.
+struct TPopupMenuWindowClass {
+    const char* Name = nullptr;
+    os::WNDPROC WindowProc = nullptr;
+    bool Shadow = true;
+    bool ArrowCursor = false;
+};
+
+// Runs a popup menu from its first level until an item is chosen or the menu is cancelled: the
+// mouse hovers, opens sub-levels and chooses; Up and Down move through a level, Right opens and
+// Left closes a sub-level, Return chooses, Escape closes a level or the menu, Alt and F10 cancel;
+// other messages are dispatched meanwhile. A descendant makes the levels and says what its items
+// allow; it calls CloseAllLevels in its destructor.
+class TPopupMenuTracker {
+public:
+    explicit TPopupMenuTracker(int frame) : FFrame(frame) {}
+    virtual ~TPopupMenuTracker() { CloseAllLevels(); }
+    TPopupMenuTracker(const TPopupMenuTracker&) = delete;
+    TPopupMenuTracker& operator=(const TPopupMenuTracker&) = delete;
+
+    // False when the first level had nothing to show; the menu ran otherwise.
+    bool Run(int x, int y);
+    const std::vector<std::unique_ptr<TPopupMenuLevel>>& Levels() const { return FLevels; }
+
+protected:
+    // The first level at the screen point; false when it has no item to show.
+    virtual bool OpenFirstLevel(int x, int y) = 0;
+    // The sub-level of a level's item at the screen point; false when the item has none to open.
+    virtual bool OpenSubLevel(size_t levelIndex, int item, int x, int y) = 0;
+    // The item was clicked or Return pressed on it.
+    virtual void Choose(size_t levelIndex, int item) = 0;
+    // A typed character (accelerators).
+    virtual void Character(char16_t key) = 0;
+    // Whether the pointer and the keys may rest on an item (not on a separator line).
+    virtual bool CanBeHot(const TPopupMenuLevel& level, int item) const;
+    // The hot item changed; this base repaints the level.
+    virtual void HotChanged(TPopupMenuLevel& level, int old);
+    // The level's window is about to be destroyed.
+    virtual void LevelClosing(TPopupMenuLevel& level);
+    // The level's window exists and is about to show.
+    virtual void LevelCreated(TPopupMenuLevel& level);
+
+    // Places a level of the given size at the point (moved to the other side of the point where
+    // the monitor's work area ends), makes its window and shows it.
+    void AddLevel(std::unique_ptr<TPopupMenuLevel> level, int x, int y, int width, int height,
+                  const TPopupMenuWindowClass& windowClass);
+    void CloseLevel();
+    void CloseAllLevels();
+    void SetHot(size_t levelIndex, int hot);
+    // Closes the levels below one and opens its hot item's sub-level, the first item hot.
+    void OpenSubmenu(size_t levelIndex);
+    // The next item the keys may rest on from `from` by `step`, round the level; -1 for none.
+    int NextSelectable(const TPopupMenuLevel& level, int from, int step) const;
+    // Ends the menu (an item was chosen or it was cancelled).
+    void Finish() { FDone = true; }
+
+private:
+    bool HitTest(TPoint pos, size_t& levelIndex, int& item) const;
+    void Handle(const os::MSG& msg);
+    void KeyDown(os::WORD key);
+
+    int FFrame;
+    std::vector<std::unique_ptr<TPopupMenuLevel>> FLevels;
+    bool FDone = false;
 };
 
 } // namespace vcl

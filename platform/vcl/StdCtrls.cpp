@@ -413,11 +413,10 @@ void TCustomEdit::SetBorderStyle(TBorderStyle style) {
     RecreateWnd();
 }
 
-std::string TCustomEdit::GetText() const { return rtl::Utf16ToUtf8(FValue); }
+std::string TCustomEdit::GetText() const { return rtl::Utf16ToUtf8(FText.GetValue()); }
 
 void TCustomEdit::SetText(const std::string& text) {
-    FValue = rtl::Utf8ToUtf16(text);
-    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FText.SetValue(rtl::Utf8ToUtf16(text));
     FSyncing = true;
     TControl::SetText(text);
     FSyncing = false;
@@ -431,8 +430,7 @@ void TCustomEdit::CMTextChanged(TMessage& message) {
     TCustomControl::CMTextChanged(message);
     if (FSyncing)
         return;
-    FValue = rtl::Utf8ToUtf16(TControl::GetText());
-    FCaret = FAnchor = static_cast<int>(FValue.size());
+    FText.SetValue(rtl::Utf8ToUtf16(TControl::GetText()));
     Invalidate();
     Change();
 }
@@ -447,47 +445,32 @@ void TCustomEdit::SetPasswordChar(char16_t passwordChar) {
     Invalidate();
 }
 
-std::u16string TCustomEdit::Shown() const {
-    return FPasswordChar ? std::u16string(FValue.size(), FPasswordChar) : FValue;
-}
-
 void TCustomEdit::SetSelStart(int start) {
-    start = std::clamp(start, 0, static_cast<int>(FValue.size()));
-    FAnchor = FCaret = start;
+    FText.SetSelStart(start);
     UpdateCaret();
     Invalidate();
 }
 
 void TCustomEdit::SetSelLength(int length) {
-    FAnchor = GetSelStart();
-    FCaret = std::clamp(FAnchor + length, 0, static_cast<int>(FValue.size()));
+    FText.SetSelLength(length);
     UpdateCaret();
     Invalidate();
 }
 
-std::string TCustomEdit::GetSelText() const {
-    return rtl::Utf16ToUtf8(FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength())));
-}
+std::string TCustomEdit::GetSelText() const { return rtl::Utf16ToUtf8(FText.GetSelText()); }
 
 void TCustomEdit::SelectAll() {
-    FAnchor = 0;
-    FCaret = static_cast<int>(FValue.size());
+    FText.SelectAll();
     UpdateCaret();
     Invalidate();
 }
 
 void TCustomEdit::Replace(const std::u16string& text) {
-    const int start = GetSelStart();
-    std::u16string inserted = text;
-    if (FMaxLength > 0) {
-        const int room = FMaxLength - (static_cast<int>(FValue.size()) - GetSelLength());
-        inserted.resize(static_cast<size_t>(std::clamp(room, 0, static_cast<int>(inserted.size()))));
-    }
-    FValue.replace(static_cast<size_t>(start), static_cast<size_t>(GetSelLength()), inserted);
-    FCaret = FAnchor = start + static_cast<int>(inserted.size());
+    // The edit counts as changed even when the length limit left nothing to insert.
+    FText.Replace(text, FMaxLength);
     FModified = true;
     FSyncing = true;
-    TControl::SetText(rtl::Utf16ToUtf8(FValue));
+    TControl::SetText(rtl::Utf16ToUtf8(FText.GetValue()));
     FSyncing = false;
     UpdateCaret();
     Invalidate();
@@ -502,17 +485,7 @@ void TCustomEdit::ClearSelection() {
 void TCustomEdit::CopyToClipboard() {
     if (GetSelLength() == 0 || FPasswordChar)
         return;
-    const std::u16string text = FValue.substr(static_cast<size_t>(GetSelStart()), static_cast<size_t>(GetSelLength()));
-    if (!os::OpenClipboard(GetWindowHandle()))
-        return;
-    os::EmptyClipboard();
-    os::HGLOBAL memory = os::GlobalAlloc(os::GHND, (text.size() + 1) * sizeof(char16_t));
-    if (void* data = os::GlobalLock(memory)) {
-        std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-        os::GlobalUnlock(memory);
-        os::SetClipboardData(os::CF_UNICODETEXT, memory);
-    }
-    os::CloseClipboard();
+    CopyTextToClipboard(GetWindowHandle(), FText.GetSelText());
 }
 
 void TCustomEdit::CutToClipboard() {
@@ -523,40 +496,21 @@ void TCustomEdit::CutToClipboard() {
 }
 
 void TCustomEdit::PasteFromClipboard() {
-    if (FReadOnly || !os::OpenClipboard(GetWindowHandle()))
+    std::u16string line;
+    if (FReadOnly || !PasteLineFromClipboard(GetWindowHandle(), line))
         return;
-    std::u16string text;
-    if (os::HANDLE data = os::GetClipboardData(os::CF_UNICODETEXT)) {
-        auto* memory = static_cast<os::HGLOBAL>(data);
-        if (const auto* chars = static_cast<const char16_t*>(os::GlobalLock(memory))) {
-            text = chars;
-            os::GlobalUnlock(memory);
-        }
-    }
-    os::CloseClipboard();
-    // A single line: the text stops at its first line end.
-    text = text.substr(0, text.find_first_of(u"\r\n"));
-    Replace(text);
+    Replace(line);
 }
 
 int TCustomEdit::TextX(int position) {
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
-    const std::u16string shown = Shown().substr(0, static_cast<size_t>(position));
+    const std::u16string shown = FText.Shown(FPasswordChar).substr(0, static_cast<size_t>(position));
     return 1 + canvas->TextExtentW(shown).cx - FScroll;
 }
 
 int TCustomEdit::PositionAt(int x) {
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i <= static_cast<int>(FValue.size()); ++i) {
-        const int distance = std::abs(TextX(i) - x);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
+    return NearestTextPosition(FText.GetLength(), x, [this](int position) { return TextX(position); });
 }
 
 void TCustomEdit::UpdateCaret() {
@@ -564,7 +518,7 @@ void TCustomEdit::UpdateCaret() {
         return;
     // Keep the caret inside the client area by scrolling the text.
     const int width = GetClientWidth() - 2;
-    int x = TextX(FCaret);
+    int x = TextX(FText.GetCaret());
     if (x > width) {
         FScroll += x - width;
         Invalidate();
@@ -573,7 +527,7 @@ void TCustomEdit::UpdateCaret() {
         Invalidate();
     }
     if (Focused()) {
-        x = TextX(FCaret);
+        x = TextX(FText.GetCaret());
         os::TEXTMETRICW metrics;
         os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
         os::SetCaretPos(x, (GetClientHeight() - metrics.tmHeight) / 2);
@@ -581,9 +535,7 @@ void TCustomEdit::UpdateCaret() {
 }
 
 void TCustomEdit::MoveCaret(int position, bool extend) {
-    FCaret = std::clamp(position, 0, static_cast<int>(FValue.size()));
-    if (!extend)
-        FAnchor = FCaret;
+    FText.MoveCaret(position, extend);
     UpdateCaret();
     Invalidate();
 }
@@ -598,7 +550,7 @@ void TCustomEdit::Paint() {
     os::TEXTMETRICW metrics;
     os::GetTextMetricsW(dc, &metrics);
     const int top = (RectHeight(client) - metrics.tmHeight) / 2;
-    const std::u16string shown = Shown();
+    const std::u16string shown = FText.Shown(FPasswordChar);
     const os::COLORREF textColor = ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText);
     os::SetBkMode(dc, os::TRANSPARENT);
     os::SetTextColor(dc, textColor);
@@ -652,60 +604,39 @@ void TCustomEdit::CMFontChanged(TMessage& message) {
 void TCustomEdit::KeyDown(os::WORD& key, TShiftState shift) {
     TCustomControl::KeyDown(key, shift);
     const bool extend = shift.Contains(ssShift);
-    const bool ctrl = shift.Contains(ssCtrl);
-    switch (key) {
-    case os::VK_LEFT:
-        if (!extend && GetSelLength() > 0)
-            MoveCaret(GetSelStart(), false);
-        else
-            MoveCaret(FCaret - 1, extend);
+    switch (EditKeyOf(key, shift)) {
+    case TEditKey::Left:
+        MoveCaret(FText.PositionLeft(extend), extend);
         break;
-    case os::VK_RIGHT:
-        if (!extend && GetSelLength() > 0)
-            MoveCaret(GetSelStart() + GetSelLength(), false);
-        else
-            MoveCaret(FCaret + 1, extend);
+    case TEditKey::Right:
+        MoveCaret(FText.PositionRight(extend), extend);
         break;
-    case os::VK_HOME:
+    case TEditKey::Home:
         MoveCaret(0, extend);
         break;
-    case os::VK_END:
-        MoveCaret(static_cast<int>(FValue.size()), extend);
+    case TEditKey::End:
+        MoveCaret(FText.GetLength(), extend);
         break;
-    case os::VK_DELETE:
+    case TEditKey::Delete:
         if (FReadOnly)
             break;
-        if (extend) {
-            CutToClipboard();
-        } else {
-            if (GetSelLength() == 0)
-                FCaret = std::min(FCaret + 1, static_cast<int>(FValue.size()));
-            ClearSelection();
-        }
+        FText.SelectNextIfNone();
+        ClearSelection();
         break;
-    case os::VK_INSERT:
-        if (ctrl)
-            CopyToClipboard();
-        else if (extend)
-            PasteFromClipboard();
+    case TEditKey::Cut:
+        CutToClipboard();
         break;
-    case 'A':
-        if (ctrl)
-            SelectAll();
+    case TEditKey::Copy:
+        CopyToClipboard();
         break;
-    case 'C':
-        if (ctrl)
-            CopyToClipboard();
+    case TEditKey::Paste:
+        PasteFromClipboard();
         break;
-    case 'X':
-        if (ctrl)
-            CutToClipboard();
+    case TEditKey::SelectAll:
+        SelectAll();
         break;
-    case 'V':
-        if (ctrl)
-            PasteFromClipboard();
-        break;
-    default:
+    case TEditKey::Undo:
+    case TEditKey::None:
         break;
     }
 }
@@ -715,8 +646,7 @@ void TCustomEdit::KeyPress(char16_t& key) {
     if (key == 0 || FReadOnly)
         return;
     if (key == u'\b') {
-        if (GetSelLength() == 0 && FCaret > 0)
-            FAnchor = FCaret - 1;
+        FText.SelectPreviousIfNone();
         ClearSelection();
         return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
+#include "vcl/EditText.h"
 
 #include <string>
 
@@ -129,8 +130,8 @@ public:
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle style);
     // Positions count UTF-16 units.
-    int GetSelStart() const { return std::min(FAnchor, FCaret); }
-    int GetSelLength() const { return std::abs(FCaret - FAnchor); }
+    int GetSelStart() const { return FText.GetSelStart(); }
+    int GetSelLength() const { return FText.GetSelLength(); }
     void SetSelStart(int start);
     void SetSelLength(int length);
     std::string GetSelText() const;
@@ -166,11 +167,8 @@ private:
     int PositionAt(int x);
     int TextX(int position);
     void UpdateCaret();
-    std::u16string Shown() const;
 
-    std::u16string FValue;
-    int FCaret = 0;
-    int FAnchor = 0;
+    TEditText FText;
     int FScroll = 0; // pixels the text is scrolled left
     int FMaxLength = 0;
     bool FReadOnly = false;

@@ -157,4 +157,102 @@ TEST_F(Inspector, TheWideSwitchChoosesTheRegisteredKindsOfMaskAndButtonRows) {
     EXPECT_EQ(Name->GetText(), u"\u4e2d");
 }
 
+TEST(EditMask, PlacesTakeWhatTheirKindAllows) {
+    struct TCase {
+        const char16_t* Mask;
+        const char16_t* Value;
+        const char16_t* Shown;     // the value fitted for editing
+        const char16_t* Stored;    // what the edited text stands for
+        bool Complete;
+    };
+    const TCase cases[] = {
+        {u">LL-0000", u"fp1234", u"FP-1234", u"FP-1234", true},
+        {u">LL-0000", u"FP-12", u"FP-12__", u"FP-12  ", false},
+        {u">LL-0000", u"", u"__-____", u"", false},
+        {u">LL-0000", u"1234", u"__-____", u"", false},        // digits do not fit letters
+        {u"999.999", u"12.5", u"12_.5__", u"12 .5  ", true},  // a literal typed skips to it
+        {u"999.999", u"12 .5  ", u"12_.5__", u"12 .5  ", true},  // a stored value goes back place by place
+        {u"<ll\\0a", u"AB0x", u"ab0x", u"ab0x", true},      // "\" makes the digit a literal
+        {u"cC", u"-", u"-_", u"- ", false},
+        {u"", u"any", u"", u"", true},
+    };
+    for (const TCase& c : cases) {
+        const TdxEditMask mask(c.Mask);
+        const std::u16string shown = mask.Fit(c.Value);
+        EXPECT_EQ(shown, c.Shown) << rtl::Utf16ToUtf8(c.Mask) << " " << rtl::Utf16ToUtf8(c.Value);
+        EXPECT_EQ(mask.ValueOf(shown), c.Stored) << rtl::Utf16ToUtf8(c.Mask) << " " << rtl::Utf16ToUtf8(c.Value);
+        EXPECT_EQ(mask.IsComplete(shown), c.Complete) << rtl::Utf16ToUtf8(c.Mask) << " " << rtl::Utf16ToUtf8(c.Value);
+    }
+    // Typing refuses what fits no place from the caret on; blanking leaves the literals.
+    const TdxEditMask mask(u"0-0");
+    std::u16string shown = mask.Fit(u"");
+    EXPECT_EQ(mask.Type(shown, 0, u'x'), -1);
+    EXPECT_EQ(shown, u"_-_");
+    EXPECT_EQ(mask.Type(shown, 0, u'4'), 1);
+    EXPECT_EQ(mask.Type(shown, 1, u'5'), 3);
+    EXPECT_EQ(mask.Type(shown, 3, u'6'), -1);
+    mask.Blank(shown, 0, 3);
+    EXPECT_EQ(shown, u"_-_");
+}
+
+class InspectorMask : public Inspector {
+protected:
+    void SetUp() override {
+        Inspector::SetUp();
+        vcl::Application().OnException = [this](vcl::TObject*, const std::exception& e) { Log.Add(std::string("error ") + e.what()); };
+        Name->SetEditMask(u">LL-0000");
+        Name->SetText(u"");
+    }
+    ~InspectorMask() override { vcl::Application().OnException = nullptr; }
+};
+
+TEST_F(InspectorMask, AMaskRowTakesOnlyWhatItsMaskAllowsAndRefusesAnUnfinishedValue) {
+    User.Click(ValuePoint(Name));
+    ASSERT_TRUE(View->GetEditing());
+    auto* editor = dynamic_cast<TdxInspectorMaskEdit*>(View->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetEditingTextW(), u"");
+    // Digits do not fit the letters, the dash is passed over, letters turn to capitals.
+    User.Type("7fp-12!34");
+    ExpectLooksLike(Form->GetHandle(), "inspector_mask.png");
+    User.Key(os::VK_RETURN);
+    EXPECT_FALSE(View->GetEditing());
+    EXPECT_EQ(Name->GetText(), u"FP-1234");
+    // Backspace blanks places; a value with a blank place that must be filled is refused.
+    User.Key(os::VK_F2);
+    User.Key(os::VK_END);
+    User.Key(os::VK_BACK);
+    User.Key(os::VK_BACK);
+    User.Key(os::VK_RETURN);
+    EXPECT_TRUE(View->GetEditing());
+    EXPECT_EQ(Log.Lines.back(), "error The value does not fill the mask \">LL-0000\"");
+    EXPECT_FALSE(View->HideEditor());
+    EXPECT_EQ(Name->GetText(), u"FP-1234");
+    User.Type("56");
+    User.Key(os::VK_RETURN);
+    EXPECT_EQ(Name->GetText(), u"FP-1256");
+    // Clearing everything stores an empty value.
+    User.Key(os::VK_F2);
+    User.Key('A', {os::VK_CONTROL});
+    User.Key(os::VK_DELETE);
+    User.Key(os::VK_RETURN);
+    EXPECT_FALSE(View->GetEditing());
+    EXPECT_EQ(Name->GetText(), u"");
+}
+
+TEST_F(InspectorMask, ThePlainRowAfterAMaskRowEditsWithoutTheMask) {
+    auto* plain = View->CreateRow<TdxInspectorRow>();
+    plain->SetCaption("Comment");
+    Pump();
+    User.Click(ValuePoint(Name));
+    User.Type("ab1234");
+    User.Key(os::VK_RETURN);
+    User.Click(ValuePoint(plain));
+    ASSERT_TRUE(View->GetEditing());
+    User.Type("7 boards");
+    User.Key(os::VK_RETURN);
+    EXPECT_EQ(plain->GetText(), u"7 boards");
+    EXPECT_EQ(Name->GetText(), u"AB-1234");
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // nodes, sorting, sizing and moving columns by their headers, and searching by typing.
 #include "GridTestSupport.h"
 
+#include "vcl/ExtCtrls.h"
+
 namespace {
 
 using namespace grid;
@@ -251,6 +253,196 @@ TEST_F(TreeListInput, TypingSearchesTheFocusedColumnFromTheFocusedRow) {
     User.Key(os::VK_RIGHT);
     User.Type("s");
     EXPECT_EQ(Grid->GetFocusedNode()->GetStrings(1), "Spartan");
+}
+
+// An object dragged from a panel beside the tree list, its pointer held at points of the grid.
+class TreeListDragOver : public TreeListInput {
+protected:
+    void SetUp() override {
+        TreeListInput::SetUp();
+        Source = vcl::Create<vcl::TPanel>(Form);
+        Source->SetParent(Form);
+        Source->SetAlign(vcl::alLeft);
+        Source->SetWidth(60);
+        for (int i = 0; i < 200; i += 20)
+            AddRow({"dev" + std::to_string(i) + ".child"}, Row(i));
+        ShowAndPump();
+    }
+
+    void StartDrag() {
+        User.MoveTo(Source->ClientToScreen(vcl::Point(20, 20)));
+        Source->BeginDrag(false, 5);
+    }
+
+    void HoldAt(int y) { User.MoveTo(Grid->ClientToScreen(vcl::Point(50, y))); }
+
+    // Time passes in steps of the scrolling's tick: a timer that is late fires once, as on a
+    // busy screen.
+    void Advance(unsigned ms) {
+        for (unsigned passed = 0; passed < ms; passed += 100) {
+            Context().AdvanceTestClock(std::min(100u, ms - passed));
+            vcl::Application().ProcessMessages();
+        }
+    }
+
+    vcl::TPanel* Source = nullptr;
+};
+
+TEST_F(TreeListDragOver, AnObjectHeldNearTheTopOrBottomRowScrollsTheRowsByALineATick) {
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoDragScroll});
+    const vcl::TRect rows = Grid->GetRowsRect();
+    const int cell = Grid->GetCellHeightInPixels();
+    StartDrag();
+    HoldAt(rows.bottom - cell / 2);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+    Advance(100);
+    EXPECT_EQ(Grid->GetTopRow(), 1);
+    Advance(300);
+    EXPECT_EQ(Grid->GetTopRow(), 4);
+    // In the middle the rows stay; on the headers or the top row they scroll back.
+    HoldAt((rows.top + rows.bottom) / 2);
+    Advance(500);
+    EXPECT_EQ(Grid->GetTopRow(), 4);
+    HoldAt(rows.top - 3);
+    Advance(200);
+    EXPECT_EQ(Grid->GetTopRow(), 2);
+    HoldAt(rows.top + 2);
+    Advance(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+    // The drag's end stops the scrolling.
+    HoldAt(rows.bottom - 2);
+    User.Key(os::VK_ESCAPE);
+    EXPECT_FALSE(Source->Dragging());
+    Advance(1000);
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+}
+
+TEST_F(TreeListDragOver, AnObjectRestingOnACollapsedNodeExpandsIt) {
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoDragExpand});
+    TdxTreeListNode* first = Row(0);
+    TdxTreeListNode* second = Row(2);
+    ASSERT_TRUE(first->HasChildren());
+    ASSERT_EQ(second->GetStrings(0), "dev2");
+    auto middleOf = [&](TdxTreeListNode* node) {
+        const vcl::TRect r = Grid->CellRect(node, 1);
+        return (r.top + r.bottom) / 2;
+    };
+    StartDrag();
+    HoldAt(middleOf(first));
+    Advance(700);
+    EXPECT_FALSE(first->GetExpanded());
+    // Another node in between starts the wait anew.
+    HoldAt(middleOf(second));
+    HoldAt(middleOf(first));
+    Advance(700);
+    EXPECT_FALSE(first->GetExpanded());
+    Advance(100);
+    EXPECT_TRUE(first->GetExpanded());
+    EXPECT_EQ(Row(1)->GetStrings(0), "dev0.child");
+    // A node without children stays as it is; a drop ends the drag.
+    HoldAt(middleOf(Row(1)));
+    Advance(2000);
+    User.Release();
+    EXPECT_FALSE(Source->Dragging());
+}
+
+TEST_F(TreeListDragOver, WithoutTheOptionsDraggingNeitherScrollsNorExpands) {
+    const vcl::TRect rows = Grid->GetRowsRect();
+    StartDrag();
+    HoldAt(Grid->CellRect(Row(0), 1).top + 3);
+    Advance(2000);
+    HoldAt(rows.bottom - 2);
+    Advance(2000);
+    User.Key(os::VK_ESCAPE);
+    EXPECT_FALSE(Row(0)->GetExpanded());
+    EXPECT_EQ(Grid->GetTopRow(), 0);
+}
+
+// Two bands over four columns: the ports and the devices found on them.
+class TreeListBands : public GridTest {
+protected:
+    void SetUp() override {
+        MakeForm(420, 160);
+        MakeGrid({{"Port", 60}, {"Kind", 90}, {"Device", 80}, {"Package", 100}});
+        Grid->GetBands()->Add()->SetCaption("Ports");
+        Grid->GetBands()->Add()->SetCaption("Devices");
+        Grid->SetShowBands(true);
+        Grid->SetShowGrid(true);
+        for (int i = 2; i < 4; ++i)
+            Grid->GetColumn(i)->SetBandIndex(1);
+        AddRow({"USB0", "Hard", "FPGA0", "QFP208"});
+        AddRow({"LPT1", "Soft", "CPU1", "BGA256"});
+        ShowAndPump();
+    }
+
+    vcl::TPoint BandPoint(int x) { return Grid->ClientToScreen(vcl::Point(x, 4)); }
+    std::vector<std::string> ShownCaptions() {
+        std::vector<std::string> captions;
+        for (int i = 0; i < Grid->GetVisibleColumnCount(); ++i)
+            captions.push_back(Grid->GetVisibleColumn(i)->GetCaption());
+        return captions;
+    }
+};
+
+TEST_F(TreeListBands, ABandHeaderEdgeSizesTheBandsColumnsInProportion) {
+    const TdxHitInfo edge = Grid->GetHitInfo(vcl::Point(149, 4));
+    EXPECT_EQ(edge.Kind, TdxHitTest::htBandEdge);
+    EXPECT_EQ(edge.Band, 0);
+    // Without aoBandSizing the edge is only a band header.
+    User.Drag(BandPoint(149), BandPoint(209));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), 150);
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandSizing});
+    User.Drag(BandPoint(149), BandPoint(209));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), 210);
+    EXPECT_EQ(Grid->GetColumn(0)->GetWidth(), 84); // 60 * 210 / 150
+    EXPECT_EQ(Grid->GetColumn(1)->GetWidth(), 126);
+    EXPECT_EQ(Grid->GetBands()->GetItem(1)->GetWidth(), 180);
+    // Narrower than its columns' minimum widths the band does not go.
+    User.Drag(BandPoint(209), BandPoint(0));
+    EXPECT_EQ(Grid->GetColumn(0)->GetWidth(), Grid->GetColumn(0)->GetMinWidth());
+    EXPECT_EQ(Grid->GetColumn(1)->GetWidth(), Grid->GetColumn(1)->GetMinWidth());
+}
+
+TEST_F(TreeListBands, WithAutoWidthASizedBandTakesItsShareFromTheOthers) {
+    Grid->SetOptions(Grid->GetOptions() + TdxTreeListOptions{aoAutoWidth});
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandSizing});
+    Pump();
+    const int width = Grid->GetClientWidth();
+    const int first = Grid->GetBands()->GetItem(0)->GetWidth();
+    User.Drag(BandPoint(first - 1), BandPoint(first + 29));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth(), first + 30);
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetWidth() + Grid->GetBands()->GetItem(1)->GetWidth(), width);
+}
+
+TEST_F(TreeListBands, ABandHeaderDraggedOntoAnotherMovesTheBandWithItsColumns) {
+    const std::vector<std::string> before = {"Port", "Kind", "Device", "Package"};
+    // Without aoBandMoving nothing moves.
+    User.Drag(BandPoint(300), BandPoint(10));
+    EXPECT_EQ(ShownCaptions(), before);
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoBandMoving});
+    // A drop on the band's own place changes nothing.
+    User.Drag(BandPoint(300), BandPoint(200));
+    EXPECT_EQ(ShownCaptions(), before);
+    User.Drag(BandPoint(300), BandPoint(10));
+    EXPECT_EQ(Grid->GetBands()->GetItem(0)->GetCaption(), "Devices");
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package", "Port", "Kind"}));
+    EXPECT_EQ(Grid->GetColumn(2)->GetBandIndex(), 0);
+    EXPECT_EQ(Grid->GetColumn(0)->GetBandIndex(), 1);
+    ExpectLooksLike(Form->GetHandle(), "bands_moved.png");
+    // Dropped on the right half of the last band it goes last again.
+    User.Drag(BandPoint(10), BandPoint(Grid->GetBands()->GetItem(1)->GetWidth() + 170));
+    EXPECT_EQ(ShownCaptions(), before);
+}
+
+TEST_F(TreeListBands, BandsMoveAndHideByCodeWithTheirColumns) {
+    Grid->GetBands()->GetItem(0)->SetIndex(1);
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package", "Port", "Kind"}));
+    Grid->GetBands()->GetItem(1)->SetVisible(false);
+    EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"Device", "Package"}));
+    EXPECT_THROW(Grid->GetBands()->Move(0, 2), rtl::EListError);
+    Grid->GetBands()->GetItem(0)->SetWidth(360);
+    EXPECT_EQ(Grid->GetColumn(2)->GetWidth(), 160);
+    EXPECT_EQ(Grid->GetColumn(3)->GetWidth(), 200);
 }
 
 } // namespace

@@ -239,4 +239,169 @@ TEST_F(TreeListPaint, NodesShowTheirImageAndTheSelectedOneWhileSelected) {
     Grid->SetImages(nullptr);
 }
 
+TEST_F(TreeListPaint, ATransparentTreeListShowsItsParentWhereItWouldDrawItsOwnColour) {
+    MakeForm(300, 160);
+    Form->SetColor(static_cast<vcl::TColor>(os::RGB(40, 90, 150)));
+    MakeGrid({{"Port", 110}, {"State", 120}});
+    Grid->SetShowGrid(true);
+    TdxTreeListNode* plain = AddRow({"USB", "Idle"});
+    TdxTreeListNode* selected = AddRow({"Parallel", "Busy"});
+    TdxTreeListNode* coloured = AddRow({"Network", "Down"});
+    Grid->OnCustomDrawCell = [&](vcl::TObject*, TdxCellDrawParams& p) {
+        if (p.Node == coloured)
+            p.Color = vcl::clYellow;
+    };
+    selected->SetFocused(true);
+    ShowAndPump();
+    const os::COLORREF parent = os::RGB(40, 90, 150);
+    const os::COLORREF window = os::GetSysColor(os::COLOR_WINDOW);
+    auto cellPixel = [&](TdxTreeListNode* node) {
+        const vcl::TRect r = Grid->CellRect(node, 1);
+        return ClientPixel(Grid, r.right - 4, r.top + 2);
+    };
+    const vcl::TRect last = Grid->CellRect(coloured, 1);
+    struct TCase {
+        bool Transparent;
+        os::COLORREF Plain, Below, Right;
+    };
+    for (const TCase& c : {TCase{false, window, window, window}, TCase{true, parent, parent, parent}}) {
+        Grid->SetTransparent(c.Transparent);
+        Pump();
+        EXPECT_EQ(cellPixel(plain), c.Plain) << c.Transparent;
+        EXPECT_EQ(ClientPixel(Grid, 20, last.bottom + 20), c.Below) << c.Transparent;
+        EXPECT_EQ(ClientPixel(Grid, last.right + 20, last.top + 2), c.Right) << c.Transparent;
+        // Colours of their own stay: the selection, a custom colour, the grid lines and headers.
+        EXPECT_EQ(cellPixel(selected), os::GetSysColor(os::COLOR_HIGHLIGHT)) << c.Transparent;
+        EXPECT_EQ(cellPixel(coloured), os::RGB(255, 255, 0)) << c.Transparent;
+        EXPECT_EQ(ClientPixel(Grid, last.right - 1, last.top + 2), os::GetSysColor(os::COLOR_BTNFACE)) << c.Transparent;
+        EXPECT_EQ(ClientPixel(Grid, 20, Grid->GetHeaderRect().top + 2), os::GetSysColor(os::COLOR_BTNFACE)) << c.Transparent;
+    }
+    EXPECT_FALSE(Grid->GetControlStyle().Contains(vcl::csOpaque));
+    // The parent shows through the cells' text too: the letters are drawn over it.
+    ExpectLooksLike(Form->GetHandle(), "transparent.png");
+}
+
+TEST_F(TreeListPaint, PreviewsShowANodeTextUnderTheCellsAcrossTheColumns) {
+    MakeForm(320, 200);
+    MakeGrid({{"Core", 100}, {"Memory", 120}});
+    Grid->SetShowGrid(true);
+    TdxTreeListNode* first = AddRow({"CPU0", "RAM", "Drives the display and the keypad"});
+    TdxTreeListNode* second = AddRow({"CPU1", "ROM", ""});
+    const int cellHeight = Grid->GetRowHeightInPixels();
+    Grid->SetPreviewColumn(2);
+    ShowAndPump();
+    const int oneLine = Grid->GetRowHeightInPixels() - cellHeight;
+    EXPECT_GT(oneLine, 2);
+    EXPECT_EQ(Grid->GetPreviewLineCount(), 1);
+    Grid->SetPreviewLines(3);
+    EXPECT_EQ(Grid->GetRowHeightInPixels(), cellHeight + 3 * (oneLine - 2) + 2);
+    EXPECT_EQ(Grid->GetCellHeightInPixels(), cellHeight);
+    // Cells keep their height; the preview lies below them and belongs to the node.
+    const vcl::TRect cell = Grid->CellRect(first, 1);
+    EXPECT_EQ(cell.bottom - cell.top, cellHeight);
+    EXPECT_EQ(Grid->CellRect(second, 0).top, cell.top + Grid->GetRowHeightInPixels());
+    const TdxHitInfo hit = Grid->GetHitInfo(vcl::Point(cell.left + 10, cell.bottom + 4));
+    EXPECT_EQ(hit.Kind, TdxHitTest::htPreview);
+    EXPECT_EQ(hit.Node, first);
+    User.Click(Grid->ClientToScreen(vcl::Point(cell.left + 10, cell.bottom + 4)));
+    EXPECT_EQ(Grid->GetFocusedNode(), first);
+    Pump();
+    ExpectLooksLike(Form->GetHandle(), "preview.png");
+    // Worked out: the lines the longest preview needs at the columns' width, at least one.
+    Grid->SetOptionsEx(Grid->GetOptionsEx() + TdxTreeListOptionsEx{aoAutoCalcPreviewLines});
+    struct TCase {
+        std::string Text;
+        int Lines;
+    };
+    const TCase cases[] = {{"", 1}, {"short", 1}, {"two\nlines", 2}, {"three\nshort\nlines", 3}};
+    for (const TCase& c : cases) {
+        first->SetStrings(2, c.Text);
+        EXPECT_EQ(Grid->GetPreviewLineCount(), c.Lines) << c.Text;
+        EXPECT_EQ(Grid->GetRowHeightInPixels(), cellHeight + c.Lines * (oneLine - 2) + 2) << c.Text;
+    }
+    // A long text wraps, into fewer lines once the columns are wider; any row's preview counts.
+    first->SetStrings(2, "");
+    second->SetStrings(2, "Drives the display and the keypad of the bench and the two boards beside it");
+    const int narrow = Grid->GetPreviewLineCount();
+    EXPECT_GT(narrow, 1);
+    Grid->GetColumn(1)->SetWidth(400);
+    EXPECT_LT(Grid->GetPreviewLineCount(), narrow);
+    // Without a preview column rows are as before.
+    Grid->SetPreviewColumn(-1);
+    EXPECT_EQ(Grid->GetRowHeightInPixels(), cellHeight);
+    EXPECT_EQ(Grid->GetPreviewLineCount(), 0);
+}
+
+TEST_F(TreeListPaint, HeadersOfSeveralRowsWrapTheirCaptionsAtWords) {
+    MakeForm(300, 120);
+    MakeGrid({{"Soft device name", 80}, {"Id", 60}, {"Boundary scan register length", 120}});
+    AddRow({"CPU0", "1", "512"});
+    ShowAndPump();
+    const int oneRow = Grid->GetHeaderRect().bottom - Grid->GetHeaderRect().top;
+    // The lines of text in a column's header: runs of pixel rows with black in them.
+    auto textLines = [&](int column) {
+        const auto shot = os::screen::CaptureWindow(Grid->GetHandle());
+        os::RECT window;
+        os::GetWindowRect(Grid->GetHandle(), &window);
+        const vcl::TPoint origin = Grid->ClientToScreen(vcl::Point(0, 0));
+        const vcl::TRect cell = Grid->CellRect(Grid->GetItem(0), column);
+        const vcl::TRect header = Grid->GetHeaderRect();
+        int lines = 0;
+        bool previous = false;
+        for (int y = header.top + 1; y < header.bottom - 1; ++y) {
+            bool ink = false;
+            for (int x = cell.left + 3; x < cell.right - 3 && !ink; ++x)
+                ink = (shot->Get(origin.x - window.left + x, origin.y - window.top + y) & 0xFFFFFF) == 0;
+            lines += ink && !previous ? 1 : 0;
+            previous = ink;
+        }
+        return lines;
+    };
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(textLines(column), 1) << column;
+    Grid->SetHeaderPanelRowCount(3);
+    Pump();
+    const vcl::TRect tall = Grid->GetHeaderRect();
+    EXPECT_EQ(tall.bottom - tall.top, 3 * oneRow);
+    EXPECT_EQ(Grid->CellRect(Grid->GetItem(0), 0).top, tall.bottom);
+    EXPECT_EQ(textLines(0), 2);
+    EXPECT_EQ(textLines(1), 1);
+    EXPECT_EQ(textLines(2), 2);
+    ExpectLooksLike(Form->GetHandle(), "header_rows.png");
+    // A narrow column takes more lines, no more than the header has.
+    Grid->GetColumn(2)->SetWidth(50);
+    Pump();
+    EXPECT_EQ(textLines(2), 3);
+}
+
+TEST_F(TreeListPaint, TheScrollBarsInTheFrameScrollByArrowsPagesAndTheThumb) {
+    FillDevices();
+    ShowAndPump();
+    os::RECT window;
+    os::GetWindowRect(Grid->GetHandle(), &window);
+    const vcl::TPoint client = Grid->ClientToScreen(vcl::Point(0, 0));
+    // The vertical bar lies right of the client area, between the border's top and the lower bar.
+    const int barX = client.x + Grid->GetClientWidth() + os::GetSystemMetrics(os::SM_CXVSCROLL) / 2;
+    const int arrow = os::GetSystemMetrics(os::SM_CXVSCROLL);
+    const int barBottom = client.y + Grid->GetClientHeight();
+    const int page = Grid->GetPageRowCount();
+    User.Click(vcl::Point(barX, barBottom - arrow / 2));
+    EXPECT_EQ(Grid->GetTopRow(), 1);
+    User.Click(vcl::Point(barX, barBottom - arrow - 3));
+    EXPECT_EQ(Grid->GetTopRow(), 1 + page);
+    User.Click(vcl::Point(barX, client.y + arrow / 2));
+    EXPECT_EQ(Grid->GetTopRow(), page);
+    // The thumb dragged halfway down the track shows the rows halfway down.
+    Grid->SetTopRow(0);
+    Pump();
+    const int track = Grid->GetClientHeight() - 2 * arrow;
+    const int maxTop = Grid->GetRowCount() - page;
+    const int thumb = std::max(8, track * page / Grid->GetRowCount());
+    const vcl::TPoint grip = vcl::Point(barX, client.y + arrow + thumb / 2);
+    User.Drag(grip, vcl::Point(grip.x, grip.y + (track - thumb) / 2));
+    EXPECT_NEAR(Grid->GetTopRow(), maxTop / 2, 2);
+    User.Drag(vcl::Point(barX, client.y + arrow + (track - thumb) / 2 + thumb / 2), vcl::Point(grip.x, barBottom + 50));
+    EXPECT_EQ(Grid->GetTopRow(), maxTop);
+}
+
 } // namespace
