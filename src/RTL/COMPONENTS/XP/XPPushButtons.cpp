@@ -160,6 +160,12 @@ void TWinXPCustomButtonControl::WndProc(vcl::TMessage& message) {
     TXPCustomControl::WndProc(message);
 }
 
+void TWinXPCustomButtonControl::Dispatch(vcl::TMessage& message) {
+    TXPCustomControl::Dispatch(message);
+    if (message.Msg == vcl::CN_COMMAND && os::HIWORD(message.WParam) == 0)
+        CommandClick();
+}
+
 void TWinXPCustomButtonControl::WMLButtonDown(vcl::TMessage& message) {
     if (!FKeyPressed) {
         const vcl::TPoint p = MessagePoint(message);
@@ -606,11 +612,6 @@ TXPCheckControl::TXPCheckControl(vcl::TComponent* owner) : TWinXPCustomButtonCon
 
 TXPCheckControl::~TXPCheckControl() { ReleaseImages(); }
 
-void TXPCheckControl::Dispatch(vcl::TMessage& message) {
-    TWinXPCustomButtonControl::Dispatch(message);
-    if (message.Msg == vcl::CN_COMMAND && os::HIWORD(message.WParam) == 0)
-        Toggle();
-}
 
 vcl::TSize TXPCheckControl::BoxSize() {
     if (GetXPThemeMode() == xtmThemed && HandleAllocated()) {

@@ -32,6 +32,8 @@ public:
 
 protected:
     virtual void KeyClick() { Click(); }
+    // What the button's command notification does: a click, a toggle for the check controls.
+    virtual void CommandClick() { Click(); }
     virtual void MouseDownAt(int x, int y);
     virtual void MouseMoveAt(int x, int y);
     virtual void MouseUpAt(int x, int y);
@@ -42,6 +44,7 @@ protected:
     int DrawState() { return GetThemedState(GetEnabled(), FDown, FMouseInControl); }
 
     void WndProc(vcl::TMessage& message) override;
+    void Dispatch(vcl::TMessage& message) override;
     void WMLButtonDown(vcl::TMessage& message) override;
     void WMLButtonUp(vcl::TMessage& message) override;
     void WMLButtonDblClk(vcl::TMessage& message) override;
@@ -192,7 +195,7 @@ protected:
     void CreateWnd() override;
     void CMFontChanged(vcl::TMessage& message) override;
     void CMDialogChar(vcl::TMessage& message) override;
-    void Dispatch(vcl::TMessage& message) override;
+    void CommandClick() override { Toggle(); }
 
     TCheckBoxState FStoredState = TCheckBoxState::cbUnchecked;
 

@@ -195,6 +195,28 @@ TEST_F(XPPushButtons, AKindSetsCaptionRoleAndResultUntilOneOfThemChanges) {
     EXPECT_EQ(loaded->GetKind(), TBitBtnKind::bkCustom) << "a glyph of its own";
 }
 
+TEST_F(XPPushButtons, TheCommandNotificationClicksOrToggles) {
+    TXPBitBtn* button = AddButton(10, 10, "Command");
+    TXPCheckBox* box = AddCheckBox(10, 50, "Box");
+    button->Perform(vcl::CN_COMMAND, 0, 0);
+    box->Perform(vcl::CN_COMMAND, 0, 0);
+    EXPECT_EQ(Clicked, (std::vector<vcl::TObject*>{button}));
+    EXPECT_EQ(box->GetState(), TCheckBoxState::cbChecked) << "toggled without its click event";
+    button->Perform(vcl::CN_COMMAND, static_cast<os::WPARAM>(1u << 16), 0);
+    EXPECT_EQ(Clicked.size(), 1u) << "other notifications do nothing";
+}
+
+TEST_F(XPPushButtons, ACloseButtonClosesItsFormWithoutItsClickEvent) {
+    TXPBitBtn* button = AddButton(10, 10, "");
+    button->SetKind(TBitBtnKind::bkClose);
+    EXPECT_EQ(button->GetCaption(), "&Close");
+    ShowAndPump();
+    User.Click({10, 10}, button->GetHandle());
+    Pump();
+    EXPECT_FALSE(Form->GetVisible());
+    EXPECT_TRUE(Clicked.empty());
+}
+
 TEST_F(XPPushButtons, GlyphCellsFollowEnabledAndDown) {
     auto glyph = GlyphCells({0x0000C0, 0x00C000});
     TXPBitBtn* button = AddButton(10, 10, "");
