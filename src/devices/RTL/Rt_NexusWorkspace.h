@@ -223,6 +223,16 @@ struct INexusNotificationData : rtl::IInterface {
     virtual rtl::HRESULT GetData(void** data) = 0;
 };
 
+// What another server carries with code 9 (a counted object): show or hide the instrument view of
+// the soft device of that number.
+struct IInstrumentViewRequest : rtl::IInterface {
+    static constexpr rtl::TGUID IID = rtl::TGUID::FromName("IInstrumentViewRequest");
+    using Parent = rtl::IInterface;
+    virtual rtl::HRESULT GetDeviceIndex(uint8_t& index) = 0;
+    // 0 show, 1 hide.
+    virtual rtl::HRESULT GetAction(uint8_t& action) = 0;
+};
+
 // ---- Preferences ---------------------------------------------------------------------------------
 
 // The workspace's live mode as other plug-ins may switch it; every other preference is in

@@ -1,0 +1,101 @@
+// What the parts of the command set share: reading parameters and device links, and the scopes
+// that bracket a command's work with the workspace's update and change notifications.
+#pragma once
+
+#include "devices/Manage_Interfaces.h"
+#include "rtl/Interfaces.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gorvik::commands {
+
+inline std::u16string Wide(std::string_view text) {
+    return rtl::Utf8ToUtf16(text);
+}
+inline std::string Narrow(std::u16string_view text) {
+    return rtl::Utf16ToUtf8(text);
+}
+
+// The value of a parameter; false (and empty) when the text has no such name.
+bool ReadParameter(const char* parameters, std::string_view name, std::string& value);
+// "True"/"False" in any letter case, or an integer (0 false); false when it reads as neither.
+bool TryReadBoolean(std::string_view text, bool& value);
+// A 1-based list position, n from 1 to count; false otherwise.
+bool ReadListPosition(std::string_view text, int32_t count, int32_t& position);
+
+// The parts of a device link, nil (or empty) when absent.
+rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link);
+rtl::ComPtr<IJTagDevice> ChainDeviceOf(IDeviceLink* link);
+rtl::ComPtr<INexusPort_Internal> PortOf(IDeviceLink* link);
+rtl::ComPtr<IProject> ProjectOf(IDeviceLink* link);
+rtl::ComPtr<IProcessFlow> ProcessFlowOf(IDeviceLink* link);
+rtl::ComPtr<IProcessFlow> DownloadFlowOf(IDeviceLink* link);
+rtl::ComPtr<IDeviceLink_Hard> HardDeviceLinkOf(IDeviceLink* softLink);
+std::string DeviceNameOf(IDeviceLink* link);
+std::string ConfigurationNameOf(IDeviceLink* link);
+int32_t IndexOf(IDeviceLink* link);
+// The kind of the link's port; 0xFF without port.
+uint8_t PortKindOf(IDeviceLink* link);
+bool IsOnLivePort(IDeviceLink* link);
+
+// Device questions; a nil device has no property.
+bool HasProperty(INexusDevice* device, std::string_view name);
+rtl::ComPtr<rtl::IInterface> PartInfoOf(INexusDevice* device);
+bool IsGeneric(INexusDevice* device);
+
+int32_t HardDeviceCountOf(INexusPort* port);
+int32_t SoftDeviceCountOf(INexusPort* port);
+rtl::ComPtr<IDeviceLink> HardDeviceAt(INexusPort* port, int32_t index);
+rtl::ComPtr<IDeviceLink> SoftDeviceAt(INexusPort* port, int32_t index);
+int32_t PortCountOf(INexusWorkspace* workspace);
+rtl::ComPtr<INexusPort_Internal> PortAt(INexusWorkspace* workspace, int32_t index);
+rtl::ComPtr<IJtagPort> JtagPortOf(INexusPort* port);
+
+// Runs a flow entry with the workspace's reporter; the flow result.
+int32_t RunFlow(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*entry)(IProcessFlowRunner*, int32_t&),
+                IProcessFlowRunner* runner);
+
+void SendNotification(INexusWorkspace_Internal* workspace, int32_t code);
+
+// BeginUpdate now, EndUpdate when the scope ends, also on failure.
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(INexusWorkspace_Internal* workspace);
+    ~TUpdateBracket() noexcept(false);
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+};
+
+// Begin of a device-list change (code 1) now; when the scope ends, code 5 when the port had no
+// hard device before or has none after (as the caller decided) and code 2, also on failure.
+class TChangeBracket {
+public:
+    explicit TChangeBracket(INexusWorkspace_Internal* workspace);
+    ~TChangeBracket() noexcept(false);
+    TChangeBracket(const TChangeBracket&) = delete;
+    TChangeBracket& operator=(const TChangeBracket&) = delete;
+
+    bool DevicesChanged = false;
+
+private:
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+};
+
+// The workspace's document notifications held off for the life of the scope.
+class TDocumentNotificationsOff {
+public:
+    explicit TDocumentNotificationsOff(INexusWorkspace_Internal* workspace);
+    ~TDocumentNotificationsOff() noexcept(false);
+    TDocumentNotificationsOff(const TDocumentNotificationsOff&) = delete;
+    TDocumentNotificationsOff& operator=(const TDocumentNotificationsOff&) = delete;
+
+private:
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+};
+
+} // namespace gorvik::commands

@@ -1,0 +1,767 @@
+// What the command-set tests share: devices, device links, flows, JTAG ports and a Devices view
+// that answer from public fields and write every call that changes something into one shared call
+// list, so that a test compares one sequence; and a fixture with the executor, the workspace double
+// and the racks in place.
+#pragma once
+
+#include "WorkbenchTestSupport.h"
+
+#include "RTL/Rt_NameTables.h"
+#include "views/Form_InstrumentHolder.h"
+#include "workbench/Manage_Commands.h"
+#include "workbench/Manage_Commands_Internal.h"
+#include "workbench/Manage_NexusWorkbench.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace s3test {
+
+using gorvik::IDeviceLink;
+using gorvik::INexusPort;
+using rtl::BOOL32;
+using rtl::HRESULT;
+
+#define CMD_NOT_USED                                                                                         \
+    { return rtl::E_NOTIMPL; }
+
+inline std::u16string W(const std::string& text) {
+    return rtl::Utf8ToUtf16(text);
+}
+inline std::string N(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
+
+template <class T> HRESULT Give(const ComPtr<T>& value, T** out) {
+    *out = ComPtr<T>(value).detach();
+    return rtl::S_OK;
+}
+
+// ---- Part info ---------------------------------------------------------------------------------------
+
+class TInstrumentInfoDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IInstrumentPartInfo> {
+public:
+    static ComPtr<TInstrumentInfoDouble> Create(int32_t index) {
+        ComPtr<TInstrumentInfoDouble> info(new TInstrumentInfoDouble());
+        info->Index = index;
+        return info;
+    }
+    HRESULT GetIndex(int32_t& index) override {
+        index = Index;
+        return rtl::S_OK;
+    }
+    HRESULT IsCustomInstrument(BOOL32& custom) override {
+        custom = 0;
+        return rtl::S_OK;
+    }
+    int32_t Index = 0;
+
+private:
+    TInstrumentInfoDouble() = default;
+};
+
+class TFlashInfoDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IFlashInfo> {
+public:
+    static ComPtr<TFlashInfoDouble> Create(bool available) {
+        ComPtr<TFlashInfoDouble> info(new TFlashInfoDouble());
+        info->Available = available;
+        return info;
+    }
+    HRESULT IsFlashAvailable(BOOL32& available) override {
+        available = rtl::ToBool32(Available);
+        return rtl::S_OK;
+    }
+    bool Available = true;
+
+private:
+    TFlashInfoDouble() = default;
+};
+
+// ---- Devices -------------------------------------------------------------------------------------------
+
+// A device of the library: properties, family, processor state and reset answers from fields; every
+// action is written into Calls as "<Name>.<Operation>".
+class TDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
+public:
+    static ComPtr<TDeviceDouble> Create(std::vector<std::string>& calls, std::string name,
+                                        std::set<std::string> properties = {}) {
+        ComPtr<TDeviceDouble> device(new TDeviceDouble(calls));
+        device->Name = std::move(name);
+        device->Properties = std::move(properties);
+        return device;
+    }
+
+    // IDeviceInformation
+    HRESULT GetJTagId(uint32_t& id) override {
+        id = JTagId;
+        return rtl::S_OK;
+    }
+    HRESULT GetVendor(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetDeviceFamily(std::u16string& family) override {
+        family = W(Family);
+        return rtl::S_OK;
+    }
+    HRESULT GetPackage(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetSpeedGrade(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetTemperatureGrade(std::u16string&) override CMD_NOT_USED;
+    // INexusDevice
+    HRESULT GetName(std::u16string& name) override {
+        name = W(Name);
+        return rtl::S_OK;
+    }
+    HRESULT GetDisplayName(std::u16string& name) override {
+        name = W(Name);
+        return rtl::S_OK;
+    }
+    HRESULT GetInstanceName(std::u16string& name) override {
+        name = W(InstanceName);
+        return rtl::S_OK;
+    }
+    HRESULT GetBoardCaption(std::u16string&) override CMD_NOT_USED;
+    // Property names compare ignoring letter case; every question is recorded in Asked.
+    HRESULT HasProperty(const std::u16string& name, BOOL32& has) override {
+        Asked.push_back(N(name));
+        has = 0;
+        for (const std::string& property : Properties)
+            if (rtl::SameText(property, N(name)))
+                has = rtl::ToBool32(true);
+        return rtl::S_OK;
+    }
+    HRESULT GetParameterValue(const std::u16string& name, std::u16string& value) override {
+        value = N(name) == "FlashFileNameExtension" ? W(FlashExtension) : u"";
+        return rtl::S_OK;
+    }
+    HRESULT GetPartInfo(rtl::IInterface** partInfo) override { return Give(PartInfo, partInfo); }
+    HRESULT GetImage(os::HBITMAP&) override CMD_NOT_USED;
+    HRESULT GetStatusText(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetFirmwareVersion(int32_t&) override CMD_NOT_USED;
+    HRESULT IsChanged(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetChain(gorvik::IJTagChannel**) override CMD_NOT_USED;
+    HRESULT SetChain(gorvik::IJTagChannel*) override CMD_NOT_USED;
+    HRESULT SetChainPosition(int32_t) override CMD_NOT_USED;
+    HRESULT SetJtagPort(gorvik::IJtagPort*) override CMD_NOT_USED;
+    HRESULT GetProgrammingState(int32_t&) override CMD_NOT_USED;
+    HRESULT GetProgrammingFileExtensions(std::u16string&) override CMD_NOT_USED;
+    HRESULT SetProgressCallback(gorvik::IPercentCallback*) override CMD_NOT_USED;
+    HRESULT ResetJTag(BOOL32& ok) override {
+        Record("ResetJTag");
+        ok = rtl::ToBool32(ResetSucceeds);
+        return rtl::S_OK;
+    }
+    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override CMD_NOT_USED;
+    HRESULT ResetFlash(BOOL32& ok) override {
+        Record("ResetFlash");
+        ok = rtl::ToBool32(ResetSucceeds);
+        return rtl::S_OK;
+    }
+    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override CMD_NOT_USED;
+    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&,
+                                  BOOL32&) override CMD_NOT_USED;
+    HRESULT ConfigureFlash() override { return Record("ConfigureFlash"); }
+    HRESULT ConfigureFpgaProject(gorvik::IProject* project, BOOL32& ok) override {
+        std::u16string path;
+        if (project)
+            rtl::CheckResult(project->GetFullPath(path));
+        Record("ConfigureFpgaProject " + N(path));
+        ok = rtl::ToBool32(ConfigureSucceeds);
+        return rtl::S_OK;
+    }
+    HRESULT IsProcessorRunning(BOOL32& running) override {
+        running = rtl::ToBool32(Running);
+        return rtl::S_OK;
+    }
+    HRESULT IsProcessorPaused(BOOL32& paused) override {
+        paused = rtl::ToBool32(Paused);
+        return rtl::S_OK;
+    }
+    HRESULT IsProcessorInReset(BOOL32& inReset) override {
+        inReset = rtl::ToBool32(InReset);
+        return rtl::S_OK;
+    }
+    HRESULT PauseProcessor() override { return Record("PauseProcessor"); }
+    HRESULT ContinueProcessor() override { return Record("ContinueProcessor"); }
+    HRESULT ResetProcessor() override { return Record("ResetProcessor"); }
+    HRESULT SingleStepProcessor() override { return Record("SingleStepProcessor"); }
+    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override CMD_NOT_USED;
+    HRESULT IsVendorToolInstalled(BOOL32&) override CMD_NOT_USED;
+    HRESULT IsVendorToolVersionSupported(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetVendorToolText(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetCoreFileSuffix(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetBuildFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT HasInstrumentView(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override CMD_NOT_USED;
+    HRESULT CloseInstrumentView() override CMD_NOT_USED;
+    HRESULT ShowDeviceWindow() override CMD_NOT_USED;
+    HRESULT ShowAboutDialog() override { return Record("ShowAboutDialog"); }
+    HRESULT ShowConfiguration() override { return Record("ShowConfiguration"); }
+    HRESULT ShowCurrentSense() override { return Record("ShowCurrentSense"); }
+    HRESULT RunCustomAction(int32_t action) override {
+        return Record("RunCustomAction " + std::to_string(action));
+    }
+    HRESULT GetCustomActionState(int32_t action, BOOL32& enabled, BOOL32&, BOOL32&, char*, int32_t,
+                                 uint8_t&) override {
+        Record("GetCustomActionState " + std::to_string(action));
+        enabled = rtl::ToBool32(CustomActionEnabled);
+        return rtl::S_OK;
+    }
+
+    std::string Name;
+    std::string Family = "FPGA";
+    std::string InstanceName;
+    std::string FlashExtension = ".mcs";
+    uint32_t JTagId = 0x0141436B;
+    std::set<std::string> Properties;
+    ComPtr<rtl::IInterface> PartInfo;
+    bool ResetSucceeds = true;
+    bool ConfigureSucceeds = true;
+    bool CustomActionEnabled = true;
+    bool Running = false;
+    bool Paused = false;
+    bool InReset = false;
+    std::vector<std::string> Asked; // property names asked, in order
+
+private:
+    explicit TDeviceDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+    HRESULT Record(const std::string& call) {
+        FCalls.push_back(Name + "." + call);
+        return rtl::S_OK;
+    }
+    std::vector<std::string>& FCalls;
+};
+
+// A device on a chain: only its id and position are read.
+class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
+public:
+    static ComPtr<TChainDeviceDouble> Create(uint32_t id = 0x0141436B, int32_t position = 0) {
+        ComPtr<TChainDeviceDouble> device(new TChainDeviceDouble());
+        device->Id = id;
+        device->Position = position;
+        return device;
+    }
+    HRESULT GetName(std::u16string&) override CMD_NOT_USED;
+    HRESULT SetDeviceName(const std::u16string&, BOOL32&) override CMD_NOT_USED;
+    HRESULT GetDescription(gorvik::IJTagDeviceDescription**) override CMD_NOT_USED;
+    HRESULT GetJTagId(uint32_t& id) override {
+        id = Id;
+        return rtl::S_OK;
+    }
+    HRESULT GetChainPosition(int32_t& position) override {
+        position = Position;
+        return rtl::S_OK;
+    }
+    uint32_t Id = 0;
+    int32_t Position = 0;
+
+private:
+    TChainDeviceDouble() = default;
+};
+
+// A core with an embedded project; downloads are recorded.
+class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusCore> {
+public:
+    static ComPtr<TCoreDouble> Create(std::vector<std::string>& calls, std::string name) {
+        ComPtr<TCoreDouble> core(new TCoreDouble(calls));
+        core->Name = std::move(name);
+        return core;
+    }
+    HRESULT GetEmbeddedProject(gorvik::IProject** project) override { return Give(EmbeddedProject, project); }
+    HRESULT DownloadProgram(gorvik::INexusDevice*) override {
+        FCalls.push_back(Name + ".DownloadProgram");
+        return rtl::S_OK;
+    }
+    HRESULT GetProject(gorvik::IProject**) override CMD_NOT_USED;
+    HRESULT GetWorkspace(gorvik::INexusWorkspace**) override CMD_NOT_USED;
+    HRESULT GetEmbeddedProjectPath(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetProjectPath(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetKind(uint8_t&) override CMD_NOT_USED;
+    HRESULT GetComponentDesignator(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetBaseComponentDesignator(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetAspComponentDesignator(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetLibraryReference(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetDocumentPath(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetProgramFileName(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetJTagIndex(int32_t&) override CMD_NOT_USED;
+    HRESULT GetProgramFilePath(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetProgramState(int32_t&) override CMD_NOT_USED;
+    HRESULT GetWorkspaceText(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
+    HRESULT IsSameAs(gorvik::INexusCore*, BOOL32&) override CMD_NOT_USED;
+    HRESULT LoadFromParameters(const char*) override CMD_NOT_USED;
+    HRESULT SaveToParametersBuffer(char*, int32_t) override CMD_NOT_USED;
+    HRESULT HasParameter(const std::u16string&, BOOL32&) override CMD_NOT_USED;
+    HRESULT GetParameterValue(const std::u16string&, std::u16string&) override CMD_NOT_USED;
+    HRESULT GetGeneratorParametersBuffer(char*, int32_t) override CMD_NOT_USED;
+    HRESULT ResolveFilePath(const std::u16string&, std::u16string&) override CMD_NOT_USED;
+    HRESULT GetChildCore(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
+    HRESULT GetChildCoreName(int32_t, std::u16string&) override CMD_NOT_USED;
+    HRESULT GetChildCoreCount(int32_t&) override CMD_NOT_USED;
+    HRESULT GetTag(int32_t&) override CMD_NOT_USED;
+    HRESULT SetTag(int32_t) override CMD_NOT_USED;
+    HRESULT CrossProbe() override CMD_NOT_USED;
+    HRESULT GetProgramMemory(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
+    HRESULT SetSubProjectPath(const std::u16string&) override CMD_NOT_USED;
+    HRESULT ResetState() override CMD_NOT_USED;
+    HRESULT GetProgramMemoryCount(int32_t&) override CMD_NOT_USED;
+    HRESULT LoadFromParameterText(const std::u16string&) override CMD_NOT_USED;
+    HRESULT SaveToParameters(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetGeneratorParameters(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetConfigurationText(std::u16string&) override CMD_NOT_USED;
+
+    std::string Name;
+    ComPtr<gorvik::IProject> EmbeddedProject;
+
+private:
+    explicit TCoreDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+    std::vector<std::string>& FCalls;
+};
+
+// ---- Flows ---------------------------------------------------------------------------------------------
+
+// A flow whose four run entries record "<Name>.<Entry>" and answer Result (or raise Failure).
+class TFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlow> {
+public:
+    static ComPtr<TFlowDouble> Create(std::vector<std::string>& calls, std::string name,
+                                      int32_t result = gorvik::prDone) {
+        ComPtr<TFlowDouble> flow(new TFlowDouble(calls));
+        flow->Name = std::move(name);
+        flow->Result = result;
+        return flow;
+    }
+    HRESULT GetName(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetCaption(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetInputFileName(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetOutputFileName(std::u16string&) override CMD_NOT_USED;
+    HRESULT IsRunnable(BOOL32&) override CMD_NOT_USED;
+    HRESULT IsCategory(BOOL32&) override CMD_NOT_USED;
+    HRESULT RunForced(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunForced", result);
+    }
+    HRESULT RunIfNeeded(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunIfNeeded", result);
+    }
+    HRESULT RunAll(gorvik::IProcessFlowRunner*, int32_t& result) override { return Run("RunAll", result); }
+    HRESULT RunRebuild(gorvik::IProcessFlowRunner*, int32_t& result) override {
+        return Run("RunRebuild", result);
+    }
+    HRESULT Cancel() override CMD_NOT_USED;
+    HRESULT UpdateState(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetState(int32_t&) override CMD_NOT_USED;
+    HRESULT IsRunning(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetRunningFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT GetResult(int32_t&) override CMD_NOT_USED;
+    HRESULT ResetRun() override CMD_NOT_USED;
+    HRESULT SetProjectText(const std::u16string&) override CMD_NOT_USED;
+    HRESULT SetOutputFolder(const std::u16string&) override CMD_NOT_USED;
+    HRESULT GetOutputFolder(std::u16string& folder) override {
+        folder = W(OutputFolder);
+        return rtl::S_OK;
+    }
+    HRESULT HasOptions(BOOL32&) override CMD_NOT_USED;
+    HRESULT ShowOptions() override CMD_NOT_USED;
+    HRESULT HasReport(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetReport(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetOwner(gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT SetOwner(gorvik::IProcessFlow*) override CMD_NOT_USED;
+    HRESULT GetChildCount(int32_t&) override CMD_NOT_USED;
+    HRESULT GetChild(int32_t, gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT ClearChildren() override CMD_NOT_USED;
+    HRESULT AddChild(gorvik::IProcessFlow*) override CMD_NOT_USED;
+    HRESULT GetDependencyCount(int32_t&) override CMD_NOT_USED;
+    HRESULT GetDependency(int32_t, gorvik::IProcessFlow**) override CMD_NOT_USED;
+    HRESULT ClearDependencies() override CMD_NOT_USED;
+    HRESULT AddDependency(gorvik::IProcessFlow*) override CMD_NOT_USED;
+    HRESULT Run(BOOL32, BOOL32, BOOL32, gorvik::IProcessFlowRunner*, int32_t&) override CMD_NOT_USED;
+    HRESULT BeginRun() override CMD_NOT_USED;
+    HRESULT EndRun() override CMD_NOT_USED;
+    HRESULT ResetRunTree() override CMD_NOT_USED;
+    HRESULT FinishRun() override CMD_NOT_USED;
+    HRESULT SetResult(int32_t) override CMD_NOT_USED;
+    HRESULT HasOutput(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetOutputDate(rtl::TDateTime&) override CMD_NOT_USED;
+    HRESULT RunDependencies(uint8_t, gorvik::IProcessFlowRunner*, int32_t&) override CMD_NOT_USED;
+    HRESULT DependenciesHaveOutput(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetInputDate(rtl::TDateTime&) override CMD_NOT_USED;
+    HRESULT DependenciesUpToDate(BOOL32&) override CMD_NOT_USED;
+
+    std::string Name;
+    int32_t Result = gorvik::prDone;
+    bool Raises = false;
+    std::function<void()> OnRun; // while the entry runs
+    std::string OutputFolder;
+
+private:
+    explicit TFlowDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+    HRESULT Run(const std::string& entry, int32_t& result) {
+        FCalls.push_back(Name + "." + entry);
+        if (OnRun)
+            OnRun();
+        if (Raises)
+            throw rtl::Exception(Name + " broke");
+        result = Result;
+        return rtl::S_OK;
+    }
+    std::vector<std::string>& FCalls;
+};
+
+// ---- Device links --------------------------------------------------------------------------------------
+
+// The IDeviceLink and IDeviceLink_Internal part of the three link doubles.
+template <class I> class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject, I> {
+public:
+    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
+    HRESULT IsRunning(BOOL32&) override CMD_NOT_USED;
+    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Give(Device, device); }
+    HRESULT GetCore(gorvik::INexusCore** core) override { return Give(Core, core); }
+    HRESULT GetProject(gorvik::IProject** project) override { return Give(Project, project); }
+    HRESULT GetConfigurationName(std::u16string& name) override {
+        name = W(Configuration);
+        return rtl::S_OK;
+    }
+    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Give(ChainDevice, device); }
+    HRESULT GetDeviceName(std::u16string& name) override {
+        name = W(DeviceName);
+        return rtl::S_OK;
+    }
+    HRESULT GetCaption(std::u16string& caption) override {
+        caption = W(DeviceName + " caption");
+        return rtl::S_OK;
+    }
+    HRESULT GetIndex(int32_t& index) override {
+        index = -1;
+        if (!Port)
+            return rtl::S_OK;
+        const auto& list = ListOf(*Port);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (rtl::SameObject(list[i].get(), static_cast<I*>(this)))
+                index = static_cast<int32_t>(i);
+        return rtl::S_OK;
+    }
+    HRESULT GetChainIndex(int32_t& index) override { return GetIndex(index); }
+    HRESULT GetDisplayText(std::u16string&) override CMD_NOT_USED;
+    HRESULT SetDeviceName(const std::u16string& name) override {
+        DeviceName = N(name);
+        FCalls.push_back(DeviceName + ".SetDeviceName");
+        return rtl::S_OK;
+    }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject**) override CMD_NOT_USED;
+    bool RefreshStatus() override {
+        FCalls.push_back(DeviceName + ".RefreshStatus");
+        return false;
+    }
+    void DetachFromChain() override {}
+    ComPtr<INexusPort> GetPort() override { return ComPtr<INexusPort>(Port.get()); }
+    std::string GetPositionText() override { return {}; }
+    void ReleaseDevice() override {}
+
+    std::string DeviceName;
+    std::string Configuration;
+    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<gorvik::INexusDevice> Device;
+    ComPtr<gorvik::IJTagDevice> ChainDevice;
+    ComPtr<gorvik::INexusCore> Core;
+    ComPtr<gorvik::IProject> Project;
+    ComPtr<gorvik::IProcessFlow> ProcessFlow;
+    ComPtr<gorvik::IProcessFlow> DownloadFlow;
+
+protected:
+    explicit TLinkDoubleBase(std::vector<std::string>& calls) : FCalls(calls) {}
+    virtual std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) = 0;
+    std::vector<std::string>& FCalls;
+};
+
+class TBoardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Board> {
+public:
+    static ComPtr<TBoardLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
+        ComPtr<TBoardLinkDouble> link(new TBoardLinkDouble(calls));
+        link->DeviceName = std::move(name);
+        return link;
+    }
+
+private:
+    using TLinkDoubleBase::TLinkDoubleBase;
+    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.Boards; }
+};
+
+class THardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Hard> {
+public:
+    static ComPtr<THardLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
+        ComPtr<THardLinkDouble> link(new THardLinkDouble(calls));
+        link->DeviceName = std::move(name);
+        return link;
+    }
+    ComPtr<gorvik::IProjectLink> GetProjectLink() override { return ProjectLink; }
+    void UpdateOutputFolder() override {}
+    void RebuildStages() override {}
+    void ResetFlows() override { FCalls.push_back(DeviceName + ".ResetFlows"); }
+    bool UpdateFlowStates() override { return false; }
+    bool IsVendorToolInstalled() override { return VendorTool; }
+    bool IsVendorToolVersionSupported() override { return VendorTool; }
+    std::string GetVendorToolText() override { return {}; }
+    bool CanUseVendorTool() override { return VendorTool; }
+    bool HasFlashFile() override { return FlashFile; }
+    bool HasMatchingProject() override { return false; }
+    std::string GetMatchingConfigurations(gorvik::IProjectLink*) override { return {}; }
+    bool SetProjectLink(gorvik::IProjectLink*, const std::string&) override { return false; }
+    void AssignProject(gorvik::IProjectLink* projectLink, const std::string& configuration) override {
+        ProjectLink = projectLink;
+        Configuration = configuration;
+    }
+    bool MatchProjectConfiguration(gorvik::IProjectLink*, const std::string&) override { return false; }
+    bool MatchAnyProject(gorvik::IProjectLink*, const std::string&) override { return false; }
+    void ChangeDevice(const std::string& name) override {
+        FCalls.push_back(DeviceName + ".ChangeDevice " + name);
+        DeviceName = name;
+    }
+    void BindScannedDevice(gorvik::IJTagDevice*) override {}
+
+    ComPtr<gorvik::IProjectLink> ProjectLink;
+    bool VendorTool = true;
+    bool FlashFile = false;
+
+private:
+    using TLinkDoubleBase::TLinkDoubleBase;
+    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.HardDevices; }
+};
+
+class TSoftLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Soft> {
+public:
+    static ComPtr<TSoftLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
+        ComPtr<TSoftLinkDouble> link(new TSoftLinkDouble(calls));
+        link->DeviceName = std::move(name);
+        return link;
+    }
+    void SetCores(gorvik::INexusCore*, gorvik::INexusCore*) override {}
+    ComPtr<gorvik::INexusCore> GetSecondCore() override { return nullptr; }
+    ComPtr<gorvik::IDeviceLink_Hard> GetHardDeviceLink() override { return HardLink; }
+    ComPtr<gorvik::IProject> FindEmbeddedProject() override { return nullptr; }
+
+    ComPtr<gorvik::IDeviceLink_Hard> HardLink;
+
+private:
+    using TLinkDoubleBase::TLinkDoubleBase;
+    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.SoftDevices; }
+};
+
+// ---- JTAG ports ----------------------------------------------------------------------------------------
+
+// A chain with a number of devices; rescans are recorded.
+class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagChannel> {
+public:
+    static ComPtr<TChainDouble> Create(std::vector<std::string>& calls, std::string name, int32_t count) {
+        ComPtr<TChainDouble> chain(new TChainDouble(calls));
+        chain->Name = std::move(name);
+        chain->Count = count;
+        return chain;
+    }
+    HRESULT Rescan() override {
+        FCalls.push_back(Name + ".Rescan");
+        return rtl::S_OK;
+    }
+    HRESULT GetDeviceCount(int32_t& count) override {
+        count = Count;
+        return rtl::S_OK;
+    }
+    HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override CMD_NOT_USED;
+    HRESULT GetJtagPort(gorvik::IJtagPort**) override CMD_NOT_USED;
+    std::string Name;
+    int32_t Count = 0;
+
+private:
+    explicit TChainDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+    std::vector<std::string>& FCalls;
+};
+
+class TPortDebuggerDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPortDebugger> {
+public:
+    TPortDebuggerDouble(std::vector<std::string>& calls, std::string name)
+        : FCalls(calls), FName(std::move(name)) {}
+    HRESULT Execute(int32_t& result) override {
+        FCalls.push_back(FName + ".Debugger.Execute");
+        result = 0;
+        return rtl::S_OK;
+    }
+
+private:
+    std::vector<std::string>& FCalls;
+    std::string FName;
+};
+
+// The library's port with its three chains; it offers the parallel-port debugger.
+class TJtagPortDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort, gorvik::IJtagPortDebug> {
+public:
+    static ComPtr<TJtagPortDouble> Create(std::vector<std::string>& calls, const std::string& name,
+                                          int32_t boards, int32_t hard, int32_t soft) {
+        ComPtr<TJtagPortDouble> port(new TJtagPortDouble(calls, name));
+        port->BoardChain = TChainDouble::Create(calls, name + ".Board", boards);
+        port->HardChain = TChainDouble::Create(calls, name + ".Hard", hard);
+        port->SoftChain = TChainDouble::Create(calls, name + ".Soft", soft);
+        return port;
+    }
+    HRESULT GetPortId(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
+    HRESULT GetStatusText(std::u16string&) override CMD_NOT_USED;
+    HRESULT IsConnected(BOOL32&) override CMD_NOT_USED;
+    HRESULT DetectHardware(BOOL32, BOOL32&) override CMD_NOT_USED;
+    HRESULT GetBoardChain(gorvik::IJTagChannel** chain) override { return GiveChain(BoardChain, chain); }
+    HRESULT GetHardChain(gorvik::IJTagChannel** chain) override { return GiveChain(HardChain, chain); }
+    HRESULT GetSoftChain(gorvik::IJTagChannel** chain) override { return GiveChain(SoftChain, chain); }
+    HRESULT GetDebugger(gorvik::IJtagPortDebugger** debugger) override {
+        *debugger = ComPtr<gorvik::IJtagPortDebugger>(new TPortDebuggerDouble(FCalls, FName)).detach();
+        return rtl::S_OK;
+    }
+    ComPtr<TChainDouble> BoardChain;
+    ComPtr<TChainDouble> HardChain;
+    ComPtr<TChainDouble> SoftChain;
+
+private:
+    TJtagPortDouble(std::vector<std::string>& calls, std::string name)
+        : FCalls(calls), FName(std::move(name)) {}
+    static HRESULT GiveChain(const ComPtr<TChainDouble>& chain, gorvik::IJTagChannel** out) {
+        *out = ComPtr<gorvik::IJTagChannel>(chain.get()).detach();
+        return rtl::S_OK;
+    }
+    std::vector<std::string>& FCalls;
+    std::string FName;
+};
+
+// ---- Devices view --------------------------------------------------------------------------------------
+
+// The view's ports, their devices by a running index, and the current ones.
+class TViewDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchContext> {
+public:
+    static ComPtr<TViewDouble> Create() { return ComPtr<TViewDouble>(new TViewDouble()); }
+    int32_t GetPortCount() override { return static_cast<int32_t>(Ports.size()); }
+    ComPtr<INexusPort> GetPort(int32_t index) override { return At(Ports, index); }
+    int32_t GetBoardCount() override { return static_cast<int32_t>(Boards.size()); }
+    ComPtr<IDeviceLink> GetBoard(int32_t index) override { return At(Boards, index); }
+    int32_t GetHardDeviceCount() override { return static_cast<int32_t>(HardDevices.size()); }
+    ComPtr<IDeviceLink> GetHardDevice(int32_t index) override { return At(HardDevices, index); }
+    int32_t GetSoftDeviceCount() override { return static_cast<int32_t>(SoftDevices.size()); }
+    ComPtr<IDeviceLink> GetSoftDevice(int32_t index) override { return At(SoftDevices, index); }
+    ComPtr<INexusPort> GetCurrentPort() override { return nullptr; }
+    ComPtr<IDeviceLink> GetCurrentBoard() override { return CurrentBoard; }
+    ComPtr<IDeviceLink> GetCurrentHardDevice() override { return CurrentHardDevice; }
+    ComPtr<IDeviceLink> GetCurrentSoftDevice() override { return CurrentSoftDevice; }
+    ComPtr<INexusPort> GetPopupPort() override { return PopupPort; }
+
+    std::vector<ComPtr<INexusPort>> Ports;
+    std::vector<ComPtr<IDeviceLink>> Boards;
+    std::vector<ComPtr<IDeviceLink>> HardDevices;
+    std::vector<ComPtr<IDeviceLink>> SoftDevices;
+    ComPtr<IDeviceLink> CurrentBoard;
+    ComPtr<IDeviceLink> CurrentHardDevice;
+    ComPtr<IDeviceLink> CurrentSoftDevice;
+    ComPtr<INexusPort> PopupPort;
+
+private:
+    TViewDouble() = default;
+    template <class T> static ComPtr<T> At(const std::vector<ComPtr<T>>& list, int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
+                                                                      : nullptr;
+    }
+};
+
+#undef CMD_NOT_USED
+
+// ---- Fixture -------------------------------------------------------------------------------------------
+
+// The executor over the workspace double (the process-wide workspace for the test), with the three
+// racks made as the module makes them. Device and link calls go into Workspace->Calls beside the
+// workspace's own calls, and the racks' calls into Services.Calls.
+class CommandsTest : public WorkbenchTest {
+protected:
+    CommandsTest()
+        : FWorkspaceInPlace(Workspace), Executor(gorvik::TNexusWorkbenchCommandsExecutor::Create()),
+          Calls(Workspace->Calls) {
+        Workspace->Commands = Executor;
+        Workspace->HardwarePresent = true;
+        gorvik::InstrumentHolder = new gorvik::TInstrumentHolderForm(nullptr);
+        gorvik::TreskelDeviceHolder = new gorvik::TTreskelDeviceHolderForm(nullptr);
+        gorvik::PhysicalDeviceHolder = new gorvik::TPhysicalDeviceHolderForm(nullptr);
+        Services.Calls.clear();
+    }
+    ~CommandsTest() override {
+        // Links hold their port and ports their links: the lists go so that both can go.
+        for (const auto& port : FPortsMade)
+            port->ClearDevices();
+        Workspace->Commands = nullptr;
+        Executor->SetDevicesView(nullptr);
+        delete gorvik::InstrumentHolder;
+        delete gorvik::TreskelDeviceHolder;
+        delete gorvik::PhysicalDeviceHolder;
+        gorvik::InstrumentHolder = nullptr;
+        gorvik::TreskelDeviceHolder = nullptr;
+        gorvik::PhysicalDeviceHolder = nullptr;
+    }
+
+    // A port of the workspace; port 0 should be the virtual one.
+    ComPtr<s2test::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
+        auto port = s2test::TPortDouble::Create(id, kind);
+        port->Description = id + " port";
+        FPortsMade.push_back(port);
+        Workspace->Ports.emplace_back(port.get());
+        return port;
+    }
+    template <class TLink>
+    ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<s2test::TPortDouble>& port,
+                         std::vector<ComPtr<IDeviceLink>> s2test::TPortDouble::*list) {
+        link->Port = port;
+        FPortsMade.push_back(port);
+        ((*port).*list).emplace_back(link.get());
+        return link;
+    }
+    ComPtr<THardLinkDouble> AddHard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+                                    std::set<std::string> properties = {}) {
+        auto link = THardLinkDouble::Create(Calls, name);
+        link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
+        link->ChainDevice = TChainDeviceDouble::Create();
+        return OnPort(link, port, &s2test::TPortDouble::HardDevices);
+    }
+    ComPtr<TSoftLinkDouble> AddSoft(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+                                    std::set<std::string> properties = {}) {
+        auto link = TSoftLinkDouble::Create(Calls, name);
+        link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
+        link->ChainDevice = TChainDeviceDouble::Create();
+        link->Core = TCoreDouble::Create(Calls, name + "Core");
+        return OnPort(link, port, &s2test::TPortDouble::SoftDevices);
+    }
+    ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+                                      std::set<std::string> properties = {}) {
+        auto link = TBoardLinkDouble::Create(Calls, name);
+        link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
+        link->ChainDevice = TChainDeviceDouble::Create();
+        return OnPort(link, port, &s2test::TPortDouble::Boards);
+    }
+    static TDeviceDouble* DeviceOf(const ComPtr<gorvik::INexusDevice>& device) {
+        return static_cast<TDeviceDouble*>(device.get());
+    }
+
+    // A state query with the host's presets; the outputs as "E<0|1> C<0|1> S<0|1> '<caption>'".
+    template <class TQuery> std::string StateOf(TQuery query, const std::string& parameters) {
+        BOOL32 enabled = -1;
+        BOOL32 flag2 = 0;
+        BOOL32 flag3 = -1;
+        char caption[256] = {};
+        uint8_t flag5 = 0;
+        (Executor.get()->*query)(parameters.c_str(), enabled, flag2, flag3, caption, sizeof(caption), flag5);
+        return std::string("E") + (enabled ? "1" : "0") + " C" + (flag2 ? "1" : "0") + " S" +
+               (flag3 ? "1" : "0") + " '" + caption + "'";
+    }
+    void TakeCalls() { Calls.clear(); }
+
+    s2test::TScopedWorkspace FWorkspaceInPlace;
+    ComPtr<gorvik::INexusWorkbenchCommands> Executor;
+    std::vector<std::string>& Calls;
+
+private:
+    std::vector<ComPtr<s2test::TPortDouble>> FPortsMade;
+};
+
+} // namespace s3test

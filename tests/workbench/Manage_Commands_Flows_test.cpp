@@ -1,0 +1,247 @@
+// Flow actions: what each action builds and downloads, the run frame around every device, the
+// busy rule, the "programmed" notice and the menu states.
+#include "CommandsTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace s3test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+class FlowActionsTest : public CommandsTest {
+protected:
+    FlowActionsTest() {
+        AddPort("Virtual", gorvik::kPortKindVirtual);
+        Live = AddPort("USB1", gorvik::kPortKindLive);
+        Link = AddFlowDevice("KL3S400");
+        View = TViewDouble::Create();
+        View->HardDevices = {ComPtr<IDeviceLink>(Link.get())};
+        View->CurrentHardDevice = Link;
+        Executor->SetDevicesView(View.get());
+    }
+    ComPtr<THardLinkDouble> AddFlowDevice(const std::string& name) {
+        auto link = AddHard(Live, name);
+        link->Project = s2test::TProjectDouble::Create("/designs/" + name + ".FpgPrj");
+        link->ProcessFlow = TFlowDouble::Create(Calls, name + ".Build");
+        link->DownloadFlow = TFlowDouble::Create(Calls, name + ".Program");
+        return link;
+    }
+    TFlowDouble* Build(const ComPtr<THardLinkDouble>& link) {
+        return static_cast<TFlowDouble*>(link->ProcessFlow.get());
+    }
+    TFlowDouble* Program(const ComPtr<THardLinkDouble>& link) {
+        return static_cast<TFlowDouble*>(link->DownloadFlow.get());
+    }
+    // The calls of one device's run frame around the flow calls.
+    static std::vector<std::string> Frame(const std::string& name, std::vector<std::string> flows) {
+        std::vector<std::string> calls{"BeginUpdate", name + ".ResetFlows", "RefreshHardDeviceLink " + name,
+                                       "ShowMessagesPanel"};
+        calls.insert(calls.end(), flows.begin(), flows.end());
+        calls.insert(calls.end(), {"RefreshAllLinks notify", "EndUpdate"});
+        return calls;
+    }
+    static std::vector<std::string> Bracketed(std::vector<std::string> inner) {
+        inner.insert(inner.begin(), "BeginUpdate");
+        inner.push_back("EndUpdate");
+        return inner;
+    }
+    std::string FlowState(const std::string& action) {
+        return StateOf(&gorvik::INexusWorkbenchCommands::GetHardDeviceFlowActionState, "Action=" + action);
+    }
+
+    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<THardLinkDouble> Link;
+    ComPtr<TViewDouble> View;
+};
+
+TEST_F(FlowActionsTest, EachActionRunsItsFlowsOnTheCurrentDevice) {
+    struct TCase {
+        const char* Action;
+        int32_t BuildResult;
+        std::vector<std::string> Flows;
+    };
+    const TCase cases[] = {
+        {"CompileHardDeviceFile", gorvik::prDone, {"KL3S400.Build.RunForced"}},
+        {"RebuildHardDeviceFile", gorvik::prDone, {"KL3S400.Build.RunAll"}},
+        {"CompileHardDeviceFileAndDownload",
+         gorvik::prDone,
+         {"KL3S400.Build.RunForced", "KL3S400.Program.RunForced"}},
+        {"RebuildHardDeviceFileAndDownload",
+         gorvik::prDone,
+         {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"}},
+        // A build with errors lets no download follow.
+        {"RebuildHardDeviceFileAndDownload", gorvik::prFailed, {"KL3S400.Build.RunAll"}},
+        {"CompileHardDeviceFileAndDownload", gorvik::prCancelled, {"KL3S400.Build.RunForced"}},
+        {"DownloadExistingHardDeviceFile", gorvik::prFailed, {"KL3S400.Program.RunForced"}},
+    };
+    for (const TCase& c : cases) {
+        TakeCalls();
+        Live->Calls.clear();
+        Workspace->Runner->FinishedRuns = 0;
+        Build(Link)->Result = c.BuildResult;
+        Executor->RunHardDeviceFlowAction((std::string("Action=") + c.Action).c_str());
+        EXPECT_THAT(Calls, ElementsAreArray(Bracketed(Frame("KL3S400", c.Flows)))) << c.Action;
+        // The port is rescanned whatever the flows gave.
+        EXPECT_THAT(Live->Calls, ElementsAre("Scan 6 14 0")) << c.Action;
+        EXPECT_EQ(Workspace->Runner->FinishedRuns, 1) << c.Action;
+        EXPECT_EQ(Workspace->Runner->Context, nullptr) << c.Action;
+    }
+}
+
+TEST_F(FlowActionsTest, TheRunIsFiledUnderTheDeviceWhileItRuns) {
+    bool filed = false;
+    Build(Link)->OnRun = [&] { filed = rtl::SameObject(Workspace->Runner->Context, Link.get()); };
+    Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFile");
+    EXPECT_TRUE(filed);
+    EXPECT_EQ(Workspace->Runner->Context, nullptr);
+}
+
+TEST_F(FlowActionsTest, AFailingFlowStillEndsTheFrame) {
+    Build(Link)->Raises = true;
+    EXPECT_THROW(Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload"),
+                 rtl::Exception);
+    EXPECT_THAT(Calls,
+                ElementsAre("BeginUpdate", "BeginUpdate", "KL3S400.ResetFlows",
+                            "RefreshHardDeviceLink KL3S400", "ShowMessagesPanel", "KL3S400.Build.RunForced",
+                            "RefreshAllLinks notify", "EndUpdate", "EndUpdate"));
+    EXPECT_EQ(Workspace->UpdateNesting, 0);
+    EXPECT_EQ(Workspace->Runner->FinishedRuns, 1);
+    EXPECT_EQ(Workspace->Runner->Context, nullptr);
+}
+
+TEST_F(FlowActionsTest, EveryDeviceGetsItsOwnRunAndDevicesThatCannotRunAreSkipped) {
+    auto second = AddFlowDevice("KL3S200");
+    auto withoutProject = AddFlowDevice("KL3S100");
+    withoutProject->Project = nullptr;
+    auto withoutTools = AddFlowDevice("KL3S050");
+    withoutTools->VendorTool = false;
+    View->HardDevices = {ComPtr<IDeviceLink>(Link.get()), ComPtr<IDeviceLink>(withoutProject.get()),
+                         ComPtr<IDeviceLink>(second.get()), ComPtr<IDeviceLink>(withoutTools.get())};
+    Executor->RunHardDeviceFlowAction("Action=CompileAllHardDeviceFiles");
+    std::vector<std::string> expected = Frame("KL3S400", {"KL3S400.Build.RunForced"});
+    const auto secondFrame = Frame("KL3S200", {"KL3S200.Build.RunForced"});
+    expected.insert(expected.end(), secondFrame.begin(), secondFrame.end());
+    EXPECT_THAT(Calls, ElementsAreArray(Bracketed(expected)));
+    EXPECT_EQ(Workspace->Runner->FinishedRuns, 2);
+}
+
+TEST_F(FlowActionsTest, WithoutAViewEveryHardDeviceOfTheWorkspaceRuns) {
+    Executor->SetDevicesView(nullptr);
+    auto second = AddFlowDevice("KL3S200");
+    Executor->RunHardDeviceFlowAction("Action=DownloadAllExistingHardDeviceFiles");
+    EXPECT_EQ(Workspace->Runner->FinishedRuns, 2);
+    // The current device needs a view.
+    TakeCalls();
+    Executor->RunHardDeviceFlowAction("Action=DownloadExistingHardDeviceFile");
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate"));
+}
+
+TEST_F(FlowActionsTest, WhileFlowsRunOnlyStopIsCarriedOut) {
+    Workspace->Busy = true;
+    Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFile");
+    Executor->RunHardDeviceFlowAction("Action=StopHardDeviceFlow");
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "StopAllFlows", "EndUpdate"));
+}
+
+TEST_F(FlowActionsTest, ProgrammedIsAnnouncedOnlyAfterADownloadThatSucceeded) {
+    struct TCase {
+        bool WholeFlow;
+        bool DownloadOnly;
+        int32_t BuildResult;
+        int32_t DownloadResult;
+        std::vector<std::string> Flows;
+        bool Announced;
+    };
+    const TCase cases[] = {
+        {false, true, gorvik::prDone, gorvik::prDone, {"KL3S400.Program.RunForced"}, true},
+        {false, true, gorvik::prDone, gorvik::prFailed, {"KL3S400.Program.RunForced"}, false},
+        {false,
+         false,
+         gorvik::prDone,
+         gorvik::prDone,
+         {"KL3S400.Build.RunIfNeeded", "KL3S400.Program.RunForced"},
+         true},
+        {true,
+         false,
+         gorvik::prDone,
+         gorvik::prDone,
+         {"KL3S400.Build.RunAll", "KL3S400.Program.RunForced"},
+         true},
+        {true, false, gorvik::prFailed, gorvik::prDone, {"KL3S400.Build.RunAll"}, false},
+    };
+    for (const TCase& c : cases) {
+        TakeCalls();
+        Live->Calls.clear();
+        Workspace->Notifications.clear();
+        Build(Link)->Result = c.BuildResult;
+        Program(Link)->Result = c.DownloadResult;
+        Executor->DownloadToHardDevice(Link.get(), c.WholeFlow, c.DownloadOnly);
+        std::vector<std::string> expected{"BeginUpdate", "KL3S400.ResetFlows",
+                                          "RefreshHardDeviceLink KL3S400"};
+        expected.insert(expected.end(), c.Flows.begin(), c.Flows.end());
+        expected.insert(expected.end(), {"RefreshAllLinks notify", "EndUpdate"});
+        if (c.Announced)
+            expected.push_back("SendNotification 10");
+        EXPECT_THAT(Calls, ElementsAreArray(expected)) << c.WholeFlow << c.DownloadOnly << c.BuildResult;
+        EXPECT_THAT(Live->Calls, ElementsAre("Scan 7 14 0"));
+    }
+}
+
+TEST_F(FlowActionsTest, OneFlowOfADeviceRunsWholeOrRebuilt) {
+    Executor->RunProcessFlow(Link.get(), Program(Link), true);
+    Executor->RunProcessFlow(Link.get(), Build(Link), false);
+    Executor->RunProcessFlow(Link.get(), nullptr, false);
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ResetFlows", "ShowMessagesPanel",
+                                   "RefreshHardDeviceLink KL3S400", "KL3S400.Program.RunAll",
+                                   "RefreshAllLinks notify", "EndUpdate", "BeginUpdate", "KL3S400.ResetFlows",
+                                   "ShowMessagesPanel", "RefreshHardDeviceLink KL3S400",
+                                   "KL3S400.Build.RunRebuild", "RefreshAllLinks notify", "EndUpdate"));
+    EXPECT_THAT(Live->Calls, IsEmpty());
+}
+
+TEST_F(FlowActionsTest, StatesFollowTheBusyRuleAndWhatTheDevicesCanRun) {
+    struct TCase {
+        const char* Action;
+        const char* Idle;
+        const char* Busy;
+    };
+    const TCase cases[] = {
+        {"CompileHardDeviceFile", "E1 C0 S1 ''", "E0 C0 S1 ''"},
+        {"DownloadExistingHardDeviceFile", "E1 C0 S1 ''", "E0 C0 S1 ''"},
+        {"RebuildAllHardDeviceFiles", "E1 C0 S1 ''", "E0 C0 S1 ''"},
+        {"DownloadAllExistingHardDeviceFiles", "E1 C0 S1 ''", "E0 C0 S1 ''"},
+        {"StopHardDeviceFlow", "E0 C0 S1 ''", "E1 C0 S1 ''"},
+        {"None", "E0 C0 S1 ''", "E0 C0 S1 ''"},
+    };
+    for (const TCase& c : cases) {
+        Workspace->Busy = false;
+        EXPECT_EQ(FlowState(c.Action), c.Idle) << c.Action;
+        Workspace->Busy = true;
+        EXPECT_EQ(FlowState(c.Action), c.Busy) << c.Action;
+    }
+}
+
+TEST_F(FlowActionsTest, DownloadsNeedTheDeviceOnTheChainOfALivePort) {
+    Link->ChainDevice = nullptr;
+    EXPECT_EQ(FlowState("CompileHardDeviceFile"), "E1 C0 S1 ''");
+    EXPECT_EQ(FlowState("CompileHardDeviceFileAndDownload"), "E0 C0 S1 ''");
+    EXPECT_EQ(FlowState("CompileAllHardDeviceFilesAndDownload"), "E0 C0 S1 ''");
+    Link->VendorTool = false;
+    EXPECT_EQ(FlowState("CompileHardDeviceFile"), "E0 C0 S1 ''");
+}
+
+TEST_F(FlowActionsTest, ProcessorDevicesHideEveryFlowButStop) {
+    DeviceOf(Link->Device)->Properties = {"PROC"};
+    DeviceOf(Link->Device)->PartInfo = TInstrumentInfoDouble::Create(0);
+    EXPECT_EQ(FlowState("CompileHardDeviceFile"), "E1 C0 S0 ''");
+    EXPECT_EQ(FlowState("StopHardDeviceFlow"), "E0 C0 S1 ''");
+    // Without part information the property alone does not hide.
+    DeviceOf(Link->Device)->PartInfo = nullptr;
+    EXPECT_EQ(FlowState("CompileHardDeviceFile"), "E1 C0 S1 ''");
+}
+
+} // namespace
+} // namespace s3test
