@@ -10,6 +10,7 @@
 #include "views/Form_FPGAPrefs.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Commands_Gorvik.h"
+#include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench.h"
 #include "workbench/Manage_NexusWorkspaceDocument.h"
 
@@ -62,7 +63,7 @@ void TGorvikModule::Build() {
     if (Client)
         rtl::CheckResult(Client->IsHostStarted(started));
     if (started)
-        HostStarted();
+        HostStarted(false);
 }
 
 void TGorvikModule::AddRackPanel(TServerPanelForm* rack, const std::string& panelName) {
@@ -118,19 +119,42 @@ void TGorvikModule::CreateDocumentInstance(const std::string& kind, const std::s
 
 void TGorvikModule::DoReceiveNotification(rtl::IInterface* notification) {
     const int32_t systemCode = CodeOf<IHostSystemNotification>(notification);
+    const bool workspaceKnowsStart = NexusWorkspace && NexusWorkspace.get() == FStartedWorkspace;
     if (systemCode == kHostStarted)
-        HostStarted();
-    ForwardNotification(notification);
+        HostStarted(true);
+    ForwardNotification(notification, systemCode == kHostStarted && workspaceKnowsStart);
     if (NexusWorkspace && CodeOf<INexusNotification>(notification) == kRunChainsChanged)
         NotifyRunChainsChanged();
     if (systemCode == kHostClosing)
         HostClosing();
 }
 
-void TGorvikModule::HostStarted() {
+namespace {
+
+// The host's "started" notification to the workspace alone, for a module made after the host
+// had started: the host will not send one.
+class THostStartedNotification : public rtl::Implements<rtl::TInterfacedObject, IHostSystemNotification> {
+public:
+    rtl::HRESULT GetCode(int32_t& code) override {
+        code = kHostStarted;
+        return rtl::S_OK;
+    }
+};
+
+} // namespace
+
+void TGorvikModule::HostStarted(bool fromHost) {
     SetRackPanelsVisible(false);
+    if (NexusWorkspace && NexusWorkspace.get() == FStartedWorkspace)
+        return;
+    CreateNexusWorkspace(PluginWorkbenchParts());
     StartNexusWorkspace();
+    FStartedWorkspace = NexusWorkspace.get();
     GetDeviceNamesForJTagId(kCatalogueWarmUpJTagId);
+    if (!fromHost) {
+        const rtl::ComPtr<IHostSystemNotification> started(new THostStartedNotification);
+        NexusWorkspace->HandleNotification(started.get());
+    }
 }
 
 void TGorvikModule::HostClosing() {
@@ -138,6 +162,11 @@ void TGorvikModule::HostClosing() {
     if (!NexusWorkspace)
         return;
     NexusWorkspace->CloseInstrumentViews();
+    // Another plug-in may still hold the workspace, so its going need not save anything: the
+    // settings are saved here, as long as they were loaded by a start.
+    if (NexusWorkspace.get() == FStartedWorkspace)
+        NexusWorkspace->SaveGeneralSettings();
+    FStartedWorkspace = nullptr;
     ReleaseNexusWorkspace();
 }
 
@@ -152,8 +181,8 @@ void TGorvikModule::SetRackPanelsVisible(bool visible) {
         rtl::CheckResult(manager->SetPanelVisible(rtl::Utf8ToUtf16(name), rtl::ToBool32(visible)));
 }
 
-void TGorvikModule::ForwardNotification(rtl::IInterface* notification) {
-    if (NexusWorkspace)
+void TGorvikModule::ForwardNotification(rtl::IInterface* notification, bool skipWorkspace) {
+    if (NexusWorkspace && !skipWorkspace)
         NexusWorkspace->HandleNotification(notification);
     for (TInstrumentHolderForm* rack : Racks())
         if (rack)
@@ -197,6 +226,12 @@ void TGorvikModule::DoLoadOptions() {
 void TGorvikModule::RegisterOptionsPages() {
     RegisterOptionsPage("General", CreateFPGAPrefsForm_General);
     RegisterOptionsPage("FirmwareUpdates", CreateFPGAPrefsForm_FirmwareUpdates);
+}
+
+TNexusWorkbenchParts PluginWorkbenchParts() {
+    TNexusWorkbenchParts parts = DefaultNexusWorkbenchParts();
+    parts.MakeCommands = [](INexusWorkspace_Internal*) { return TNexusWorkbenchCommandsExecutor::Create(); };
+    return parts;
 }
 
 extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module) {

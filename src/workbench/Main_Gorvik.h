@@ -7,6 +7,7 @@
 
 #include "RTL/RT_ServerImplementation.h"
 #include "devices/Manage_Interfaces.h"
+#include "workbench/Manage_NexusWorkbench.h"
 
 namespace gorvik {
 
@@ -44,11 +45,21 @@ private:
     void Build();
     void AddRackPanel(TServerPanelForm* rack, const std::string& panelName);
     void SetRackPanelsVisible(bool visible);
-    void HostStarted();
+    // Starts the workspace once (a repeated "host started" finds it started) and lets it do its
+    // start-of-host work once, also when the module was made after the host had started.
+    void HostStarted(bool fromHost);
     void HostClosing();
-    void ForwardNotification(rtl::IInterface* notification);
+    // Step 2 of every notification; a repeated "host started" does not reach the workspace again.
+    void ForwardNotification(rtl::IInterface* notification, bool skipWorkspace);
     void NotifyRunChainsChanged();
+
+    // The workspace this module started and already told that the host has started; not
+    // counted, compared only. A workspace made later (after a close) is started again.
+    INexusWorkspace_Internal* FStartedWorkspace = nullptr;
 };
+
+// The workbench's parts as the plug-in runs it: the device model's ports and the command executor.
+TNexusWorkbenchParts PluginWorkbenchParts();
 
 // The host's way in: a module for the client. 0, or the error's status with nil.
 extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module);
