@@ -3,6 +3,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_ServerImplementation_Views.h"
+#include "RTL/RT_Workspace.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_ParallelPort.h"
 #include "devices/Manage_WorkbenchUtilities.h"
@@ -141,6 +142,54 @@ public:
     }
 };
 
+// "A project was opened", for a project the host had open before the workspace started.
+class TProjectOpenedNotification : public rtl::Implements<rtl::TInterfacedObject, IDocumentNotification> {
+public:
+    explicit TProjectOpenedNotification(rtl::ComPtr<IServerDocument> document) : FDocument(std::move(document)) {}
+    rtl::HRESULT GetCode(int32_t& code) override {
+        code = 1;
+        return rtl::S_OK;
+    }
+    rtl::HRESULT GetDocument(IServerDocument** document) override {
+        *document = rtl::ComPtr<IServerDocument>(FDocument).detach();
+        return rtl::S_OK;
+    }
+    rtl::HRESULT GetText1(std::u16string& text) override {
+        text.clear();
+        return rtl::S_OK;
+    }
+    rtl::HRESULT GetText2(std::u16string& text) override {
+        text.clear();
+        return rtl::S_OK;
+    }
+
+private:
+    rtl::ComPtr<IServerDocument> FDocument;
+};
+
+// The workspace hears of projects only as they open; those open already are announced to it.
+void LinkOpenProjects(IClient* client) {
+    const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
+    if (!client || !workspace)
+        return;
+    int32_t count = 0;
+    rtl::CheckResult(workspace->GetProjectCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProject> project;
+        rtl::CheckResult(workspace->GetProject(i, project.put()));
+        if (!project)
+            continue;
+        std::u16string path;
+        rtl::CheckResult(project->GetFullPath(path));
+        rtl::ComPtr<IServerDocument> document;
+        rtl::CheckResult(client->GetDocumentByPath(path, document.put()));
+        if (!document)
+            continue;
+        const rtl::ComPtr<IDocumentNotification> opened(new TProjectOpenedNotification(document));
+        NexusWorkspace->HandleNotification(opened.get());
+    }
+}
+
 } // namespace
 
 void TGorvikModule::HostStarted(bool fromHost) {
@@ -150,6 +199,7 @@ void TGorvikModule::HostStarted(bool fromHost) {
     CreateNexusWorkspace(PluginWorkbenchParts());
     StartNexusWorkspace();
     FStartedWorkspace = NexusWorkspace.get();
+    LinkOpenProjects(Client);
     GetDeviceNamesForJTagId(kCatalogueWarmUpJTagId);
     if (!fromHost) {
         const rtl::ComPtr<IHostSystemNotification> started(new THostStartedNotification);
