@@ -80,7 +80,9 @@ std::string FlowStates(IDeviceLink* link) {
         int32_t result = 0;
         rtl::CheckResult(child->GetResult(result));
         const char* resultName = result >= 0 && result <= 3 ? kResultNames[result] : "unknown";
-        text += (text.empty() ? "" : ", ") + rtl::Utf16ToUtf8(caption) + " " + resultName;
+        std::string shown = rtl::Utf16ToUtf8(caption);
+        std::erase(shown, '&'); // the menu accelerator mark
+        text += (text.empty() ? "" : ", ") + shown + " " + resultName;
     }
     return text;
 }
@@ -93,6 +95,8 @@ void WriteDevicesView(TNexusWorkbenchForm& form) {
         const auto port = form.GetPort(p);
         std::u16string description;
         rtl::CheckResult(port->GetDescription(description));
+        if (description.empty())
+            rtl::CheckResult(port->GetPortId(description));
         Output("  Port " + rtl::Utf16ToUtf8(description));
         const auto list = [&](const char* kind, auto count, auto get, bool flows) {
             int32_t n = 0;
