@@ -12,6 +12,8 @@
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/OsContext.h"
+#include "vcl/Forms.h"
+#include "views/Form_InstrumentHolder.h"
 #include "os/Sync.h"
 #include "workbench/Manage_NexusWorkbench.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
@@ -901,6 +903,43 @@ TEST_F(WorkspaceTest, AMovedProjectKeepsItsLinkUnderTheNewPath) {
     std::u16string linkPath;
     rtl::CheckResult(link->GetProjectPath(linkPath));
     EXPECT_EQ(rtl::Utf16ToUtf8(linkPath), newPath);
+}
+
+TEST_F(WorkspaceTest, AProgrammedChipClosesAndReopensTheInstrumentsOfItsPort) {
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Preferences()->SetAutoShowCustomInstruments(true);
+    gorvik::NexusWorkspace->HandleNotification(HostSystem(6).get());
+    auto* rack = vcl::Create<gorvik::TInstrumentHolderForm>(&vcl::Application());
+    gorvik::InstrumentHolder = rack;
+    const auto hides = [this] {
+        std::vector<std::string> calls;
+        for (const std::string& call : Services.Calls)
+            if (call.find("HideInstrument") != std::string::npos)
+                calls.push_back(call);
+        return calls;
+    };
+
+    // Told which chip: its port's instruments close and the custom one opens again.
+    Services.Calls.clear();
+    Commands->DeviceActions.clear();
+    const rtl::ComPtr<gorvik::IDeviceLink> chip = gorvik::NexusWorkspace->GetHardDevice(0);
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(10, chip.get()).get());
+    EXPECT_THAT(hides(), ElementsAre("TInstrumentHolderForm.HideInstrument VRX4100A",
+                                     "TInstrumentHolderForm.HideInstrument LAX8"));
+    EXPECT_THAT(Commands->DeviceActions, ElementsAre("Target=SoftDevice|Index=2|Action=OnDblClick"));
+
+    // Not told which: every instrument closes and none opens.
+    Services.Calls.clear();
+    Commands->DeviceActions.clear();
+    gorvik::NexusWorkspace->HandleNotification(gorvik::TNexusNotification::Create(10).get());
+    EXPECT_THAT(hides(), ElementsAre("TInstrumentHolderForm.HideInstrument VRX4100A",
+                                     "TInstrumentHolderForm.HideInstrument LAX8"));
+    EXPECT_THAT(Commands->DeviceActions, IsEmpty());
+
+    gorvik::InstrumentHolder = nullptr;
+    vcl::FreeAndNil(rack);
+    vcl::DestroyToolkitGlobals();
 }
 
 } // namespace
