@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <exception>
 
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
+extern "C" void* __dso_handle;
+
 namespace gorvik {
 
 namespace {
@@ -63,19 +66,7 @@ void Report(const char* step, const char* unit, const std::exception* error) {
     std::fprintf(stderr, "Gorvik.so: %s of %s failed: %s\n", step, unit, error ? error->what() : "unknown error");
 }
 
-[[gnu::constructor]] void LoadLibrary() {
-    for (const TUnitLife& unit : kUnits) {
-        try {
-            unit.Start();
-        } catch (const std::exception& error) {
-            Report("start", unit.Name, &error);
-            return;
-        }
-        ++gStarted;
-    }
-}
-
-[[gnu::destructor]] void UnloadLibrary() {
+void UnloadLibrary(void*) {
     while (gStarted > 0) {
         const TUnitLife& unit = kUnits[--gStarted];
         if (!unit.Stop)
@@ -86,6 +77,32 @@ void Report(const char* step, const char* unit, const std::exception* error) {
             Report("stop", unit.Name, &error);
         }
     }
+}
+
+// The units stop before the library's own static objects go: exit handlers run newest first (at
+// process exit as at the library's unloading), and the stop is registered once the host has made
+// the module, long after those objects were made. A finaliser of the library would run after they
+// are gone. A library the host never made a module of keeps its units to the end of the process.
+bool gUnloadRegistered = false;
+
+void RegisterUnload() {
+    if (gUnloadRegistered)
+        return;
+    gUnloadRegistered = true;
+    __cxa_atexit(UnloadLibrary, nullptr, &__dso_handle);
+}
+
+[[gnu::constructor]] void LoadLibrary() {
+    for (const TUnitLife& unit : kUnits) {
+        try {
+            unit.Start();
+        } catch (const std::exception& error) {
+            Report("start", unit.Name, &error);
+            break;
+        }
+        ++gStarted;
+    }
+    ModuleCreateHooks[1] = RegisterUnload;
 }
 
 } // namespace

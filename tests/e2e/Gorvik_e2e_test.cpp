@@ -78,11 +78,13 @@ protected:
         return Spawn(argv);
     }
 
-    TRun Spawn(std::vector<std::string> argv) const {
+    // extra: more environment entries ("NAME=value").
+    TRun Spawn(std::vector<std::string> argv, std::vector<std::string> extra = {}) const {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)
-            if (std::string(*entry).rfind("GORVIK_", 0) != 0)
+            if (std::string(*entry).rfind("GORVIK_", 0) != 0 && std::string(*entry).rfind("BUILD_DIR=", 0) != 0)
                 environment.emplace_back(*entry);
+        environment.insert(environment.end(), extra.begin(), extra.end());
         environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
         environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
         environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
@@ -190,7 +192,9 @@ TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
 }
 
 TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
-    const TRun run = Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"});
+    // The script runs on the build folder of this test program, with a bench folder of its own.
+    const TRun run = Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"},
+                           {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + Folder("bench").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
