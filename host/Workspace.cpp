@@ -183,8 +183,11 @@ void THostWorkspace::LoadFolder(const std::string& folder) {
         throw rtl::Exception("The workspace folder \"" + folder + "\" cannot be read: " + error.message());
     std::sort(files.begin(), files.end());
     FText = folder;
+    // Each project opens as a document of the host, as one the user opened: servers find it by
+    // its path among the open documents.
     for (const std::string& file : files)
-        OpenProject(file);
+        if (!FLink.Host().Documents().Open(FLink.Host().Documents().KindOfFile(file)->Kind, file))
+            OpenProject(file);
 }
 
 THostProject& THostWorkspace::OpenProject(const std::string& fileName, const std::string& kind) {

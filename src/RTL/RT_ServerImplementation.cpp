@@ -148,7 +148,12 @@ void TServerModule::CompleteConstruction() {
     }
 }
 
-TServerModule::~TServerModule() {
+TServerModule::~TServerModule() { DestroyModuleParts(); }
+
+void TServerModule::DestroyModuleParts() {
+    if (FPartsDestroyed)
+        return;
+    FPartsDestroyed = true;
     for (TModuleHook hook : ModuleDestroyHooks)
         if (hook)
             hook();

@@ -238,6 +238,11 @@ protected:
     // Nothing; a descendant registers its pages here.
     virtual void RegisterOptionsPages();
 
+    // The destruction of the module's own parts (destroy hooks, views, command launcher,
+    // documents, process counter, pages), for a descendant whose destructor must do more after
+    // them; the destructor does it when nobody did before.
+    void DestroyModuleParts();
+
     // ---- Fields -----------------------------------------------------------------------------------
     IClient* Client = nullptr; // not counted; nil without host
     std::unique_ptr<rtl::TInterfaceList> Documents;
@@ -249,6 +254,7 @@ protected:
 
 private:
     void CompleteConstruction();
+    bool FPartsDestroyed = false;
 };
 
 } // namespace gorvik

@@ -92,6 +92,8 @@ TScopedServiceDoubles::TScopedServiceDoubles(TServiceDoubles& doubles) {
 
 TScopedServiceDoubles::~TScopedServiceDoubles() { gCurrent = nullptr; }
 
+void RecordServiceCall(std::string call) { Record(std::move(call)); }
+
 } // namespace s3test
 
 namespace gorvik {

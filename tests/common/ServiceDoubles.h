@@ -69,4 +69,7 @@ public:
     TScopedServiceDoubles& operator=(const TScopedServiceDoubles&) = delete;
 };
 
+// Records a call of a double defined elsewhere into the doubles in place.
+void RecordServiceCall(std::string call);
+
 } // namespace s3test

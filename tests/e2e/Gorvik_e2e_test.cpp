@@ -1,0 +1,204 @@
+// The plug-in Gorvik.so in gorvik-host, run as a user runs it: start-up on the sample bench's
+// simulated hardware, a poll that finds the adapter unplugged, a flow run on the FPGA, closing
+// with the settings read back by the next run, test mode, and scripts/run itself.
+#include <gtest/gtest.h>
+#include "common/TestPaths.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using gorvik::test::TestPath;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// The sample bench with one change to its description text.
+std::string BenchWith(const std::string& from, const std::string& to) {
+    std::string bench = ReadAll(TestPath("GORVIK_SAMPLE_BENCH"));
+    const size_t at = bench.find(from);
+    EXPECT_NE(at, std::string::npos) << "the sample bench has no " << from;
+    if (at != std::string::npos)
+        bench.replace(at, from.size(), to);
+    return bench;
+}
+
+const std::string kAdapter = "\"id\": \"USB0\",";
+
+// A temporary user (registry, settings, folders) with a copy of the sample designs, removed
+// afterwards; runs gorvik-host with Gorvik.so on a bench description.
+class GorvikInHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gorvik-plugin-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FRoot = pattern;
+        for (const char* folder : {"registry", "run", "temp", "appdata", "settings"})
+            fs::create_directories(FRoot / folder);
+        fs::copy(TestPath("GORVIK_SAMPLE_DESIGNS"), FRoot / "designs", fs::copy_options::recursive);
+        UseBench(ReadAll(TestPath("GORVIK_SAMPLE_BENCH")));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    fs::path Folder(const char* name) const { return FRoot / name; }
+    void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
+    std::string ViewsLog() const { return ReadAll(FRoot / "views.log"); }
+
+    TRun Run(std::vector<std::string> arguments) const {
+        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", TestPath("GORVIK_INSTALL_ROOT"),
+                                         "--settings", Folder("settings").string(), "--workspace",
+                                         Folder("designs").string(), "--plugin", "Gorvik"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Spawn(argv);
+    }
+
+    // extra: more environment entries ("NAME=value").
+    TRun Spawn(std::vector<std::string> argv, std::vector<std::string> extra = {}) const {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry)
+            if (std::string(*entry).rfind("GORVIK_", 0) != 0 && std::string(*entry).rfind("BUILD_DIR=", 0) != 0)
+                environment.emplace_back(*entry);
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
+        environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
+        environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + Folder("appdata").string());
+        environment.push_back("GORVIK_BENCH=" + (FRoot / "bench.json").string());
+        environment.push_back("GORVIK_VIEWS_LOG=" + (FRoot / "views.log").string());
+
+        const fs::path out = FRoot / "stdout.txt", err = FRoot / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> args, env;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : environment)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        pid_t child = 0;
+        TRun run;
+        const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.Out = ReadAll(out);
+        run.Err = ReadAll(err);
+        return run;
+    }
+
+private:
+    fs::path FRoot;
+};
+
+const std::vector<std::string> kSampleDevices = {
+    "    Port USB JTAG Adapter (TR2)\n      Board TR2_CONTROLLER\n      Hard device KL3S400-4FG320C",
+    "      Hard device KC2C64-VQ44\n      Soft device VRX4100A\n      Soft device NXMEM_SP32K",
+    "      Soft device CLKGEN_PLL\n      Soft device LAX8\n"};
+
+TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    for (const std::string& rows : kSampleDevices)
+        EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
+    EXPECT_NE(run.Out.find("Start-up messages:\n  Creating Devices View"), std::string::npos) << run.Out;
+    // The view is made once, for every connected port, and hears the host close.
+    const std::string log = ViewsLog();
+    EXPECT_NE(log.find("TNexusWorkbenchForm.Create\nTNexusWorkbenchForm.SetPortParameters PortID=ALL|"
+                       "Description=All Connected Devices\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("TNexusWorkbenchForm.HandleNotification System 7"), std::string::npos) << log;
+}
+
+TEST_F(GorvikInHost, APollFindsTheUnpluggedAdapterAndItsDevicesGo) {
+    UseBench(BenchWith("\"ports\": [", "\"changes\": [{\"onPortScan\": 2, \"port\": \"USB0\", \"hardwarePresent\": false}],\n"
+                                       "  \"ports\": ["));
+    const TRun polled =
+        Run({"--test-clock", "--run", "Gorvik:ShowDevicesView", "--advance", "10000", "--advance", "1000", "--idle", "1"});
+    ASSERT_EQ(polled.ExitCode, 0) << polled.Out << polled.Err;
+    EXPECT_EQ(polled.Out.find("Hard device KL3S400-4FG320C"), std::string::npos) << polled.Out;
+}
+
+TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_NE(ViewsLog().find("ShowResultsSummary"), std::string::npos) << ViewsLog();
+}
+
+TEST_F(GorvikInHost, ClosingSavesTheSettingsAndTheNextRunReadsThemBack) {
+    const TRun first = Run({"--idle", "1"});
+    ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
+    const std::string settings = ReadAll(Folder("settings") / "Options" / "Gorvik.ini");
+    EXPECT_NE(settings.find("PortID=USB0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("BoardDeviceName0=TR2_CONTROLLER"), std::string::npos) << settings;
+
+    // With the adapter unplugged only the stored devices can show on its port.
+    UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    const TRun second = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(second.ExitCode, 0) << second.Out << second.Err;
+    EXPECT_NE(second.Out.find(kSampleDevices[0]), std::string::npos) << second.Out;
+}
+
+TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevices) {
+    UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.Out.find("Board TR2_CONTROLLER"), std::string::npos) << run.Out;
+}
+
+TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
+    // The registry's machine hive with the test-mode key.
+    WriteAll(Folder("registry") / "HKEY_LOCAL_MACHINE.hive",
+             "GORVIK-REGISTRY 1\nkey \"Software\" \"Veltrane\" \"TestMode\"\n");
+    const TRun run = Run({"--run", "Gorvik:ProgramFirmware|FileName=missing.hex"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("ShowDialogWithCaption with"), std::string::npos) << run.Out;
+}
+
+TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
+    // The script runs on the build folder of this test program, with a bench folder of its own.
+    const TRun run = Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"},
+                           {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + Folder("bench").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    for (const std::string& rows : kSampleDevices)
+        EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
+    EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
+}
+
+} // namespace
