@@ -1,6 +1,7 @@
 #include "RTL/COMPONENTS/XP/XPControls.h"
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
+#include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
 
@@ -150,6 +151,7 @@ void FinalizeXPControls() {
     if (!state.Started)
         return;
     XPGetWindowDC() = &os::GetWindowDC;
+    FinalizeXPEdits();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();
     UnregisterXPImageFormats();
