@@ -1,6 +1,7 @@
 #include "RTL/COMPONENTS/XP/XPControls.h"
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
+#include "RTL/COMPONENTS/XP/WinXPFormTheme.h"
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
@@ -152,6 +153,7 @@ void FinalizeXPControls() {
         return;
     XPGetWindowDC() = &os::GetWindowDC;
     FinalizeXPEdits();
+    TFormThemeData_WinXP::FreeInstance();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();
     UnregisterXPImageFormats();
