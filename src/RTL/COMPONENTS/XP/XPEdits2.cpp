@@ -30,7 +30,7 @@ struct TEditResources {
     bool Made = false;
     std::vector<TCustomXPEdit*> Transparent;
     os::HHOOK Hook = nullptr;
-    std::unique_ptr<vcl::TPopupMenu> Menu;
+    vcl::TOwned<vcl::TPopupMenu> Menu;
     TCustomXPEdit* MenuTarget = nullptr;
     std::map<std::string, std::unique_ptr<vcl::TBitmap>> Bitmaps;
 };
@@ -133,7 +133,7 @@ void InitXPEditResources() {
         return;
     r.Made = true;
     r.Transparent.clear();
-    r.Menu = std::make_unique<vcl::TPopupMenu>(nullptr);
+    r.Menu = vcl::CreateOwned<vcl::TPopupMenu>();
     vcl::TPopupMenu* menu = r.Menu.get();
     AddEditMenuItem(menu, u"&Undo", [](TCustomXPEdit* e) { e->Undo(); });
     AddEditMenuItem(menu, u"-", nullptr);
