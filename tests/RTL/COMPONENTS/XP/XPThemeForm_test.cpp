@@ -209,6 +209,30 @@ TEST_F(XPThemeForms, TheRegionCutsTheTopCornersOnly) {
     os::DeleteObject(region);
 }
 
+TEST_F(XPThemeForms, TheRegionFollowsTheWindowGrowingAndShrinking) {
+    UseXPLook();
+    vcl::TForm* form = MakeDialog(vcl::TBorderStyle::bsSizeable, {vcl::biSystemMenu});
+    ApplyXPFormTheme(form);
+    form->Show();
+    Pump();
+    auto regionSize = [&]() {
+        const os::HRGN region = os::CreateRectRgn(0, 0, 0, 0);
+        os::RECT box{};
+        if (os::GetWindowRgn(form->GetHandle(), region) != 0)
+            os::GetRgnBox(region, &box);
+        os::DeleteObject(region);
+        return std::pair<int, int>(box.right - box.left, box.bottom - box.top);
+    };
+    EXPECT_EQ(regionSize(), std::make_pair(form->GetWidth(), form->GetHeight()));
+    form->SetBounds(40, 40, 360, form->GetHeight() + 20);
+    EXPECT_EQ(regionSize(), std::make_pair(360, form->GetHeight())) << "set while growing";
+    const int height = form->GetHeight();
+    // A smaller size only marks the region; the frame paint that follows the change sets it.
+    form->SetBounds(40, 40, 250, height - 40);
+    Pump();
+    EXPECT_EQ(regionSize(), std::make_pair(250, height - 40));
+}
+
 TEST_F(XPThemeForms, TheDialogCannotBeLowerThanCaptionAndBorder) {
     UseXPLook();
     vcl::TForm* form = MakeDialog(vcl::TBorderStyle::bsSizeable, {vcl::biSystemMenu});
