@@ -1,6 +1,8 @@
 #include "RTL/COMPONENTS/XP/XPControls.h"
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
+#include "RTL/COMPONENTS/XP/WinXPFormTheme.h"
+#include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
 
@@ -150,6 +152,8 @@ void FinalizeXPControls() {
     if (!state.Started)
         return;
     XPGetWindowDC() = &os::GetWindowDC;
+    FinalizeXPEdits();
+    TFormThemeData_WinXP::FreeInstance();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();
     UnregisterXPImageFormats();
