@@ -55,7 +55,7 @@ constexpr std::array<TUnitLife, 10> kUnits = {{
      }},
     {"controls", InitXPControls, FinalizeXPControls},
     {"portal library", InitializePortalLibrary, FinalizePortalLibrary},
-    {"workspace", [] { CreateNexusWorkspace(PluginWorkbenchParts()); }, ReleaseNexusWorkspace},
+    {"workspace", [] { CreateNexusWorkspace(DefaultNexusWorkbenchParts()); }, ReleaseNexusWorkspace},
 }};
 
 size_t gStarted = 0;

@@ -98,16 +98,9 @@ void UpdateBrowsePhysicalDevicesCommand(IServerView*, char*, int32_t, rtl::BOOL3
 }
 
 void RunProgramFirmwareCommand(IServerView*, const char* parameters) {
-    const auto commands = Commands();
-    if (!commands)
-        return;
-    rtl::ComPtr<INexusPort_Internal> port;
-    std::string portId;
-    if (FindParameterValue(parameters, "PortID", portId))
-        port = NexusWorkspace->FindPortById(portId);
-    std::string fileName;
-    FindParameterValue(parameters, "FileName", fileName);
-    commands->ProgramFirmware(fileName, port.get());
+    // The executor checks the port and the file and says what is wrong with either.
+    if (const auto commands = Commands())
+        ProgramFirmwareFromParameters(commands.get(), parameters);
 }
 
 void UpdateProgramFirmwareCommand(IServerView*, char*, int32_t, rtl::BOOL32& enabled, rtl::BOOL32&,

@@ -196,7 +196,7 @@ void TGorvikModule::HostStarted(bool fromHost) {
     SetRackPanelsVisible(false);
     if (NexusWorkspace && NexusWorkspace.get() == FStartedWorkspace)
         return;
-    CreateNexusWorkspace(PluginWorkbenchParts());
+    CreateNexusWorkspace(DefaultNexusWorkbenchParts());
     StartNexusWorkspace();
     FStartedWorkspace = NexusWorkspace.get();
     LinkOpenProjects(Client);
@@ -276,12 +276,6 @@ void TGorvikModule::DoLoadOptions() {
 void TGorvikModule::RegisterOptionsPages() {
     RegisterOptionsPage("General", CreateFPGAPrefsForm_General);
     RegisterOptionsPage("FirmwareUpdates", CreateFPGAPrefsForm_FirmwareUpdates);
-}
-
-TNexusWorkbenchParts PluginWorkbenchParts() {
-    TNexusWorkbenchParts parts = DefaultNexusWorkbenchParts();
-    parts.MakeCommands = [](INexusWorkspace_Internal*) { return TNexusWorkbenchCommandsExecutor::Create(); };
-    return parts;
 }
 
 extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module) {

@@ -58,8 +58,6 @@ private:
     INexusWorkspace_Internal* FStartedWorkspace = nullptr;
 };
 
-// The workbench's parts as the plug-in runs it: the device model's ports and the command executor.
-TNexusWorkbenchParts PluginWorkbenchParts();
 
 // The host's way in: a module for the client. 0, or the error's status with nil.
 extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module);
