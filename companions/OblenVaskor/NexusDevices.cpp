@@ -631,9 +631,12 @@ rtl::HRESULT TNexusDevice::GetDownloadFlow(gorvik::IProcessFlow** flow) {
     return FBench.Call("INexusDevice.GetDownloadFlow", Context(), [&] {
         if (!FPart.DownloadFlow)
             return;
-        if (!FDownloadFlow)
-            FDownloadFlow = TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow);
-        *flow = rtl::ComPtr<gorvik::IProcessFlow>(FDownloadFlow).detach();
+        rtl::ComPtr<TVendorFlow> download(FDownloadFlow);
+        if (!download) {
+            download = TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow);
+            FDownloadFlow = download.get();
+        }
+        *flow = rtl::ComPtr<gorvik::IProcessFlow>(download).detach();
     });
 }
 

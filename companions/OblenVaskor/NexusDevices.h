@@ -35,6 +35,7 @@ private:
 };
 
 class TNexusDevice;
+class TVendorFlow;
 
 // Writes the memory of the processor a device object is attached to.
 class TMemoryAccess final : public rtl::Implements<rtl::TInterfacedObject, gorvik::IMemoryAccess> {
@@ -87,6 +88,11 @@ class TNexusDevice final
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice, gorvik::IDevicePropertySet> {
 public:
     static rtl::ComPtr<TNexusDevice> Create(TBench& bench, const TPart& part);
+    // Called by a download flow of this device as it goes.
+    void ForgetDownloadFlow(const TVendorFlow* flow) {
+        if (FDownloadFlow == flow)
+            FDownloadFlow = nullptr;
+    }
 
     // IDeviceInformation
     rtl::HRESULT GetJTagId(uint32_t& id) override;
@@ -176,8 +182,9 @@ private:
     rtl::ComPtr<gorvik::IJtagPort> FPort;
     rtl::ComPtr<gorvik::IPercentCallback> FProgress;
     rtl::ComPtr<TInstrumentView> FView;
-    // Made on first use: every caller sees the same download run and its state.
-    rtl::ComPtr<gorvik::IProcessFlow> FDownloadFlow;
+    // The download flow while anybody holds it, so every caller sees the same run and its state. Not
+    // counted: the flow holds the device, and clears this when it goes.
+    TVendorFlow* FDownloadFlow = nullptr;
     std::weak_ptr<THardwareDevice> FSeenDevice; // the hardware whose changes IsChanged reports
     uint64_t FSeenChanges = 0;
 };

@@ -23,6 +23,11 @@ TVendorFlow::TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVend
         FOutputDate = 1;
 }
 
+TVendorFlow::~TVendorFlow() {
+    if (FKind == TVendorFlowKind::Download)
+        FDevice->ForgetDownloadFlow(this);
+}
+
 rtl::ComPtr<gorvik::IProcessFlow_Internal> TVendorFlow::OwnerInternal() const {
     return FOwner ? gorvik::AsProcessFlowInternal(FOwner.get()) : nullptr;
 }

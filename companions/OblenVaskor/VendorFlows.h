@@ -75,6 +75,7 @@ public:
 
 private:
     TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec);
+    ~TVendorFlow() override;
 
     // The fields the run protocol reads and sets.
     gorvik::TProcessFlowRunFields RunFields();

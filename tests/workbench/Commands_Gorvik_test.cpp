@@ -159,14 +159,15 @@ TEST_F(HostCommands, WithoutWorkspaceNothingRunsAndTheStateStaysPreset) {
     EXPECT_FALSE(State("ProgramFirmware", "").Enabled);
 }
 
-TEST_F(HostCommands, ProgramFirmwareTakesTheFileAndThePortNamed) {
+TEST_F(HostCommands, ProgramFirmwareTakesTheFileAndThePortNamedAndRefusesAnUnknownPort) {
     const TScopedWorkspace scope(Workspace);
     Workspace->Ports = {TPortDouble::Create("USB0")};
     Run("ProgramFirmware", "PortID=USB0|FileName=board.hex");
+    // A port id that no port has programs nothing rather than some board.
     Run("ProgramFirmware", "PortID=USB7|FileName=board.hex");
     Run("ProgramFirmware", "");
-    EXPECT_EQ(Commands->Calls, (std::vector<std::string>{"ProgramFirmware \"board.hex\" USB0",
-                                                         "ProgramFirmware \"board.hex\" nil", "ProgramFirmware \"\" nil"}));
+    EXPECT_EQ(Commands->Calls,
+              (std::vector<std::string>{"ProgramFirmware \"board.hex\" USB0", "ProgramFirmware \"\" nil"}));
 }
 
 TEST_F(HostCommands, ProgramFirmwareIsEnabledOnlyWithHardwareAndAlwaysShown) {
