@@ -1,13 +1,20 @@
 // Chain actions and diagnostics: their states under live mode, the device list of the answering
-// ports, the cable test, the parallel-port debugger, the rescan of all ports and the firmware
-// programmer's file and port checks.
+// ports, the cable test, the parallel-port debugger, the rescan of all ports, the device catalogue
+// and the firmware programmer's file and port checks.
 #include "CommandsTestSupport.h"
+
+#include "OblenVaskor/TestApi.h"
+#include "os/Input.h"
+#include "os/Messages.h"
+#include "os/Modules.h"
+#include "os/TestInput.h"
 
 #include <gmock/gmock.h>
 
 namespace s3test {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -25,6 +32,7 @@ protected:
     ComPtr<s2test::TPortDouble> Virtual;
     ComPtr<s2test::TPortDouble> Live;
     ComPtr<TJtagPortDouble> Jtag;
+    ComPtr<TViewDouble> View;
 };
 
 TEST_F(ChainActionsTest, EveryActionNeedsLiveModeAndTheSoftChainListAHardChainDevice) {
@@ -66,6 +74,81 @@ TEST_F(ChainActionsTest, NoDeviceOnTheChainsOfTheAnsweringPortsIsReported) {
     EXPECT_THAT(TakeMessages(), ElementsAre("Error: No JTAG Devices Found"));
     EXPECT_THAT(Calls,
                 ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "USB1.Hard.Rescan", "EndUpdate"));
+    EXPECT_THAT(Services.Calls, IsEmpty());
+}
+
+TEST_F(ChainActionsTest, TheDeviceListShowsOnlyTheChainsWithDevicesOfTheAnsweringPorts) {
+    struct TCase {
+        const char* Action;
+        int32_t Kind;
+        ComPtr<TChainDouble> TJtagPortDouble::*Chain;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"ScanFpgaChain", 1, &TJtagPortDouble::HardChain, "Hard"},
+        {"ScanNexusChain", 2, &TJtagPortDouble::SoftChain, "Soft"},
+        {"ScanTreskelChain", 0, &TJtagPortDouble::BoardChain, "Board"},
+    };
+    auto empty = AddPort("USB2", gorvik::kPortKindLive);
+    auto emptyJtag = TJtagPortDouble::Create(Calls, "USB2", 0, 0, 0);
+    empty->JtagPort = emptyJtag;
+    auto silent = AddPort("USB3", gorvik::kPortKindLive);
+    auto silentJtag = TJtagPortDouble::Create(Calls, "USB3", 4, 4, 4);
+    silent->JtagPort = silentJtag;
+    silent->Connected = false;
+    for (const TCase& c : cases) {
+        ((*Jtag).*c.Chain)->Count = 2;
+        ((*emptyJtag).*c.Chain)->Count = 0;
+        TakeCalls();
+        Services.Calls.clear();
+        // The dialog is modal: the user closes it once it waits.
+        os::TTestInput user;
+        user.WhenIdle([] { os::PostMessage(os::GetActiveWindow(), os::WM_CLOSE, 0, 0); });
+        Executor->RunChainAction((std::string("Action=") + c.Action).c_str());
+        EXPECT_FALSE(user.RanDry()) << c.Action;
+        EXPECT_THAT(TakeMessages(), IsEmpty()) << c.Action;
+        const std::string chain = c.Name;
+        EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "USB1." + chain + ".Rescan",
+                                       "USB2." + chain + ".Rescan", "EndUpdate"))
+            << c.Action;
+        EXPECT_THAT(Services.Calls, ElementsAre("TDeviceListForm.Create",
+                                                "TDeviceListForm.LoadChains " + std::to_string(c.Kind) + " 1",
+                                                "TDeviceListForm.Destroy"))
+            << c.Action;
+        ((*Jtag).*c.Chain)->Count = 0;
+    }
+}
+
+TEST_F(ChainActionsTest, BrowsingTheDeviceCatalogueChangesNothingWhateverIsPicked) {
+    InstallJTagLibrary();
+    auto design = AddHard(Virtual, "KL3S200");
+    View = TViewDouble::Create();
+    View->CurrentHardDevice = design;
+    Executor->SetDevicesView(View.get());
+    char message[512] = {};
+    const auto load = reinterpret_cast<oblenvaskor::TLoadBenchText>(
+        os::GetProcAddress(os::GetModuleHandle("OblenVaskor.dll"), "OblenVaskorTest_LoadBenchText"));
+    ASSERT_EQ(
+        load(R"({"parts": [{"name": "KL3S200", "jtagId": "0x1200"}, {"name": "KL3S400", "jtagId": "0x1400"}],
+                       "defaultDevice": "KL3S400", "chooserAnswers": ["KL3S200", "KL3S400", ""]})",
+             message, sizeof message),
+        0)
+        << message;
+    TakeCalls();
+    // A pick of the device in use, another device, and a cancel.
+    for (int i = 0; i < 3; ++i)
+        Executor->BrowsePhysicalDevices("");
+    // The chooser opens on the library's default device, for looking only, each time.
+    std::string choices = R"("choices": \[)";
+    for (const char* answer : {"KL3S200", "KL3S400", ""})
+        choices += std::string(R"(\s*\{\s*"current": "KL3S400",\s*"mode": "Mode=Browse",\s*"answer": ")") +
+                   answer + R"("\s*\},?)";
+    EXPECT_THAT(JTagLibraryReport(), ContainsRegex(choices + R"(\s*\])"));
+    EXPECT_THAT(Calls, IsEmpty());
+    EXPECT_THAT(Workspace->Notifications, IsEmpty());
+    EXPECT_THAT(Virtual->Calls, IsEmpty());
+    EXPECT_EQ(design->DeviceName, "KL3S200");
+    EXPECT_EQ(Virtual->HardDevices.size(), 1u);
     EXPECT_THAT(Services.Calls, IsEmpty());
 }
 

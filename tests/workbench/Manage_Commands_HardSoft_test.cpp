@@ -2,8 +2,10 @@
 // debugging through handles, soft-device programs, and the state rules of both kinds.
 #include "CommandsTestSupport.h"
 
+#include "OblenVaskor/TestApi.h"
 #include "RTL/RT_Parameters.h"
 #include "host/Host.h"
+#include "os/Modules.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +13,7 @@ namespace s3test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -200,6 +203,46 @@ TEST_F(HardSoftActionsTest, SoftDeviceProgramsBuildWithDocumentNotificationsOff)
                                    "RefreshHardDeviceLink KL3S400 notify", "EnableDocumentNotifications",
                                    "Proc32Core.DownloadProgram"));
     EXPECT_THAT(Live->Calls, ElementsAre("Scan 4 10 0"));
+}
+
+TEST_F(HardSoftActionsTest, OnlyAGenericDeviceOnItsChainHasTheLibraryEditTheMappingOfItsChainId) {
+    InstallJTagLibrary();
+    char message[512] = {};
+    const auto load = reinterpret_cast<oblenvaskor::TLoadBenchText>(
+        os::GetProcAddress(os::GetModuleHandle("OblenVaskor.dll"), "OblenVaskorTest_LoadBenchText"));
+    ASSERT_EQ(load(R"({"parts": [{"name": "KL3S400", "jtagId": "0x1400"}]})", message, sizeof message), 0)
+        << message;
+    struct TCase {
+        const char* Family;
+        bool OnChain;
+        uint32_t ChainId;
+        bool Edited;
+    };
+    const TCase cases[] = {
+        {"Generic", true, 0x0A5B7001, true},
+        {"GENERIC", true, 0x0A5B7002, true},
+        {"FPGA", true, 0x0A5B7003, false},
+        {"Generic", false, 0x0A5B7004, false},
+    };
+    HardDevice()->JTagId = 0x1400; // the id of the part; the chain's id is the one mapped
+    std::string edited;
+    for (const TCase& c : cases) {
+        HardDevice()->Family = c.Family;
+        Hard->ChainDevice =
+            c.OnChain ? ComPtr<gorvik::IJTagDevice>(TChainDeviceDouble::Create(c.ChainId, 3)) : nullptr;
+        TakeCalls();
+        Run("Target=HardDevice|Action=ConfigureJTAGIdMapping");
+        if (c.OnChain)
+            EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "RefreshHardDeviceLink KL3S400", "EndUpdate"))
+                << c.Family;
+        else
+            EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate")) << c.Family;
+        if (c.Edited)
+            edited += (edited.empty() ? "" : ",\\s*") + std::to_string(c.ChainId);
+    }
+    EXPECT_THAT(JTagLibraryReport(), ContainsRegex(R"("mappingEdits": \[\s*)" + edited + R"(\s*\])"));
+    EXPECT_THAT(JTagLibraryReport(), ContainsRegex(R"("genericNames": \[\s*\])")) << "no name is learnt";
+    EXPECT_THAT(Live->Calls, IsEmpty());
 }
 
 TEST_F(HardSoftActionsTest, TheDebuggerGetsHandlesThatResolveOnlyWhileItsSessionLasts) {
