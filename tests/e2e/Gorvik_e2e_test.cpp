@@ -190,6 +190,21 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
     ExpectTheFpgaFlowReported(run.Out);
 }
 
+TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
+    UseBench(BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
+                       "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }"));
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"});
+    const std::string messages = MessagesPanel(run.Out);
+    EXPECT_NE(messages.find("Build done on Lumis-3 KL3S400"), std::string::npos) << run.Out;
+    EXPECT_NE(messages.find("Program FPGA failed on Lumis-3 KL3S400: Cable lost"), std::string::npos) << run.Out;
+    EXPECT_EQ(messages.find("Program FPGA done"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  Program FPGA\n  --------------------------\n  Device     Lumis-3 KL3S400\n"
+                           "  Result     Failed\n"),
+              std::string::npos)
+        << run.Out;
+}
+
 TEST_F(GorvikInHost, ClosingSavesTheSettingsAndTheNextRunReadsThemBack) {
     const TRun first = Run({"--idle", "1"});
     ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
