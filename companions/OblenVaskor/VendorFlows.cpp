@@ -2,6 +2,8 @@
 
 #include "NexusDevices.h"
 
+#include "RTL/RT_Workspace.h"
+#include "os/Modules.h"
 #include "rtl/SysUtils.h"
 
 namespace oblenvaskor {
@@ -9,6 +11,38 @@ namespace oblenvaskor {
 namespace {
 
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+// The vendor tools write their progress into the host's Messages panel, reached through the host
+// workspace library as every plug-in reaches it; without that library (a test without host) the
+// progress goes nowhere.
+void ReportProgress(const std::string& text) {
+    using TGetWorkspace = rtl::HRESULT (*)(gorvik::IWorkspace**);
+    const os::HMODULE library = os::GetModuleHandle("TorvalBeskin.DLL");
+    const auto getWorkspace =
+        library ? reinterpret_cast<TGetWorkspace>(os::GetProcAddress(library, "GetWorkspace")) : nullptr;
+    if (!getWorkspace)
+        return;
+    rtl::ComPtr<gorvik::IWorkspace> workspace;
+    if (rtl::Failed(getWorkspace(workspace.put())) || !workspace)
+        return;
+    rtl::ComPtr<gorvik::IMessageList> messages;
+    if (rtl::Failed(workspace->GetMessageList(messages.put())) || !messages)
+        return;
+    (void)messages->AddMessage(u"OblenVaskor", Wide(text), u"OblenVaskor", u"", u"", u"", 0, 0, 0, 0);
+}
+
+const char* ResultText(gorvik::TProcessFlowResult result) {
+    switch (result) {
+    case gorvik::prDone:
+        return "Done";
+    case gorvik::prCancelled:
+        return "Cancelled";
+    case gorvik::prFailed:
+        return "Failed";
+    default:
+        return "None";
+    }
+}
 
 } // namespace
 
@@ -205,11 +239,36 @@ rtl::HRESULT TVendorFlow::Run(rtl::BOOL32 force, rtl::BOOL32 rebuild, rtl::BOOL3
     result = gorvik::prNone;
     return rtl::SafeCall([&] {
         result = gorvik::RunProcessFlow(RunFields(), {force != 0, rebuild != 0, deep != 0}, context,
-                                        [&] { return Work(); });
+                                        [&] { return ReportedWork(context); });
     });
 }
 
 gorvik::TProcessFlowRunFields TVendorFlow::RunFields() { return {this, FRunning, FCancelled, FResult, FInRun}; }
+
+// The stage's progress goes to the host's Messages panel and its result to the run's summary under
+// the stage's caption, also when the stage fails.
+gorvik::TProcessFlowResult TVendorFlow::ReportedWork(gorvik::IProcessFlowRunner* context) {
+    const std::string caption = rtl::StringReplace(FSpec.Caption, "&", "", rtl::TReplaceFlag::ReplaceAll);
+    const std::string device = FDevice->Part().DisplayName;
+    auto summarise = [&](const std::string& result) {
+        if (!context)
+            return;
+        (void)context->AddSummaryLine(Wide(caption), u"Device", Wide(device), u"");
+        (void)context->AddSummaryLine(Wide(caption), u"Result", Wide(result), u"");
+    };
+    ReportProgress(caption + " started on " + device);
+    gorvik::TProcessFlowResult result = gorvik::prNone;
+    try {
+        result = Work();
+    } catch (const std::exception& error) {
+        ReportProgress(caption + " failed on " + device + ": " + error.what());
+        summarise("Failed");
+        throw;
+    }
+    ReportProgress(caption + " " + rtl::LowerCase(ResultText(result)) + " on " + device);
+    summarise(ResultText(result));
+    return result;
+}
 
 gorvik::TProcessFlowResult TVendorFlow::Work() {
     const std::string action = FKind == TVendorFlowKind::Build ? "BuildFlow" : "DownloadFlow";

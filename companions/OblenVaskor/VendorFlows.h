@@ -81,6 +81,7 @@ private:
     gorvik::TProcessFlowRunFields RunFields();
     // The scripted work: records the run, raises the scripted error or gives the scripted result;
     // a download that is done programs the device.
+    gorvik::TProcessFlowResult ReportedWork(gorvik::IProcessFlowRunner* context);
     gorvik::TProcessFlowResult Work();
     rtl::ComPtr<gorvik::IProcessFlow_Internal> OwnerInternal() const;
 

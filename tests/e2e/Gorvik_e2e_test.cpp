@@ -127,6 +127,34 @@ const std::vector<std::string> kSampleDevices = {
     "      Hard device KC2C64-VQ44\n      Soft device VRX4100A\n      Soft device NXMEM_SP32K",
     "      Soft device CLKGEN_PLL\n      Soft device LAX8\n"};
 
+// The host's Messages panel as printed at close: the text between "Messages:" and "Output:".
+std::string MessagesPanel(const std::string& out) {
+    const size_t begin = out.find("Messages:\n");
+    const size_t end = out.find("Output:\n");
+    if (begin == std::string::npos || end == std::string::npos || end < begin)
+        return {};
+    return out.substr(begin, end - begin);
+}
+
+// The FPGA's flow reports each stage's start and result in Messages, in the order they ran, and
+// frames each stage's summary in the Output panel.
+void ExpectTheFpgaFlowReported(const std::string& out) {
+    const std::string messages = MessagesPanel(out);
+    size_t at = 0;
+    for (const char* line : {"Build started on Lumis-3 KL3S400", "Build done on Lumis-3 KL3S400",
+                             "Program FPGA started on Lumis-3 KL3S400", "Program FPGA done on Lumis-3 KL3S400"}) {
+        at = messages.find(std::string("[OblenVaskor] ") + line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n---\n" << out;
+        if (at == std::string::npos)
+            return;
+    }
+    for (const char* stage : {"Build", "Program FPGA"}) {
+        const std::string box = std::string("  ") + stage + "\n  --------------------------\n"
+                                "  Device     Lumis-3 KL3S400\n  Result     Done\n  --------------------------\n";
+        EXPECT_NE(out.find(box), std::string::npos) << stage << "\n---\n" << out;
+    }
+}
+
 TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
     const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
@@ -159,6 +187,22 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
               std::string::npos)
         << run.Out;
     EXPECT_NE(ViewsLog().find("ShowResultsSummary"), std::string::npos) << ViewsLog();
+    ExpectTheFpgaFlowReported(run.Out);
+}
+
+TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
+    UseBench(BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
+                       "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }"));
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"});
+    const std::string messages = MessagesPanel(run.Out);
+    EXPECT_NE(messages.find("Build done on Lumis-3 KL3S400"), std::string::npos) << run.Out;
+    EXPECT_NE(messages.find("Program FPGA failed on Lumis-3 KL3S400: Cable lost"), std::string::npos) << run.Out;
+    EXPECT_EQ(messages.find("Program FPGA done"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  Program FPGA\n  --------------------------\n  Device     Lumis-3 KL3S400\n"
+                           "  Result     Failed\n"),
+              std::string::npos)
+        << run.Out;
 }
 
 TEST_F(GorvikInHost, ClosingSavesTheSettingsAndTheNextRunReadsThemBack) {
@@ -199,6 +243,7 @@ TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
     EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
+    ExpectTheFpgaFlowReported(run.Out);
 }
 
 } // namespace
