@@ -5,6 +5,7 @@
 
 #include "RTL/COMPONENTS/XP/XPBitmapUtils.h"
 
+#include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
 #include "os/SystemInfo.h"
@@ -16,7 +17,6 @@
 namespace gorvik {
 namespace {
 
-using vcltest::VclTest;
 
 constexpr vcl::TColor kFormColor = 0xD0FFFF;
 constexpr vcl::TColor kMagenta = 0xFF00FF;
@@ -34,30 +34,9 @@ std::unique_ptr<vcl::TBitmap> SquareBitmap(vcl::TColor color, int size) {
     return bitmap;
 }
 
-class XPPanel : public VclTest {
+class XPPanel : public xptest::XPControlTest {
 protected:
-    void SetUp() override {
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        Form->SetBounds(20, 20, 400, 200);
-        Form->SetColor(kFormColor);
-    }
-    ~XPPanel() override {
-        XPLookEnabled() = true;
-        os::themes::ResetThemes();
-        UpdateXPColors();
-    }
-
-    void UseMode(uint8_t mode) {
-        os::themes::SetThemesEnabled(mode == xtmThemed);
-        XPLookEnabled() = mode == xtmXPLook;
-        os::TSystemFacts facts = Context().GetFacts();
-        facts.MajorVersion = mode == xtmXPLook ? 5 : 6;
-        facts.MinorVersion = 0;
-        Context().SetFacts(facts);
-        ASSERT_EQ(GetXPThemeMode(), mode);
-        UpdateXPColors();
-    }
+    void SetUp() override { MakeForm(400, 200, kFormColor); }
 
     TXPExtPanel* AddPanel(int left, int top, int width, int height, TXPExtPanelKind kind) {
         auto* panel = vcl::Create<TXPExtPanel>(Form);
@@ -72,7 +51,6 @@ protected:
         Pump();
     }
 
-    vcl::TForm* Form = nullptr;
 };
 
 TEST_F(XPPanel, ANewPanelTakesTheFaceColourAndInsetsItsChildren) {

@@ -2,6 +2,7 @@
 // orientation swap, and its looks in the three modes.
 #include "RTL/COMPONENTS/XP/XPProgress.h"
 
+#include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
 #include "os/SystemInfo.h"
@@ -13,32 +14,10 @@
 namespace gorvik {
 namespace {
 
-using vcltest::VclTest;
 
-class XPProgress : public VclTest {
+class XPProgress : public xptest::XPControlTest {
 protected:
-    void SetUp() override {
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        Form->SetBounds(20, 20, 240, 120);
-        Form->SetColor(0xD0FFFF);
-    }
-    ~XPProgress() override {
-        XPLookEnabled() = true;
-        os::themes::ResetThemes();
-        UpdateXPColors();
-    }
-
-    void UseMode(uint8_t mode) {
-        os::themes::SetThemesEnabled(mode == xtmThemed);
-        XPLookEnabled() = mode == xtmXPLook;
-        os::TSystemFacts facts = Context().GetFacts();
-        facts.MajorVersion = mode == xtmXPLook ? 5 : 6;
-        facts.MinorVersion = 0;
-        Context().SetFacts(facts);
-        ASSERT_EQ(GetXPThemeMode(), mode);
-        UpdateXPColors();
-    }
+    void SetUp() override { MakeForm(240, 120); }
 
     TXPProgressBar* AddBar(int left, int top, int width, int height, int position) {
         auto* bar = vcl::Create<TXPProgressBar>(Form);
@@ -48,7 +27,6 @@ protected:
         return bar;
     }
 
-    vcl::TForm* Form = nullptr;
 };
 
 TEST_F(XPProgress, BlocksAreLaidOutByThemeMode) {

@@ -3,6 +3,7 @@
 // the box place, and their looks in the three theme modes.
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 
+#include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -17,7 +18,6 @@
 namespace gorvik {
 namespace {
 
-using vcltest::VclTest;
 
 constexpr vcl::TColor kMagenta = 0xFF00FF;
 
@@ -47,30 +47,9 @@ public:
     void SetLoading(bool on) { SetComponentStateFlag(vcl::csLoading, on); }
 };
 
-class XPPushButtons : public VclTest {
+class XPPushButtons : public xptest::XPControlTest {
 protected:
-    void SetUp() override {
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        Form->SetBounds(20, 20, 320, 140);
-        Form->SetColor(0xD0FFFF);
-    }
-    ~XPPushButtons() override {
-        XPLookEnabled() = true;
-        os::themes::ResetThemes();
-        UpdateXPColors();
-    }
-
-    void UseMode(uint8_t mode) {
-        os::themes::SetThemesEnabled(mode == xtmThemed);
-        XPLookEnabled() = mode == xtmXPLook;
-        os::TSystemFacts facts = Context().GetFacts();
-        facts.MajorVersion = mode == xtmXPLook ? 5 : 6;
-        facts.MinorVersion = 0;
-        Context().SetFacts(facts);
-        ASSERT_EQ(GetXPThemeMode(), mode);
-        UpdateXPColors();
-    }
+    void SetUp() override { MakeForm(320, 140); }
 
     TXPBitBtn* AddButton(int left, int top, const std::string& caption) {
         auto* button = vcl::Create<TXPBitBtn>(Form);
@@ -97,7 +76,6 @@ protected:
         Pump();
     }
 
-    vcl::TForm* Form = nullptr;
     std::vector<vcl::TObject*> Clicked;
 };
 

@@ -3,6 +3,7 @@
 // in the three theme modes.
 #include "RTL/COMPONENTS/XP/XPScrollBar.h"
 
+#include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -17,32 +18,10 @@ namespace gorvik {
 namespace {
 
 using vcltest::TLog;
-using vcltest::VclTest;
 
-class XPScrollBar : public VclTest {
+class XPScrollBar : public xptest::XPControlTest {
 protected:
-    void SetUp() override {
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        Form->SetBounds(20, 20, 260, 240);
-        Form->SetColor(0xD0FFFF);
-    }
-    ~XPScrollBar() override {
-        XPLookEnabled() = true;
-        os::themes::ResetThemes();
-        UpdateXPColors();
-    }
-
-    void UseMode(uint8_t mode) {
-        os::themes::SetThemesEnabled(mode == xtmThemed);
-        XPLookEnabled() = mode == xtmXPLook;
-        os::TSystemFacts facts = Context().GetFacts();
-        facts.MajorVersion = mode == xtmXPLook ? 5 : 6;
-        facts.MinorVersion = 0;
-        Context().SetFacts(facts);
-        ASSERT_EQ(GetXPThemeMode(), mode);
-        UpdateXPColors();
-    }
+    void SetUp() override { MakeForm(260, 240); }
 
     // An embedded bar (no edge), so that the client area is the whole bar.
     TCustomXPScrollBar* AddBar(int left, int top, int width, int height, TXPScrollBarKind kind) {
@@ -63,7 +42,6 @@ protected:
         }
     }
 
-    vcl::TForm* Form = nullptr;
     TLog Log;
     unsigned Elapsed = 0;
 };

@@ -3,6 +3,7 @@
 // three theme modes.
 #include "RTL/COMPONENTS/XP/XPTrackBar.h"
 
+#include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -15,32 +16,10 @@
 namespace gorvik {
 namespace {
 
-using vcltest::VclTest;
 
-class XPTrackBar : public VclTest {
+class XPTrackBar : public xptest::XPControlTest {
 protected:
-    void SetUp() override {
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        Form->SetBounds(20, 20, 240, 200);
-        Form->SetColor(0xD0FFFF);
-    }
-    ~XPTrackBar() override {
-        XPLookEnabled() = true;
-        os::themes::ResetThemes();
-        UpdateXPColors();
-    }
-
-    void UseMode(uint8_t mode) {
-        os::themes::SetThemesEnabled(mode == xtmThemed);
-        XPLookEnabled() = mode == xtmXPLook;
-        os::TSystemFacts facts = Context().GetFacts();
-        facts.MajorVersion = mode == xtmXPLook ? 5 : 6;
-        facts.MinorVersion = 0;
-        Context().SetFacts(facts);
-        ASSERT_EQ(GetXPThemeMode(), mode);
-        UpdateXPColors();
-    }
+    void SetUp() override { MakeForm(240, 200); }
 
     TXPTrackBar* AddBar(int left, int top) {
         auto* bar = vcl::Create<TXPTrackBar>(Form);
@@ -58,7 +37,6 @@ protected:
         }
     }
 
-    vcl::TForm* Form = nullptr;
     int Changes = 0;
 };
 
