@@ -2,37 +2,22 @@
 // simulated hardware, a poll that finds the adapter unplugged, a flow run on the FPGA, closing
 // with the settings read back by the next run, test mode, and scripts/run itself.
 #include <gtest/gtest.h>
+#include "ProcessRun.h"
 #include "common/TestPaths.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using gorvik::test::TestPath;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using gorvik::e2e::ReadAll;
+using gorvik::e2e::TRun;
 
 void WriteAll(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
@@ -80,10 +65,7 @@ protected:
 
     // extra: more environment entries ("NAME=value").
     TRun Spawn(std::vector<std::string> argv, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::string(*entry).rfind("GORVIK_", 0) != 0 && std::string(*entry).rfind("BUILD_DIR=", 0) != 0)
-                environment.emplace_back(*entry);
+        std::vector<std::string> environment = gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR="});
         environment.insert(environment.end(), extra.begin(), extra.end());
         environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
         environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
@@ -92,30 +74,7 @@ protected:
         environment.push_back("GORVIK_BENCH=" + (FRoot / "bench.json").string());
         environment.push_back("GORVIK_VIEWS_LOG=" + (FRoot / "views.log").string());
 
-        const fs::path out = FRoot / "stdout.txt", err = FRoot / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> args, env;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : environment)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-        pid_t child = 0;
-        TRun run;
-        const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return run;
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.Out = ReadAll(out);
-        run.Err = ReadAll(err);
-        return run;
+        return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
     }
 
 private:

@@ -1,36 +1,21 @@
 // gorvik-host as the user runs it: a process with a command line, loading a test plug-in,
 // running its commands, delivering notifications and idle calls, storing options between runs.
 #include <gtest/gtest.h>
+#include "ProcessRun.h"
 #include "common/TestPaths.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using gorvik::e2e::ReadAll;
+using gorvik::e2e::TRun;
 
 // A temporary user with its own registry, settings and folders, removed afterwards.
 class HostProcess : public ::testing::Test {
@@ -55,39 +40,13 @@ protected:
         if (withPlugin)
             argv.insert(argv.end(), {"--plugin", gorvik::test::TestPath("GORVIK_TEST_PLUGIN")});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry)
-            if (std::string(*entry).rfind("GORVIK_", 0) != 0)
-                environment.emplace_back(*entry);
+        std::vector<std::string> environment = gorvik::e2e::EnvironmentWithout({"GORVIK_"});
         environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
         environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
         environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
         environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + Folder("appdata").string());
 
-        const fs::path out = FRoot / "stdout.txt", err = FRoot / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> args, env;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : environment)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-        pid_t child = 0;
-        TRun run;
-        const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return run;
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.Out = ReadAll(out);
-        run.Err = ReadAll(err);
-        return run;
+        return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
     }
 
     fs::path FRoot;
