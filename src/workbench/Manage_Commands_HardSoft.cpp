@@ -35,6 +35,26 @@ void ScanPortOf(IDeviceLink* link, TChannelSet channels, uint8_t options) {
         port->Scan(channels, options, nullptr, 0);
 }
 
+// The processor actions, the same for a hard device and a soft core.
+void RunProcessorAction(INexusDevice& device, int32_t action) {
+    switch (action) {
+    case eAction_PauseProcessor:
+        rtl::CheckResult(device.PauseProcessor());
+        break;
+    case eAction_ContinueProcessor:
+        rtl::CheckResult(device.ContinueProcessor());
+        break;
+    case eAction_ResetProcessor:
+        rtl::CheckResult(device.ResetProcessor());
+        break;
+    case eAction_SingleStepProcessor:
+        rtl::CheckResult(device.SingleStepProcessor());
+        break;
+    default:
+        break;
+    }
+}
+
 bool PortAnswers(IDeviceLink* link) {
     const auto port = PortOf(link);
     return port && port->TestConnection(false);
@@ -98,16 +118,10 @@ void TNexusWorkbenchCommandsExecutor::PerformHardDeviceAction(IDeviceLink_Hard* 
         return;
     switch (action) {
     case eAction_PauseProcessor:
-        rtl::CheckResult(device->PauseProcessor());
-        break;
     case eAction_ContinueProcessor:
-        rtl::CheckResult(device->ContinueProcessor());
-        break;
     case eAction_ResetProcessor:
-        rtl::CheckResult(device->ResetProcessor());
-        break;
     case eAction_SingleStepProcessor:
-        rtl::CheckResult(device->SingleStepProcessor());
+        RunProcessorAction(*device, action);
         break;
     case eAction_CompileProgram:
         RunHardDeviceFlows(link, true, false, false);
@@ -354,16 +368,10 @@ void TNexusWorkbenchCommandsExecutor::PerformSoftDeviceAction(IDeviceLink_Soft* 
         return;
     switch (action) {
     case eAction_PauseProcessor:
-        rtl::CheckResult(device->PauseProcessor());
-        break;
     case eAction_ContinueProcessor:
-        rtl::CheckResult(device->ContinueProcessor());
-        break;
     case eAction_ResetProcessor:
-        rtl::CheckResult(device->ResetProcessor());
-        break;
     case eAction_SingleStepProcessor:
-        rtl::CheckResult(device->SingleStepProcessor());
+        RunProcessorAction(*device, action);
         break;
     case eAction_CompileProgram:
         CompileSoftDeviceProgram(link);
