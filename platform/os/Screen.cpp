@@ -414,6 +414,16 @@ std::shared_ptr<gdi::TSurface> CaptureScreen() {
     return windows.Screen.Surface->Clone();
 }
 
+uint32_t ScreenPixelAt(int x, int y) {
+    TWindowState& windows = Ctx().Windows;
+    std::lock_guard lock(windows.Lock);
+    EnsureScreen(windows);
+    const RECT& v = windows.Screen.Virtual;
+    if (x < v.left || x >= v.right || y < v.top || y >= v.bottom)
+        return 0;
+    return windows.Screen.Surface->Get(x - v.left, y - v.top);
+}
+
 std::shared_ptr<gdi::TSurface> CaptureWindow(HWND window, bool clientOnly) {
     TWindowState& windows = Ctx().Windows;
     std::lock_guard lock(windows.Lock);

@@ -136,6 +136,9 @@ NONCLIENTMETRICSW DefaultNonClientMetrics();
 
 // A copy of the whole virtual screen (the pixel at (0, 0) is the virtual screen's top-left).
 std::shared_ptr<gdi::TSurface> CaptureScreen();
+// One pixel of what the screen shows, in screen coordinates, without copying the screen; the
+// pixel's raw value, as the screen's surface holds it; 0 outside the virtual screen.
+uint32_t ScreenPixelAt(int x, int y);
 // A copy of what the screen shows of the window (clientOnly: of its client area), in the window's
 // own coordinates; null for an invalid window. Parts outside every monitor are black.
 std::shared_ptr<gdi::TSurface> CaptureWindow(HWND window, bool clientOnly = false);

@@ -17,6 +17,21 @@ namespace portal_detail {
 using TTemporaryLists = std::vector<std::unique_ptr<TSerializableList>>;
 using TSnapshots = std::vector<std::vector<rtl::ComPtr<rtl::IInterface>>>;
 
+// The work behind the field operations, written once (PortalObjects.cpp); the per-class templates
+// below only pick the field's parts and call these.
+void AssignSubObject(IPortalObject* mine, IPortalObject* theirs);
+void TakeSnapshot(const TPortalRecordList& list, TSnapshots& snapshots);
+// A clone of the item when it is a portal object; empty otherwise.
+rtl::ComPtr<IPortalObject> CloneRecord(const rtl::ComPtr<rtl::IInterface>& item);
+void WriteRecords(TSerializer& s, const char* element, TSerializableClass recordClass, const rtl::TGUID& iid,
+                  const TPortalRecordList& list);
+void ReadRecords(TSerializer& s, const char* element, TSerializableClass recordClass, TTemporaryLists& lists);
+// Moves the records read into the held list, after those it holds; those lacking iid are freed.
+void AppendRecords(TPortalRecordList& list, TSerializableList& read, const rtl::TGUID& iid);
+// A new sub-object of the class, through iid; fails naming the element when it lacks iid.
+void MakeSubObject(TSerializableClass recordClass, const rtl::TGUID& iid, const char* element, void** object);
+void FreeReadLists(TTemporaryLists& lists) noexcept;
+
 // ---- Copying, in phases: values, sub-objects, clearing every list, then filling every list ----
 
 template <class S, class IOwn, class D> void AssignValue(S&, IOwn*, const D&) {}
@@ -34,15 +49,13 @@ template <class S, class IOwn, class C, class I, class R, class IR>
 void AssignObject(S& self, IOwn* target, const TObjectField<C, I, R, IR>& field) {
     rtl::ComPtr<IR> theirs;
     CheckPortal((target->*field.Getter)(theirs));
-    const rtl::ComPtr<IR>& mine = self.*field.Member;
-    if (mine)
-        CheckPortal(mine->AssignTo(theirs.get()));
+    AssignSubObject((self.*field.Member).get(), theirs.get());
 }
 
 template <class S, class D> void Snapshot(S&, const D&, TSnapshots&) {}
 template <class S, class C, class I, class R, class IR>
 void Snapshot(S& self, const TListField<C, I, R, IR>& field, TSnapshots& snapshots) {
-    snapshots.push_back((self.*field.Member).Items());
+    TakeSnapshot(self.*field.Member, snapshots);
 }
 
 template <class IOwn, class D> void ClearList(IOwn*, const D&) {}
@@ -55,14 +68,9 @@ template <class IOwn, class D> void FillList(IOwn*, const D&, const TSnapshots&,
 template <class IOwn, class C, class I, class R, class IR>
 void FillList(IOwn* target, const TListField<C, I, R, IR>& field, const TSnapshots& snapshots,
               size_t& index) {
-    for (const auto& item : snapshots[index++]) {
-        const rtl::ComPtr<IPortalObject> source = item.template As<IPortalObject>();
-        if (!source)
-            continue;
-        rtl::ComPtr<IPortalObject> copy;
-        CheckPortal(source->Clone(copy));
-        CheckPortal((target->*field.Add)(copy.get()));
-    }
+    for (const auto& item : snapshots[index++])
+        if (const rtl::ComPtr<IPortalObject> copy = CloneRecord(item))
+            CheckPortal((target->*field.Add)(copy.get()));
 }
 
 // ---- Writing and reading ----------------------------------------------------------------------
@@ -82,11 +90,7 @@ void WriteField(S& self, TSerializer& s, const TObjectField<C, I, R, IR>& field)
 template <class S, class C, class I, class R, class IR>
 void WriteField(S& self, TSerializer& s, const TListField<C, I, R, IR>& field) {
     // The records that have the record interface, as plain objects in a list that does not own them.
-    auto records = TSerializableList::Create(PortalClassOf(static_cast<IR*>(nullptr)), false);
-    for (const auto& item : (self.*field.Member).Items())
-        if (const rtl::ComPtr<IR> record = item.template As<IR>())
-            records->Add(PortalSelf(record.get()));
-    s.WriteList(field.Element, records.get());
+    WriteRecords(s, field.Element, PortalClassOf(static_cast<IR*>(nullptr)), IR::IID, self.*field.Member);
 }
 
 template <class S, class D> void ReadField(S&, TSerializer&, const D&, TTemporaryLists&) {}
@@ -105,27 +109,13 @@ void ReadField(S& self, TSerializer& s, const TObjectField<C, I, R, IR>& field, 
 template <class S, class C, class I, class R, class IR>
 void ReadField(S&, TSerializer& s, const TListField<C, I, R, IR>& field, TTemporaryLists& lists) {
     // Each item read is a new object of the record class.
-    lists.push_back(TSerializableList::Create(PortalClassOf(static_cast<IR*>(nullptr)), false));
-    s.ReadList(field.Element, lists.back().get());
-}
-
-// Moves the records read into the held list, after those it holds.
-template <class IR> void AppendRecords(TPortalRecordList& list, TSerializableList& read) {
-    for (int i = 0; i < read.GetCount(); ++i) {
-        TSerializable* item = read.GetItem(i);
-        rtl::ComPtr<IR> record;
-        if (rtl::Supports<IR>(item, record))
-            list.Add(record.get());
-        else
-            delete item; // never referenced, so nothing else frees it
-    }
-    read.Clear();
+    ReadRecords(s, field.Element, PortalClassOf(static_cast<IR*>(nullptr)), lists);
 }
 
 template <class S, class D> void AppendField(S&, const D&, TTemporaryLists&, size_t&) {}
 template <class S, class C, class I, class R, class IR>
 void AppendField(S& self, const TListField<C, I, R, IR>& field, TTemporaryLists& lists, size_t& index) {
-    AppendRecords<IR>(self.*field.Member, *lists[index++]);
+    AppendRecords(self.*field.Member, *lists[index++], IR::IID);
 }
 
 // ---- Making and releasing ---------------------------------------------------------------------
@@ -134,9 +124,8 @@ template <class S, class D> void InitializeField(S&, const D&) {}
 template <class S, class C, class I, class R, class IR>
 void InitializeField(S& self, const TObjectField<C, I, R, IR>& field) {
     // Made through the class reference, so a holder needs only the sub-object's interface.
-    self.*field.Member = CreatePortalObjectOf(PortalClassOf(static_cast<IR*>(nullptr))).template As<IR>();
-    if (!(self.*field.Member))
-        throw EPortalOperationFailed(std::string(field.Element) + ": the class lacks its interface");
+    MakeSubObject(PortalClassOf(static_cast<IR*>(nullptr)), IR::IID, field.Element,
+                  (self.*field.Member).put_void());
 }
 
 template <class S, class D> void FinalizeField(S&, const D&) {}
@@ -184,8 +173,7 @@ void PortalReadFields(S& self, TSerializer& serializer, const std::tuple<D...>& 
     try {
         std::apply([&](const auto&... f) { (ReadField(self, serializer, f, lists), ...); }, fields);
     } catch (...) {
-        for (auto& list : lists)
-            list->ClearAndFree();
+        FreeReadLists(lists);
         throw;
     }
     size_t index = 0;

@@ -21,6 +21,7 @@
 #include "portal/PortalForEach.h"
 #include "serialisation/SystemSerialiser.h"
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -36,21 +37,26 @@ public:
     using rtl::Exception::Exception;
 };
 
+namespace portal_detail {
+// The one place that turns a failure inside a portal operation into its code; the bodies come
+// through a plain function pointer, so each operation compiles to a call rather than its own
+// handler.
+rtl::HRESULT RunPortalCall(void (*run)(void*), void* body) noexcept;
+[[noreturn]] void ThrowPortalFailure();
+} // namespace portal_detail
+
 // Runs the body of a portal operation: 0 on success, E_UNEXPECTED when anything inside fails. The
 // failure's message goes nowhere, as the portal interfaces report only the code.
 template <class F> rtl::HRESULT PortalCall(F&& body) noexcept {
-    try {
-        body();
-        return rtl::S_OK;
-    } catch (...) {
-        return rtl::E_UNEXPECTED;
-    }
+    using TBody = std::remove_reference_t<F>;
+    return portal_detail::RunPortalCall([](void* b) { (*static_cast<TBody*>(b))(); },
+                                        const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }
 
 // Turns a failing code of a called portal operation into a failure of the caller.
 inline void CheckPortal(rtl::HRESULT code) {
     if (rtl::Failed(code))
-        throw EPortalOperationFailed("A portal operation failed");
+        portal_detail::ThrowPortalFailure();
 }
 
 // The interface every portal object has.
@@ -79,14 +85,18 @@ rtl::ComPtr<IPortalObject> CreatePortalObjectOf(TSerializableClass portalClass);
 // The object behind a portal interface (GetSelf); nullptr for none.
 TSerializable* PortalSelf(IPortalObject* object);
 
-// A getter's work: interface and wide-text out-parameters are cleared first, then the value is
-// delivered.
-template <class T> rtl::HRESULT PortalGet(T& out, const T& value) {
-    if constexpr (std::is_same_v<T, std::u16string>)
-        out.clear();
-    else if constexpr (!std::is_arithmetic_v<T>)
-        out = T();
-    return PortalCall([&] { out = value; });
+// A value setter's and getter's work. Wide text may fail to copy, which the operation reports as
+// E_UNEXPECTED; the other values cannot fail. A getter clears wide-text and interface
+// out-parameters first.
+rtl::HRESULT PortalSet(std::u16string& field, const std::u16string& value) noexcept;
+rtl::HRESULT PortalGet(std::u16string& out, const std::u16string& value) noexcept;
+template <class T> rtl::HRESULT PortalSet(T& field, const T& value) noexcept {
+    field = value;
+    return rtl::S_OK;
+}
+template <class T> rtl::HRESULT PortalGet(T& out, const T& value) noexcept {
+    out = value;
+    return rtl::S_OK;
 }
 
 // ---- Counted record lists ---------------------------------------------------------------------
@@ -106,6 +116,15 @@ public:
     }
     const std::vector<rtl::ComPtr<rtl::IInterface>>& Items() const { return FItems; }
 
+    // The list operations of the portal interfaces, with their codes: E_UNEXPECTED for an index
+    // out of range or a failure. ItemAt delivers the item through the interface iid (nothing when
+    // the item lacks it) into an emptied out-parameter.
+    rtl::HRESULT CountTo(int32_t& count) const noexcept;
+    rtl::HRESULT ItemAt(int32_t index, const rtl::TGUID& iid, void** item) const noexcept;
+    rtl::HRESULT ClearAll() noexcept;
+    rtl::HRESULT Append(rtl::IInterface* item) noexcept;
+    rtl::HRESULT Remove(int32_t index) noexcept;
+
 private:
     void CheckIndex(int32_t index) const;
 
@@ -118,14 +137,8 @@ private:
 struct KString {
     using Value = std::u16string;
     using Param = const std::u16string&;
-    static void Write(TSerializer& s, const char* element, const Value& value) {
-        s.WriteString(element, rtl::Utf16ToUtf8(value));
-    }
-    static void Read(TSerializer& s, const char* element, Value& value) {
-        std::string text;
-        s.ReadString(element, text);
-        value = rtl::Utf8ToUtf16(text);
-    }
+    static void Write(TSerializer& s, const char* element, const Value& value);
+    static void Read(TSerializer& s, const char* element, Value& value);
 };
 
 struct KInteger {
@@ -323,7 +336,7 @@ private:                                                                        
 #define GORVIK_PC_OPERATIONS(Kind, ...) GORVIK_PORTAL_DISPATCH(GORVIK_PC_OPERATIONS_, Kind, __VA_ARGS__)
 #define GORVIK_PC_OPERATIONS_VALUE(Kind, Name, ...)                                                          \
     ::rtl::HRESULT Set##Name(::gorvik::K##Kind::Param value) override {                                      \
-        return ::gorvik::PortalCall([&] { F##Name = value; });                                               \
+        return ::gorvik::PortalSet(F##Name, value);                                                          \
     }                                                                                                        \
     ::rtl::HRESULT Get##Name(::gorvik::K##Kind::Value& value) override {                                     \
         return ::gorvik::PortalGet(value, F##Name);                                                          \
@@ -334,22 +347,13 @@ private:                                                                        
         return ::gorvik::PortalGet(value, F##Name);                                                          \
     }
 #define GORVIK_PC_OPERATIONS_LIST(Kind, List, Item, Record)                                                  \
-    ::rtl::HRESULT Get##Item##Count(int32_t& count) override {                                               \
-        return ::gorvik::PortalCall([&] { count = F##List.Count(); });                                       \
-    }                                                                                                        \
+    ::rtl::HRESULT Get##Item##Count(int32_t& count) override { return F##List.CountTo(count); }              \
     ::rtl::HRESULT Get##Item(int32_t index, ::rtl::ComPtr<I##Record>& record) override {                     \
-        record.reset();                                                                                      \
-        return ::gorvik::PortalCall([&] { F##List.Get(index, record); });                                    \
+        return F##List.ItemAt(index, I##Record::IID, record.put_void());                                     \
     }                                                                                                        \
-    ::rtl::HRESULT Clear##List() override {                                                                  \
-        return ::gorvik::PortalCall([&] { F##List.Clear(); });                                               \
-    }                                                                                                        \
-    ::rtl::HRESULT Add##Item(::rtl::IInterface* record) override {                                           \
-        return ::gorvik::PortalCall([&] { F##List.Add(record); });                                           \
-    }                                                                                                        \
-    ::rtl::HRESULT Delete##Item(int32_t index) override {                                                    \
-        return ::gorvik::PortalCall([&] { F##List.Delete(index); });                                         \
-    }
+    ::rtl::HRESULT Clear##List() override { return F##List.ClearAll(); }                                     \
+    ::rtl::HRESULT Add##Item(::rtl::IInterface* record) override { return F##List.Append(record); }          \
+    ::rtl::HRESULT Delete##Item(int32_t index) override { return F##List.Remove(index); }
 #define GORVIK_PC_OPERATIONS_NAMEDLIST(Kind, List, Item, Element, Record)                                    \
     GORVIK_PC_OPERATIONS_LIST(Kind, List, Item, Record)
 

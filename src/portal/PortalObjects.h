@@ -9,6 +9,13 @@
 
 namespace gorvik {
 
+namespace portal_detail {
+// The class name with its leading T, as wide text, into an emptied out-parameter.
+rtl::HRESULT ClassNameOf(TSerializableClass portalClass, std::u16string& name) noexcept;
+// A new object of the class into an emptied out-parameter.
+rtl::HRESULT CreateObjectOf(TSerializableClass portalClass, rtl::ComPtr<IPortalObject>& object) noexcept;
+} // namespace portal_detail
+
 // ---- Interfaces of the bases ------------------------------------------------------------------
 
 struct IPRT_Object : IPortalObject {
@@ -42,13 +49,11 @@ public:
         return rtl::S_OK;
     }
     rtl::HRESULT GetClassName(std::u16string& name) override {
-        name.clear();
-        return PortalCall([&] { name = rtl::Utf8ToUtf16(this->ClassType()->ClassName); });
+        return portal_detail::ClassNameOf(this->ClassType(), name);
     }
     // A new object of this object's class (its Initialize has run).
     virtual rtl::HRESULT CreateNew(rtl::ComPtr<IPortalObject>& object) {
-        object.reset();
-        return PortalCall([&] { object = CreatePortalObjectOf(this->ClassType()); });
+        return portal_detail::CreateObjectOf(this->ClassType(), object);
     }
 
 protected:

@@ -114,9 +114,7 @@ protected:
 
     // The colour of a pixel of the screen (screen coordinates).
     static os::COLORREF ScreenPixel(int x, int y) {
-        const auto surface = os::screen::CaptureScreen();
-        const os::RECT v = os::screen::VirtualScreen();
-        return os::gdi::PixelToColor(surface->Get(x - v.left, y - v.top) & 0x00FFFFFF);
+        return os::gdi::PixelToColor(os::screen::ScreenPixelAt(x, y) & 0x00FFFFFF);
     }
 };
 

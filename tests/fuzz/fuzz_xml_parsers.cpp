@@ -1,7 +1,6 @@
 // Outside XML text through both readers: the element tree parsed from it, and a portal record read
 // from it by the streaming reader. A parse error is an answer, not a finding; anything else that
 // escapes (or any memory fault) is.
-#include "portal/PortalLibrary.h"
 #include "portal/PortalObjects.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
@@ -10,8 +9,11 @@
 #include <cstdint>
 #include <string>
 
+// The record read is a plain portal object, so the record machinery is all it needs; no area's
+// classes are registered.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gorvik::InitializePortalLibrary();
+    gorvik::InitializeSystemSerialiser();
+    gorvik::InitializeXMLElements();
     return 0;
 }
 
