@@ -220,7 +220,7 @@ rtl::HRESULT THostAddressDocument::MatchesAddress(const std::u16string& address,
 
 // ---- THostAddressServer --------------------------------------------------------------------------------
 
-THostAddressServer::THostAddressServer(THostLink link) : FLink(std::move(link)) {}
+THostAddressServer::THostAddressServer(THostLink link) : THostDocumentServer(std::move(link), kAddressServerName) {}
 
 rtl::ComPtr<THostAddressServer> THostAddressServer::Install(THost& host) {
     rtl::ComPtr<THostAddressServer> server(new THostAddressServer(host.Link()));
@@ -230,134 +230,11 @@ rtl::ComPtr<THostAddressServer> THostAddressServer::Install(THost& host) {
     return server;
 }
 
-THostAddressDocument* THostAddressServer::FindDocument(std::string_view fileName) const {
-    for (const auto& document : FDocuments) {
-        std::u16string name;
-        document->GetFileName(name);
-        if (rtl::SameText(Utf16ToUtf8(name), fileName))
-            return document.get();
-    }
-    return nullptr;
-}
-
-rtl::HRESULT THostAddressServer::Idle() {
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::ReceiveNotification(rtl::IInterface*) {
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::CreateDocument(const std::u16string& kind, const std::u16string& fileName,
-                                                gorvik::IServerDocument** document) {
-    if (document)
-        *document = nullptr;
-    return rtl::SafeCall([&] {
-        rtl::ComPtr<THostAddressDocument> created(
-            new THostAddressDocument(FLink, Utf16ToUtf8(kind), Utf16ToUtf8(fileName)));
-        created->AddPageView(u"Page");
-        FDocuments.push_back(created);
-        if (document)
-            *document = rtl::ComPtr<gorvik::IServerDocument>(created.get()).detach();
-    });
-}
-
-rtl::HRESULT THostAddressServer::DestroyDocument(gorvik::IServerDocument* document) {
-    std::erase_if(FDocuments, [&](const rtl::ComPtr<THostAddressDocument>& known) {
-        return rtl::SameObject(static_cast<gorvik::IServerDocument*>(known.get()), document);
-    });
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetClient(gorvik::IClient** client) {
-    if (client)
-        *client = nullptr;
-    return rtl::SafeCall([&] {
-        gorvik::IClient* own = FLink.Host().Client();
-        own->_AddRef();
-        *client = own;
-    });
-}
-
-rtl::HRESULT THostAddressServer::GetCommandLauncher(gorvik::ICommandLauncher** launcher) {
-    if (launcher)
-        *launcher = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetDocumentCount(int32_t& count) {
-    count = static_cast<int32_t>(FDocuments.size());
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetDocument(int32_t index, gorvik::IServerDocument** document) {
-    if (document)
-        *document = nullptr;
-    return rtl::SafeCall([&] {
-        if (index < 0 || index >= static_cast<int32_t>(FDocuments.size()))
-            throw rtl::EListError("List index out of bounds (" + Number(index) + ")");
-        *document =
-            rtl::ComPtr<gorvik::IServerDocument>(FDocuments[static_cast<size_t>(index)].get()).detach();
-    });
-}
-
-rtl::HRESULT THostAddressServer::GetModuleHandle(os::HINSTANCE& handle) {
-    handle = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetModuleName(std::u16string& name) {
-    name = Utf8ToUtf16(kAddressServerName);
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetProcessControl(gorvik::IProcessControl** control) {
-    if (control)
-        *control = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetViewCount(int32_t& count) {
-    count = 0; // no panels
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::GetView(int32_t index, gorvik::IServerView** view) {
-    if (view)
-        *view = nullptr;
-    return rtl::SafeCall([&] { throw rtl::EListError("List index out of bounds (" + Number(index) + ")"); });
-}
-
-rtl::HRESULT THostAddressServer::CreateDocumentOptionsView(const std::u16string&,
-                                                           gorvik::IDocumentOptionsView** view) {
-    if (view)
-        *view = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::QueryObject(int32_t, rtl::IInterface** object) {
-    if (object)
-        *object = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::QueryObjectEx(int32_t, int32_t, rtl::IInterface** object) {
-    if (object)
-        *object = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::RemoveView(gorvik::IServerView*) {
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostAddressServer::AddView(gorvik::IServerView*) {
-    return rtl::SafeCall([] { throw rtl::Exception("The address pages have no panels"); });
-}
-
-rtl::HRESULT THostAddressServer::CreateDocumentEx(const std::u16string& kind, const std::u16string& fileName,
-                                                  uint8_t, gorvik::IServerDocument** document) {
-    return CreateDocument(kind, fileName, document);
+rtl::ComPtr<THostAddressDocument> THostAddressServer::MakeDocument(const std::string& kind,
+                                                                   const std::string& fileName) {
+    rtl::ComPtr<THostAddressDocument> made(new THostAddressDocument(Link(), kind, fileName));
+    made->AddPageView(u"Page");
+    return made;
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
+#include "host/DocumentServer.h"
 #include "host/Documents.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
@@ -109,42 +110,15 @@ private:
 
 // The host server of the address documents. A new document gets one view, "Page", and the
 // document's file name as its address.
-class THostAddressServer : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerModule> {
+class THostAddressServer : public THostDocumentServer<THostAddressDocument> {
 public:
     explicit THostAddressServer(THostLink link);
 
     // Adds the server to the host with its two document kinds; the server it added.
     static rtl::ComPtr<THostAddressServer> Install(THost& host);
 
-    const std::vector<rtl::ComPtr<THostAddressDocument>>& Documents() const { return FDocuments; }
-    // The document of the path (letter case ignored); nullptr when none.
-    THostAddressDocument* FindDocument(std::string_view fileName) const;
-
-    rtl::HRESULT Idle() override;
-    rtl::HRESULT ReceiveNotification(rtl::IInterface* notification) override;
-    rtl::HRESULT CreateDocument(const std::u16string& kind, const std::u16string& fileName,
-                                gorvik::IServerDocument** document) override;
-    rtl::HRESULT DestroyDocument(gorvik::IServerDocument* document) override;
-    rtl::HRESULT GetClient(gorvik::IClient** client) override;
-    rtl::HRESULT GetCommandLauncher(gorvik::ICommandLauncher** launcher) override;
-    rtl::HRESULT GetDocumentCount(int32_t& count) override;
-    rtl::HRESULT GetDocument(int32_t index, gorvik::IServerDocument** document) override;
-    rtl::HRESULT GetModuleHandle(os::HINSTANCE& handle) override;
-    rtl::HRESULT GetModuleName(std::u16string& name) override;
-    rtl::HRESULT GetProcessControl(gorvik::IProcessControl** control) override;
-    rtl::HRESULT GetViewCount(int32_t& count) override;
-    rtl::HRESULT GetView(int32_t index, gorvik::IServerView** view) override;
-    rtl::HRESULT CreateDocumentOptionsView(const std::u16string& name, gorvik::IDocumentOptionsView** view) override;
-    rtl::HRESULT QueryObject(int32_t argument, rtl::IInterface** object) override;
-    rtl::HRESULT QueryObjectEx(int32_t argument1, int32_t argument2, rtl::IInterface** object) override;
-    rtl::HRESULT RemoveView(gorvik::IServerView* view) override;
-    rtl::HRESULT AddView(gorvik::IServerView* view) override;
-    rtl::HRESULT CreateDocumentEx(const std::u16string& kind, const std::u16string& fileName, uint8_t flag,
-                                  gorvik::IServerDocument** document) override;
-
-private:
-    THostLink FLink;
-    std::vector<rtl::ComPtr<THostAddressDocument>> FDocuments;
+protected:
+    rtl::ComPtr<THostAddressDocument> MakeDocument(const std::string& kind, const std::string& fileName) override;
 };
 
 } // namespace host

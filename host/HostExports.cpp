@@ -232,6 +232,17 @@ void ClientAPI_HandleException(int32_t value) {
         current->Exports().PresentedErrors.push_back(current->Exports().ErrorMessage);
 }
 
+// The folder the host keeps its settings in, as given to it (no trailing delimiter).
+void ClientAPI_SpecialFolder_VeltraneApplicationData(std::string* folder) {
+    Record("ClientAPI", "SpecialFolder_VeltraneApplicationData");
+    host::THost* current = host::Host();
+    if (!folder || !current)
+        return;
+    *folder = current->SettingsFolder();
+    while (folder->size() > 1 && folder->back() == '/')
+        folder->pop_back();
+}
+
 uint8_t ClientAPI_GetHelpFileAndTopic(const char16_t* key, std::u16string* helpFile, std::u16string* topic) {
     const std::u16string wanted = key ? key : u"";
     Record("ClientAPI", "GetHelpFileAndTopic", {Quote(wanted)});

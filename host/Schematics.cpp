@@ -275,16 +275,12 @@ const THostSheetObject* THostSheet::FindComponent(std::string_view uniqueId) con
 
 // ---- THostSchematicServer ------------------------------------------------------------------------
 
-THostSchematicServer::THostSchematicServer(THostLink link) : FLink(std::move(link)) {}
+THostSchematicServer::THostSchematicServer(THostLink link) : THostDocumentServer(std::move(link), kSchematicServerName) {}
 
-rtl::ComPtr<THostSheet> THostSchematicServer::FindSheet(std::string_view path) const {
-    for (const auto& sheet : FSheets) {
-        std::u16string fileName;
-        rtl::CheckResult(sheet->GetFileName(fileName));
-        if (rtl::SameText(Utf16ToUtf8(fileName), path))
-            return sheet;
-    }
-    return nullptr;
+rtl::ComPtr<THostSheet> THostSchematicServer::MakeDocument(const std::string& kind, const std::string& fileName) {
+    if (!rtl::SameText(kind, kSchematicServerName))
+        throw rtl::Exception("The schematic editor opens no documents of kind \"" + kind + "\"");
+    return rtl::ComPtr<THostSheet>(new THostSheet(Link(), fileName));
 }
 
 rtl::HRESULT THostSchematicServer::GetSchematicDocument(const std::u16string& path,
@@ -292,10 +288,17 @@ rtl::HRESULT THostSchematicServer::GetSchematicDocument(const std::u16string& pa
     if (document)
         *document = nullptr;
     return rtl::SafeCall([&] {
-        FLink.Host().Log().Record(kSchematicServerName, "GetSchematicDocument", {Quote(path)});
-        if (rtl::ComPtr<THostSheet> sheet = FindSheet(Utf16ToUtf8(path)))
+        Link().Host().Log().Record(kSchematicServerName, "GetSchematicDocument", {Quote(path)});
+        if (THostSheet* sheet = FindDocument(Utf16ToUtf8(path)))
             *document = rtl::ComPtr<gorvik::ISchematicDocument>(sheet).detach();
     });
+}
+
+rtl::HRESULT THostSchematicServer::GetCommandLauncher(gorvik::ICommandLauncher** launcher) {
+    if (!launcher)
+        return rtl::E_POINTER;
+    *launcher = rtl::ComPtr<gorvik::ICommandLauncher>(this).detach();
+    return rtl::S_OK;
 }
 
 rtl::HRESULT THostSchematicServer::RunCommand(const char* commandName, const char* parameters, int32_t,
@@ -308,8 +311,8 @@ rtl::HRESULT THostSchematicServer::RunCommand(const char* commandName, const cha
         const std::string text = parameters ? parameters : "";
         if (!SplitParameters(text, request))
             throw rtl::Exception("The cross-probe parameters \"" + text + "\" are not a parameter text");
-        FLink.Host().Log().Record(kSchematicServerName, "CrossProbeNotify",
-                                  {Quote(request.Value("Id")), Quote(request.Value("Kind"))});
+        Link().Host().Log().Record(kSchematicServerName, "CrossProbeNotify",
+                                   {Quote(request.Value("Id")), Quote(request.Value("Kind"))});
     });
 }
 
@@ -323,112 +326,6 @@ rtl::HRESULT THostSchematicServer::GetCommandState(const char*, char*, int32_t, 
     if (caption && captionSize > 0)
         caption[0] = '\0';
     return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::Idle() { return rtl::S_OK; }
-
-rtl::HRESULT THostSchematicServer::ReceiveNotification(rtl::IInterface*) { return rtl::S_OK; }
-
-rtl::HRESULT THostSchematicServer::CreateDocument(const std::u16string& kind, const std::u16string& fileName,
-                                                  gorvik::IServerDocument** document) {
-    if (document)
-        *document = nullptr;
-    return rtl::SafeCall([&] {
-        if (!rtl::SameText(Utf16ToUtf8(kind), kSchematicServerName))
-            throw rtl::Exception("The schematic editor opens no documents of kind \"" + Utf16ToUtf8(kind) + "\"");
-        rtl::ComPtr<THostSheet> sheet(new THostSheet(FLink, Utf16ToUtf8(fileName)));
-        FSheets.push_back(sheet);
-        *document = rtl::ComPtr<gorvik::IServerDocument>(sheet).detach();
-    });
-}
-
-rtl::HRESULT THostSchematicServer::DestroyDocument(gorvik::IServerDocument* document) {
-    std::erase_if(FSheets, [&](const auto& sheet) {
-        return rtl::SameObject(static_cast<gorvik::IServerDocument*>(sheet.get()), document);
-    });
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetClient(gorvik::IClient** client) {
-    if (client)
-        *client = nullptr;
-    return rtl::SafeCall([&] {
-        rtl::ComPtr<gorvik::IClient> own(FLink.Host().Client());
-        *client = own.detach();
-    });
-}
-
-rtl::HRESULT THostSchematicServer::GetCommandLauncher(gorvik::ICommandLauncher** launcher) {
-    *launcher = rtl::ComPtr<gorvik::ICommandLauncher>(this).detach();
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetDocumentCount(int32_t& count) {
-    count = static_cast<int32_t>(FSheets.size());
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetDocument(int32_t index, gorvik::IServerDocument** document) {
-    if (document)
-        *document = nullptr;
-    return rtl::SafeCall([&] {
-        if (index < 0 || static_cast<size_t>(index) >= FSheets.size())
-            throw rtl::Exception("The schematic editor has no document " + rtl::IntToStr(index));
-        *document = rtl::ComPtr<gorvik::IServerDocument>(FSheets[static_cast<size_t>(index)]).detach();
-    });
-}
-
-rtl::HRESULT THostSchematicServer::GetModuleHandle(os::HINSTANCE& handle) {
-    handle = nullptr; // part of the host, no library of its own
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetModuleName(std::u16string& name) {
-    name = Utf8ToUtf16(kSchematicServerName);
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetProcessControl(gorvik::IProcessControl** control) {
-    *control = nullptr;
-    return rtl::S_OK;
-}
-
-// The sheets show no views in this host.
-rtl::HRESULT THostSchematicServer::GetViewCount(int32_t& count) {
-    count = 0;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::GetView(int32_t index, gorvik::IServerView** view) {
-    if (view)
-        *view = nullptr;
-    return rtl::SafeCall(
-        [&] { throw rtl::Exception("The schematic editor has no view " + rtl::IntToStr(index)); });
-}
-
-rtl::HRESULT THostSchematicServer::CreateDocumentOptionsView(const std::u16string&,
-                                                             gorvik::IDocumentOptionsView** view) {
-    *view = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::QueryObject(int32_t, rtl::IInterface** object) {
-    *object = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::QueryObjectEx(int32_t, int32_t, rtl::IInterface** object) {
-    *object = nullptr;
-    return rtl::S_OK;
-}
-
-rtl::HRESULT THostSchematicServer::RemoveView(gorvik::IServerView*) { return rtl::S_OK; }
-
-rtl::HRESULT THostSchematicServer::AddView(gorvik::IServerView*) { return rtl::S_OK; }
-
-rtl::HRESULT THostSchematicServer::CreateDocumentEx(const std::u16string& kind, const std::u16string& fileName,
-                                                    uint8_t, gorvik::IServerDocument** document) {
-    return CreateDocument(kind, fileName, document);
 }
 
 } // namespace host

@@ -9,6 +9,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Workspace.h"
+#include "host/DocumentServer.h"
 #include "host/Documents.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
@@ -67,15 +68,12 @@ private:
 
 // The server module "SCH". Sheets are made by the host's document table (the kind "SCH").
 class THostSchematicServer
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerModule, gorvik::ISchematicServer,
-                             gorvik::ICommandLauncher> {
+    : public THostDocumentServer<THostSheet, gorvik::ISchematicServer, gorvik::ICommandLauncher> {
 public:
     explicit THostSchematicServer(THostLink link);
 
     // ---- ISchematicServer: the open sheet of the path (ignoring case); nil when not open.
     rtl::HRESULT GetSchematicDocument(const std::u16string& path, gorvik::ISchematicDocument** document) override;
-    // The open sheet of the path; nil when not open.
-    rtl::ComPtr<THostSheet> FindSheet(std::string_view path) const;
 
     // ---- ICommandLauncher: "CrossProbeNotify" ("Id=<designator>|Kind=Part"); other commands fail.
     rtl::HRESULT RunCommand(const char* commandName, const char* parameters, int32_t unused,
@@ -84,33 +82,12 @@ public:
                                  gorvik::IServerView* view, rtl::BOOL32& enabled, rtl::BOOL32& flag2,
                                  rtl::BOOL32& flag3, char* caption, int32_t captionSize, uint8_t& flag5) override;
 
-    // ---- IServerModule
-    rtl::HRESULT Idle() override;
-    rtl::HRESULT ReceiveNotification(rtl::IInterface* notification) override;
-    // Only sheets (kind "SCH"); another kind fails naming it.
-    rtl::HRESULT CreateDocument(const std::u16string& kind, const std::u16string& fileName,
-                                gorvik::IServerDocument** document) override;
-    rtl::HRESULT DestroyDocument(gorvik::IServerDocument* document) override;
-    rtl::HRESULT GetClient(gorvik::IClient** client) override;
+    // ---- IServerModule: the server is its own command launcher.
     rtl::HRESULT GetCommandLauncher(gorvik::ICommandLauncher** launcher) override;
-    rtl::HRESULT GetDocumentCount(int32_t& count) override;
-    rtl::HRESULT GetDocument(int32_t index, gorvik::IServerDocument** document) override;
-    rtl::HRESULT GetModuleHandle(os::HINSTANCE& handle) override;
-    rtl::HRESULT GetModuleName(std::u16string& name) override;
-    rtl::HRESULT GetProcessControl(gorvik::IProcessControl** control) override;
-    rtl::HRESULT GetViewCount(int32_t& count) override;
-    rtl::HRESULT GetView(int32_t index, gorvik::IServerView** view) override;
-    rtl::HRESULT CreateDocumentOptionsView(const std::u16string& name, gorvik::IDocumentOptionsView** view) override;
-    rtl::HRESULT QueryObject(int32_t argument, rtl::IInterface** object) override;
-    rtl::HRESULT QueryObjectEx(int32_t argument1, int32_t argument2, rtl::IInterface** object) override;
-    rtl::HRESULT RemoveView(gorvik::IServerView* view) override;
-    rtl::HRESULT AddView(gorvik::IServerView* view) override;
-    rtl::HRESULT CreateDocumentEx(const std::u16string& kind, const std::u16string& fileName, uint8_t flag,
-                                  gorvik::IServerDocument** document) override;
 
-private:
-    THostLink FLink;
-    std::vector<rtl::ComPtr<THostSheet>> FSheets;
+protected:
+    // Only sheets (kind "SCH"); another kind raises naming it.
+    rtl::ComPtr<THostSheet> MakeDocument(const std::string& kind, const std::string& fileName) override;
 };
 
 } // namespace host

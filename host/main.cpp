@@ -29,8 +29,9 @@ Options:
   --root FOLDER          installation root, an existing folder (default: this program's
                          folder); plug-ins are in its "Plugins" folder, companion libraries in
                          "System", resources in "System/Resources", libraries in "Library"
-  --settings FOLDER      the user's settings folder, where the servers' options are stored
-                         (default: the application-data folder followed by "/Veltrane2004")
+  --settings FOLDER      the user's settings folder, where the servers' options and their
+                         per-user files are kept (default: the application-data folder
+                         followed by "/Veltrane2004")
   --workspace FOLDER     opens every project file below FOLDER in the design workspace
   --plugin NAME|PATH     loads this plug-in (repeatable); a bare name is looked up in the
                          plug-in folder; without --plugin every plug-in there is loaded

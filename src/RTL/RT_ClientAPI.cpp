@@ -192,6 +192,13 @@ bool HostGetHelpFileAndTopic(const std::u16string& key, std::u16string& helpFile
     return false;
 }
 
+std::string HostSpecialFolderApplicationData() {
+    std::string folder;
+    if (auto get = EntryPoint<ClientAPI_SpecialFolder_VeltraneApplicationData>())
+        get(&folder);
+    return folder;
+}
+
 void BeginHostCursor(int16_t cursor) {
     if (auto begin = EntryPoint<ClientAPI_BeginCursor>())
         begin(cursor);

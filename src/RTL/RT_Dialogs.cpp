@@ -14,6 +14,7 @@
 #include "os/Windowing.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -199,9 +200,9 @@ bool ConfirmYesNoWithCaption(std::string_view caption, std::string_view message)
 }
 
 bool ConfirmYesNo(std::string_view message) {
-    // The standard confirmation box keeps its standard caption; in test mode it stops the run like
-    // every other dialog.
-    return ShowDialogWithCaption("Confirm", message, TMsgDlgType::mtConfirmation, mbYesNo) == mrYes;
+    // The toolkit's own message dialog, with the caption of its kind; in test mode the forms unit's
+    // watch on message dialogs ends the run before it shows.
+    return vcl::MessageDlg(std::string(message), vcl::TMsgDlgType::mtConfirmation, vcl::mbYesNo, -1) == vcl::mrYes;
 }
 
 // ---- Test mode -----------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Every message box of the plug-in goes through ShowDialogWithCaption, so that an automated test
-// run stops at the first message instead of waiting for a user: with the test-mode key present the
-// message is written to standard output and the process ends with exit code 1. Beside it, the
+// Every message box of the plug-in but the plain confirmation goes through ShowDialogWithCaption,
+// so that an automated test run stops at the first message instead of waiting for a user: with the
+// test-mode key present the message is written to standard output and the process ends with exit
+// code 1. The plain confirmation is the toolkit's message dialog, which the forms unit stops the
+// same way. Beside them, the
 // small user-interaction helpers: the host's busy cursor and start-up screen, a paint-only message
 // pump, keyboard-state tests and operating-system version tests.
 #pragma once
@@ -66,8 +68,9 @@ void ShowWarningMessage(std::string_view message, std::string_view caption = {})
 
 // A Yes/No confirmation; true when answered Yes.
 bool ConfirmYesNoWithCaption(std::string_view caption, std::string_view message);
-// A Yes/No confirmation with the standard caption "Confirm". In test mode it ends the process the
-// same way as ShowDialogWithCaption, so no confirmation can block a test run.
+// A Yes/No confirmation in the toolkit's message dialog, with the caption of a confirmation; true
+// when answered Yes. It writes no "ShowDialogWithCaption with" line: in test mode the forms unit
+// prints the dialog's class and caption and ends the process as the dialog is about to show.
 bool ConfirmYesNo(std::string_view message);
 
 // ---- Test mode -----------------------------------------------------------------------------------------

@@ -210,8 +210,15 @@ std::string GetSpecialFolder(int folderNumber) {
     return path;
 }
 
+// The host may keep its user's settings elsewhere than the operating system's per-user folder
+// says (another profile); the plug-in's per-user files belong beside the host's.
 std::string GetUserAppDataFolder() {
-    return AppDataFolder(os::CSIDL_APPDATA);
+    const std::string hostFolder = HostSpecialFolderApplicationData();
+    if (hostFolder.empty())
+        return AppDataFolder(os::CSIDL_APPDATA);
+    if (!rtl::DirectoryExists(hostFolder))
+        rtl::CreateDir(hostFolder);
+    return hostFolder;
 }
 
 std::string GetAllUsersAppDataFolder() {

@@ -47,8 +47,9 @@ void SetInstallFolderOverride(std::string_view folder);
 
 // The operating system's folder of that number without creating it; empty when it has none.
 std::string GetSpecialFolder(int folderNumber);
-// Per-user application data and the preference location; its last level is created when missing
-// (a failure is not reported).
+// The user's settings folder: the one the host keeps its user's settings in when the host tells
+// it, else per-user application data and the preference location; its last level is created when
+// missing (a failure is not reported).
 std::string GetUserAppDataFolder();
 // Common application data and the preference location, created likewise.
 std::string GetAllUsersAppDataFolder();

@@ -13,7 +13,9 @@
 #include "vcl/Controls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +234,22 @@ private:
     void GetSwitchSoftDevicesState(const char* parameters, const TCommandState& state);
     void GetCopyToVirtualPortState(const TCommandState& state);
     void GetEditHardDeviceState(const char* parameters, const TCommandState& state);
+    // A menu item that puts a device of another name in place of a hard device's: the name comes
+    // from one of two lists, at the 1-based position its parameter gives.
+    struct TDeviceNameChoice {
+        const char* Key;                                          // the parameter with the position
+        TCachedNameList TNexusWorkbenchCommandsExecutor::*Names;  // the list it indexes
+        void (TNexusWorkbenchCommandsExecutor::*Refresh)();       // builds the list when stale
+        // The caption's addition for the name; false when the name gets no item.
+        std::function<bool(const std::string& name, std::string& suffix)> Suffix;
+    };
+    enum class TSuffixBrackets { WhenNotEmpty, Always };
+    // Hidden and disabled unless the first choice whose parameter the text holds as a number gives
+    // a name other than the link's own that its suffix accepts; then shown, enabled and captioned
+    // with the name and the suffix in brackets. Nil link: hidden.
+    void GetDeviceNameChoiceState(const char* parameters, IDeviceLink_Hard* link,
+                                  std::span<const TDeviceNameChoice> choices, TSuffixBrackets brackets,
+                                  const TCommandState& state);
     void RefreshDeviceChoiceLists();
     void RefreshCompatibleDeviceLists();
     std::string GetSoftDeviceSwitchName(const char* parameters);

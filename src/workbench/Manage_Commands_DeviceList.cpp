@@ -12,6 +12,8 @@
 #include "views/Form_EditDeviceList.h"
 #include "workbench/Manage_Commands_Internal.h"
 
+#include <algorithm>
+
 namespace gorvik {
 
 using namespace commands;
@@ -569,81 +571,91 @@ void TNexusWorkbenchCommandsExecutor::GetAddHardDeviceState(const char* paramete
     state.Flag3 = rtl::ToBool32(true);
 }
 
+void TNexusWorkbenchCommandsExecutor::GetDeviceNameChoiceState(const char* parameters, IDeviceLink_Hard* link,
+                                                               std::span<const TDeviceNameChoice> choices,
+                                                               TSuffixBrackets brackets,
+                                                               const TCommandState& state) {
+    state.Enabled = rtl::ToBool32(false);
+    state.Flag3 = rtl::ToBool32(false);
+    if (!link)
+        return;
+    const std::string currentName = DeviceNameOf(link);
+    std::string value;
+    int32_t number = 0;
+    const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const TDeviceNameChoice& choice) {
+        return ReadParameter(parameters, choice.Key, value) && rtl::TryStrToInt(value, number);
+    });
+    if (chosen == choices.end())
+        return;
+    (this->*chosen->Refresh)();
+    std::string name;
+    if (!(this->*chosen->Names).EntryForMenu(value, name) || rtl::SameText(name, currentName))
+        return;
+    std::string suffix;
+    if (!chosen->Suffix(name, suffix))
+        return;
+    const bool bracket = brackets == TSuffixBrackets::Always || !suffix.empty();
+    state.SetCaption(bracket ? name + " (" + suffix + ")" : name);
+    state.Enabled = rtl::ToBool32(true);
+    state.Flag3 = rtl::ToBool32(true);
+}
+
 void TNexusWorkbenchCommandsExecutor::GetChangeDeviceState(const char* parameters,
                                                            const TCommandState& state) {
     const auto workspace = NexusWorkspace;
-    state.Enabled = rtl::ToBool32(false);
-    state.Flag3 = rtl::ToBool32(false);
     const auto link = CurrentVirtualHardDevice();
-    if (!link)
-        return;
-    const std::string currentName = DeviceNameOf(link.get());
-    rtl::ComPtr<IProjectLink> projectLink = link->GetProjectLink();
-    std::string configuration = ConfigurationNameOf(link.get());
-    std::string value;
-    std::string name;
-    std::string suffix;
-    int32_t number = 0;
-    if (ReadParameter(parameters, "ConfigIndex", value) && rtl::TryStrToInt(value, number)) {
-        RefreshDeviceChoiceLists();
-        if (!ConfiguredDeviceNames.EntryForMenu(value, name) || rtl::SameText(name, currentName))
-            return;
-        const bool found = ConfigurationTargetsDevice(name, projectLink.get(), configuration, 0) ||
-                           FindConfigurationForDevice(name, projectLink.get(), 0, configuration) ||
-                           workspace->FindProjectConfiguration(name, 0, projectLink, configuration) ||
-                           workspace->FindProjectConfiguration(name, 1, projectLink, configuration);
-        if (found && projectLink)
-            suffix = ProjectConfigurationSuffix(projectLink.get(), configuration);
-    } else if (ReadParameter(parameters, "TopicalIndex", value) && rtl::TryStrToInt(value, number)) {
-        RefreshDeviceChoiceLists();
-        if (!TopicalDeviceNames.EntryForMenu(value, name) || rtl::SameText(name, currentName))
-            return;
-    } else {
-        return;
-    }
-    state.SetCaption(suffix.empty() ? name : name + " (" + suffix + ")");
-    state.Enabled = rtl::ToBool32(true);
-    state.Flag3 = rtl::ToBool32(true);
+    rtl::ComPtr<IProjectLink> projectLink = link ? link->GetProjectLink() : nullptr;
+    std::string configuration = link ? ConfigurationNameOf(link.get()) : std::string();
+    const TDeviceNameChoice choices[] = {
+        {"ConfigIndex", &TNexusWorkbenchCommandsExecutor::ConfiguredDeviceNames,
+         &TNexusWorkbenchCommandsExecutor::RefreshDeviceChoiceLists,
+         [&](const std::string& name, std::string& suffix) {
+             const bool found = ConfigurationTargetsDevice(name, projectLink.get(), configuration, 0) ||
+                                FindConfigurationForDevice(name, projectLink.get(), 0, configuration) ||
+                                workspace->FindProjectConfiguration(name, 0, projectLink, configuration) ||
+                                workspace->FindProjectConfiguration(name, 1, projectLink, configuration);
+             if (found && projectLink)
+                 suffix = ProjectConfigurationSuffix(projectLink.get(), configuration);
+             return true;
+         }},
+        {"TopicalIndex", &TNexusWorkbenchCommandsExecutor::TopicalDeviceNames,
+         &TNexusWorkbenchCommandsExecutor::RefreshDeviceChoiceLists,
+         [](const std::string&, std::string&) { return true; }},
+    };
+    GetDeviceNameChoiceState(parameters, link.get(), choices, TSuffixBrackets::WhenNotEmpty, state);
 }
 
 void TNexusWorkbenchCommandsExecutor::GetSwitchDevicesState(const char* parameters,
                                                             const TCommandState& state) {
     const auto workspace = NexusWorkspace;
-    state.Enabled = rtl::ToBool32(false);
-    state.Flag3 = rtl::ToBool32(false);
-    const auto link = DevicesView ? DevicesView->GetCurrentHardDevice().As<IDeviceLink_Hard>() : nullptr;
-    if (!link || !IsOnLivePort(link.get()))
-        return;
-    const std::string currentName = DeviceNameOf(link.get());
-    rtl::ComPtr<IProjectLink> projectLink = link->GetProjectLink();
-    std::string configuration = ConfigurationNameOf(link.get());
-    std::string value;
-    std::string name;
-    std::string suffix;
-    int32_t number = 0;
-    if (ReadParameter(parameters, "ConfigIndex", value) && rtl::TryStrToInt(value, number)) {
-        RefreshCompatibleDeviceLists();
-        if (!SameIdConfiguredDeviceNames.EntryForMenu(value, name) || rtl::SameText(name, currentName))
-            return;
-        // A name that the link's own configuration targets already needs no item.
-        if (ConfigurationTargetsDevice(name, projectLink.get(), configuration, 0))
-            return;
-        const bool found = FindConfigurationForDevice(name, projectLink.get(), 0, configuration) ||
-                           workspace->FindProjectConfiguration(name, 0, projectLink, configuration) ||
-                           workspace->FindProjectConfiguration(name, 1, projectLink, configuration);
-        if (found && projectLink)
-            suffix = ProjectConfigurationSuffix(projectLink.get(), configuration);
-    } else if (ReadParameter(parameters, "IDIndex", value) && rtl::TryStrToInt(value, number)) {
-        RefreshCompatibleDeviceLists();
-        if (!SameIdDeviceNames.EntryForMenu(value, name) || rtl::SameText(name, currentName))
-            return;
-        suffix = DeviceNamesMatch(currentName, name, 1) ? "pin compatible" : "same ID code";
-    } else {
-        return;
-    }
-    state.SetCaption(name + " (" + suffix + ")");
-    state.Enabled = rtl::ToBool32(true);
-    state.Flag3 = rtl::ToBool32(true);
+    auto link = DevicesView ? DevicesView->GetCurrentHardDevice().As<IDeviceLink_Hard>() : nullptr;
+    if (link && !IsOnLivePort(link.get()))
+        link = nullptr;
+    rtl::ComPtr<IProjectLink> projectLink = link ? link->GetProjectLink() : nullptr;
+    std::string configuration = link ? ConfigurationNameOf(link.get()) : std::string();
+    const std::string currentName = link ? DeviceNameOf(link.get()) : std::string();
+    const TDeviceNameChoice choices[] = {
+        {"ConfigIndex", &TNexusWorkbenchCommandsExecutor::SameIdConfiguredDeviceNames,
+         &TNexusWorkbenchCommandsExecutor::RefreshCompatibleDeviceLists,
+         [&](const std::string& name, std::string& suffix) {
+             // A name that the link's own configuration targets already needs no item.
+             if (ConfigurationTargetsDevice(name, projectLink.get(), configuration, 0))
+                 return false;
+             const bool found = FindConfigurationForDevice(name, projectLink.get(), 0, configuration) ||
+                                workspace->FindProjectConfiguration(name, 0, projectLink, configuration) ||
+                                workspace->FindProjectConfiguration(name, 1, projectLink, configuration);
+             if (found && projectLink)
+                 suffix = ProjectConfigurationSuffix(projectLink.get(), configuration);
+             return true;
+         }},
+        {"IDIndex", &TNexusWorkbenchCommandsExecutor::SameIdDeviceNames,
+         &TNexusWorkbenchCommandsExecutor::RefreshCompatibleDeviceLists,
+         [&](const std::string& name, std::string& suffix) {
+             suffix = DeviceNamesMatch(currentName, name, 1) ? "pin compatible" : "same ID code";
+             return true;
+         }},
+    };
+    GetDeviceNameChoiceState(parameters, link.get(), choices, TSuffixBrackets::Always, state);
 }
 
 void TNexusWorkbenchCommandsExecutor::GetSwitchSoftDevicesState(const char* parameters,

@@ -111,8 +111,7 @@ TEST_F(Dialogs, ButtonSetsWithoutABoxAreRefused) {
 TEST_F(Dialogs, ADialogNobodyCanAnswerGivesNoResult) {
     os::SetMessageBoxProvider(nullptr);
     EXPECT_EQ(ShowDialogWithCaption("c", "m", TMsgDlgType::mtError, mbOKOnly), mrNone);
-    EXPECT_FALSE(ConfirmYesNo("Delete?"));
-    EXPECT_EQ(os::GetMessageBoxLog().size(), 2u) << "both were asked for";
+    EXPECT_EQ(os::GetMessageBoxLog().size(), 1u) << "it was asked for";
 }
 
 TEST_F(Dialogs, TheShortFormsFillInTheirCaptions) {
@@ -140,17 +139,16 @@ TEST_F(Dialogs, TheShortFormsFillInTheirCaptions) {
     }
 }
 
-TEST_F(Dialogs, ConfirmationsAreTrueOnlyForYes) {
-    Answer({{os::IDYES, false}, {os::IDNO, false}, {os::IDYES, false}, {os::IDNO, false}});
+// The plain confirmation is the toolkit's message dialog: see the toolkit's dialog tests.
+TEST_F(Dialogs, ConfirmationsWithACaptionAreTrueOnlyForYes) {
+    Answer({{os::IDYES, false}, {os::IDNO, false}});
     EXPECT_TRUE(ConfirmYesNoWithCaption("Reset", "Reset all flows?"));
     EXPECT_FALSE(ConfirmYesNoWithCaption("Reset", "Reset all flows?"));
-    EXPECT_TRUE(ConfirmYesNo("Remove the port?"));
-    EXPECT_FALSE(ConfirmYesNo("Remove the port?"));
     const auto log = os::GetMessageBoxLog();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].Caption, "Reset");
-    EXPECT_EQ(log[2].Caption, "Confirm");
-    EXPECT_EQ(log[2].Type, os::MB_YESNO | os::MB_ICONQUESTION);
+    EXPECT_EQ(log[0].Text, "Reset all flows?");
+    EXPECT_EQ(log[0].Type, os::MB_YESNO | os::MB_ICONQUESTION);
 }
 
 TEST_F(Dialogs, TheCheckBoxStateComesBack) {
@@ -191,8 +189,6 @@ TEST_F(DialogsDeathTest, InTestModeEveryDialogPrintsItsLineAndEndsTheRun) {
          "ShowDialogWithCaption withDevices Scan done\n"},
         {"confirmation with caption", [] { ConfirmYesNoWithCaption("Flow", "Run again?"); },
          "ShowDialogWithCaption withFlow Run again?\n"},
-        {"plain confirmation", [] { ConfirmYesNo("Remove the port?"); },
-         "ShowDialogWithCaption withConfirm Remove the port?\n"},
         {"dialog with check box", [] {
              bool checked = false;
              ShowDialogWithCaptionAndCheckBox("Warning", "Old reader", TMsgDlgType::mtWarning, mbOKOnly, "x",

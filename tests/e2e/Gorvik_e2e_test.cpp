@@ -178,6 +178,28 @@ TEST_F(GorvikInHost, ClosingSavesTheSettingsAndTheNextRunReadsThemBack) {
     EXPECT_NE(second.Out.find(kSampleDevices[0]), std::string::npos) << second.Out;
 }
 
+// The filter expressions kept as text files are read from the settings folder the host was
+// given, not from the operating system's per-user folder, and are saved with the host's options.
+TEST_F(GorvikInHost, TheFilterExpressionsComeFromTheHostsSettingsFolder) {
+    WriteAll(Folder("settings") / "GorvikRecentFilters.Txt", "IsBoard\nAnd Name = 'TR2'\n\n");
+    WriteAll(Folder("settings") / "GorvikFavoriteFilters.Txt", "IsSoftDevice\n\n");
+    fs::create_directories(Folder("appdata") / "Veltrane2004");
+    WriteAll(Folder("appdata") / "Veltrane2004" / "GorvikRecentFilters.Txt", "FromTheSystemProfile\n\n");
+
+    const TRun run = Run({"--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const std::string settings = ReadAll(Folder("settings") / "Options" / "Gorvik.ini");
+    struct TCase {
+        const char* Line;
+        bool Present;
+    };
+    for (const TCase& expected : {TCase{"RecentExpression2=IsBoard|And Name = 'TR2'", true},
+                                  TCase{"FavoriteExpression1=IsSoftDevice", true},
+                                  TCase{"FromTheSystemProfile", false}})
+        EXPECT_EQ(settings.find(expected.Line) != std::string::npos, expected.Present) << expected.Line << "\n---\n"
+                                                                                       << settings;
+}
+
 TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevices) {
     UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
     const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});

@@ -94,9 +94,9 @@ TEST_F(Schematics, AnIteratorGoesBackOnceAndIsDeadAfterwards) {
     ASSERT_TRUE(sheet);
     ComPtr<gorvik::ISchematicIterator> iterator;
     ASSERT_EQ(sheet->CreateIterator(iterator.put()), rtl::S_OK);
-    EXPECT_EQ(Sch->FindSheet(Path("Top.SchDoc"))->LiveIteratorCount(), 1u);
+    EXPECT_EQ(Sch->FindDocument(Path("Top.SchDoc"))->LiveIteratorCount(), 1u);
     ASSERT_EQ(sheet->DestroyIterator(iterator.get()), rtl::S_OK);
-    EXPECT_EQ(Sch->FindSheet(Path("Top.SchDoc"))->LiveIteratorCount(), 0u);
+    EXPECT_EQ(Sch->FindDocument(Path("Top.SchDoc"))->LiveIteratorCount(), 0u);
     EXPECT_NE(sheet->DestroyIterator(iterator.get()), rtl::S_OK);
     ComPtr<rtl::IInterface> object;
     EXPECT_NE(iterator->First(object.put()), rtl::S_OK);

@@ -233,6 +233,41 @@ private:
     std::vector<std::string>& FCalls;
 };
 
+// A project of the workspace known by the path of its project file alone.
+class TProjectPathDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+public:
+    static ComPtr<TProjectPathDouble> Create(std::string path) {
+        ComPtr<TProjectPathDouble> link(new TProjectPathDouble());
+        link->Path = std::move(path);
+        return link;
+    }
+    HRESULT GetProjectPath(std::u16string& path) override {
+        path = W(Path);
+        return rtl::S_OK;
+    }
+    HRESULT GetProject(gorvik::IProject** project) override { return Nothing(project); }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Nothing(project); }
+    HRESULT GetEmbeddedProject(gorvik::IEmbeddedProject** project) override { return Nothing(project); }
+    HRESULT GetProjectKind(std::u16string&) override CMD_NOT_USED;
+    HRESULT UsesEmbeddedProject(const std::u16string&, BOOL32&) override CMD_NOT_USED;
+    HRESULT ShowOptions() override CMD_NOT_USED;
+    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override CMD_NOT_USED;
+    HRESULT GetCoreCount(int32_t&) override CMD_NOT_USED;
+    HRESULT GetProcessorCount(int32_t&) override CMD_NOT_USED;
+    HRESULT GetCore(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
+    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
+
+    std::string Path;
+
+private:
+    TProjectPathDouble() = default;
+    template <class T>
+    static HRESULT Nothing(T** out) {
+        *out = nullptr;
+        return rtl::S_OK;
+    }
+};
+
 // A device on a chain: only its id and position are read.
 class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
 public:

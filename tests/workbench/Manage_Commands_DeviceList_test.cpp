@@ -4,6 +4,7 @@
 #include "CommandsTestSupport.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "common/MessageDialogUser.h"
 #include "os/MessageBox.h"
 #include "os/Modules.h"
 
@@ -117,11 +118,24 @@ TEST_F(DeviceListTest, RemovingTakesTheDeviceItsSoftDevicesAndAnnouncesAnEmptyPo
 TEST_F(DeviceListTest, RemovingAsksFirstAndNoLeavesEverything) {
     auto link = AddHard(Virtual, "KL3S400");
     View->CurrentHardDevice = link;
-    os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDNO}}));
+    os::TTestInput user;
+    gorvik::test::TShownDialog shown;
+    gorvik::test::AnswerNextDialog(user, shown, os::VK_ESCAPE);
     Run("Action=RemoveCurrentHardDevice");
-    EXPECT_THAT(TakeMessages(), ElementsAre("Confirm: Do you wish to remove 'KL3S400'?"));
+    EXPECT_FALSE(user.RanDry());
+    EXPECT_EQ(shown.ClassName, "TMessageForm");
+    EXPECT_EQ(shown.Caption, "Confirmation");
+    EXPECT_EQ(shown.Message, "Do you wish to remove 'KL3S400'?");
+    EXPECT_EQ(shown.Buttons, "Yes No");
+    EXPECT_THAT(TakeMessages(), IsEmpty()) << "asked through the message dialog alone";
     EXPECT_THAT(HardNames(Virtual), ElementsAre("KL3S400"));
     EXPECT_THAT(Workspace->Notifications, IsEmpty());
+    // Yes removes it.
+    gorvik::test::AnswerNextDialog(user, shown, os::VK_RETURN);
+    Run("Action=RemoveCurrentHardDevice");
+    EXPECT_FALSE(user.RanDry());
+    EXPECT_THAT(HardNames(Virtual), IsEmpty());
+    EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 5, 2));
 }
 
 TEST_F(DeviceListTest, EditsStayOnTheVirtualPort) {
@@ -188,6 +202,26 @@ TEST_F(DeviceListTest, LiveDevicesSwitchToOtherNamesOfTheirJTagId) {
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ChangeDevice KL3S400B",
                                    "NotifyChainsChanged USB1 6", "RefreshHardDeviceLink KL3S400B notify",
                                    "RefreshHardDeviceLink KL3S400B", "EndUpdate"));
+}
+
+// A name some project of the workspace is configured for is offered with that project and
+// configuration; the configured list and the list by id are indexed each by its own parameter.
+TEST_F(DeviceListTest, LiveDevicesSwitchToConfiguredNamesWithTheirProject) {
+    auto live = AddHard(Live, "KL3S400");
+    DeviceOf(live->Device)->JTagId = 0x1400;
+    View->CurrentHardDevice = live;
+    Workspace->ProjectConfiguration.emplace(TProjectPathDouble::Create("/designs/Lumis/Lumis.PrjFpg"), "Board");
+    struct TCase {
+        const char* Parameters;
+        const char* Expected;
+    };
+    for (const TCase& c : {TCase{"Action=SwitchDevices|ConfigIndex=1", "E1 C0 S1 'KL3S400A (Lumis/Board)'"},
+                           TCase{"Action=SwitchDevices|ConfigIndex=2", "E1 C0 S1 'KL3S400B (Lumis/Board)'"},
+                           TCase{"Action=SwitchDevices|ConfigIndex=3", "E0 C0 S0 ''"},
+                           TCase{"Action=SwitchDevices|IDIndex=1", "E0 C0 S0 ''"},
+                           TCase{"Action=SwitchDevices|ConfigIndex=x|IDIndex=1", "E0 C0 S0 ''"},
+                           TCase{"Action=SwitchDevices", "E0 C0 S0 ''"}})
+        EXPECT_EQ(ListState(c.Parameters), c.Expected) << c.Parameters;
 }
 
 TEST_F(DeviceListTest, SoftDevicesAreNeverOfferedTheGenericNameOrTheirOwn) {

@@ -38,6 +38,8 @@ using TClientAPI_HandleException = void (*)(int32_t value);
 // The two outs arrive empty; the result says whether the host knows the key.
 using TClientAPI_GetHelpFileAndTopic = uint8_t (*)(const char16_t* key, std::u16string* helpFile,
                                                    std::u16string* topic);
+// The host's per-user settings folder, without a trailing delimiter; arrives empty.
+using TClientAPI_SpecialFolder = void (*)(std::string* folder);
 using TClientAPI_BeginCursor = void (*)(int16_t cursor);
 using TClientAPI_EndCursor = void (*)();
 
@@ -131,6 +133,8 @@ void HostClearErrorInfo();                  // nothing
 void HostHandleException(int32_t value);    // nothing
 // Both outs are emptied before the call; false and empty outs.
 bool HostGetHelpFileAndTopic(const std::u16string& key, std::u16string& helpFile, std::u16string& topic);
+// The folder where the host keeps its user's settings; "".
+std::string HostSpecialFolderApplicationData();
 
 // The plug-in passes crHourGlass; EndHostCursor belongs in a protected block.
 inline constexpr int16_t crHourGlass = -11;

@@ -146,7 +146,7 @@
     /* Special folders */                                                                                    \
     NAMED(ClientAPI_SpecialFolder_VeltraneLocalApplicationData)                                              \
     NAMED(ClientAPI_SpecialFolder_VeltraneAllUserApplicationData)                                            \
-    NAMED(ClientAPI_SpecialFolder_VeltraneApplicationData)                                                   \
+    TYPED(ClientAPI_SpecialFolder_VeltraneApplicationData, TClientAPI_SpecialFolder)                         \
     /* Services */                                                                                           \
     TYPED(ClientAPI_GetHelpFileAndTopic, TClientAPI_GetHelpFileAndTopic)                                     \
     TYPED(ClientAPI_GetTranslationManager, TClientAPI_GetTranslationManager)                                 \

@@ -2,6 +2,8 @@
 // line of a message box.
 #include "ToolkitTestSupport.h"
 
+#include "common/MessageDialogUser.h"
+
 #include "RTL/RT_Dialogs.h"
 #include "os/Registry.h"
 #include "vcl/Dialogs.h"
@@ -62,6 +64,35 @@ TEST_F(CentredDialogs, WithoutTheUnitAMessageBoxStaysOnThePrimaryMonitor) {
     });
     vcl::MessageDlg("Scan done.", vcl::TMsgDlgType::mtInformation, {vcl::mbOK});
     EXPECT_LT(shown.right, 1024);
+}
+
+// The plain confirmation asks through the toolkit's message dialog, not through a message box.
+TEST_F(CentredDialogs, APlainConfirmationIsTheToolkitsMessageDialogAndTrueOnlyForYes) {
+    InitializeFormsUnit();
+    struct TCase {
+        const char* Name;
+        int Key;
+        bool Confirmed;
+    };
+    for (const TCase& c : {TCase{"Enter takes Yes", os::VK_RETURN, true}, TCase{"Escape takes No", os::VK_ESCAPE, false}}) {
+        SCOPED_TRACE(c.Name);
+        os::ClearMessageBoxLog();
+        test::TShownDialog shown;
+        test::AnswerNextDialog(User, shown, c.Key);
+        EXPECT_EQ(ConfirmYesNo("Remove the port?"), c.Confirmed);
+        EXPECT_FALSE(User.RanDry());
+        EXPECT_EQ(shown.ClassName, "TMessageForm");
+        EXPECT_EQ(shown.Caption, "Confirmation");
+        EXPECT_EQ(shown.Message, "Remove the port?");
+        EXPECT_EQ(shown.Buttons, "Yes No");
+        EXPECT_TRUE(os::GetMessageBoxLog().empty()) << "no message box was asked for";
+    }
+}
+
+TEST_F(CentredDialogs, AConfirmationNobodyAnswersIsNo) {
+    InitializeFormsUnit();
+    EXPECT_FALSE(ConfirmYesNo("Delete?"));
+    EXPECT_TRUE(User.RanDry()) << "the dialog waited for an answer";
 }
 
 TEST_F(CentredDialogs, OtherFormsKeepTheToolkitsPlacing) {
@@ -203,19 +234,31 @@ TEST_F(CentredDialogs, TheFakeDialogFindsTheToolkitsHookWithoutShowingAnything) 
 
 using CentredDialogsDeathTest = CentredDialogs;
 
+// The plain confirmation writes no line of its own: the toolkit's interception ends the run.
 TEST_F(CentredDialogsDeathTest, InTestModeAMessageBoxPrintsItsLineAndEndsTheRun) {
     s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     InitializeFormsUnit();
     const std::string output = Temp / "stdout.txt";
-    EXPECT_EXIT(
-        {
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, STDOUT_FILENO);
-            close(fd);
-            vcl::MessageDlg("Go on?", vcl::TMsgDlgType::mtConfirmation, vcl::mbYesNo);
-        },
-        ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(s1test::ReadWholeFile(output), "Running modal dialog TMessageForm Confirmation\n");
+    struct TCase {
+        const char* Name;
+        void (*Ask)();
+    };
+    const TCase cases[] = {
+        {"message dialog", [] { vcl::MessageDlg("Go on?", vcl::TMsgDlgType::mtConfirmation, vcl::mbYesNo); }},
+        {"plain confirmation", [] { ConfirmYesNo("Remove the port?"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EXIT(
+            {
+                const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, STDOUT_FILENO);
+                close(fd);
+                c.Ask();
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(s1test::ReadWholeFile(output), "Running modal dialog TMessageForm Confirmation\n");
+    }
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // stands in the middle of the monitor the user works on.
 #include "RTL/RT_Dialogs.h"
 
+#include "RTL/Rt_forms_Behaviour.h"
+
 #include "HostFixture.h"
 #include "host/Windows.h"
 #include "os/Input.h"
 #include "os/Screen.h"
 #include "os/TestInput.h"
 #include "os/Windowing.h"
+#include "vcl/Forms.h"
 
 #include <functional>
 
@@ -57,7 +60,6 @@ TEST_F(HostDialogs, ABoxBelongsToTheHostAndStandsOnTheMonitorOfTheActiveWindow) 
     };
     const TCase cases[] = {
         {"error message", [] { gorvik::ShowErrorMessage("Port is busy"); }},
-        {"confirmation", [] { EXPECT_TRUE(gorvik::ConfirmYesNo("Remove the port?")); }},
         {"confirmation with caption", [] { EXPECT_TRUE(gorvik::ConfirmYesNoWithCaption("Flow", "Run again?")); }},
         {"dialog with check box", [] {
              bool checked = true;
@@ -94,6 +96,41 @@ TEST_F(HostDialogs, ABoxBelongsToTheHostAndStandsOnTheMonitorOfTheActiveWindow) 
         EXPECT_EQ(os::GetActiveWindow(), MainWindow);
         EXPECT_EQ(os::GetFocus(), Edit);
     }
+}
+
+// The plain confirmation is the toolkit's message dialog: with the forms unit started, as in the
+// plug-in, it stands in the middle of the monitor the user works on, the host's window waits for
+// the answer and is the active window again afterwards.
+TEST_F(HostDialogs, APlainConfirmationIsTheToolkitsDialogOnTheMonitorOfTheActiveWindow) {
+    struct TFormsUnit {
+        TFormsUnit() { gorvik::InitializeFormsUnit(); }
+        ~TFormsUnit() {
+            gorvik::FinalizeFormsUnit();
+            vcl::DestroyToolkitGlobals();
+        }
+    } formsUnit;
+    os::TTestInput user;
+    TBoxSeen seen;
+    std::string dialogClass;
+    user.WhenIdle([&] {
+        seen.Box = os::GetActiveWindow();
+        os::GetWindowRect(seen.Box, &seen.Bounds);
+        seen.MainWindowEnabled = os::IsWindowEnabled(MainWindow) != os::FALSE;
+        if (vcl::TCustomForm* form = vcl::Screen().GetActiveCustomForm())
+            dialogClass = form->ClassName();
+        user.QueueKey(os::VK_RETURN);
+    });
+    EXPECT_TRUE(gorvik::ConfirmYesNo("Remove the port?"));
+    ASSERT_FALSE(user.RanDry());
+    EXPECT_EQ(dialogClass, "TMessageForm");
+    ASSERT_NE(seen.Box, MainWindow);
+    EXPECT_FALSE(seen.MainWindowEnabled) << "the host's window waits for the answer";
+    const int width = seen.Bounds.right - seen.Bounds.left, height = seen.Bounds.bottom - seen.Bounds.top;
+    EXPECT_EQ(seen.Bounds.left, (kWorkMonitor.left + kWorkMonitor.right - width) / 2);
+    EXPECT_EQ(seen.Bounds.top, (kWorkMonitor.top + kWorkMonitor.bottom - height) / 2);
+    EXPECT_TRUE(os::IsWindowEnabled(MainWindow));
+    EXPECT_EQ(os::GetActiveWindow(), MainWindow);
+    EXPECT_TRUE(os::GetMessageBoxLog().empty()) << "no message box was asked for";
 }
 
 } // namespace

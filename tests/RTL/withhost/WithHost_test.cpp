@@ -12,6 +12,7 @@
 #include "host/Windows.h"
 #include "host/Workspace.h"
 #include "common/FrameworkTestSupport.h"
+#include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,19 @@ TEST_F(WithHost, TheHostsLocaleSettingChoosesTheLocalizedFolders) {
     EXPECT_EQ(GetLocalizedHelpFolder(), InstallFolder + "System/Resources/1033/Help/");
     s1test::WriteWholeFile(InstallFolder + "System/Resources/1033/Help/Guide.pdf", "%PDF");
     EXPECT_EQ(ResolveHelpFile("Guide.pdf"), InstallFolder + "System/Resources/1033/Help/Guide.pdf");
+}
+
+// The host may keep its user's settings elsewhere than the operating system's per-user folder;
+// the plug-in's per-user files go beside the host's, and only without a host to the system's.
+TEST_F(WithHost, TheUsersFolderIsWhereTheHostKeepsItsSettings) {
+    const std::string settings = Temp / "settings";
+    EXPECT_EQ(GetUserAppDataFolder(), settings);
+    EXPECT_TRUE(rtl::DirectoryExists(settings)) << "made when missing";
+    EXPECT_EQ(GetPerUserDataFolder(), settings);
+    EXPECT_FALSE(Calls("ClientAPI", "SpecialFolder_VeltraneApplicationData").empty());
+    SetClient(nullptr);
+    Host.reset();
+    EXPECT_EQ(GetUserAppDataFolder(), Temp / "appdata/Veltrane2004");
 }
 
 TEST_F(WithHost, DocumentKindsTakeTheHostsImageName) {

@@ -47,7 +47,7 @@ protected:
     }
     // The sub-project the open sheet holds for the component.
     std::string SubProjectOf(const std::string& sheet, const std::string& id) {
-        rtl::ComPtr<host::THostSheet> open = Sch.FindSheet(sheet);
+        rtl::ComPtr<host::THostSheet> open = Sch.FindDocument(sheet);
         const host::THostSheetObject* component = open ? open->FindComponent(id) : nullptr;
         return component ? component->Value("SubProjectPath") : "<none>";
     }
@@ -68,7 +68,7 @@ protected:
 TEST_F(SubProjectPath, TheComponentGetsThePathRelativeToTheProject) {
     WriteWholeFile(Designs + "/Soft2/Soft2.PrjEmb", kSoftProject);
     auto core = ComponentCore("abcd");
-    ASSERT_TRUE(Sch.FindSheet(SheetPath)) << "the sheet is the schematic editor's document";
+    ASSERT_TRUE(Sch.FindDocument(SheetPath)) << "the sheet is the schematic editor's document";
     Host->Log().Clear();
     ASSERT_EQ(core->SetSubProjectPath(u"../Soft2/Soft2.PrjEmb"), rtl::S_OK) << LastError();
     EXPECT_EQ(SubProjectOf(SheetPath, "ABCD"), "../Soft2/Soft2.PrjEmb");
@@ -77,7 +77,7 @@ TEST_F(SubProjectPath, TheComponentGetsThePathRelativeToTheProject) {
     EXPECT_THAT(SheetCalls(), ElementsAre("SCH.GetSchematicDocument(" + Quoted(SheetPath) + ")",
                                           "SCH.CreateIterator(" + Quoted(SheetPath) + ")", "SCH.SetScope(0)",
                                           "SCH.SetFilter(16777216)", "SCH.DestroyIterator(" + Quoted(SheetPath) + ")"));
-    EXPECT_EQ(Sch.FindSheet(SheetPath)->LiveIteratorCount(), 0u);
+    EXPECT_EQ(Sch.FindDocument(SheetPath)->LiveIteratorCount(), 0u);
     EXPECT_THAT(HostCalls("Project", "Refresh"), ElementsAre("Project.Refresh(\"" + BoardPath() + "\")"));
     EXPECT_EQ(core.As<gorvik::INexusCore_Internal>()->GetSubProjectPath(), SoftPath())
         << "the core follows only after the next compile";
