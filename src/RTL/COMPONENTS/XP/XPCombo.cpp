@@ -345,9 +345,19 @@ TXPCustomComboBox::TXPCustomComboBox(vcl::TComponent* owner) : TXPCustomButtonEd
     FPopupList->SetItemIndex(-1);
 }
 
-TXPCustomComboBox::~TXPCustomComboBox() {
+TXPCustomComboBox::~TXPCustomComboBox() = default;
+
+void TXPCustomComboBox::BeforeDestruction() {
+    // The list goes with the combo's other parts: it is closed while both are whole.
     if (auto* list = dynamic_cast<TXPPopupListBox*>(FPopupList); list && FDroppedDown)
         list->CloseUp(false);
+    TXPCustomButtonEdit::BeforeDestruction();
+}
+
+void TXPCustomComboBox::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    TXPCustomButtonEdit::Notification(component, operation);
+    if (operation == vcl::TOperation::opRemove && component == FPopupList)
+        FPopupList = nullptr;
 }
 
 TCustomXPListBox* TXPCustomComboBox::GetListBoxClass() { return vcl::Create<TXPPopupListBox>(this); }
@@ -426,6 +436,8 @@ void TXPCustomComboBox::ClosedByPress(bool inside) {
 // ---- Dropping down and closing --------------------------------------------------------------
 
 void TXPCustomComboBox::SetDroppedDown(bool value) {
+    if (!FPopupList)
+        return; // going
     UpdateHotTrack(false);
     if (FSuppressDropDown) {
         FSuppressDropDown = false;
@@ -517,7 +529,7 @@ int TXPCustomComboBox::GetItemWidth(int index) {
 // ---- Text and list in step ------------------------------------------------------------------
 
 void TXPCustomComboBox::WMSetText(vcl::TMessage& message) {
-    if (FTextSyncLock > 0)
+    if (FTextSyncLock > 0 || !FPopupList)
         return;
     const std::string text = message.LParam ? reinterpret_cast<const char*>(message.LParam) : "";
     const bool free = GetComponentState().Contains(vcl::csLoading) || FStyle == TXPComboBoxStyle::csDropDown || text.empty();

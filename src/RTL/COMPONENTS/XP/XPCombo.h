@@ -149,6 +149,8 @@ protected:
 
     bool ListStyle() const { return FStyle != TXPComboBoxStyle::csDropDown; }
 
+    void BeforeDestruction() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
     void CreateWnd() override;
     void DrawEditText(const vcl::TRect& rect, vcl::TColor background, vcl::TColor border, vcl::TColor selectedText,
                       vcl::TColor selection, vcl::TColor text) override;
