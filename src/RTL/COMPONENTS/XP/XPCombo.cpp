@@ -10,6 +10,7 @@
 #include "os/themes/Themes.h"
 
 #include "rtl/SysUtils.h"
+#include "vcl/TypInfo.h"
 
 #include <algorithm>
 
@@ -185,6 +186,7 @@ void TXPPopupListBox::ComboWindowProc(vcl::TMessage& message) {
 }
 
 void TXPPopupListBox::UnhookAll() {
+    const bool open = FParentHooked || FMainWindowHook != 0 || PopupState().List == this;
     if (FParentHooked) {
         if (TXPCustomComboBox* combo = Combo())
             combo->WindowProc = FParentWndProc;
@@ -196,10 +198,12 @@ void TXPPopupListBox::UnhookAll() {
             application->UnhookMainWindow(FMainWindowHook);
         FMainWindowHook = 0;
     }
-    if (PopupState().List != this)
+    if (!open)
         return;
     if (const os::HWND capture = os::GetCapture())
         os::SendMessage(capture, os::WM_CANCELMODE, 0, 0);
+    if (PopupState().List != this)
+        return;
     if (PopupState().MouseHook)
         os::UnhookWindowsHookEx(PopupState().MouseHook);
     PopupState().MouseHook = nullptr;
@@ -921,6 +925,28 @@ void TXPCustomComboBox::CMEnabledChanged(vcl::TMessage& message) {
     if (FButton2)
         FButton2->SetEnabled(GetEnabled());
     SetDroppedDown(false);
+}
+
+void TXPComboBox::GetPublishedProperties(vcl::TPropertyList& list) const {
+    using T = TXPCustomComboBox;
+    static const std::vector<vcl::TPropInfo> table = {
+        vcl::BoolProp<T>("AlphaNumericSorting", &T::GetAlphaNumericSorting, &T::SetAlphaNumericSorting),
+        vcl::BoolProp<T>("AutoComplete", &T::GetAutoComplete, &T::SetAutoComplete),
+        vcl::OrdProp<T, unsigned>("AutoCompleteDelay", &T::GetAutoCompleteDelay, &T::SetAutoCompleteDelay),
+        vcl::BoolProp<T>("AutoDropDown", &T::GetAutoDropDown, &T::SetAutoDropDown),
+        vcl::BoolProp<T>("AutoDropWidth", &T::GetAutoDropWidth, &T::SetAutoDropWidth),
+        vcl::BoolProp<T>("CaseSensitive", &T::GetCaseSensitive, &T::SetCaseSensitive),
+        vcl::OrdProp<T, int>("DropDownCount", &T::GetDropDownCount, &T::SetDropDownCount),
+        vcl::OrdProp<T, int>("ItemHeight", &T::GetItemHeight, &T::SetItemHeight),
+        vcl::OrdProp<T, int>("ItemIndex", &T::GetItemIndex, &T::SetItemIndex),
+        vcl::BoolProp<TXPCustomButtonEdit>("ShowButton", &TXPCustomButtonEdit::GetShowButton,
+                                           &TXPCustomButtonEdit::SetShowButton),
+        vcl::BoolProp<T>("ShowButton2", &T::GetShowButton2, &T::SetShowButton2),
+        vcl::BoolProp<T>("Sorted", &T::GetSorted, &T::SetSorted),
+        vcl::OrdProp<T, TXPComboBoxStyle>("Style", &T::GetStyle, &T::SetStyle, vcl::TTypeKind::tkEnumeration),
+    };
+    TXPCustomComboBox::GetPublishedProperties(list);
+    list.Append(table);
 }
 
 } // namespace gorvik

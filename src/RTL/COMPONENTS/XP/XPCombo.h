@@ -200,6 +200,7 @@ private:
 class TXPComboBox : public TXPCustomComboBox {
 public:
     using TXPCustomComboBox::TXPCustomComboBox;
+    void GetPublishedProperties(vcl::TPropertyList& list) const override;
 };
 
 } // namespace gorvik

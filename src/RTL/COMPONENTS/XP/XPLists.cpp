@@ -13,6 +13,7 @@
 #include "os/gdi/Gdi.h"
 
 #include "rtl/SysUtils.h"
+#include "vcl/TypInfo.h"
 #include "vcl/ExtCtrls.h"
 
 #include <algorithm>
@@ -319,6 +320,12 @@ vcl::TRect TCustomXPListBox::ItemRect(int index) {
 
 vcl::TRect TCustomXPListBox::GetListRect() { return GetClientRect(); }
 
+vcl::TSize TCustomXPListBox::ClassicCheckSize() {
+    // The system's cell, or the usual 13 x 13 when its bitmap could not be read.
+    const vcl::TSize size = XPPalette().CheckBoxSize;
+    return size.cx > 0 && size.cy > 0 ? size : vcl::TSize{13, 13};
+}
+
 void TCustomXPListBox::UpdateListSize() {
     const vcl::TRect client = GetClientRect();
     FListWidth = vcl::RectWidth(client) - (FVertScrollBar->GetVisible() ? FVertScrollBar->GetWidth() : 0);
@@ -371,7 +378,7 @@ void TCustomXPListBox::UpdateRowHeight() {
         height = FItemHeight;
     } else if (FUseCheckBoxes) {
         if (GetXPThemeMode() == xtmClassic) {
-            height = XPPalette().CheckBoxSize.cy;
+            height = ClassicCheckSize().cy;
         } else {
             vcl::TSize size;
             GetCheckSize(GetClientRect(), 1, size);
@@ -807,10 +814,9 @@ void TCustomXPListBox::CreateWnd() {
 }
 
 void TCustomXPListBox::AdjustBorder(vcl::TMessage& message) {
-    if (GetXPThemeMode() != xtmClassic && message.WParam != 0) {
-        auto* params = reinterpret_cast<os::NCCALCSIZE_PARAMS*>(message.LParam);
-        os::InflateRect(&params->rgrc[0], -1, -1);
-    }
+    // Both forms of the message start with the rectangle that becomes the client area.
+    if (GetXPThemeMode() != xtmClassic && message.LParam != 0)
+        os::InflateRect(reinterpret_cast<os::RECT*>(message.LParam), -1, -1);
     DefaultHandler(message);
 }
 
@@ -928,6 +934,29 @@ void TCustomXPListBox::CMEnabledChanged(vcl::TMessage& message) {
     Invalidate();
     FHorzScrollBar->SetEnabled(GetEnabled());
     FVertScrollBar->SetEnabled(GetEnabled());
+}
+
+void TXPListBox::GetPublishedProperties(vcl::TPropertyList& list) const {
+    using T = TCustomXPListBox;
+    static const std::vector<vcl::TPropInfo> table = {
+        vcl::BoolProp<T>("AllowGrayed", &T::GetAllowGrayed, &T::SetAllowGrayed),
+        vcl::BoolProp<T>("AlphaNumericSorting", &T::GetAlphaNumericSorting, &T::SetAlphaNumericSorting),
+        vcl::BoolProp<T>("AutoComplete", &T::GetAutoComplete, &T::SetAutoComplete),
+        vcl::OrdProp<T, unsigned>("AutoCompleteDelay", &T::GetAutoCompleteDelay, &T::SetAutoCompleteDelay),
+        vcl::OrdProp<T, vcl::TBorderStyle>("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle,
+                                           vcl::TTypeKind::tkEnumeration),
+        vcl::OrdProp<T, unsigned>("Columns", &T::GetColumns, &T::SetColumns),
+        vcl::BoolProp<T>("ExtendedSelect", &T::GetExtendedSelect, &T::SetExtendedSelect),
+        vcl::OrdProp<T, int>("ItemHeight", &T::GetItemHeight, &T::SetItemHeight),
+        vcl::BoolProp<T>("MultiSelect", &T::GetMultiSelect, &T::SetMultiSelect),
+        vcl::OrdProp<T, TXPScrollStyle>("ScrollBars", &T::GetScrollBars, &T::SetScrollBars,
+                                        vcl::TTypeKind::tkEnumeration),
+        vcl::BoolProp<T>("Sorted", &T::GetSorted, &T::SetSorted),
+        vcl::OrdProp<T, TXPListBoxStyle>("Style", &T::GetStyle, &T::SetStyle, vcl::TTypeKind::tkEnumeration),
+        vcl::BoolProp<T>("UseCheckBoxes", &T::GetUseCheckBoxes, &T::SetUseCheckBoxes),
+    };
+    TCustomXPListBox::GetPublishedProperties(list);
+    list.Append(table);
 }
 
 } // namespace gorvik

@@ -267,6 +267,7 @@ protected:
     void WMNCPaint(vcl::TMessage& message);
     // The check-box cells of the XP look, loaded when first drawn.
     TAlphaImage& CheckBoxImage();
+    static vcl::TSize ClassicCheckSize();
     std::unique_ptr<TAlphaImage> FCheckBoxImage;
 
     std::unique_ptr<TXPListBoxStrings> FItems;
@@ -314,6 +315,7 @@ protected:
 class TXPListBox : public TCustomXPListBox {
 public:
     using TCustomXPListBox::TCustomXPListBox;
+    void GetPublishedProperties(vcl::TPropertyList& list) const override;
 };
 
 } // namespace gorvik

@@ -142,7 +142,7 @@ void TCustomXPListBox::DrawCheckBox(int index) {
     const os::HDC dc = canvas->GetHandle();
     switch (GetXPThemeMode()) {
     case xtmClassic: {
-        const vcl::TSize size = XPPalette().CheckBoxSize;
+        const vcl::TSize size = ClassicCheckSize();
         const int top = p.y + (FRowHeight - size.cy) / 2;
         os::RECT r = vcl::Rect(p.x + 1, top, p.x + 1 + size.cx, top + size.cy);
         os::UINT flags = os::DFCS_BUTTONCHECK | os::DFCS_ADJUSTRECT;

@@ -19,6 +19,10 @@ using vcltest::TLog;
 class XPComboBox : public xptest::XPControlTest {
 protected:
     void SetUp() override { MakeForm(400, 300); }
+    ~XPComboBox() override {
+        FinalizeXPEdits();
+        FinalizeXPControls();
+    }
 
     TXPComboBox* AddCombo(std::initializer_list<const char*> items, TXPComboBoxStyle style, int top = 10) {
         auto* combo = vcl::Create<TXPComboBox>(Form);
@@ -346,6 +350,39 @@ TEST_F(XPComboBox, TheSecondButtonSitsAtTheRightAndNarrowsTheText) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(combo->GetDroppedDown());
 }
+
+class XPComboBoxLooks : public XPComboBox, public ::testing::WithParamInterface<uint8_t> {};
+
+// A focused list-style combo, an editable one with the second button, a disabled one, and the
+// open list of the first.
+TEST_P(XPComboBoxLooks, CombosInTheMode) {
+    UseMode(GetParam());
+    InitXPControls();
+    TXPComboBox* list = AddCombo({"Never", "Once a day", "Once a week"}, TXPComboBoxStyle::csDropDownList, 10);
+    TXPComboBox* edit = AddCombo({"Alpha"}, TXPComboBoxStyle::csDropDown, 40);
+    edit->SetShowButton2(true);
+    TXPComboBox* disabled = AddCombo({"Off"}, TXPComboBoxStyle::csDropDownList, 70);
+    disabled->SetEnabled(false);
+    list->SetFocus();
+    Pump();
+    auto compare = [](os::HWND window, const std::string& golden) {
+        const auto shot = os::screen::CaptureWindow(window);
+        ASSERT_NE(shot, nullptr);
+        const std::string path = gorvik::test::TestPath("GORVIK_FIXTURES") + "/controls/" + golden;
+        const auto result = os::gdi::CompareWithGolden(*shot, path, 0, ::testing::TempDir() + "diff_" + golden);
+        EXPECT_TRUE(result.Matches) << golden << ": " << result.Message;
+    };
+    const std::string mode = std::to_string(GetParam());
+    compare(Form->GetHandle(), "xp_combo_mode" + mode + ".png");
+    list->SetDroppedDown(true);
+    Pump();
+    User.MoveTo(ListRow(list, 1));
+    Pump();
+    compare(ListOf(list)->GetHandle(), "xp_combo_list_mode" + mode + ".png");
+    list->SetDroppedDown(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, XPComboBoxLooks, ::testing::Values(xtmClassic, xtmXPLook, xtmThemed));
 
 } // namespace
 } // namespace gorvik

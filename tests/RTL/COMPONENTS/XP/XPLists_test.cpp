@@ -22,6 +22,7 @@ using vcltest::TLog;
 class XPListBox : public xptest::XPControlTest {
 protected:
     void SetUp() override { MakeForm(300, 300); }
+    ~XPListBox() override { FinalizeXPControls(); }
 
     // A list with its window, on the shown form.
     TXPListBox* AddList(std::initializer_list<const char*> items, int width = 120, int height = 100) {
@@ -368,6 +369,52 @@ TEST_F(XPListBox, TheSelectedRowIsPaintedInTheHighlightColours) {
     EXPECT_EQ(ClientPixel(list, 100, y), vcl::ColorToRGB(XPColorShadow()));
     EXPECT_EQ(ClientPixel(list, 100, 3 * list->RowHeight()), vcl::ColorToRGB(XPColorLight())) << "below the items";
 }
+
+class XPListBoxLooks : public XPListBox, public ::testing::WithParamInterface<uint8_t> {};
+
+// A bordered list with check boxes in every state, a hot and a selected row and its scroll bars;
+// a two-column list; a disabled one.
+TEST_P(XPListBoxLooks, ListsInTheMode) {
+    UseMode(GetParam());
+    InitXPControls();
+    TXPListBox* checks = AddList({}, 150, 110);
+    checks->SetBorderStyle(vcl::TBorderStyle::bsSingle);
+    checks->SetUseCheckBoxes(true);
+    checks->SetAllowGrayed(true);
+    for (int i = 0; i < 12; ++i)
+        checks->GetItems()->Add("Board channel " + std::to_string(i));
+    checks->SetState(1, TCheckBoxState::cbChecked);
+    checks->SetState(2, TCheckBoxState::cbGrayed);
+    checks->SetItemIndex(3);
+    checks->GetItems()->Add("A rather long name that needs the horizontal bar");
+
+    auto* columns = vcl::Create<TXPListBox>(Form);
+    columns->SetParent(Form);
+    columns->SetBounds(170, 10, 120, 80);
+    columns->SetColumns(2);
+    for (int i = 0; i < 9; ++i)
+        columns->GetItems()->Add("c" + std::to_string(i));
+    columns->SetItemIndex(4);
+
+    auto* disabled = vcl::Create<TXPListBox>(Form);
+    disabled->SetParent(Form);
+    disabled->SetBounds(170, 100, 120, 60);
+    disabled->GetItems()->Add("off");
+    disabled->GetItems()->Add("on");
+    disabled->SetItemIndex(1);
+    disabled->SetEnabled(false);
+    Pump();
+    User.MoveTo(RowPoint(checks, 4, 5), checks->GetHandle());
+    Pump();
+    const auto shot = os::screen::CaptureWindow(Form->GetHandle());
+    ASSERT_NE(shot, nullptr);
+    const std::string golden = "xp_listbox_mode" + std::to_string(GetParam()) + ".png";
+    const std::string path = gorvik::test::TestPath("GORVIK_FIXTURES") + "/controls/" + golden;
+    const auto result = os::gdi::CompareWithGolden(*shot, path, 0, ::testing::TempDir() + "diff_" + golden);
+    EXPECT_TRUE(result.Matches) << golden << ": " << result.Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, XPListBoxLooks, ::testing::Values(xtmClassic, xtmXPLook, xtmThemed));
 
 } // namespace
 } // namespace gorvik
