@@ -414,7 +414,8 @@ void TXPCustomComboBox::SetText(const std::string& text) {
         SetItemIndex(GetItems()->IndexOf(text));
         return;
     }
-    TXPCustomButtonEdit::SetText(text);
+    // As the window text, so that the list follows.
+    Perform(os::WM_SETTEXT, 0, reinterpret_cast<os::LPARAM>(text.c_str()));
 }
 
 void TXPCustomComboBox::Clear() {

@@ -327,6 +327,8 @@ vcl::TSize TCustomXPListBox::ClassicCheckSize() {
 }
 
 void TCustomXPListBox::UpdateListSize() {
+    if (!PartsAlive())
+        return;
     const vcl::TRect client = GetClientRect();
     FListWidth = vcl::RectWidth(client) - (FVertScrollBar->GetVisible() ? FVertScrollBar->GetWidth() : 0);
     FListHeight = vcl::RectHeight(client) - (FHorzBarPanel->GetVisible() ? FHorzBarPanel->GetHeight() : 0);
@@ -439,6 +441,8 @@ int TCustomXPListBox::ItemAtPos(vcl::TPoint point, bool allowOutside) {
 }
 
 bool TCustomXPListBox::IsOverScrollBars(vcl::TPoint point) {
+    if (!PartsAlive())
+        return false;
     if (FVertScrollBar->GetVisible() && vcl::PointInRect(FVertScrollBar->GetBoundsRect(), point))
         return true;
     return FHorzBarPanel->GetVisible() && vcl::PointInRect(FHorzBarPanel->GetBoundsRect(), point);
@@ -458,6 +462,8 @@ bool TCustomXPListBox::ItemVisible(int index) const { return index >= FTopIndex 
 // ---- Scroll bars ----------------------------------------------------------------------------
 
 void TCustomXPListBox::UpdateScrollBars() {
+    if (!PartsAlive())
+        return;
     const int count = FItems->GetCount();
     const bool column = FColumns > 0;
     // The bars take room from each other: two passes settle both.
@@ -513,6 +519,8 @@ void TCustomXPListBox::HorzScrolled(vcl::TObject*, TScrollCode, int& position) {
 }
 
 void TCustomXPListBox::SetHorzOffset(int value) {
+    if (!PartsAlive())
+        return;
     value = FColumns > 0 ? 0 : std::clamp(value, 0, std::max(0, FContentWidth - FListWidth));
     if (value == FHorzOffset)
         return;
@@ -522,6 +530,8 @@ void TCustomXPListBox::SetHorzOffset(int value) {
 }
 
 void TCustomXPListBox::SetTopIndex(int value) {
+    if (!PartsAlive())
+        return;
     const int count = FItems->GetCount();
     if (FColumns > 0) {
         value = std::min(value, std::max(0, ColumnsNeeded() * FRowsPerColumn - FVisibleCount));
@@ -813,6 +823,21 @@ void TCustomXPListBox::CreateWnd() {
     UpdateScrollBars();
 }
 
+void TCustomXPListBox::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    TXPCustomControl::Notification(component, operation);
+    if (operation != vcl::TOperation::opRemove)
+        return;
+    // The parts go before the list itself when it is freed.
+    if (component == FHorzScrollBar)
+        FHorzScrollBar = nullptr;
+    if (component == FVertScrollBar)
+        FVertScrollBar = nullptr;
+    if (component == FHorzBarPanel)
+        FHorzBarPanel = nullptr;
+    if (component == FCornerBox)
+        FCornerBox = nullptr;
+}
+
 void TCustomXPListBox::AdjustBorder(vcl::TMessage& message) {
     // Both forms of the message start with the rectangle that becomes the client area.
     if (GetXPThemeMode() != xtmClassic && message.LParam != 0)
@@ -932,6 +957,8 @@ void TCustomXPListBox::CMFontChanged(vcl::TMessage& message) {
 void TCustomXPListBox::CMEnabledChanged(vcl::TMessage& message) {
     TXPCustomControl::CMEnabledChanged(message);
     Invalidate();
+    if (!PartsAlive())
+        return;
     FHorzScrollBar->SetEnabled(GetEnabled());
     FVertScrollBar->SetEnabled(GetEnabled());
 }

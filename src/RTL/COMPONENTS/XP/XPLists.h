@@ -230,6 +230,7 @@ protected:
 
     void CreateParams(vcl::TCreateParams& params) override;
     void CreateWnd() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
     void Paint() override;
     void Dispatch(vcl::TMessage& message) override;
     void KeyDown(os::WORD& key, vcl::TShiftState shift) override;
@@ -268,6 +269,7 @@ protected:
     // The check-box cells of the XP look, loaded when first drawn.
     TAlphaImage& CheckBoxImage();
     static vcl::TSize ClassicCheckSize();
+    bool PartsAlive() const { return FHorzScrollBar && FVertScrollBar && FHorzBarPanel && FCornerBox; }
     std::unique_ptr<TAlphaImage> FCheckBoxImage;
 
     std::unique_ptr<TXPListBoxStrings> FItems;
