@@ -253,7 +253,8 @@ void TXPPopupListBox::Click() {
     TXPCustomComboBox* combo = Combo();
     if (!combo)
         return;
-    {
+    // While the combo's own window text moves the list, the text stays as it was written.
+    if (combo->FTextSyncLock == 0) {
         TLockScope lock(combo->ChangeLock());
         combo->SetWideText(ItemText(this, GetItemIndex()));
     }

@@ -89,6 +89,18 @@ TEST_F(XPComboBox, TheListStyleTakesOnlyTextsOfItems) {
     EXPECT_EQ(combo->GetText(), "");
 }
 
+TEST_F(XPComboBox, TextOfTheEditableStyleSelectsTheMatchingItem) {
+    TXPComboBox* combo = AddCombo({"Alpha", "Alpine"}, TXPComboBoxStyle::csDropDown);
+    combo->SetText("alpine");
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    EXPECT_EQ(combo->GetText(), "alpine") << "the typed text stays";
+    combo->SetText("Beta");
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->GetText(), "Beta");
+    combo->Clear();
+    EXPECT_EQ(combo->GetItems()->GetCount(), 0) << "clearing the edit clears the items";
+}
+
 TEST_F(XPComboBox, SettingTheItemIndexInCodeFiresChangeAndSelect) {
     TXPComboBox* combo = AddCombo({"Never", "Once a day"}, TXPComboBoxStyle::csDropDownList);
     Log.Clear();

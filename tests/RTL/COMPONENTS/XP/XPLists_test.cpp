@@ -8,6 +8,7 @@
 
 #include "os/Input.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/TypInfo.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,22 @@ TEST_F(XPListBox, OnlyExistingItemsArePainted) {
     list->Invalidate();
     Pump();
     EXPECT_EQ(drawn, (std::set<int>{0, 1, 2, 3, 4, 5})) << "a page and the partly visible row";
+}
+
+TEST_F(XPListBox, PublishedPropertiesReachTheList) {
+    TXPListBox* list = AddList({"b", "a"});
+    const struct {
+        const char* Name;
+        int64_t Value;
+    } cases[] = {{"Columns", 2}, {"MultiSelect", 1}, {"Sorted", 1}, {"ItemHeight", 20}, {"UseCheckBoxes", 1}};
+    for (const auto& c : cases) {
+        const vcl::TPropInfo* prop = vcl::GetPropInfo(list, c.Name);
+        ASSERT_NE(prop, nullptr) << c.Name;
+        prop->SetOrd(list, c.Value);
+        EXPECT_EQ(prop->GetOrd(list), c.Value) << c.Name;
+    }
+    EXPECT_EQ(list->GetColumns(), 2u);
+    EXPECT_EQ(list->GetItems()->Get(0), "a");
 }
 
 TEST_F(XPListBox, TheWindowTextIsTheCurrentItem) {
