@@ -1,3 +1,5 @@
+// The combo box and its floating list: dropping down and closing with their three hooks, text and
+// list in step, keys, typed completion and the buttons' looks.
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 
 #include "os/Clock.h"
@@ -270,8 +272,6 @@ void TXPPopupListBox::Dispatch(vcl::TMessage& message) {
     TCustomXPListBox::Dispatch(message);
 }
 
-void TXPPopupListBox::WMLButtonDown(vcl::TMessage& message) { TCustomXPListBox::WMLButtonDown(message); }
-
 void TXPPopupListBox::WMMouseMove(vcl::TMessage& message) {
     TCustomXPListBox::WMMouseMove(message);
     const vcl::TPoint p = vcl::Point(os::GET_X_LPARAM(message.LParam), os::GET_Y_LPARAM(message.LParam));
@@ -518,8 +518,6 @@ void TXPCustomComboBox::DoSelect() {
     if (OnSelect)
         OnSelect(this);
 }
-
-void TXPCustomComboBox::ListClosed(bool) {}
 
 int TXPCustomComboBox::GetItemWidth(int index) {
     const std::u16string text = ItemText(FPopupList, index);
@@ -878,10 +876,6 @@ void TXPCustomComboBox::DblClick() {
         return;
     }
     TXPCustomButtonEdit::DblClick();
-}
-
-void TXPCustomComboBox::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
-    TXPCustomButtonEdit::MouseDown(button, shift, x, y);
 }
 
 vcl::TPopupMenu* TXPCustomComboBox::GetPopupMenu() const { return vcl::TControl::GetPopupMenu(); }

@@ -47,7 +47,6 @@ protected:
     void Dispatch(vcl::TMessage& message) override;
     void KeyDown(os::WORD& key, vcl::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
-    void WMLButtonDown(vcl::TMessage& message) override;
     void WMLButtonUp(vcl::TMessage& message) override;
     void WMMouseMove(vcl::TMessage& message) override;
     void CMFontChanged(vcl::TMessage& message) override;
@@ -112,13 +111,10 @@ public:
     // Completes the text from the items; false when no item starts with it.
     bool FindAndComplete(const std::u16string& text);
 
-    bool CanFocusList() const { return false; }
     // The list made the first item current by itself: the combo shows its text.
     void TakeListText();
     // The mouse hook closed the list with a press; inside is whether it fell on the combo box.
     void ClosedByPress(bool inside);
-    // The popup list's part of closing: state, focus, events.
-    void ListClosed(bool accept);
 
     vcl::TNotifyEvent OnDropDown;
     vcl::TNotifyEvent OnButton2Click;
@@ -157,7 +153,6 @@ protected:
     void Dispatch(vcl::TMessage& message) override;
     void KeyDown(os::WORD& key, vcl::TShiftState shift) override;
     void KeyPress(char16_t& key) override;
-    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void DblClick() override;
     void MoveCaret(int p) override;
     void CreateEditCaret() override;

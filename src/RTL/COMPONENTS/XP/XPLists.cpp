@@ -1,3 +1,5 @@
+// The list box's item records and string list, geometry, scroll bars, current item and selection,
+// and how the list follows its items as they change.
 #include "RTL/COMPONENTS/XP/XPLists.h"
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
