@@ -449,6 +449,9 @@ private:
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 using TExceptionEvent = std::function<void(TObject* sender, const std::exception& e)>;
 using TMessageEvent = std::function<void(os::MSG& msg, bool& handled)>;
+// A main-window hook: true when it handled the message.
+using TWindowHook = std::function<bool(TMessage& message)>;
+using THookId = unsigned;
 
 class TApplication : public TComponent {
 public:
@@ -471,6 +474,18 @@ public:
     // message loop hands to the dialog manager (nullptr: none).
     os::HWND GetDialogHandle() const { return FDialogHandle; }
     void SetDialogHandle(os::HWND handle) { FDialogHandle = handle; }
+
+    // Main-window hooks: each sees every message of the application's window before the window
+    // does, in the order they were hooked; one that answers true has handled it, and neither the
+    // later hooks nor the window see it. Hooking makes the application's window when there is
+    // none yet; a window handed in by the program is subclassed while any hook is there. The
+    // answer identifies the hook for UnhookMainWindow; unhooking an unknown one does nothing, and
+    // a hook may unhook itself or others while it runs.
+    THookId HookMainWindow(TWindowHook hook);
+    void UnhookMainWindow(THookId id);
+    bool IsMainWindowHooked(THookId id) const;
+    // Runs the hooks on a message of the application's window: true when one handled it.
+    bool RunMainWindowHooks(TMessage& message);
 
     // Reads and handles one message; false when the queue was empty.
     bool ProcessMessage(os::MSG& msg);
@@ -530,10 +545,18 @@ protected:
 private:
     void StartHintTimer(int pause, bool show);
     void StopHintTimer();
-    void ApplicationWindowMessage(os::UINT msg, os::WPARAM wParam, os::LPARAM lParam);
+    void SubclassHandedWindow(bool subclass);
+    static os::LRESULT HandedWindowProc(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam);
+    struct THookEntry {
+        THookId Id = 0;
+        TWindowHook Hook;
+    };
 
     os::HWND FHandle = nullptr;
     bool FHandleCreated = false;
+    std::vector<THookEntry> FWindowHooks;
+    THookId FNextHookId = 1;
+    os::WNDPROC FHandedWindowProc = nullptr;
     os::HWND FDialogHandle = nullptr;
     TForm* FMainForm = nullptr;
     std::string FTitle;

@@ -320,7 +320,23 @@ namespace {
 
 constexpr const char* kApplicationClass = "TApplication";
 
+// The hooks see the application's messages first; one that handles a message ends it there.
+bool HookedApplicationMessage(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam,
+                              os::LRESULT& result) {
+    TApplication* application = ApplicationIfAny();
+    if (!application || application->GetHandle() != window)
+        return false;
+    TMessage message{msg, wParam, lParam, 0};
+    if (!application->RunMainWindowHooks(message))
+        return false;
+    result = message.Result;
+    return true;
+}
+
 os::LRESULT ApplicationWindowProc(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
+    os::LRESULT result = 0;
+    if (HookedApplicationMessage(window, msg, wParam, lParam, result))
+        return result;
     if (msg == os::WM_ACTIVATEAPP)
         if (TApplication* application = ApplicationIfAny(); application && application->GetHandle() == window) {
             TNotifyEvent& handler = wParam ? application->OnActivate : application->OnDeactivate;
@@ -378,6 +394,8 @@ TApplication::TApplication(TComponent* owner)
 }
 
 TApplication::~TApplication() {
+    FWindowHooks.clear();
+    SubclassHandedWindow(false);
     StopHintTimer();
     FHintControl = nullptr;
     SetApplicationHandleException({});
@@ -388,10 +406,76 @@ TApplication::~TApplication() {
 void TApplication::SetHandle(os::HWND handle) {
     if (handle == FHandle)
         return;
+    SubclassHandedWindow(false);
     if (FHandleCreated && FHandle)
         os::DestroyWindow(FHandle);
     FHandleCreated = false;
     FHandle = handle;
+    SubclassHandedWindow(!FWindowHooks.empty());
+}
+
+// ---- Main-window hooks ---------------------------------------------------------------------------------
+
+THookId TApplication::HookMainWindow(TWindowHook hook) {
+    if (!FHandle)
+        CreateHandle();
+    const THookId id = FNextHookId++;
+    FWindowHooks.push_back({id, std::move(hook)});
+    SubclassHandedWindow(true);
+    return id;
+}
+
+void TApplication::UnhookMainWindow(THookId id) {
+    std::erase_if(FWindowHooks, [id](const THookEntry& entry) { return entry.Id == id; });
+    if (FWindowHooks.empty())
+        SubclassHandedWindow(false);
+}
+
+bool TApplication::IsMainWindowHooked(THookId id) const {
+    return std::any_of(FWindowHooks.begin(), FWindowHooks.end(),
+                       [id](const THookEntry& entry) { return entry.Id == id; });
+}
+
+bool TApplication::RunMainWindowHooks(TMessage& message) {
+    // A hook may add or remove hooks while it runs: the ones present at the start run, unless
+    // removed before their turn.
+    std::vector<THookId> ids;
+    for (const THookEntry& entry : FWindowHooks)
+        ids.push_back(entry.Id);
+    for (THookId id : ids) {
+        auto it = std::find_if(FWindowHooks.begin(), FWindowHooks.end(),
+                               [id](const THookEntry& entry) { return entry.Id == id; });
+        if (it == FWindowHooks.end())
+            continue;
+        const TWindowHook hook = it->Hook; // the entry may go while the hook runs
+        if (hook(message))
+            return true;
+    }
+    return false;
+}
+
+// The procedure in front of a window handed in by the program while hooks are there.
+os::LRESULT TApplication::HandedWindowProc(os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
+    os::LRESULT result = 0;
+    if (HookedApplicationMessage(window, msg, wParam, lParam, result))
+        return result;
+    TApplication* application = ApplicationIfAny();
+    const os::WNDPROC next = application && application->FHandle == window ? application->FHandedWindowProc : nullptr;
+    return next ? os::CallWindowProc(next, window, msg, wParam, lParam) : os::DefWindowProc(window, msg, wParam, lParam);
+}
+
+// The toolkit's own window runs the hooks from its procedure; a window handed in by the program
+// gets a procedure in front of its own while hooked.
+void TApplication::SubclassHandedWindow(bool subclass) {
+    if (FHandleCreated || !FHandle || !os::IsWindow(FHandle) || subclass == (FHandedWindowProc != nullptr))
+        return;
+    if (subclass) {
+        FHandedWindowProc = reinterpret_cast<os::WNDPROC>(os::GetWindowLongPtr(FHandle, os::GWLP_WNDPROC));
+        os::SetWindowLongPtr(FHandle, os::GWLP_WNDPROC, reinterpret_cast<os::LONG_PTR>(&HandedWindowProc));
+        return;
+    }
+    os::SetWindowLongPtr(FHandle, os::GWLP_WNDPROC, reinterpret_cast<os::LONG_PTR>(FHandedWindowProc));
+    FHandedWindowProc = nullptr;
 }
 
 void TApplication::CreateHandle() {

@@ -3,6 +3,8 @@
 // natural comparison (digit runs compared as numbers) that sorts lists of names.
 #pragma once
 
+#include "RTL/COMPONENTS/XP/XPBitmapUtils.h" // NaturalCompare
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,9 +46,6 @@ using TCharSet = std::array<uint8_t, 32>;
 TCharSet MakeCharSet(std::string_view members);
 bool IsCharInSet(char c, const TCharSet& set);
 
-// -1, 0 or 1; digit runs compare as numbers, blanks are ignored, the ordinary comparison
-// decides between texts the natural one finds equal.
-int NaturalCompare(std::string_view a, std::string_view b, bool caseSensitive);
 
 int32_t MaxInteger(int32_t a, int32_t b);
 int32_t MinInteger(int32_t a, int32_t b);

@@ -1,6 +1,6 @@
 // Forms: focus and tab order with their enter and exit events, keys of the dialog (Tab, Enter,
 // Escape, accelerators), key preview, modal showing, closing and deferred release, the screen's
-// forms and active control, the application's exception handling and idle work.
+// forms and active control, the application's exception handling, idle work and main-window hooks.
 #include "common/VclTestSupport.h"
 
 #include "vcl/ExtCtrls.h"
@@ -427,6 +427,101 @@ TEST_F(FormHooks, InsertionHooksSeeEveryControlAndComponent) {
     label->SetParent(form);
     EXPECT_EQ(controls, std::vector<std::string>{"TLabel into TForm"});
     EXPECT_EQ(components, std::vector<std::string>{"TLabel owned by TForm"});
+}
+
+} // namespace
+
+namespace {
+
+using namespace vcl;
+
+class MainWindowHooks : public vcltest::VclTest {};
+
+TEST_F(MainWindowHooks, HooksSeeTheApplicationsMessagesInOrderUntilOneHandlesThem) {
+    vcltest::TLog log;
+    const THookId first = Application().HookMainWindow([&](TMessage& m) {
+        log.Add("first " + std::to_string(m.Msg));
+        return false;
+    });
+    const THookId second = Application().HookMainWindow([&](TMessage& m) {
+        log.Add("second " + std::to_string(m.Msg));
+        m.Result = 42;
+        return m.Msg == os::WM_USER;
+    });
+    const THookId third = Application().HookMainWindow([&](TMessage& m) {
+        log.Add("third " + std::to_string(m.Msg));
+        return false;
+    });
+    ASSERT_NE(Application().GetHandle(), nullptr) << "hooking makes the application's window";
+    const std::string user = std::to_string(os::WM_USER);
+    const std::string next = std::to_string(os::WM_USER + 1);
+    EXPECT_EQ(os::SendMessage(Application().GetHandle(), os::WM_USER, 0, 0), 42);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"first " + user, "second " + user}));
+    log.Clear();
+    os::SendMessage(Application().GetHandle(), os::WM_USER + 1, 0, 0);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"first " + next, "second " + next, "third " + next}));
+
+    log.Clear();
+    Application().UnhookMainWindow(second);
+    Application().UnhookMainWindow(second); // unknown now: nothing
+    os::SendMessage(Application().GetHandle(), os::WM_USER, 0, 0);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"first " + user, "third " + user}));
+    EXPECT_TRUE(Application().IsMainWindowHooked(first));
+    EXPECT_FALSE(Application().IsMainWindowHooked(second));
+    Application().UnhookMainWindow(first);
+    Application().UnhookMainWindow(third);
+}
+
+TEST_F(MainWindowHooks, AHookMayUnhookItselfAndTheNextWhileItRuns) {
+    int ran = 0;
+    THookId self = 0, next = 0;
+    self = Application().HookMainWindow([&](TMessage&) {
+        ++ran;
+        Application().UnhookMainWindow(self);
+        Application().UnhookMainWindow(next);
+        return false;
+    });
+    next = Application().HookMainWindow([&](TMessage&) {
+        ran += 100;
+        return false;
+    });
+    os::SendMessage(Application().GetHandle(), os::WM_USER, 0, 0);
+    os::SendMessage(Application().GetHandle(), os::WM_USER, 0, 0);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(MainWindowHooks, SwitchingToAnotherApplicationReachesTheHooks) {
+    TForm* form = Create<TForm>(&Application());
+    form->SetBounds(10, 10, 100, 80);
+    form->Show();
+    Pump();
+    int deactivations = 0;
+    const THookId id = Application().HookMainWindow([&](TMessage& m) {
+        deactivations += m.Msg == os::WM_ACTIVATEAPP && m.WParam == 0;
+        return false;
+    });
+    os::input::DeactivateApplication();
+    Pump();
+    EXPECT_EQ(deactivations, 1);
+    Application().UnhookMainWindow(id);
+}
+
+TEST_F(MainWindowHooks, AWindowHandedInIsSubclassedOnlyWhileHooked) {
+    const os::HWND host = Make(os::WS_POPUP, os::RECT{0, 0, 10, 10});
+    const auto own = os::GetWindowLongPtr(host, os::GWLP_WNDPROC);
+    Application().SetHandle(host);
+    bool handled = true;
+    const THookId id = Application().HookMainWindow([&](TMessage& m) { return m.Msg == os::WM_USER && handled; });
+    EXPECT_NE(os::GetWindowLongPtr(host, os::GWLP_WNDPROC), own);
+    ostest::gSeen.clear();
+    os::SendMessage(host, os::WM_USER, 0, 0);
+    EXPECT_EQ(Count(host, os::WM_USER), 0) << "a handled message never reaches the window";
+    handled = false;
+    os::SendMessage(host, os::WM_USER, 0, 0);
+    EXPECT_EQ(Count(host, os::WM_USER), 1) << "the rest go on to the window's own procedure";
+    Application().UnhookMainWindow(id);
+    EXPECT_EQ(os::GetWindowLongPtr(host, os::GWLP_WNDPROC), own);
+    Application().SetHandle(nullptr);
 }
 
 } // namespace

@@ -633,4 +633,101 @@ int CompareWithNumbers(const std::string& a, const std::string& b) {
     return 0;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One run of characters of the same kind (digits or not), blanks included.
+struct TChunk {
+    std::string_view Text; // the run, blanks included
+    int NonBlank = 0;
+    bool Digits = false;
+};
+
+TChunk NextChunk(std::string_view text, size_t& pos) {
+    TChunk chunk;
+    if (pos >= text.size())
+        return chunk;
+    const size_t start = pos;
+    chunk.Digits = IsDigit(text[pos]);
+    while (pos < text.size() && (text[pos] == ' ' || IsDigit(text[pos]) == chunk.Digits)) {
+        if (text[pos] != ' ')
+            ++chunk.NonBlank;
+        ++pos;
+    }
+    chunk.Text = text.substr(start, pos - start);
+    return chunk;
+}
+
+// Reads a chunk's non-blank characters in order; past the end it yields `filler`.
+class TChunkReader {
+public:
+    explicit TChunkReader(const TChunk& chunk) : FText(chunk.Text) {}
+    unsigned char Next() {
+        while (FPos < FText.size() && FText[FPos] == ' ')
+            ++FPos;
+        if (FPos >= FText.size())
+            return 0;
+        return static_cast<unsigned char>(FText[FPos++]);
+    }
+
+private:
+    std::string_view FText;
+    size_t FPos = 0;
+};
+
+unsigned char Folded(unsigned char c, bool fold) { return (fold && c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+int CompareChunks(const TChunk& a, const TChunk& b, bool caseSensitive) {
+    const int n = a.NonBlank, m = b.NonBlank;
+    const int length = std::max(n, m);
+    const bool digits = a.Digits && b.Digits;
+    const bool fold = !digits && !caseSensitive;
+    TChunkReader ra(a), rb(b);
+    for (int i = 0; i < length; ++i) {
+        unsigned char ca, cb;
+        if (digits) {
+            ca = i < length - n ? '0' : ra.Next();
+            cb = i < length - m ? '0' : rb.Next();
+        } else {
+            ca = ra.Next();
+            cb = rb.Next();
+        }
+        const int d = Folded(ca, fold) - Folded(cb, fold);
+        if (d != 0)
+            return d;
+    }
+    return 0;
+}
+
+int NaturalOrder(std::string_view a, std::string_view b, bool caseSensitive) {
+    if (a.empty() || b.empty())
+        return static_cast<int>(a.size()) - static_cast<int>(b.size());
+    size_t pa = 0, pb = 0;
+    while (pa < a.size() && a[pa] == ' ')
+        ++pa;
+    while (pb < b.size() && b[pb] == ' ')
+        ++pb;
+    for (;;) {
+        const TChunk ca = NextChunk(a, pa);
+        const TChunk cb = NextChunk(b, pb);
+        if (ca.Text.empty() && cb.Text.empty())
+            return 0;
+        const int d = CompareChunks(ca, cb, caseSensitive);
+        if (d != 0)
+            return d;
+    }
+}
+
+
+} // namespace
+
+int NaturalCompare(std::string_view a, std::string_view b, bool caseSensitive) {
+    const int ordinary = caseSensitive ? rtl::CompareStr(a, b) : rtl::CompareText(a, b);
+    if (ordinary == 0)
+        return 0;
+    const int natural = NaturalOrder(a, b, caseSensitive);
+    return Sign(natural != 0 ? natural : ordinary);
+}
+
 } // namespace gorvik

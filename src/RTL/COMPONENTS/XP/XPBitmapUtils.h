@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace gorvik {
 
@@ -109,5 +110,8 @@ std::string GetPlainCaption(const std::string& text);
 std::u16string GetPlainCaptionW(const std::u16string& text);
 // -1, 0 or 1; numbers inside the texts compare by value ("Item 9" before "Item 10").
 int CompareWithNumbers(const std::string& a, const std::string& b);
+// -1, 0 or 1; digit runs compare as numbers, blanks are ignored, the ordinary comparison
+// decides between texts the natural one finds equal.
+int NaturalCompare(std::string_view a, std::string_view b, bool caseSensitive);
 
 } // namespace gorvik

@@ -170,13 +170,15 @@ protected:
     bool FMouseInside = false;
     int FChangeLock = 0;
     int FKeyLock = 0;
+    // Handles one typed character as the edit does (insert, delete, clipboard, undo).
+    void ProcessChar(char16_t& key);
 
 private:
     void SetBorderMetrics();
     int AvailableTextWidth(bool partial);
     int CountVisible(int start, bool partial);
     int FirstFitBefore(int p);
-    void ProcessChar(char16_t& key);
+
     void WMGetText(vcl::TMessage& message);
     void WMImeComposition(vcl::TMessage& message);
     void WMImeNotify(vcl::TMessage& message);
