@@ -5,6 +5,7 @@
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
+#include "RTL/COMPONENTS/XP/XPTreeList.h"
 
 #include "os/Painting.h"
 #include "os/Screen.h"
@@ -153,6 +154,7 @@ void FinalizeXPControls() {
         return;
     XPGetWindowDC() = &os::GetWindowDC;
     FinalizeXPEdits();
+    FinalizeXPTreeList();
     TFormThemeData_WinXP::FreeInstance();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();
