@@ -6,6 +6,8 @@
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
 #include "RTL/COMPONENTS/XP/XPTreeList.h"
+#include "RTL/COMPONENTS/XP/xpdxEdit.h"
+#include "RTL/COMPONENTS/XP/xpdxGridHooks.h"
 
 #include "os/Painting.h"
 #include "os/Screen.h"
@@ -145,6 +147,8 @@ void InitXPControls() {
     RegisterAlphaImageFormat();
     XPGetWindowDC() = &HookedGetWindowDC;
     InitXPFading();
+    InitXPDXEdit();
+    InstallXPDXGridHooks();
     state.Started = true;
 }
 
@@ -155,6 +159,8 @@ void FinalizeXPControls() {
     XPGetWindowDC() = &os::GetWindowDC;
     FinalizeXPEdits();
     FinalizeXPTreeList();
+    RemoveXPDXGridHooks();
+    FinalizeXPDXEdit();
     TFormThemeData_WinXP::FreeInstance();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();
