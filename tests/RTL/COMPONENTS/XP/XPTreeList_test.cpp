@@ -268,6 +268,43 @@ TEST_F(XPTreeList, ClipboardKeysReachTheFormButNotTheGridWhileNoCellIsEdited) {
     EXPECT_EQ(vcl::Clipboard().GetAsText(), "dev1");
 }
 
+TEST_F(XPTreeList, TheClipboardCharactersAreClearedUnlessACellIsEdited) {
+    NoEditorOnClick();
+    ShowAndPump();
+    TLog log;
+    Grid->OnKeyPress = [&](vcl::TObject*, char16_t& key) { log.Add(std::to_string(int(key))); };
+    User.Click(CellPoint(Row(1), 0));
+    for (char16_t key : {char16_t(3), char16_t(22), char16_t(24), u'\r'})
+        Grid->Perform(os::WM_CHAR, key, 0);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"0", "0", "0", "13"})) << "cleared before any handling";
+    // In an edit they reach the editor: Ctrl+V there pastes.
+    vcl::Clipboard().SetAsText("pasted");
+    User.Key(os::VK_F2);
+    ASSERT_TRUE(Grid->GetEditing());
+    User.Key('V', {os::VK_CONTROL});
+    User.Key(os::VK_RETURN);
+    EXPECT_EQ(Row(1)->GetStrings(0), "pasted");
+}
+
+TEST_F(XPTreeList, ATransparentGridErasesToItsParentsBackground) {
+    ShowAndPump();
+    os::HDC dc = os::CreateCompatibleDC(nullptr);
+    os::HBITMAP bitmap = os::CreateBitmap(Grid->GetWidth(), Grid->GetHeight(), 1, 32, nullptr);
+    os::SelectObject(dc, bitmap);
+    struct TCase {
+        bool Transparent;
+        os::COLORREF Pixel;
+    };
+    for (const TCase& c : {TCase{false, 0x123456}, TCase{true, Rgb(vcl::clBtnFace)}}) {
+        os::SetPixel(dc, 5, 5, 0x123456);
+        Grid->SetTransparent(c.Transparent);
+        EXPECT_EQ(Grid->Perform(os::WM_ERASEBKGND, reinterpret_cast<os::WPARAM>(dc), 0), 1);
+        EXPECT_EQ(os::GetPixel(dc, 5, 5), c.Pixel) << c.Transparent;
+    }
+    os::DeleteDC(dc);
+    os::DeleteObject(bitmap);
+}
+
 TEST_F(XPTreeList, CopyingPutsTheBlockAsTabSeparatedLinesWithAPictureOfItsColumns) {
     Grid->ClearNodes();
     AddRow({"dev0", "Rivel", "QFP100"});
