@@ -109,6 +109,13 @@ void TdxInplaceEdit::SetEditingText(const std::string& text) { TControl::SetText
 
 void TdxInplaceEdit::SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
 
+bool TdxInplaceEdit::HasFocus() const {
+    if (!HandleAllocated())
+        return false;
+    const os::HWND focus = os::GetFocus();
+    return focus && (focus == GetWindowHandle() || os::IsChild(GetWindowHandle(), focus));
+}
+
 bool TdxInplaceEdit::ValidateEdit(std::string& errorText) {
     bool accept = true;
     errorText.clear();

@@ -150,6 +150,9 @@ public:
     virtual std::string GetEditingText() const;
     virtual void SetEditingText(const std::string& text);
 
+    // Whether the editor or a window inside it has the focus (an editor may edit in a child window).
+    bool HasFocus() const;
+
     bool GetReadOnly() const { return FReadOnly; }
     virtual void SetReadOnly(bool readOnly);
     // Asks the validate event; false with the event's error text when the value is refused.

@@ -472,7 +472,7 @@ void TCustomdxInspector::ParkEditor() {
     FEditor = nullptr;
     FEditingRow = nullptr;
     editor->SetContainer(nullptr);
-    if (editor->Focused() && CanFocus())
+    if (editor->HasFocus() && CanFocus())
         SetFocus();
     editor->Hide();
     FParkedEditors.push_back(editor);
@@ -536,7 +536,7 @@ void TCustomdxInspector::EditorExit(TdxInplaceEdit*) {
 void TCustomdxInspector::Dispatch(TMessage& message) {
     if (message.Msg == WM_DXEDITOREXIT) {
         const os::HWND focus = os::GetFocus();
-        if (GetEditing() && focus != GetWindowHandle() && focus != FEditor->GetWindowHandle())
+        if (GetEditing() && focus != GetWindowHandle() && !FEditor->HasFocus())
             HideEditor();
         return;
     }
@@ -577,7 +577,7 @@ void TCustomdxInspector::KeyPress(char16_t& key) {
 }
 
 void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (CanFocus() && !Focused() && !(GetEditing() && FEditor->Focused()))
+    if (CanFocus() && !Focused() && !(GetEditing() && FEditor->HasFocus()))
         SetFocus();
     if (GetEditing() && !CommitFromUser())
         return;

@@ -141,7 +141,7 @@ void TCustomdxTreeList::ParkEditor() {
     FEditingNode = nullptr;
     FEditingColumn = nullptr;
     editor->SetContainer(nullptr);
-    const bool hadFocus = editor->Focused();
+    const bool hadFocus = editor->HasFocus();
     if (hadFocus && CanFocus() && !GetComponentState().Contains(csDestroying))
         SetFocus();
     editor->Hide();

@@ -219,7 +219,7 @@ void TCustomdxTreeList::WMSetCursor(TMessage& message) {
 // ---- Mouse -----------------------------------------------------------------------------------------------------------
 
 void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (CanFocus() && !Focused() && !(GetEditing() && FEditor->Focused()))
+    if (CanFocus() && !Focused() && !(GetEditing() && FEditor->HasFocus()))
         SetFocus();
     const TdxHitInfo hit = GetHitInfo(Point(x, y));
     if (hit.Kind == TdxHitTest::htColumn || hit.Kind == TdxHitTest::htColumnEdge) {

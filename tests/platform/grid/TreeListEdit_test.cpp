@@ -246,6 +246,44 @@ TEST_F(TreeListEdit, TheWideSwitchTakesTheRegisteredKindsForColumnsThatFindTheir
     Grid->CancelEditor();
 }
 
+// An editor kind that edits in a child window of its own, as editors of other libraries may.
+class TChildWindowEdit : public TdxInplaceEdit {
+public:
+    explicit TChildWindowEdit(vcl::TComponent* owner) : TdxInplaceEdit(owner) {
+        Inner = vcl::Create<vcl::TEdit>(this);
+        Inner->SetParent(this);
+        Inner->SetAlign(vcl::alClient);
+    }
+    vcl::TEdit* Inner = nullptr;
+
+protected:
+    void WMSetFocus(vcl::TMessage& message) override {
+        TdxInplaceEdit::WMSetFocus(message);
+        Inner->SetFocus();
+    }
+};
+
+TEST_F(TreeListEdit, TheFocusInsideAnEditorsChildWindowGoesBackToTheGridWhenTheEditEnds) {
+    SetWideEditorClasses({EditClassOf<TChildWindowEdit>(), nullptr, nullptr, nullptr, nullptr});
+    struct TRestore {
+        ~TRestore() { SetWideEditorClasses({}); }
+    } restore;
+    Grid->SetEnableUnicodeSupport(true);
+    ShowAndPump();
+    Grid->SetFocusedNode(Grid->GetItem(1));
+    Grid->SetFocusedColumn(0);
+    Grid->SetFocus();
+    ASSERT_TRUE(Grid->ShowEditor());
+    auto* editor = dynamic_cast<TChildWindowEdit*>(Grid->GetInplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Inner->Focused());
+    EXPECT_FALSE(editor->Focused());
+    EXPECT_TRUE(editor->HasFocus());
+    Grid->CancelEditor();
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_FALSE(editor->HasFocus());
+}
+
 TEST_F(TreeListEdit, TheCellPaintingOfTheTextKindMeasuresAndHidesTheEditedCell) {
     os::HDC dc = os::CreateCompatibleDC(nullptr);
     os::HBITMAP bitmap = os::CreateBitmap(100, 40, 1, 32, nullptr);

@@ -5,6 +5,9 @@
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
+#include "RTL/COMPONENTS/XP/XPTreeList.h"
+#include "RTL/COMPONENTS/XP/xpdxEdit.h"
+#include "RTL/COMPONENTS/XP/xpdxGridHooks.h"
 
 #include "os/Painting.h"
 #include "os/Screen.h"
@@ -144,6 +147,8 @@ void InitXPControls() {
     RegisterAlphaImageFormat();
     XPGetWindowDC() = &HookedGetWindowDC;
     InitXPFading();
+    InitXPDXEdit();
+    InstallXPDXGridHooks();
     state.Started = true;
 }
 
@@ -153,6 +158,9 @@ void FinalizeXPControls() {
         return;
     XPGetWindowDC() = &os::GetWindowDC;
     FinalizeXPEdits();
+    FinalizeXPTreeList();
+    RemoveXPDXGridHooks();
+    FinalizeXPDXEdit();
     TFormThemeData_WinXP::FreeInstance();
     FinalizeXPFading();
     UnregisterAlphaImageFormat();

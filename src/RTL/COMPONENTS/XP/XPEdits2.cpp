@@ -42,13 +42,14 @@ TEditResources& Resources() {
 
 os::LRESULT TransparentEditHook(int code, os::WPARAM wParam, os::LPARAM lParam);
 
-// The context menu's commands act on the edit that asked for the menu last.
-void AddEditMenuItem(vcl::TPopupMenu* menu, const std::u16string& caption, void (*command)(TCustomXPEdit*)) {
+// The context menu's commands act on the edit in the target slot: the one that asked last.
+void AddEditMenuItem(vcl::TPopupMenu* menu, TCustomXPEdit* const* target, const std::u16string& caption,
+                     void (*command)(TCustomXPEdit*)) {
     auto* item = vcl::Create<vcl::TMenuItem>(menu);
     item->SetCaption(rtl::Utf16ToUtf8(caption));
     if (caption != u"-")
-        item->OnClick = [command](vcl::TObject*) {
-            if (TCustomXPEdit* edit = Resources().MenuTarget)
+        item->OnClick = [command, target](vcl::TObject*) {
+            if (TCustomXPEdit* edit = *target)
                 command(edit);
         };
     menu->GetItems()->Add(item);
@@ -133,16 +134,7 @@ void InitXPEditResources() {
         return;
     r.Made = true;
     r.Transparent.clear();
-    r.Menu = vcl::CreateOwned<vcl::TPopupMenu>();
-    vcl::TPopupMenu* menu = r.Menu.get();
-    AddEditMenuItem(menu, u"&Undo", [](TCustomXPEdit* e) { e->Undo(); });
-    AddEditMenuItem(menu, u"-", nullptr);
-    AddEditMenuItem(menu, u"Cu&t", [](TCustomXPEdit* e) { e->CutToClipboard(); });
-    AddEditMenuItem(menu, u"&Copy", [](TCustomXPEdit* e) { e->CopyToClipboard(); });
-    AddEditMenuItem(menu, u"&Paste", [](TCustomXPEdit* e) { e->PasteFromClipboard(); });
-    AddEditMenuItem(menu, u"&Delete", [](TCustomXPEdit* e) { e->DeleteSelection(); });
-    AddEditMenuItem(menu, u"-", nullptr);
-    AddEditMenuItem(menu, u"Select &All", [](TCustomXPEdit* e) { e->SelectAll(); });
+    r.Menu = MakeEditPopupMenu(&r.MenuTarget);
     LoadEditBitmaps(r);
 }
 
@@ -158,6 +150,19 @@ void FinalizeXPEdits() {
     r.Hook = nullptr;
     r.Transparent.clear();
     r.Made = false;
+}
+
+vcl::TOwned<vcl::TPopupMenu> MakeEditPopupMenu(TCustomXPEdit* const* target) {
+    auto menu = vcl::CreateOwned<vcl::TPopupMenu>();
+    AddEditMenuItem(menu.get(), target, u"&Undo", [](TCustomXPEdit* e) { e->Undo(); });
+    AddEditMenuItem(menu.get(), target, u"-", nullptr);
+    AddEditMenuItem(menu.get(), target, u"Cu&t", [](TCustomXPEdit* e) { e->CutToClipboard(); });
+    AddEditMenuItem(menu.get(), target, u"&Copy", [](TCustomXPEdit* e) { e->CopyToClipboard(); });
+    AddEditMenuItem(menu.get(), target, u"&Paste", [](TCustomXPEdit* e) { e->PasteFromClipboard(); });
+    AddEditMenuItem(menu.get(), target, u"&Delete", [](TCustomXPEdit* e) { e->DeleteSelection(); });
+    AddEditMenuItem(menu.get(), target, u"-", nullptr);
+    AddEditMenuItem(menu.get(), target, u"Select &All", [](TCustomXPEdit* e) { e->SelectAll(); });
+    return menu;
 }
 
 vcl::TPopupMenu* EditPopupMenu() { return Resources().Menu.get(); }
@@ -280,7 +285,7 @@ TCustomXPEdit::~TCustomXPEdit() {
 }
 
 void TCustomXPEdit::SetBorderMetrics() {
-    if (GetXPThemeMode() == xtmClassic) {
+    if (GetEditThemeMode() == xtmClassic) {
         FBorderWidth = 0;
         FTextMargin = 1;
     } else {
@@ -337,6 +342,26 @@ void TCustomXPEdit::SetEditText(const std::u16string& text) {
     ClampPos(FSelEnd);
     ClampPos(FFirstVisible);
 }
+
+const char16_t* TCustomXPEdit::ShownChars() const {
+    if (FMaskChar == 0)
+        return FText.data();
+    FShownText.assign(FText.size(), FMaskChar);
+    return FShownText.data();
+}
+
+void TCustomXPEdit::SetMaskChar(char16_t value) {
+    if (value == FMaskChar)
+        return;
+    FMaskChar = value;
+    if (!HandleAllocated())
+        return;
+    SetFirstVisible(FFirstVisible);
+    ScrollToCaret();
+    Invalidate();
+}
+
+uint8_t TCustomXPEdit::GetEditThemeMode() const { return GetXPThemeMode(); }
 
 std::u16string TCustomXPEdit::GetSelText() const { return FText.substr(GetSelStart(), GetSelLength()); }
 
@@ -408,7 +433,7 @@ void TCustomXPEdit::GetTextRect(vcl::TRect& rect) {
     rect.top += inset;
     rect.right -= inset;
     rect.bottom -= inset;
-    if (GetXPThemeMode() != xtmClassic)
+    if (GetEditThemeMode() != xtmClassic)
         rect.bottom -= 2;
 }
 
@@ -421,7 +446,7 @@ int TCustomXPEdit::MeasureText(int start, int count) {
         return 0;
     count = std::min(count, static_cast<int>(FText.size()) - start);
     os::SIZE size{};
-    os::GetTextExtentPoint32W(GetCanvas()->GetHandle(), FText.data() + start, count, &size);
+    os::GetTextExtentPoint32W(GetCanvas()->GetHandle(), ShownChars() + start, count, &size);
     return size.cx;
 }
 
@@ -445,7 +470,7 @@ int TCustomXPEdit::CountVisible(int start, bool partial) {
     int n = 0;
     for (int i = std::max(start, 0); i < length;) {
         const int chunk = std::min(kChunk, length - i);
-        const int whole = ChunkWidths(dc, FText.data() + i, chunk, widths);
+        const int whole = ChunkWidths(dc, ShownChars() + i, chunk, widths);
         if (whole <= left) {
             left -= whole;
             n += chunk;
@@ -479,7 +504,7 @@ int TCustomXPEdit::FirstFitBefore(int p) {
     int i = p;
     while (i > 0) {
         const int s = std::max(0, i - kChunk);
-        const int whole = ChunkWidths(dc, FText.data() + s, i - s, widths);
+        const int whole = ChunkWidths(dc, ShownChars() + s, i - s, widths);
         if (whole <= left) {
             left -= whole;
             i = s;
@@ -552,7 +577,7 @@ int TCustomXPEdit::CharIndexAt(int x) {
         const int end = std::min(FFirstVisible + FVisibleCount, static_cast<int>(FText.size()));
         for (int i = FFirstVisible; i < end;) {
             const int chunk = std::min(kChunk, end - i);
-            ChunkWidths(dc, FText.data() + i, chunk, widths);
+            ChunkWidths(dc, ShownChars() + i, chunk, widths);
             for (int k = 0; k < chunk; ++k) {
                 if (widths[k] / 2 >= d)
                     return r;
@@ -787,6 +812,9 @@ void TCustomXPEdit::ClearUndo() {
 }
 
 void TCustomXPEdit::CopyToClipboard() {
+    // A masked text never leaves the edit.
+    if (FMaskChar != 0)
+        return;
     const std::u16string text = GetSelText();
     if (!os::OpenClipboard(GetWindowHandle()))
         throw rtl::Exception("Cannot open clipboard");
@@ -908,8 +936,12 @@ vcl::TPopupMenu* TCustomXPEdit::GetPopupMenu() const {
     vcl::TPopupMenu* menu = EditPopupMenu();
     if (!menu)
         return nullptr;
-    auto* self = const_cast<TCustomXPEdit*>(this);
-    Resources().MenuTarget = self;
+    Resources().MenuTarget = const_cast<TCustomXPEdit*>(this);
+    EnableEditMenuItems(menu);
+    return menu;
+}
+
+void TCustomXPEdit::EnableEditMenuItems(vcl::TPopupMenu* menu) const {
     vcl::TMenuItem* items = menu->GetItems();
     const int selLength = GetSelLength();
     const bool enabled[] = {CanUndo(), true, selLength > 0, selLength > 0,
@@ -917,14 +949,13 @@ vcl::TPopupMenu* TCustomXPEdit::GetPopupMenu() const {
                             selLength != static_cast<int>(FText.size())};
     for (int i = 0; i < items->GetCount() && i < 8; ++i)
         items->GetItem(i)->SetEnabled(enabled[i]);
-    return menu;
 }
 
 // ---- Window --------------------------------------------------------------------------------------
 
 void TCustomXPEdit::CreateParams(vcl::TCreateParams& params) {
     TXPCustomControl::CreateParams(params);
-    if (GetXPThemeMode() == xtmClassic && FBorderStyle == vcl::TBorderStyle::bsSingle && !FTransparent) {
+    if (GetEditThemeMode() == xtmClassic && FBorderStyle == vcl::TBorderStyle::bsSingle && !FTransparent) {
         if (GetCtl3D())
             params.ExStyle |= os::WS_EX_CLIENTEDGE;
         else
@@ -1014,7 +1045,7 @@ void TCustomXPEdit::RepaintParentUnder() {
 // ---- Painting ------------------------------------------------------------------------------------
 
 void TCustomXPEdit::Paint() {
-    const uint8_t mode = GetXPThemeMode();
+    const uint8_t mode = GetEditThemeMode();
     const bool ro = FReadOnly && mode != xtmClassic;
     const bool showSelection = Focused() || !FHideSelection;
     vcl::TColor bg, border, text, selText, selBg;
@@ -1089,7 +1120,7 @@ void TCustomXPEdit::DrawEditText(const vcl::TRect& rect, vcl::TColor background,
         os::RECT r{x, rect.top, std::min(x + MeasureText(b, c - b), static_cast<int>(rect.right)), rect.bottom};
         os::SetBkMode(dc, clear ? os::TRANSPARENT : os::OPAQUE);
         const os::UINT options = os::ETO_CLIPPED | (clear ? 0 : os::ETO_OPAQUE);
-        os::ExtTextOutW(dc, x - MeasureText(a, b - a), rect.top, options, &r, FText.data() + a,
+        os::ExtTextOutW(dc, x - MeasureText(a, b - a), rect.top, options, &r, ShownChars() + a,
                         static_cast<os::UINT>(std::max(c - a, 0)), nullptr);
         x = r.right;
     };
@@ -1119,7 +1150,7 @@ void TCustomXPEdit::DrawEditText(const vcl::TRect& rect, vcl::TColor background,
     os::SetBkMode(dc, FTransparent ? os::TRANSPARENT : os::OPAQUE);
     const os::UINT options = os::ETO_CLIPPED | (FTransparent ? 0 : os::ETO_OPAQUE);
     if (rest.right > rest.left)
-        os::ExtTextOutW(dc, x - MeasureText(a, end - a), rect.top, options, &rest, FText.data() + a,
+        os::ExtTextOutW(dc, x - MeasureText(a, end - a), rect.top, options, &rest, ShownChars() + a,
                         static_cast<os::UINT>(end - a), nullptr);
 }
 
@@ -1274,7 +1305,7 @@ void TCustomXPEdit::CMFontChanged(vcl::TMessage& message) {
         return;
     FTextHeight = GetTextHeight();
     int h = 2 * (FTextMargin + FBorderWidth) + FTextHeight + 2;
-    if (GetXPThemeMode() == xtmClassic)
+    if (GetEditThemeMode() == xtmClassic)
         h += NonClientBorderHeight();
     if (FAutoSize || GetHeight() < h)
         SetHeight(h);

@@ -26,6 +26,9 @@ class TCustomXPEdit;
 void InitXPEditResources();
 void FinalizeXPEdits();
 vcl::TPopupMenu* EditPopupMenu();
+// A context menu of the edits' eight items (undo, cut, copy, paste, delete, select all), acting on
+// the edit the target slot names when an item is clicked.
+vcl::TOwned<vcl::TPopupMenu> MakeEditPopupMenu(TCustomXPEdit* const* target);
 const std::vector<TCustomXPEdit*>& TransparentEdits();
 // Whether the repaint hook of the transparent edits is installed.
 bool TransparentEditHookInstalled();
@@ -131,6 +134,14 @@ protected:
     virtual int GetEditState();
     virtual void UpdateCursor();
     virtual int GetTextHeight();
+    // The theme mode the edit takes its own look from: the library's, unless a descendant keeps one.
+    virtual uint8_t GetEditThemeMode() const;
+    // Enables the context menu's items for this edit's state.
+    void EnableEditMenuItems(vcl::TPopupMenu* menu) const;
+    // While not #0 the text is measured and shown as this character once per character, and
+    // copying puts nothing on the clipboard.
+    char16_t GetMaskChar() const { return FMaskChar; }
+    void SetMaskChar(char16_t value);
 
     void SetEditText(const std::u16string& text);
     void SetCaret(int p);
@@ -185,6 +196,8 @@ private:
     void RepaintParentUnder();
     void SelectRange(int s, int e);
     void ViewAfterEdit(bool scrollAtEnd);
+    // The characters measured and drawn: the text, or the masking character as often.
+    const char16_t* ShownChars() const;
 
     std::u16string FText;
     int FCaretPos = 0;
@@ -213,6 +226,8 @@ private:
     bool FOEMConvert = false;
     bool FReadOnly = false;
     bool FTransparent = false;
+    char16_t FMaskChar = 0;
+    mutable std::u16string FShownText;
 };
 
 // The repaint rule of the transparent edits: whether a message of window `window` can have

@@ -372,7 +372,7 @@ void TXPCustomButtonEdit::DrawButton(TXPEditButton* button) {
     vcl::TRect r = button->GetClientRect();
     const int state = button->GetButtonState();
     const bool down = state == 3;
-    switch (GetXPThemeMode()) {
+    switch (GetEditThemeMode()) {
     case xtmClassic: {
         os::UINT flags = os::DFCS_BUTTONPUSH | os::DFCS_ADJUSTRECT;
         if (!button->GetEnabled())
@@ -417,7 +417,7 @@ void TXPCustomButtonEdit::DrawGlyph(TXPEditButton* button, const vcl::TRect& rec
     const int w = glyph->GetWidth() / 2;
     int x = (rect.left + rect.right - w) / 2;
     int y = (rect.top + rect.bottom - glyph->GetHeight()) / 2;
-    if (GetXPThemeMode() == xtmClassic && button->GetButtonState() == 3) {
+    if (GetEditThemeMode() == xtmClassic && button->GetButtonState() == 3) {
         ++x;
         ++y;
     }
