@@ -35,6 +35,11 @@ target_compile_options(gorvik_test_pch PRIVATE -O0)
 add_library(gorvik_test_common INTERFACE)
 gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/tests/common)
 
+# A test program's sources are compiled a few at a time as one unit: the test framework's and the
+# system's inline code is then generated once per batch instead of once per file. Test files keep
+# their helpers in anonymous namespaces, so helpers of one program need distinct names.
+set(GORVIK_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (1: each alone)")
+
 function(gorvik_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PATHS;PCH" ${ARGN})
   if(NOT T_NAME OR NOT T_LABEL OR NOT T_SOURCES)
@@ -43,6 +48,9 @@ function(gorvik_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${T_NAME} PRIVATE -O0)
+  if(GORVIK_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GORVIK_TEST_UNITY_BATCH})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gorvik_test_common GTest::gtest GTest::gmock GTest::gtest_main)
   if(T_PCH)
     target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})

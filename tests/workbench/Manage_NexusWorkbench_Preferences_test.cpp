@@ -44,34 +44,6 @@ os::DWORD TryPortMutexElsewhere() {
     return result;
 }
 
-// Another instance that holds the port mutex until Leave.
-class TOtherInstance {
-public:
-    TOtherInstance() {
-        std::promise<void> holding;
-        FThread = std::thread([this, &holding] {
-            os::HANDLE mutex = os::CreateMutex(nullptr, os::FALSE, gorvik::kPortMutexName);
-            os::WaitForSingleObject(mutex, os::INFINITE);
-            holding.set_value();
-            FLeave.get_future().wait();
-            os::ReleaseMutex(mutex);
-            os::CloseHandle(mutex);
-        });
-        holding.get_future().wait();
-    }
-    ~TOtherInstance() { Leave(); }
-    void Leave() {
-        if (!FThread.joinable())
-            return;
-        FLeave.set_value();
-        FThread.join();
-    }
-
-private:
-    std::promise<void> FLeave;
-    std::thread FThread;
-};
-
 class PreferencesTest : public WorkbenchTest {
 protected:
     // The workspace's and the host's calls so far, emptied.

@@ -151,33 +151,6 @@ public:
     std::vector<std::string> DeviceActions;
 };
 
-// Another instance on the machine that holds the port mutex until it goes.
-class TOtherInstance {
-public:
-    TOtherInstance() {
-        std::promise<void> holding;
-        FThread = std::thread([this, &holding] {
-            os::HANDLE mutex = os::CreateMutex(nullptr, os::FALSE, gorvik::kPortMutexName);
-            os::WaitForSingleObject(mutex, os::INFINITE);
-            holding.set_value();
-            FLeave.get_future().wait();
-            os::ReleaseMutex(mutex);
-            os::CloseHandle(mutex);
-        });
-        holding.get_future().wait();
-    }
-    ~TOtherInstance() {
-        FLeave.set_value();
-        FThread.join();
-    }
-    TOtherInstance(const TOtherInstance&) = delete;
-    TOtherInstance& operator=(const TOtherInstance&) = delete;
-
-private:
-    std::promise<void> FLeave;
-    std::thread FThread;
-};
-
 // A project file as the host keeps it, by path and document kind; without a kind, asking for it
 // fails.
 class TProjectDocument : public gorvik::hostfakes::TFakeServerDocument {

@@ -16,13 +16,17 @@
 #include "host/Host.h"
 #include "host/Notifications.h"
 #include "os/Modules.h"
+#include "os/Sync.h"
+#include "workbench/Manage_NexusWorkbench_Preferences.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
@@ -111,6 +115,36 @@ protected:
 private:
     ComPtr<TNotificationListener> Listener;
     TScopedServiceDoubles FServicesInPlace{Services};
+};
+
+// Another instance of the workbench that holds the port mutex until Leave (or its end).
+class TOtherInstance {
+public:
+    TOtherInstance() {
+        std::promise<void> holding;
+        FThread = std::thread([this, &holding] {
+            os::HANDLE mutex = os::CreateMutex(nullptr, os::FALSE, gorvik::kPortMutexName);
+            os::WaitForSingleObject(mutex, os::INFINITE);
+            holding.set_value();
+            FLeave.get_future().wait();
+            os::ReleaseMutex(mutex);
+            os::CloseHandle(mutex);
+        });
+        holding.get_future().wait();
+    }
+    ~TOtherInstance() { Leave(); }
+    TOtherInstance(const TOtherInstance&) = delete;
+    TOtherInstance& operator=(const TOtherInstance&) = delete;
+    void Leave() {
+        if (!FThread.joinable())
+            return;
+        FLeave.set_value();
+        FThread.join();
+    }
+
+private:
+    std::promise<void> FLeave;
+    std::thread FThread;
 };
 
 } // namespace s3test
