@@ -1,5 +1,7 @@
 #include "serialisation/XMLElements.h"
 
+#include <algorithm>
+
 namespace gorvik {
 
 namespace {
@@ -56,16 +58,37 @@ std::string Expecting(std::string_view expected, std::string_view found) {
 }
 
 // Attribute values are written escaped so that a value holding "<", "&" or a quotation mark keeps
-// the document well-formed; values read back are unescaped.
-std::string EscapeAttributeValue(std::string_view value) {
-    std::string out;
-    for (char c : EscapeXMLText(value)) {
-        if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
+// the document well-formed (element text escaping, and "&quot;"); values read back are unescaped.
+void AppendEscapedAttributeValue(std::string& out, std::string_view value) {
+    size_t from = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        std::string_view entity;
+        switch (value[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        out.append(value, from, i - from);
+        out += entity;
+        from = i + 1;
     }
-    return out;
+    out.append(value, from);
+}
+
+// The indentation of the current level: XMLIndent without a string of its own.
+void AppendIndent(std::string& out) {
+    out.append(static_cast<size_t>(std::max(GetXMLIndentLevel(), 0)) * 4, ' ');
 }
 
 std::string_view LocalNameOf(std::string_view name) {
@@ -259,18 +282,26 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
         if (written(a))
             width += a.Name.size() + a.Value.size() + 4;
     const bool wrap = width > 80;
+    // The attributes of one output line go out in one piece.
+    std::string piece;
     for (size_t i = 0; i < FItems.size(); ++i) {
         const TXMLAttribute& a = FItems[i];
         if (!written(a))
             continue;
-        const std::string attribute = a.Name + "=\"" + EscapeAttributeValue(a.Value) + "\"";
         if (i > 0 && wrap) {
+            serializer.Write(piece);
+            piece.clear();
             serializer.WriteLine("");
-            serializer.Write(XMLIndent() + attribute);
+            AppendIndent(piece);
         } else {
-            serializer.Write(" " + attribute);
+            piece += ' ';
         }
+        piece += a.Name;
+        piece += "=\"";
+        AppendEscapedAttributeValue(piece, a.Value);
+        piece += '"';
     }
+    serializer.Write(piece);
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
@@ -455,7 +486,11 @@ std::string TXMLElement::LocalName() const {
 // ---- TXMLElement: XML text --------------------------------------------------------------------
 
 void TXMLElement::WriteTo(TSerializer& serializer) {
-    serializer.Write(XMLIndent() + "<" + serializer.NameAsWritten(FName));
+    std::string line;
+    AppendIndent(line);
+    line += '<';
+    line += serializer.GetStripTypes() ? std::string_view(FName).substr(0, FName.find(' ')) : std::string_view(FName);
+    serializer.Write(line);
     if (FAttributes && !serializer.GetStripTypes()) {
         TXMLIndentRaise raise;
         const bool previous = serializer.GetWriteTypeAttributes();
@@ -468,16 +503,30 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         }
         serializer.SetWriteTypeAttributes(previous);
     }
+    const std::string_view tag = std::string_view(FName).substr(0, FName.find(' '));
+    line.clear();
     if (FChildren) {
-        serializer.WriteLine(">" + EscapeXMLText(FText));
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        serializer.WriteLine(line);
         {
             TXMLIndentRaise raise;
             for (const auto& child : *FChildren)
                 child->WriteTo(serializer);
         }
-        serializer.WriteLine(XMLIndent() + "</" + TagName(FName) + ">");
+        line.clear();
+        AppendIndent(line);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
     } else if (!FText.empty()) {
-        serializer.WriteLine(">" + EscapeXMLText(FText) + "</" + TagName(FName) + ">");
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
     } else {
         serializer.WriteLine(" />");
     }

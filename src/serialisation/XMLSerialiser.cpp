@@ -1,5 +1,8 @@
 #include "serialisation/XMLSerialiser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 
 namespace gorvik {
@@ -38,23 +41,33 @@ TXMLIndentRestore::~TXMLIndentRestore() {
 
 std::string EscapeXMLText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    AppendEscapedXMLText(out, text);
+    return out;
+}
+
+void AppendEscapedXMLText(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(text, from, i - from);
+        out += entity;
+        from = i + 1;
     }
-    return out;
+    out.append(text, from);
 }
 
 std::string UnescapeXMLText(std::string_view text) {
@@ -168,14 +181,43 @@ void TXMLTextSerializer::Destroying() {
 
 namespace {
 
+// The character classes of the tokenizer, one table look-up per character.
+enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool white = c == '\t' || c == '\n' || c == '\r' || c == ' ';
+        uint8_t k = 0;
+        if (white)
+            k |= kWhite | kEntityEnd;
+        if (letter)
+            k |= kLetter;
+        if (letter || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':')
+            k |= kNameChar;
+        if (c == '<' || c == kEndOfInput)
+            k |= kTextEnd;
+        if (c == ';' || c == kEndOfInput)
+            k |= kEntityEnd;
+        classes[static_cast<size_t>(c)] = k;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
+
+bool HasClass(char c, uint8_t classes) {
+    return (kCharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
 bool IsWhitespace(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+    return HasClass(c, kWhite);
 }
 bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return HasClass(c, kLetter);
 }
 bool IsNameChar(char c) {
-    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+    return HasClass(c, kNameChar);
 }
 bool IsLineFeedToken(const std::string& token) {
     return token.size() == 1 && token[0] == '\n';
@@ -184,13 +226,31 @@ bool IsLineFeedToken(const std::string& token) {
 } // namespace
 
 void TXMLTextSerializer::ReadNextLine() {
-    FLine.clear();
-    const bool endOfInput = ReadLine(FLine);
-    if (endOfInput && FLine.empty())
-        FLine.assign(1, kEndOfInput);
+    static constexpr char kEndOfInputLine[] = {kEndOfInput};
+    const bool endOfInput = ReadLineInPlace(FLine);
+    FLineBorrowed = FLine.data() != FLineStore.data();
+    if (endOfInput && FLine.empty()) {
+        FLine = std::string_view(kEndOfInputLine, 1);
+        FLineBorrowed = false;
+    }
     ++FLineNumber;
     if (TraceLines)
-        DebugOutputText(">>" + FLine);
+        DebugOutputText(">>" + std::string(FLine));
+}
+
+bool TXMLTextSerializer::ReadLineInPlace(std::string_view& line) {
+    FLineStore.clear();
+    const bool endOfInput = ReadLine(FLineStore);
+    line = FLineStore;
+    return endOfInput;
+}
+
+void TXMLTextSerializer::KeepLineOwn() {
+    if (!FLineBorrowed)
+        return;
+    FLineStore.assign(FLine);
+    FLine = FLineStore;
+    FLineBorrowed = false;
 }
 
 void TXMLTextSerializer::StartNextLine() {
@@ -278,7 +338,7 @@ void TXMLTextSerializer::NextToken() {
     if (FInContent) {
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
-            TakeWhile([](char c) { return c != '<' && c != kEndOfInput; });
+            TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
             if (TraceTokens)
                 DebugOutputText("Markup = \"" + FToken + "\"");
             return;
@@ -356,7 +416,7 @@ void TXMLTextSerializer::NextToken() {
     }
     case '&':
         TakeChar();
-        TakeWhile([](char c) { return c != ';' && !IsWhitespace(c) && c != kEndOfInput; });
+        TakeWhile([](char c) { return !HasClass(c, kEntityEnd); });
         if (FCurrent == ';')
             TakeChar();
         break;
@@ -389,14 +449,14 @@ void TXMLTextSerializer::ReadRestOfLine(std::string& text) {
         FPosition = 1;
         FCurrent = '\n';
     }
-    text = FLine.substr(FPosition - 1);
+    text.assign(FLine.substr(FPosition - 1));
     FPosition = FLine.size() + 1;
 }
 
 void TXMLTextSerializer::Error(std::string_view message) {
     std::string text = "XML Parse error ( ";
     text += message;
-    text += " ) in line : " + rtl::IntToStr(FLineNumber) + ":\r\n<<" + FLine + ">>";
+    text += " ) in line : " + rtl::IntToStr(FLineNumber) + ":\r\n<<" + std::string(FLine) + ">>";
     DebugOutputText(text);
     throw EPortalServiceError(text);
 }
@@ -444,23 +504,49 @@ void TXMLTextSerializer::SkipLineFeedTokens() {
 
 // ---- Streaming writer -------------------------------------------------------------------------
 
+namespace {
+
+// The indentation, "<" or "</" and the name: the start of every line the streaming writer makes.
+std::string LineStart(std::string_view opening, std::string_view name) {
+    std::string line(static_cast<size_t>(std::max(GetXMLIndentLevel(), 0)) * 4, ' ');
+    line += opening;
+    line += name;
+    return line;
+}
+
+std::string_view TagOf(std::string_view name) {
+    return name.substr(0, name.find(' '));
+}
+
+} // namespace
+
 void TXMLTextSerializer::WriteString(std::string_view name, std::string_view text) {
+    std::string line = LineStart("<", GetStripTypes() ? TagOf(name) : name);
     if (text.empty()) {
-        WriteLine(XMLIndent() + "<" + NameAsWritten(name) + " />");
+        line += " />";
+        WriteLine(line);
         return;
     }
-    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">" + EscapeXMLText(text) + "</" + TagName(name) +
-              ">");
+    line += '>';
+    AppendEscapedXMLText(line, text);
+    line += "</";
+    line += TagOf(name);
+    line += '>';
+    WriteLine(line);
 }
 
 void TXMLTextSerializer::BeginElement(std::string_view name) {
-    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">");
+    std::string line = LineStart("<", GetStripTypes() ? TagOf(name) : name);
+    line += '>';
+    WriteLine(line);
     SetXMLIndentLevel(GetXMLIndentLevel() + 1);
 }
 
 void TXMLTextSerializer::EndElement(std::string_view name) {
     SetXMLIndentLevel(GetXMLIndentLevel() - 1);
-    WriteLine(XMLIndent() + "</" + TagName(name) + ">");
+    std::string line = LineStart("</", TagOf(name));
+    line += '>';
+    WriteLine(line);
 }
 
 void TXMLTextSerializer::WriteObject(std::string_view name, TSerializable* object) {
@@ -573,12 +659,33 @@ std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::Create(std::string t
     return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>(std::move(text)));
 }
 
+void TXMLStringSerializer::BeforeTextChange() {
+    KeepLineOwn();
+    if (FReadOffset >= FText.size()) {
+        FText.clear();
+        FReadOffset = 0;
+    }
+}
+
 void TXMLStringSerializer::SetText(std::string text) {
+    KeepLineOwn();
     FText = std::move(text);
     FReadOffset = 0;
 }
 
+bool TXMLStringSerializer::ReadLineInPlace(std::string_view& line) {
+    const bool wasEmpty = FReadOffset >= FText.size();
+    const size_t lineFeed = FText.find('\n', FReadOffset);
+    const size_t end = lineFeed == std::string::npos ? FText.size() : lineFeed;
+    line = std::string_view(FText).substr(FReadOffset, end - FReadOffset);
+    FReadOffset = lineFeed == std::string::npos ? FText.size() : lineFeed + 1;
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return wasEmpty;
+}
+
 bool TXMLStringSerializer::ReadLine(std::string& line) {
+    BeforeTextChange();
     const bool wasEmpty = FReadOffset >= FText.size();
     const size_t lineFeed = FText.find('\n', FReadOffset);
     if (lineFeed == std::string::npos) {
@@ -598,12 +705,14 @@ bool TXMLStringSerializer::ReadLine(std::string& line) {
 }
 
 bool TXMLStringSerializer::EmitLine(std::string_view text) {
+    BeforeTextChange();
     FText += text;
     FText += "\r\n";
     return false;
 }
 
 bool TXMLStringSerializer::Emit(std::string_view text) {
+    BeforeTextChange();
     FText += text;
     return false;
 }

@@ -55,6 +55,8 @@ private:
 
 // Element text escaping: "&", "<" and ">" become entities; quotation marks and apostrophes stay.
 std::string EscapeXMLText(std::string_view text);
+// Appends EscapeXMLText (text) to out.
+void AppendEscapedXMLText(std::string& out, std::string_view text);
 // Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
 // (numeric references included) stays as it is.
 std::string UnescapeXMLText(std::string_view text);
@@ -115,7 +117,7 @@ public:
     void ReadObjectEnd(std::string_view name);
 
     const std::string& GetToken() const { return FToken; }
-    const std::string& GetLine() const { return FLine; }
+    std::string_view GetLine() const { return FLine; }
     const std::string& GetPendingLine() const { return FPendingLine; }
     int GetLineNumber() const { return FLineNumber; }
     char GetCurrent() const { return FCurrent; }
@@ -125,9 +127,17 @@ protected:
     TXMLTextSerializer() = default;
     // Flushes the pending output before the serializer goes.
     void Destroying() override;
+    // The next input line as ReadLine gives it, but as a view: a reader that holds its input in
+    // memory hands out its own characters instead of a copy. The view has to stay valid until the
+    // next call or until KeepLineOwn. The default reads through ReadLine into the serializer's
+    // own storage.
+    virtual bool ReadLineInPlace(std::string_view& line);
+    // Copies a current line that views the reader's own text, before that text changes.
+    void KeepLineOwn();
 
 private:
-    // The next line through ReadLine; the end of input becomes the line holding kEndOfInput.
+    // The next line through ReadLineInPlace; the end of input becomes the line holding
+    // kEndOfInput.
     void ReadNextLine();
     // NextChar at the end of the current line: the line break, then the next line.
     void StartNextLine();
@@ -139,7 +149,9 @@ private:
     void SkipLineFeedTokens();
 
     std::string FPendingLine;
-    std::string FLine;
+    std::string_view FLine;    // the current input line: FLineStore or the reader's own text
+    std::string FLineStore;
+    bool FLineBorrowed = false; // FLine views the reader's text
     size_t FPosition = 1; // 1-based index in FLine of the character after FCurrent
     char FCurrent = ' ';
     std::string FToken;
@@ -174,8 +186,14 @@ public:
 protected:
     TXMLStringSerializer() = default;
     explicit TXMLStringSerializer(std::string text) : FText(std::move(text)) {}
+    // ReadLine over the text in place: the text read stays until it next changes.
+    bool ReadLineInPlace(std::string_view& line) override;
 
 private:
+    // Before the text changes: the tokenizer's line becomes its own copy, and text read to the
+    // end is dropped.
+    void BeforeTextChange();
+
     std::string FText;
     size_t FReadOffset = 0; // input is consumed by moving this offset
 };
