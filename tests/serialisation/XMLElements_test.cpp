@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace gorvik {
 namespace {
 
@@ -190,6 +192,98 @@ TEST_F(XMLElementsTest, AttributeValuesAreEscapedAndReadBack) {
     auto back = Parse(text);
     EXPECT_EQ(back->GetAttributeValue("b"), "1 < 2 & \"q\"");
     EXPECT_EQ(back->GetAttributeValue("a"), "x");
+}
+
+// A plain writer for comparison: the tree's text put together piece by piece.
+std::string ReferenceText(const TXMLElement& e, int level, bool stripTypes, bool typeAttributes) {
+    auto escape = [](const std::string& text, bool quotes) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '"' && quotes)
+                out += "&quot;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string indent(static_cast<size_t>(level) * 4, ' ');
+    std::string text = indent + "<" + e.GetName();
+    const TXMLAttributes* attributes = e.GetAttributes();
+    if (attributes && !stripTypes) {
+        const bool typed = typeAttributes || e.GetWriteTypeAttributes() || e.GetTyped();
+        std::vector<int> written;
+        size_t width = 0;
+        for (int i = 0; i < attributes->GetCount(); ++i) {
+            const TXMLAttribute& a = attributes->GetItem(i);
+            if (typed || a.Name.find("xsi:type") == std::string::npos) {
+                written.push_back(i);
+                width += a.Name.size() + a.Value.size() + 4;
+            }
+        }
+        for (int i : written) {
+            const TXMLAttribute& a = attributes->GetItem(i);
+            text += (i > 0 && width > 80) ? "\r\n" + indent + "    " : " ";
+            text += a.Name + "=\"" + escape(a.Value, true) + "\"";
+        }
+    }
+    if (e.HasChildrenList()) {
+        text += ">" + escape(e.GetText(), false) + "\r\n";
+        for (int i = 0; i < e.ChildCount(); ++i)
+            text += ReferenceText(*e.GetChild(i), level + 1, stripTypes, typeAttributes);
+        return text + indent + "</" + e.GetName() + ">\r\n";
+    }
+    if (!e.GetText().empty())
+        return text + ">" + escape(e.GetText(), false) + "</" + e.GetName() + ">\r\n";
+    return text + " />\r\n";
+}
+
+std::string RandomText(std::mt19937& random, size_t longest) {
+    static const std::string kAlphabet = "ab z&<>\"';\xC3\xA9";
+    std::uniform_int_distribution<size_t> length(0, longest), pick(0, kAlphabet.size() - 1);
+    std::string text;
+    for (size_t n = length(random); n > 0; --n)
+        text += kAlphabet[pick(random)];
+    return text;
+}
+
+void AddRandomChildren(TXMLElement& parent, std::mt19937& random, int depth) {
+    static const char* const kNames[] = {"a", "Name", "n:prefixed", "BillingPostalCode", "x_1"};
+    static const char* const kAttributeNames[] = {"xsi:type", "a", "long_attribute_name", "n:b"};
+    std::uniform_int_distribution<int> count(0, depth > 0 ? 4 : 0), attributes(0, 4), coin(0, 3);
+    for (int n = count(random); n > 0; --n) {
+        TXMLElement* child = parent.AddChild(kNames[coin(random)], RandomText(random, coin(random) == 0 ? 0 : 12));
+        child->SetTyped(coin(random) == 0);
+        const int attributeCount = attributes(random);
+        if (attributeCount > 0) {
+            child->SetAttributesText("x=y");
+            child->GetAttributes()->Clear();
+            for (int i = 0; i < attributeCount; ++i)
+                child->GetAttributes()->Add(kAttributeNames[coin(random)], RandomText(random, 30));
+        }
+        if (coin(random) == 0)
+            AddRandomChildren(*child, random, depth - 1);
+    }
+}
+
+TEST_F(XMLElementsTest, WriterMatchesAPlainWriterOnRandomTrees) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        auto root = TXMLElement::Create("root");
+        root->SetWriteTypeAttributes(round % 3 == 0);
+        AddRandomChildren(*root, random, 3);
+        for (const bool strip : {false, true}) {
+            auto out = TXMLStringSerializer::Create();
+            out->SetStripTypes(strip);
+            root->WriteTo(*out);
+            ASSERT_EQ(out->GetText(), ReferenceText(*root, 0, strip, false)) << "round " << round;
+        }
+    }
 }
 
 TEST_F(XMLElementsTest, SectionsWriteAndReadBack) {
