@@ -8,24 +8,25 @@ namespace {
 
 constexpr std::string_view kListItem = "_listitem_";
 
-bool IsEnd(const std::string& token) {
+bool IsEnd(std::string_view token) {
     return token.size() == 1 && token[0] == kEndOfInput;
 }
 
 // Token comparison without measuring the literal each time.
-bool Is(const std::string& token, std::string_view text) {
-    return std::string_view(token) == text;
+bool Is(std::string_view token, std::string_view text) {
+    return token == text;
 }
 
-// The tokens of a reader: a text serializer's own token by reference, any other reader's through
-// its token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken.
+// The tokens of a reader: a text serializer's own token in place, any other reader's through its
+// token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken; what they
+// return is valid until the next token is read.
 class TTokens {
 public:
     explicit TTokens(TSerializer& reader)
         : FReader(reader), FText(reader.ClassType()->InheritsFrom(&TXMLTextSerializer::ClassInfo)
                                      ? static_cast<TXMLTextSerializer*>(&reader)
                                      : nullptr) {}
-    const std::string& Read() {
+    std::string_view Read() {
         if (FText) {
             FText->NextToken();
             return FText->GetToken();
@@ -33,7 +34,7 @@ public:
         FReader.ReadToken(FCopy);
         return FCopy;
     }
-    const std::string& Peek() {
+    std::string_view Peek() {
         if (FText) {
             if (FText->GetToken().empty())
                 FText->NextToken();
@@ -212,7 +213,7 @@ std::shared_ptr<TXMLAttributes> SharedAttributesOf(std::string_view text) {
 }
 
 // A document type or entity declaration is never expanded: it is an error.
-void RefuseDeclaration(TSerializer& reader, const std::string& token) {
+void RefuseDeclaration(TSerializer& reader, std::string_view token) {
     if (token != "<!")
         return;
     const std::string message = "DOCTYPE and entity declarations are not supported.";
@@ -306,24 +307,24 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
     TTokens tokens(reader);
-    const std::string* token = &tokens.Peek();
-    while (!Is(*token, ">") && !Is(*token, "/>") && !IsEnd(*token)) {
-        std::string name = *token;
+    std::string_view token = tokens.Peek();
+    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
+        std::string name(token);
         if (!IsIdentStart(name))
             reader.Error("identifier expected.");
-        token = &tokens.Read();
+        token = tokens.Read();
         std::string value;
-        if (!Is(*token, "=")) {
+        if (!Is(token, "=")) {
             reader.Error("expected \"=\"");
         } else {
-            token = &tokens.Read();
+            token = tokens.Read();
             // A value may be quoted either way; the writer always uses quotation marks.
-            std::string_view quoted = *token;
+            std::string_view quoted = token;
             if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
                 quoted = quoted.substr(1, quoted.size() - 2);
             AppendUnescapedXMLText(value, quoted);
         }
-        token = &tokens.Read();
+        token = tokens.Read();
         Add(std::move(name), std::move(value));
     }
 }
@@ -536,41 +537,41 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
     TSharingScope sharing;
     TTokens tokens(reader);
-    const std::string* token = nullptr;
-    auto next = [&] { token = &tokens.Read(); };
-    auto peek = [&] { token = &tokens.Peek(); };
+    std::string_view token;
+    auto next = [&] { token = tokens.Read(); };
+    auto peek = [&] { token = tokens.Peek(); };
     auto skipProcessingInstructions = [&] {
-        while (Is(*token, "<?")) {
+        while (Is(token, "<?")) {
             do
                 next();
-            while (!Is(*token, "?>") && !IsEnd(*token));
+            while (!Is(token, "?>") && !IsEnd(token));
             next();
         }
     };
     auto expect = [&](std::string_view expected) {
-        if (!Is(*token, expected))
-            reader.Error(Expecting(expected, *token));
+        if (!Is(token, expected))
+            reader.Error(Expecting(expected, token));
         else
             next();
     };
 
     peek();
     skipProcessingInstructions();
-    RefuseDeclaration(reader, *token);
-    if (!Is(*token, "<")) {
-        reader.Error(Expecting("<", *token));
+    RefuseDeclaration(reader, token);
+    if (!Is(token, "<")) {
+        reader.Error(Expecting("<", token));
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(*token))
+    if (FName.empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
-    FName = *token;
+    FName = token;
     next();
-    if (!Is(*token, ">") && !Is(*token, "/>")) {
+    if (!Is(token, ">") && !Is(token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
         peek();
     }
-    if (Is(*token, "/>")) {
+    if (Is(token, "/>")) {
         next();
         return;
     }
@@ -584,21 +585,21 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
             DropTrailingLayout(FText);
         textEndsHere = false;
     };
-    while (!Is(*token, "</") && !IsEnd(*token)) {
-        if (Is(*token, "<![CDATA[") || Is(*token, "<!--") || Is(*token, "<"))
+    while (!Is(token, "</") && !IsEnd(token)) {
+        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
             dropLayout();
-        if (Is(*token, "<![CDATA[")) {
+        if (Is(token, "<![CDATA[")) {
             AddCDataSection({})->ReadFrom(reader);
             next();
-        } else if (Is(*token, "<!--")) {
+        } else if (Is(token, "<!--")) {
             AddComment({})->ReadFrom(reader);
             next();
-        } else if (Is(*token, "<")) {
+        } else if (Is(token, "<")) {
             AddChild({}, {})->ReadFrom(reader);
             peek();
         } else {
-            RefuseDeclaration(reader, *token);
-            AppendUnescapedXMLText(FText, *token);
+            RefuseDeclaration(reader, token);
+            AppendUnescapedXMLText(FText, token);
             textEndsHere = true;
             next();
         }

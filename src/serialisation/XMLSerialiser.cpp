@@ -219,13 +219,22 @@ bool IsLetter(char c) {
 bool IsNameChar(char c) {
     return HasClass(c, kNameChar);
 }
-bool IsLineFeedToken(const std::string& token) {
+bool IsLineFeedToken(std::string_view token) {
     return token.size() == 1 && token[0] == '\n';
 }
 
 } // namespace
 
+void TXMLTextSerializer::AddCurrentToTokenCopy() {
+    KeepTokenOwn();
+    FTokenStore += FCurrent;
+}
+
 void TXMLTextSerializer::ReadNextLine() {
+    // A line of the reader's own text stays where it is; the serializer's own line storage is
+    // about to be reused.
+    if (!FLineBorrowed)
+        KeepTokenOwn();
     static constexpr char kEndOfInputLine[] = {kEndOfInput};
     const bool endOfInput = ReadLineInPlace(FLine);
     FLineBorrowed = FLine.data() != FLineStore.data();
@@ -246,6 +255,7 @@ bool TXMLTextSerializer::ReadLineInPlace(std::string_view& line) {
 }
 
 void TXMLTextSerializer::KeepLineOwn() {
+    KeepTokenOwn();
     if (!FLineBorrowed)
         return;
     FLineStore.assign(FLine);
@@ -264,12 +274,12 @@ void TXMLTextSerializer::TakeWhile(Pred pred) {
     // Whole runs of the current line are taken at once; the result is that of TakeChar per
     // character.
     while (pred(FCurrent)) {
-        FToken += FCurrent;
+        AddCurrentToToken();
         const size_t from = FPosition - 1, end = FLine.size();
         size_t to = from;
         while (to < end && pred(FLine[to]))
             ++to;
-        FToken.append(FLine, from, to - from);
+        AddLineRangeToToken(from, to);
         if (to < end) {
             FCurrent = FLine[to];
             FPosition = to + 2;
@@ -297,6 +307,18 @@ void TXMLTextSerializer::SkipWhile(Pred pred) {
     }
 }
 
+void TXMLTextSerializer::StepOverLayoutBeforeMarkup() {
+    if (!IsWhitespace(FCurrent))
+        return;
+    size_t to = FPosition - 1;
+    while (to < FLine.size() && IsWhitespace(FLine[to]))
+        ++to;
+    if (to < FLine.size() && FLine[to] == '<') {
+        FCurrent = '<';
+        FPosition = to + 2;
+    }
+}
+
 char TXMLTextSerializer::Ahead(size_t ahead) const {
     const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
     return index < FLine.size() ? FLine[index] : '\0';
@@ -316,13 +338,14 @@ void TXMLTextSerializer::ReadUntil(std::string_view terminator) {
         collected += FCurrent;
         NextChar();
     }
-    FToken += collected;
+    KeepTokenOwn();
+    FTokenStore += collected;
     for (size_t k = 0; k < terminator.size(); ++k)
         NextChar();
 }
 
 void TXMLTextSerializer::NextToken() {
-    FToken.clear();
+    ClearToken();
     if (FInCData) {
         ReadUntil("]]>");
         FInCData = false;
@@ -336,11 +359,12 @@ void TXMLTextSerializer::NextToken() {
         return;
     }
     if (FInContent) {
+        StepOverLayoutBeforeMarkup();
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
             TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
             if (TraceTokens)
-                DebugOutputText("Markup = \"" + FToken + "\"");
+                DebugOutputText("Markup = \"" + std::string(GetToken()) + "\"");
             return;
         }
     } else {
@@ -349,11 +373,11 @@ void TXMLTextSerializer::NextToken() {
 
     switch (FCurrent) {
     case kEndOfInput:
-        if (FToken.empty())
+        if (GetToken().empty())
             TakeChar();
         break;
     case '<':
-        FToken.clear();
+        ClearToken();
         TakeChar();
         if (FCurrent == '!') {
             if (Ahead(1) == '[' && Ahead(2) == 'C' && Ahead(3) == 'D' && Ahead(4) == 'A' && Ahead(5) == 'T' &&
@@ -429,18 +453,18 @@ void TXMLTextSerializer::NextToken() {
         }
     }
     if (TraceTokens)
-        DebugOutputText("Token = \"" + FToken + "\"");
+        DebugOutputText("Token = \"" + std::string(GetToken()) + "\"");
 }
 
 void TXMLTextSerializer::ReadToken(std::string& token) {
     NextToken();
-    token = FToken;
+    token.assign(GetToken());
 }
 
 void TXMLTextSerializer::PeekToken(std::string& token) {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    token = FToken;
+    token.assign(GetToken());
 }
 
 void TXMLTextSerializer::ReadRestOfLine(std::string& text) {
@@ -462,31 +486,31 @@ void TXMLTextSerializer::Error(std::string_view message) {
 }
 
 void TXMLTextSerializer::Expect(std::string_view token) {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    while (IsLineFeedToken(FToken))
+    while (IsLineFeedToken(GetToken()))
         NextToken();
-    if (FToken != token) {
+    if (GetToken() != token) {
         Error("Expected : " + std::string(token));
-        while (FToken != token && !IsEndOfInput())
+        while (GetToken() != token && !IsEndOfInput())
             NextToken();
     }
     NextToken();
 }
 
 bool TXMLTextSerializer::Accept(std::string_view token) {
-    if (FToken != token)
+    if (GetToken() != token)
         return false;
     NextToken();
     return true;
 }
 
 void TXMLTextSerializer::SkipPIsAndComments() {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    while (FToken == "<?" || FToken == "<!--") {
-        if (FToken == "<?") {
-            while (FToken != "?>" && !IsEndOfInput())
+    while (GetToken() == "<?" || GetToken() == "<!--") {
+        if (GetToken() == "<?") {
+            while (GetToken() != "?>" && !IsEndOfInput())
                 NextToken();
         } else {
             NextToken(); // the comment's content
@@ -498,7 +522,7 @@ void TXMLTextSerializer::SkipPIsAndComments() {
 // Steps over whitespace-only character data, so that the end of input behind the last element is
 // seen as such.
 void TXMLTextSerializer::SkipLineFeedTokens() {
-    while (!FToken.empty() && FToken.find_first_not_of("\t\n\r ") == std::string::npos)
+    while (!GetToken().empty() && GetToken().find_first_not_of("\t\n\r ") == std::string::npos)
         NextToken();
 }
 
@@ -584,7 +608,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
         if (IsEndOfInput())
             break;
         Expect("<");
-        const bool sought = FToken == tag;
+        const bool sought = GetToken() == tag;
         NextToken();
         if (Accept("/>")) {
             if (sought) {
@@ -594,8 +618,8 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
         } else {
             Expect(">");
             std::string content;
-            while (FToken != "<" && FToken != "</" && !IsEndOfInput()) {
-                AppendUnescapedXMLText(content, FToken);
+            while (GetToken() != "<" && GetToken() != "</" && !IsEndOfInput()) {
+                AppendUnescapedXMLText(content, GetToken());
                 NextToken();
             }
             Expect("</");
@@ -623,10 +647,10 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
         if (IsEndOfInput())
             break;
         Expect("<");
-        const bool sought = FToken == tag;
-        while (FToken != ">" && FToken != "/>" && !IsEndOfInput())
+        const bool sought = GetToken() == tag;
+        while (GetToken() != ">" && GetToken() != "/>" && !IsEndOfInput())
             NextToken(); // attributes of object tags are skipped
-        if (!Accept(">") && FToken == "/>")
+        if (!Accept(">") && GetToken() == "/>")
             NextToken();
         if (sought)
             return;
