@@ -1,6 +1,7 @@
 #include "serialisation/XMLElements.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace gorvik {
 
@@ -43,6 +44,9 @@ public:
         FReader.PeekToken(FCopy);
         return FCopy;
     }
+
+    // The reader as a text serializer; null for any other reader.
+    TXMLTextSerializer* Text() const { return FText; }
 
 private:
     TSerializer& FReader;
@@ -154,6 +158,9 @@ struct TSharing {
     std::unique_ptr<TXMLAttributes> Scratch; // what the element being parsed has, until it is matched
     std::vector<std::shared_ptr<TXMLAttributes>> Lists;
     std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Texts;
+    // Attribute texts as they stand in the input (first name to last closing quotation mark) with
+    // the list of Lists they were read as: the same text again is that list without reading it.
+    std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Raws;
 };
 
 thread_local TSharing* tSharing = nullptr;
@@ -176,6 +183,49 @@ private:
     TSharing FSharing;
 };
 
+// Reads attributes up to ">" or "/>" into the list (the attribute reader). Returns the end of the
+// last value when the reader is a text serializer and every value was a quoted token of the line
+// the attributes started on; null otherwise.
+const char* ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes) {
+    TTokens tokens(reader);
+    std::string_view token = tokens.Peek();
+    const char* lastValueEnd = nullptr;
+    bool quotedValues = tokens.Text() != nullptr;
+    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
+        std::string name(token);
+        if (!IsIdentStart(name))
+            reader.Error("identifier expected.");
+        token = tokens.Read();
+        std::string value;
+        if (!Is(token, "=")) {
+            reader.Error("expected \"=\"");
+            quotedValues = false;
+        } else {
+            token = tokens.Read();
+            // A value may be quoted either way; the writer always uses quotation marks.
+            std::string_view quoted = token;
+            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front()) {
+                lastValueEnd = token.data() + token.size();
+                quoted = quoted.substr(1, quoted.size() - 2);
+            } else {
+                quotedValues = false;
+            }
+            AppendUnescapedXMLText(value, quoted);
+        }
+        token = tokens.Read();
+        attributes.Add(std::move(name), std::move(value));
+    }
+    return quotedValues ? lastValueEnd : nullptr;
+}
+
+// The attribute text from `line`'s start to `end`, when `end` lies within the line.
+std::optional<std::string_view> TextUpTo(std::string_view line, const char* end) {
+    const std::less_equal<const char*> notAfter;
+    if (!end || !notAfter(line.data(), end) || !notAfter(end, line.data() + line.size()))
+        return std::nullopt;
+    return line.substr(0, static_cast<size_t>(end - line.data()));
+}
+
 std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     if (!tSharing) {
         std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
@@ -186,15 +236,42 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
         tSharing->Scratch = TXMLAttributes::Create();
     TXMLAttributes& scratch = *tSharing->Scratch;
     scratch.Clear();
-    scratch.ReadFrom(reader);
-    for (const auto& list : tSharing->Lists)
-        if (*list == scratch)
+
+    TXMLTextSerializer* const text = TTokens(reader).Text();
+    const std::string_view line = text ? text->GetLineFromToken() : std::string_view();
+    const int lineNumber = text ? text->GetLineNumber() : 0;
+    bool known = false;
+    for (const auto& [raw, list] : tSharing->Raws) {
+        if (line.substr(0, raw.size()) != raw)
+            continue;
+        text->SkipFromTokenAndReadNext(raw.size());
+        if (text->GetToken() == ">" || text->GetToken() == "/>")
             return list;
+        // More attributes follow those of the known text.
+        for (int i = 0; i < list->GetCount(); ++i)
+            scratch.Add(list->GetItem(i).Name, list->GetItem(i).Value);
+        known = true;
+        break;
+    }
+    const char* const end = ReadAttributeItems(reader, scratch);
+    const bool sameLine = text && text->GetLineNumber() == lineNumber &&
+                          (text->GetToken() == ">" || text->GetToken() == "/>");
+    for (const auto& list : tSharing->Lists) {
+        if (!(*list == scratch))
+            continue;
+        if (const auto raw = TextUpTo(line, end);
+            !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(std::string(*raw), list);
+        return list;
+    }
     std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
     for (int i = 0; i < scratch.GetCount(); ++i)
         read->Add(scratch.GetItem(i).Name, scratch.GetItem(i).Value);
-    if (tSharing->Lists.size() < TSharing::kMaxLists)
+    if (tSharing->Lists.size() < TSharing::kMaxLists) {
         tSharing->Lists.push_back(read);
+        if (const auto raw = TextUpTo(line, end); !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(std::string(*raw), read);
+    }
     return read;
 }
 
@@ -306,27 +383,7 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
-    TTokens tokens(reader);
-    std::string_view token = tokens.Peek();
-    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
-        std::string name(token);
-        if (!IsIdentStart(name))
-            reader.Error("identifier expected.");
-        token = tokens.Read();
-        std::string value;
-        if (!Is(token, "=")) {
-            reader.Error("expected \"=\"");
-        } else {
-            token = tokens.Read();
-            // A value may be quoted either way; the writer always uses quotation marks.
-            std::string_view quoted = token;
-            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
-                quoted = quoted.substr(1, quoted.size() - 2);
-            AppendUnescapedXMLText(value, quoted);
-        }
-        token = tokens.Read();
-        Add(std::move(name), std::move(value));
-    }
+    ReadAttributeItems(reader, *this);
 }
 
 // ---- TXMLElement: structure -------------------------------------------------------------------

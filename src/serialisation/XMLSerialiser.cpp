@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 namespace gorvik {
 
@@ -317,6 +318,23 @@ void TXMLTextSerializer::StepOverLayoutBeforeMarkup() {
         FCurrent = '<';
         FPosition = to + 2;
     }
+}
+
+std::string_view TXMLTextSerializer::GetLineFromToken() const {
+    const std::less<const char*> before;
+    const char* const start = FTokenView.data();
+    const char* const lineEnd = FLine.data() + FLine.size();
+    if (!FTokenInLine || before(start, FLine.data()) || !before(start, lineEnd))
+        return {};
+    return std::string_view(start, static_cast<size_t>(lineEnd - start));
+}
+
+void TXMLTextSerializer::SkipFromTokenAndReadNext(size_t length) {
+    // As if the last character skipped had just been taken.
+    const size_t last = static_cast<size_t>(FTokenView.data() - FLine.data()) + length - 1;
+    FPosition = last + 2;
+    NextChar();
+    NextToken();
 }
 
 char TXMLTextSerializer::Ahead(size_t ahead) const {

@@ -114,6 +114,12 @@ public:
     void BeginElement(std::string_view name);
     void EndElement(std::string_view name);
     void FindObjectStart(std::string_view name);
+    // The rest of the current line from the start of the current token on; empty when the token
+    // is not a view of the current line.
+    std::string_view GetLineFromToken() const;
+    // Steps over `length` characters from the start of the current token, all in the current
+    // line and ending with a whole token, and reads the token after them.
+    void SkipFromTokenAndReadNext(size_t length);
     void ReadObjectEnd(std::string_view name);
 
     // The current token: a view of the current input line, or of the serializer's own copy for a

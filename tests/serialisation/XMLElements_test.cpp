@@ -316,6 +316,78 @@ TEST_F(XMLElementsTest, ParsingCases) {
     EXPECT_EQ(tree->GetText(), "") << "whitespace before a child is dropped";
 }
 
+// A reader that hands out the tokens of a text serializer one copy at a time, through the plain
+// token calls: the tree parses from it without any of the text serializer's shortcuts.
+class TPlainTokenReader : public TSerializer {
+public:
+    explicit TPlainTokenReader(std::string text) : FText(TXMLStringSerializer::Create(std::move(text))) {}
+    void ReadToken(std::string& token) override { FText->ReadToken(token); }
+    void PeekToken(std::string& token) override { FText->PeekToken(token); }
+    void Error(std::string_view message) override { FText->Error(message); }
+
+private:
+    std::unique_ptr<TXMLStringSerializer> FText;
+};
+
+// The parsed tree as text of its own, every attribute and every text included.
+std::string Dump(const TXMLElement& e) {
+    std::string out = "[" + e.GetName() + "|" + e.GetText() + "|";
+    if (const TXMLAttributes* attributes = e.GetAttributes())
+        for (int i = 0; i < attributes->GetCount(); ++i)
+            out += attributes->GetItem(i).Name + "=" + attributes->GetItem(i).Value + ";";
+    for (int i = 0; i < e.ChildCount(); ++i)
+        out += Dump(*e.GetChild(i));
+    return out + "]";
+}
+
+std::string ParsedOrError(TSerializer& reader) {
+    try {
+        auto tree = TXMLElement::Create();
+        tree->ReadFrom(reader);
+        return Dump(*tree);
+    } catch (const EPortalServiceError& e) {
+        return "error: " + e.Message;
+    }
+}
+
+// Random documents whose elements repeat a few attribute texts, alone, followed by more
+// attributes, spread over lines, quoted either way, or broken.
+std::string RandomDocument(std::mt19937& random) {
+    static const char* const kAttributes[] = {
+        " xsi:type=\"xsd:string\"", " xsi:type=\"xsd:int\"", " a='1' b=\"2\"", " a='1' b=\"2\" c=\"3\"",
+        " v=\"x>y\"", "  a='1'   b=\"2\"  ", " a=\"1\"\r\n    b=\"2\"", " a=\"&lt;&amp;\"", " a=\"1", " a=1",
+        " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" "};
+    static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
+    std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
+    std::uniform_int_distribution<int> coin(0, 3), count(0, 6);
+    std::string text = "<root>\r\n";
+    for (int n = count(random) + 2; n > 0; --n) {
+        const std::string tag = kNames[name(random)];
+        text += "    <" + tag + kAttributes[attribute(random)];
+        switch (coin(random)) {
+        case 0:
+            text += "/>\r\n";
+            break;
+        case 1:
+            text += ">\r\n        <" + tag + kAttributes[attribute(random)] + ">v</" + tag + ">\r\n    </" + tag + ">\r\n";
+            break;
+        default:
+            text += ">text &amp; more</" + tag + ">\r\n";
+        }
+    }
+    return text + "</root>\r\n";
+}
+
+TEST_F(XMLElementsTest, ParsingMatchesPlainTokenReadingOnRandomDocuments) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = RandomDocument(random);
+        auto fast = TXMLStringSerializer::Create(text);
+        TConstructed<TPlainTokenReader> plain(text);
+        ASSERT_EQ(ParsedOrError(*fast), ParsedOrError(plain)) << text;
+    }
+}
+
 TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreaksButNotTheLayoutBehindIt) {
     auto tree = Parse("<a>text\r\n  more\r\n    <b>1</b>\r\n</a>");
     EXPECT_EQ(tree->GetText(), "text\n  more");
