@@ -13,9 +13,14 @@ bool IsEnd(std::string_view token) {
     return token.size() == 1 && token[0] == kEndOfInput;
 }
 
-// Token comparison without measuring the literal each time.
+// Token comparison, inline: the texts compared with are short literals.
 bool Is(std::string_view token, std::string_view text) {
-    return token == text;
+    if (token.size() != text.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (token[i] != text[i])
+            return false;
+    return true;
 }
 
 // The tokens of a reader: a text serializer's own token in place, any other reader's through its
@@ -664,6 +669,8 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     }
     if (FChildren)
         dropLayout();
+    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(FName))
+        return;
     expect("</");
     expect(FName);
     expect(">");

@@ -337,6 +337,28 @@ void TXMLTextSerializer::SkipFromTokenAndReadNext(size_t length) {
     NextToken();
 }
 
+bool TXMLTextSerializer::SkipEndTagAndReadNext(std::string_view name) {
+    const std::string_view token = GetToken();
+    if (token.size() != 2 || token[0] != '<' || token[1] != '/' || FInContent || name.empty())
+        return false;
+    // The name has to be what the tokenizer reads as one name.
+    if (!IsLetter(name[0]) && name[0] != '_')
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    const size_t at = FPosition - 2; // Current, the first character after "</"
+    if (at >= FLine.size() || FLine[at] != FCurrent || FLine.size() - at <= name.size() ||
+        FLine.substr(at, name.size()) != name || FLine[at + name.size()] != '>')
+        return false;
+    // As if ">" had just been taken.
+    FPosition = at + name.size() + 2;
+    FInContent = true;
+    NextChar();
+    NextToken();
+    return true;
+}
+
 char TXMLTextSerializer::Ahead(size_t ahead) const {
     const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
     return index < FLine.size() ? FLine[index] : '\0';

@@ -120,6 +120,10 @@ public:
     // Steps over `length` characters from the start of the current token, all in the current
     // line and ending with a whole token, and reads the token after them.
     void SkipFromTokenAndReadNext(size_t length);
+    // When the current token is "</" and its line goes on with exactly the name and ">", steps
+    // over them and reads the token after them, as reading the three would; false otherwise,
+    // with nothing read.
+    bool SkipEndTagAndReadNext(std::string_view name);
     void ReadObjectEnd(std::string_view name);
 
     // The current token: a view of the current input line, or of the serializer's own copy for a

@@ -358,8 +358,15 @@ std::string RandomDocument(std::mt19937& random) {
         " v=\"x>y\"", "  a='1'   b=\"2\"  ", " a=\"1\"\r\n    b=\"2\"", " a=\"&lt;&amp;\"", " a=\"1", " a=1",
         " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" "};
     static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
+    static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@ >", "</ @>", "</@x>", "</@\r\n>", "</@", "</item>"};
     std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
     std::uniform_int_distribution<int> coin(0, 3), count(0, 6);
+    auto endTag = [&](const std::string& tag) {
+        std::string text = kEnds[end(random)];
+        return text.replace(text.find('@') == std::string::npos ? text.size() : text.find('@'),
+                            text.find('@') == std::string::npos ? 0 : 1, tag);
+    };
     std::string text = "<root>\r\n";
     for (int n = count(random) + 2; n > 0; --n) {
         const std::string tag = kNames[name(random)];
@@ -369,10 +376,11 @@ std::string RandomDocument(std::mt19937& random) {
             text += "/>\r\n";
             break;
         case 1:
-            text += ">\r\n        <" + tag + kAttributes[attribute(random)] + ">v</" + tag + ">\r\n    </" + tag + ">\r\n";
+            text += ">\r\n        <" + tag + kAttributes[attribute(random)] + ">v" + endTag(tag) + "\r\n    " +
+                    endTag(tag) + "\r\n";
             break;
         default:
-            text += ">text &amp; more</" + tag + ">\r\n";
+            text += ">text &amp; more" + endTag(tag) + "\r\n";
         }
     }
     return text + "</root>\r\n";
@@ -385,6 +393,31 @@ TEST_F(XMLElementsTest, ParsingMatchesPlainTokenReadingOnRandomDocuments) {
         auto fast = TXMLStringSerializer::Create(text);
         TConstructed<TPlainTokenReader> plain(text);
         ASSERT_EQ(ParsedOrError(*fast), ParsedOrError(plain)) << text;
+    }
+}
+
+TEST_F(XMLElementsTest, AGivenRootNameIsCheckedAtTheEndTagAsAnyName) {
+    // A root created with its name takes the start tag's name as it comes, even one the tokenizer
+    // does not read as a name; its end tag still has to match token by token.
+    for (const std::string text : {"<-- >text</-->", "<1>text</1>", "<a-b>text</a-b>", "<a>text</a>"}) {
+        auto fast = TXMLElement::Create("given");
+        auto in = TXMLStringSerializer::Create(text);
+        auto plainRoot = TXMLElement::Create("given");
+        TConstructed<TPlainTokenReader> plain(text);
+        std::string fastResult, plainResult;
+        try {
+            fast->ReadFrom(*in);
+            fastResult = Dump(*fast);
+        } catch (const EPortalServiceError& e) {
+            fastResult = e.Message;
+        }
+        try {
+            plainRoot->ReadFrom(plain);
+            plainResult = Dump(*plainRoot);
+        } catch (const EPortalServiceError& e) {
+            plainResult = e.Message;
+        }
+        EXPECT_EQ(fastResult, plainResult) << text;
     }
 }
 
