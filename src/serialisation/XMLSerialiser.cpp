@@ -662,12 +662,14 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
                 AppendUnescapedXMLText(content, GetToken());
                 NextToken();
             }
-            Expect("</");
-            if (sought)
-                Expect(tag);
-            else
-                NextToken();
-            Expect(">");
+            if (!sought || !SkipEndTagAndReadNext(tag)) {
+                Expect("</");
+                if (sought)
+                    Expect(tag);
+                else
+                    NextToken();
+                Expect(">");
+            }
             if (sought) {
                 text = std::move(content);
                 found = true;
@@ -700,8 +702,11 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
 
 void TXMLTextSerializer::ReadObjectEnd(std::string_view name) {
     SkipPIsAndComments();
+    const std::string_view tag = name.substr(0, name.find(' '));
+    if (SkipEndTagAndReadNext(tag))
+        return;
     Expect("</");
-    Expect(TagName(name));
+    Expect(tag);
     Expect(">");
 }
 

@@ -554,6 +554,11 @@ TEST(XMLStreamingTest, ReadStringCases) {
         {"<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<Name>v</Name>", "Name", "v"},
         {"<Name>a &amp; b &#65;</Name>", "Name", "a & b &#65;"},
         {"<Name>v</Name>", "Name xsi:type=\"xsd:string\"", "v"},
+        // End tags in any layout.
+        {"<Name>abc</Name >", "Name", "abc"},
+        {"<Name>abc</ Name>", "Name", "abc"},
+        {"<Name>abc</Name\r\n>", "Name", "abc"},
+        {"<Name>abc</\r\nName>", "Name", "abc"},
     };
     for (const auto& c : cases) {
         auto s = TXMLStringSerializer::Create(c.Input);
@@ -591,6 +596,16 @@ TEST(XMLStreamingTest, ErrorTexts) {
              s.ReadString("Name", t);
          },
          "XML Parse error ( Expected : Name ) in line : 1:\r\n<<<Name>x</Other>>>"},
+        {"<Name>x</Namex>",
+         [](TXMLStringSerializer& s) {
+             std::string t;
+             s.ReadString("Name", t);
+         },
+         "XML Parse error ( Expected : Name ) in line : 1:\r\n<<<Name>x</Namex>>>"},
+        {"<Point><Name>p</Name><X>1</X><Y>2</Y><Visible>true</Visible></Pointer>",
+         [](TXMLStringSerializer& s) { s.ReadObject("Point", Make<TTestPoint>().get()); },
+         "XML Parse error ( Expected : Point ) in line : 1:\r\n"
+         "<<<Point><Name>p</Name><X>1</X><Y>2</Y><Visible>true</Visible></Pointer>>>"},
         {"</Name>",
          [](TXMLStringSerializer& s) {
              std::string t;
