@@ -426,7 +426,17 @@ public:
         : FCut(name.substr(0, name.find(' '))), FWholeName(FCut.find(':') != std::string_view::npos) {}
     bool Empty() const { return FCut.empty(); }
     bool operator()(std::string_view childName) const {
-        return FWholeName ? childName == FCut : LocalNameOf(childName) == FCut;
+        if (FWholeName)
+            return childName == FCut;
+        // The local name is the whole name or the part after its first ":"; lengths decide most
+        // children without looking for a ":".
+        if (childName.size() == FCut.size())
+            return childName == FCut;
+        if (childName.size() < FCut.size())
+            return false;
+        const size_t colon = childName.size() - FCut.size() - 1;
+        return childName[colon] == ':' && childName.substr(colon + 1) == FCut &&
+               childName.find(':') == colon;
     }
 
 private:

@@ -107,6 +107,37 @@ TEST_F(XMLElementsTest, ChildLookup) {
     EXPECT_EQ(root->GetChildText("missing"), "");
 }
 
+TEST_F(XMLElementsTest, ChildLookupMatchesAPlainSearchOnRandomNames) {
+    std::mt19937 random(5);
+    static const char* const kPieces[] = {"a", "b", ":", "ab", "x:a", ""};
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1), pieces(1, 3), children(0, 12);
+    auto randomName = [&] {
+        std::string name;
+        for (size_t n = pieces(random); n > 0; --n)
+            name += kPieces[piece(random)];
+        return name;
+    };
+    for (int round = 0; round < 400; ++round) {
+        auto root = TXMLElement::Create("r");
+        for (size_t n = children(random); n > 0; --n)
+            root->AddChild(randomName(), std::to_string(n));
+        for (int lookup = 0; lookup < 10; ++lookup) {
+            const std::string name = randomName() + (lookup % 4 == 0 ? " xsi:type=\"t\"" : "");
+            const std::string cut = name.substr(0, name.find(' '));
+            std::vector<const TXMLElement*> expected;
+            for (int i = 0; i < root->ChildCount() && !cut.empty(); ++i) {
+                const TXMLElement* child = root->GetChild(i);
+                const bool whole = cut.find(':') != std::string::npos;
+                if ((whole ? child->GetName() : child->LocalName()) == cut)
+                    expected.push_back(child);
+            }
+            const std::vector<TXMLElement*> found = root->ChildrenNamed(name);
+            ASSERT_EQ(std::vector<const TXMLElement*>(found.begin(), found.end()), expected) << name;
+            ASSERT_EQ(root->FindChild(name), expected.empty() ? nullptr : expected.front()) << name;
+        }
+    }
+}
+
 TEST_F(XMLElementsTest, SetChildTextSetsOrAppendsAndChildrenInheritTheTypeFlag) {
     auto root = TXMLElement::Create("r");
     root->SetWriteTypeAttributes(true);
