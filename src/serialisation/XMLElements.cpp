@@ -96,6 +96,12 @@ void AppendEscapedAttributeValue(std::string& out, std::string_view value) {
     out.append(value, from);
 }
 
+// The lines the tree writer assembles before handing them on; kept from element to element, so
+// that writing a tree allocates no line of its own. One for element lines, one for attributes
+// (which are written in the middle of an element line).
+thread_local std::string tElementLine;
+thread_local std::string tAttributesLine;
+
 // The indentation of the current level: XMLIndent without a string of its own.
 void AppendIndent(std::string& out) {
     out.append(static_cast<size_t>(std::max(GetXMLIndentLevel(), 0)) * 4, ' ');
@@ -366,7 +372,8 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
             width += a.Name.size() + a.Value.size() + 4;
     const bool wrap = width > 80;
     // The attributes of one output line go out in one piece.
-    std::string piece;
+    std::string& piece = tAttributesLine;
+    piece.clear();
     for (size_t i = 0; i < FItems.size(); ++i) {
         const TXMLAttribute& a = FItems[i];
         if (!written(a))
@@ -559,7 +566,10 @@ std::string TXMLElement::LocalName() const {
 // ---- TXMLElement: XML text --------------------------------------------------------------------
 
 void TXMLElement::WriteTo(TSerializer& serializer) {
-    std::string line;
+    // The children use the same line: it is handed on before they are written and filled again
+    // after them.
+    std::string& line = tElementLine;
+    line.clear();
     AppendIndent(line);
     line += '<';
     line += serializer.GetStripTypes() ? std::string_view(FName).substr(0, FName.find(' ')) : std::string_view(FName);

@@ -162,7 +162,9 @@ void TXMLTextSerializer::WriteLine(std::string_view text) {
         EmitLine(text);
         return;
     }
-    std::string line = std::exchange(FPendingLine, std::string());
+    // The pending line is taken away before it is emitted, as if it were moved out, but its
+    // storage is kept for the next line.
+    std::string& line = TakePendingLine();
     line += text;
     EmitLine(line);
 }
@@ -170,7 +172,13 @@ void TXMLTextSerializer::WriteLine(std::string_view text) {
 void TXMLTextSerializer::Flush() {
     if (FPendingLine.empty())
         return;
-    Emit(std::exchange(FPendingLine, std::string()));
+    Emit(TakePendingLine());
+}
+
+std::string& TXMLTextSerializer::TakePendingLine() {
+    FEmittedLine.swap(FPendingLine);
+    FPendingLine.clear();
+    return FEmittedLine;
 }
 
 void TXMLTextSerializer::Destroying() {

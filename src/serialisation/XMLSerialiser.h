@@ -165,6 +165,8 @@ private:
     template <class Pred> void TakeWhile(Pred pred);
     template <class Pred> void SkipWhile(Pred pred);
     void SkipLineFeedTokens();
+    // The pending line, moved into FEmittedLine; the pending line is empty afterwards.
+    std::string& TakePendingLine();
     // Blanks and line breaks in content that only lead up to markup on the same line make no
     // token: they are stepped over without being collected.
     void StepOverLayoutBeforeMarkup();
@@ -210,6 +212,7 @@ private:
     }
 
     std::string FPendingLine;
+    std::string FEmittedLine; // the pending line while it is emitted; its storage is reused
     std::string_view FLine;    // the current input line: FLineStore or the reader's own text
     std::string FLineStore;
     bool FLineBorrowed = false; // FLine views the reader's text
