@@ -178,20 +178,19 @@ thread_local TSharing* tSharing = nullptr;
 
 class TSharingScope {
 public:
-    TSharingScope() : FOuter(tSharing == nullptr) {
-        if (FOuter)
-            tSharing = &FSharing;
+    TSharingScope() {
+        if (!tSharing)
+            tSharing = &FSharing.emplace();
     }
     ~TSharingScope() {
-        if (FOuter)
+        if (FSharing)
             tSharing = nullptr;
     }
     TSharingScope(const TSharingScope&) = delete;
     TSharingScope& operator=(const TSharingScope&) = delete;
 
 private:
-    bool FOuter;
-    TSharing FSharing;
+    std::optional<TSharing> FSharing; // only in the outermost scope
 };
 
 // Reads attributes up to ">" or "/>" into the list (the attribute reader). Returns the end of the
