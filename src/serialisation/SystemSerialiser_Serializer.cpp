@@ -274,14 +274,28 @@ bool LocaleTextToDateTime(std::string_view text, rtl::TDateTime& value) {
 
 } // namespace
 
+namespace {
+
+// SplitAtChar over a view: no copies of the pieces.
+std::string_view SplitViewAtChar(std::string_view& text, char c) {
+    const size_t at = text.find(c);
+    if (at == std::string_view::npos)
+        return std::exchange(text, std::string_view());
+    const std::string_view head = text.substr(0, at);
+    text.remove_prefix(at + 1);
+    return head;
+}
+
+} // namespace
+
 bool XMLTextToDate(std::string_view text, rtl::TDateTime& value) {
     if (text.empty()) {
         value = 0;
         return true;
     }
-    std::string rest(text);
+    std::string_view rest = text;
     int year = 0, month = 0, day = 0;
-    if (!PartToInt(SplitAtChar(rest, '-'), year) || !PartToInt(SplitAtChar(rest, '-'), month) ||
+    if (!PartToInt(SplitViewAtChar(rest, '-'), year) || !PartToInt(SplitViewAtChar(rest, '-'), month) ||
         !PartToInt(rest, day))
         return false;
     return rtl::TryEncodeDate(year, month, day, value);
@@ -292,10 +306,10 @@ bool XMLTextToTime(std::string_view text, rtl::TDateTime& value) {
         value = 0;
         return true;
     }
-    std::string rest(text);
+    std::string_view rest = text;
     int hour = 0, minute = 0, second = 0;
-    if (!PartToInt(SplitAtChar(rest, ':'), hour) || !PartToInt(SplitAtChar(rest, ':'), minute) ||
-        !PartToInt(SplitAtChar(rest, '.'), second))
+    if (!PartToInt(SplitViewAtChar(rest, ':'), hour) || !PartToInt(SplitViewAtChar(rest, ':'), minute) ||
+        !PartToInt(SplitViewAtChar(rest, '.'), second))
         return false;
     // The leading digits are the fraction, scaled to three digits: more digits are dropped, fewer
     // are filled up with zeros; whatever follows them ("Z", an offset) is ignored.
@@ -310,9 +324,9 @@ bool XMLTextToTime(std::string_view text, rtl::TDateTime& value) {
 }
 
 bool XMLTextToDateTime(std::string_view text, rtl::TDateTime& value) {
-    std::string timePart(text);
-    const std::string datePart = SplitAtChar(timePart, 'T');
-    if (datePart.find('-') == std::string::npos)
+    std::string_view timePart = text;
+    const std::string_view datePart = SplitViewAtChar(timePart, 'T');
+    if (datePart.find('-') == std::string_view::npos)
         return XMLTextToTime(text, value);
     if (timePart.empty())
         return XMLTextToDate(datePart, value);

@@ -1,29 +1,38 @@
 #include "serialisation/XMLElements.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace gorvik {
 
 namespace {
 
 constexpr std::string_view kListItem = "_listitem_";
 
-bool IsEnd(const std::string& token) {
+bool IsEnd(std::string_view token) {
     return token.size() == 1 && token[0] == kEndOfInput;
 }
 
-// Token comparison without measuring the literal each time.
-bool Is(const std::string& token, std::string_view text) {
-    return std::string_view(token) == text;
+// Token comparison, inline: the texts compared with are short literals.
+bool Is(std::string_view token, std::string_view text) {
+    if (token.size() != text.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (token[i] != text[i])
+            return false;
+    return true;
 }
 
-// The tokens of a reader: a text serializer's own token by reference, any other reader's through
-// its token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken.
+// The tokens of a reader: a text serializer's own token in place, any other reader's through its
+// token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken; what they
+// return is valid until the next token is read.
 class TTokens {
 public:
     explicit TTokens(TSerializer& reader)
         : FReader(reader), FText(reader.ClassType()->InheritsFrom(&TXMLTextSerializer::ClassInfo)
                                      ? static_cast<TXMLTextSerializer*>(&reader)
                                      : nullptr) {}
-    const std::string& Read() {
+    std::string_view Read() {
         if (FText) {
             FText->NextToken();
             return FText->GetToken();
@@ -31,7 +40,7 @@ public:
         FReader.ReadToken(FCopy);
         return FCopy;
     }
-    const std::string& Peek() {
+    std::string_view Peek() {
         if (FText) {
             if (FText->GetToken().empty())
                 FText->NextToken();
@@ -40,6 +49,9 @@ public:
         FReader.PeekToken(FCopy);
         return FCopy;
     }
+
+    // The reader as a text serializer; null for any other reader.
+    TXMLTextSerializer* Text() const { return FText; }
 
 private:
     TSerializer& FReader;
@@ -56,16 +68,43 @@ std::string Expecting(std::string_view expected, std::string_view found) {
 }
 
 // Attribute values are written escaped so that a value holding "<", "&" or a quotation mark keeps
-// the document well-formed; values read back are unescaped.
-std::string EscapeAttributeValue(std::string_view value) {
-    std::string out;
-    for (char c : EscapeXMLText(value)) {
-        if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
+// the document well-formed (element text escaping, and "&quot;"); values read back are unescaped.
+void AppendEscapedAttributeValue(std::string& out, std::string_view value) {
+    size_t from = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        std::string_view entity;
+        switch (value[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        out.append(value, from, i - from);
+        out += entity;
+        from = i + 1;
     }
-    return out;
+    out.append(value, from);
+}
+
+// The lines the tree writer assembles before handing them on; kept from element to element, so
+// that writing a tree allocates no line of its own. One for element lines, one for attributes
+// (which are written in the middle of an element line).
+thread_local std::string tElementLine;
+thread_local std::string tAttributesLine;
+
+// The indentation of the current level: XMLIndent without a string of its own.
+void AppendIndent(std::string& out) {
+    out.append(static_cast<size_t>(std::max(GetXMLIndentLevel(), 0)) * 4, ' ');
 }
 
 std::string_view LocalNameOf(std::string_view name) {
@@ -130,27 +169,72 @@ struct TSharing {
     std::unique_ptr<TXMLAttributes> Scratch; // what the element being parsed has, until it is matched
     std::vector<std::shared_ptr<TXMLAttributes>> Lists;
     std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Texts;
+    // Attribute texts as they stand in the input (first name to last closing quotation mark) with
+    // the list of Lists they were read as: the same text again is that list without reading it.
+    std::vector<std::pair<std::string, std::shared_ptr<TXMLAttributes>>> Raws;
 };
 
 thread_local TSharing* tSharing = nullptr;
 
 class TSharingScope {
 public:
-    TSharingScope() : FOuter(tSharing == nullptr) {
-        if (FOuter)
-            tSharing = &FSharing;
+    TSharingScope() {
+        if (!tSharing)
+            tSharing = &FSharing.emplace();
     }
     ~TSharingScope() {
-        if (FOuter)
+        if (FSharing)
             tSharing = nullptr;
     }
     TSharingScope(const TSharingScope&) = delete;
     TSharingScope& operator=(const TSharingScope&) = delete;
 
 private:
-    bool FOuter;
-    TSharing FSharing;
+    std::optional<TSharing> FSharing; // only in the outermost scope
 };
+
+// Reads attributes up to ">" or "/>" into the list (the attribute reader). Returns the end of the
+// last value when the reader is a text serializer and every value was a quoted token of the line
+// the attributes started on; null otherwise.
+const char* ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes) {
+    TTokens tokens(reader);
+    std::string_view token = tokens.Peek();
+    const char* lastValueEnd = nullptr;
+    bool quotedValues = tokens.Text() != nullptr;
+    while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
+        std::string name(token);
+        if (!IsIdentStart(name))
+            reader.Error("identifier expected.");
+        token = tokens.Read();
+        std::string value;
+        if (!Is(token, "=")) {
+            reader.Error("expected \"=\"");
+            quotedValues = false;
+        } else {
+            token = tokens.Read();
+            // A value may be quoted either way; the writer always uses quotation marks.
+            std::string_view quoted = token;
+            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front()) {
+                lastValueEnd = token.data() + token.size();
+                quoted = quoted.substr(1, quoted.size() - 2);
+            } else {
+                quotedValues = false;
+            }
+            AppendUnescapedXMLText(value, quoted);
+        }
+        token = tokens.Read();
+        attributes.Add(std::move(name), std::move(value));
+    }
+    return quotedValues ? lastValueEnd : nullptr;
+}
+
+// The attribute text from `line`'s start to `end`, when `end` lies within the line.
+std::optional<std::string_view> TextUpTo(std::string_view line, const char* end) {
+    const std::less_equal<const char*> notAfter;
+    if (!end || !notAfter(line.data(), end) || !notAfter(end, line.data() + line.size()))
+        return std::nullopt;
+    return line.substr(0, static_cast<size_t>(end - line.data()));
+}
 
 std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     if (!tSharing) {
@@ -162,15 +246,42 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
         tSharing->Scratch = TXMLAttributes::Create();
     TXMLAttributes& scratch = *tSharing->Scratch;
     scratch.Clear();
-    scratch.ReadFrom(reader);
-    for (const auto& list : tSharing->Lists)
-        if (*list == scratch)
+
+    TXMLTextSerializer* const text = TTokens(reader).Text();
+    const std::string_view line = text ? text->GetLineFromToken() : std::string_view();
+    const int lineNumber = text ? text->GetLineNumber() : 0;
+    bool known = false;
+    for (const auto& [raw, list] : tSharing->Raws) {
+        if (line.substr(0, raw.size()) != raw)
+            continue;
+        text->SkipFromTokenAndReadNext(raw.size());
+        if (text->GetToken() == ">" || text->GetToken() == "/>")
             return list;
+        // More attributes follow those of the known text.
+        for (int i = 0; i < list->GetCount(); ++i)
+            scratch.Add(list->GetItem(i).Name, list->GetItem(i).Value);
+        known = true;
+        break;
+    }
+    const char* const end = ReadAttributeItems(reader, scratch);
+    const bool sameLine = text && text->GetLineNumber() == lineNumber &&
+                          (text->GetToken() == ">" || text->GetToken() == "/>");
+    for (const auto& list : tSharing->Lists) {
+        if (!(*list == scratch))
+            continue;
+        if (const auto raw = TextUpTo(line, end);
+            !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(std::string(*raw), list);
+        return list;
+    }
     std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
     for (int i = 0; i < scratch.GetCount(); ++i)
         read->Add(scratch.GetItem(i).Name, scratch.GetItem(i).Value);
-    if (tSharing->Lists.size() < TSharing::kMaxLists)
+    if (tSharing->Lists.size() < TSharing::kMaxLists) {
         tSharing->Lists.push_back(read);
+        if (const auto raw = TextUpTo(line, end); !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(std::string(*raw), read);
+    }
     return read;
 }
 
@@ -189,7 +300,7 @@ std::shared_ptr<TXMLAttributes> SharedAttributesOf(std::string_view text) {
 }
 
 // A document type or entity declaration is never expanded: it is an error.
-void RefuseDeclaration(TSerializer& reader, const std::string& token) {
+void RefuseDeclaration(TSerializer& reader, std::string_view token) {
     if (token != "<!")
         return;
     const std::string message = "DOCTYPE and entity declarations are not supported.";
@@ -259,42 +370,31 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
         if (written(a))
             width += a.Name.size() + a.Value.size() + 4;
     const bool wrap = width > 80;
+    // The attributes of one output line go out in one piece.
+    std::string& piece = tAttributesLine;
+    piece.clear();
     for (size_t i = 0; i < FItems.size(); ++i) {
         const TXMLAttribute& a = FItems[i];
         if (!written(a))
             continue;
-        const std::string attribute = a.Name + "=\"" + EscapeAttributeValue(a.Value) + "\"";
         if (i > 0 && wrap) {
+            serializer.Write(piece);
+            piece.clear();
             serializer.WriteLine("");
-            serializer.Write(XMLIndent() + attribute);
+            AppendIndent(piece);
         } else {
-            serializer.Write(" " + attribute);
+            piece += ' ';
         }
+        piece += a.Name;
+        piece += "=\"";
+        AppendEscapedAttributeValue(piece, a.Value);
+        piece += '"';
     }
+    serializer.Write(piece);
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
-    TTokens tokens(reader);
-    const std::string* token = &tokens.Peek();
-    while (!Is(*token, ">") && !Is(*token, "/>") && !IsEnd(*token)) {
-        std::string name = *token;
-        if (!IsIdentStart(name))
-            reader.Error("identifier expected.");
-        token = &tokens.Read();
-        std::string value;
-        if (!Is(*token, "=")) {
-            reader.Error("expected \"=\"");
-        } else {
-            token = &tokens.Read();
-            // A value may be quoted either way; the writer always uses quotation marks.
-            std::string_view quoted = *token;
-            if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front())
-                quoted = quoted.substr(1, quoted.size() - 2);
-            AppendUnescapedXMLText(value, quoted);
-        }
-        token = &tokens.Read();
-        Add(std::move(name), std::move(value));
-    }
+    ReadAttributeItems(reader, *this);
 }
 
 // ---- TXMLElement: structure -------------------------------------------------------------------
@@ -332,7 +432,17 @@ public:
         : FCut(name.substr(0, name.find(' '))), FWholeName(FCut.find(':') != std::string_view::npos) {}
     bool Empty() const { return FCut.empty(); }
     bool operator()(std::string_view childName) const {
-        return FWholeName ? childName == FCut : LocalNameOf(childName) == FCut;
+        if (FWholeName)
+            return childName == FCut;
+        // The local name is the whole name or the part after its first ":"; lengths decide most
+        // children without looking for a ":".
+        if (childName.size() == FCut.size())
+            return childName == FCut;
+        if (childName.size() < FCut.size())
+            return false;
+        const size_t colon = childName.size() - FCut.size() - 1;
+        return childName[colon] == ':' && childName.substr(colon + 1) == FCut &&
+               childName.find(':') == colon;
     }
 
 private:
@@ -455,7 +565,14 @@ std::string TXMLElement::LocalName() const {
 // ---- TXMLElement: XML text --------------------------------------------------------------------
 
 void TXMLElement::WriteTo(TSerializer& serializer) {
-    serializer.Write(XMLIndent() + "<" + serializer.NameAsWritten(FName));
+    // The children use the same line: it is handed on before they are written and filled again
+    // after them.
+    std::string& line = tElementLine;
+    line.clear();
+    AppendIndent(line);
+    line += '<';
+    line += serializer.GetStripTypes() ? std::string_view(FName).substr(0, FName.find(' ')) : std::string_view(FName);
+    serializer.Write(line);
     if (FAttributes && !serializer.GetStripTypes()) {
         TXMLIndentRaise raise;
         const bool previous = serializer.GetWriteTypeAttributes();
@@ -468,16 +585,30 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         }
         serializer.SetWriteTypeAttributes(previous);
     }
+    const std::string_view tag = std::string_view(FName).substr(0, FName.find(' '));
+    line.clear();
     if (FChildren) {
-        serializer.WriteLine(">" + EscapeXMLText(FText));
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        serializer.WriteLine(line);
         {
             TXMLIndentRaise raise;
             for (const auto& child : *FChildren)
                 child->WriteTo(serializer);
         }
-        serializer.WriteLine(XMLIndent() + "</" + TagName(FName) + ">");
+        line.clear();
+        AppendIndent(line);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
     } else if (!FText.empty()) {
-        serializer.WriteLine(">" + EscapeXMLText(FText) + "</" + TagName(FName) + ">");
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
     } else {
         serializer.WriteLine(" />");
     }
@@ -487,41 +618,41 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     TNestingGuard nesting(reader);
     TSharingScope sharing;
     TTokens tokens(reader);
-    const std::string* token = nullptr;
-    auto next = [&] { token = &tokens.Read(); };
-    auto peek = [&] { token = &tokens.Peek(); };
+    std::string_view token;
+    auto next = [&] { token = tokens.Read(); };
+    auto peek = [&] { token = tokens.Peek(); };
     auto skipProcessingInstructions = [&] {
-        while (Is(*token, "<?")) {
+        while (Is(token, "<?")) {
             do
                 next();
-            while (!Is(*token, "?>") && !IsEnd(*token));
+            while (!Is(token, "?>") && !IsEnd(token));
             next();
         }
     };
     auto expect = [&](std::string_view expected) {
-        if (!Is(*token, expected))
-            reader.Error(Expecting(expected, *token));
+        if (!Is(token, expected))
+            reader.Error(Expecting(expected, token));
         else
             next();
     };
 
     peek();
     skipProcessingInstructions();
-    RefuseDeclaration(reader, *token);
-    if (!Is(*token, "<")) {
-        reader.Error(Expecting("<", *token));
+    RefuseDeclaration(reader, token);
+    if (!Is(token, "<")) {
+        reader.Error(Expecting("<", token));
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(*token))
+    if (FName.empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
-    FName = *token;
+    FName = token;
     next();
-    if (!Is(*token, ">") && !Is(*token, "/>")) {
+    if (!Is(token, ">") && !Is(token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
         peek();
     }
-    if (Is(*token, "/>")) {
+    if (Is(token, "/>")) {
         next();
         return;
     }
@@ -535,21 +666,21 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
             DropTrailingLayout(FText);
         textEndsHere = false;
     };
-    while (!Is(*token, "</") && !IsEnd(*token)) {
-        if (Is(*token, "<![CDATA[") || Is(*token, "<!--") || Is(*token, "<"))
+    while (!Is(token, "</") && !IsEnd(token)) {
+        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
             dropLayout();
-        if (Is(*token, "<![CDATA[")) {
+        if (Is(token, "<![CDATA[")) {
             AddCDataSection({})->ReadFrom(reader);
             next();
-        } else if (Is(*token, "<!--")) {
+        } else if (Is(token, "<!--")) {
             AddComment({})->ReadFrom(reader);
             next();
-        } else if (Is(*token, "<")) {
+        } else if (Is(token, "<")) {
             AddChild({}, {})->ReadFrom(reader);
             peek();
         } else {
-            RefuseDeclaration(reader, *token);
-            AppendUnescapedXMLText(FText, *token);
+            RefuseDeclaration(reader, token);
+            AppendUnescapedXMLText(FText, token);
             textEndsHere = true;
             next();
         }
@@ -557,6 +688,8 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     }
     if (FChildren)
         dropLayout();
+    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(FName))
+        return;
     expect("</");
     expect(FName);
     expect(">");

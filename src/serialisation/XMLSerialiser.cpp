@@ -1,6 +1,10 @@
 #include "serialisation/XMLSerialiser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
+#include <functional>
 
 namespace gorvik {
 
@@ -38,23 +42,33 @@ TXMLIndentRestore::~TXMLIndentRestore() {
 
 std::string EscapeXMLText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    AppendEscapedXMLText(out, text);
+    return out;
+}
+
+void AppendEscapedXMLText(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
         case '&':
-            out += "&amp;";
+            entity = "&amp;";
             break;
         case '<':
-            out += "&lt;";
+            entity = "&lt;";
             break;
         case '>':
-            out += "&gt;";
+            entity = "&gt;";
             break;
         default:
-            out += c;
+            continue;
         }
+        out.append(text, from, i - from);
+        out += entity;
+        from = i + 1;
     }
-    return out;
+    out.append(text, from);
 }
 
 std::string UnescapeXMLText(std::string_view text) {
@@ -148,7 +162,9 @@ void TXMLTextSerializer::WriteLine(std::string_view text) {
         EmitLine(text);
         return;
     }
-    std::string line = std::exchange(FPendingLine, std::string());
+    // The pending line is taken away before it is emitted, as if it were moved out, but its
+    // storage is kept for the next line.
+    std::string& line = TakePendingLine();
     line += text;
     EmitLine(line);
 }
@@ -156,7 +172,13 @@ void TXMLTextSerializer::WriteLine(std::string_view text) {
 void TXMLTextSerializer::Flush() {
     if (FPendingLine.empty())
         return;
-    Emit(std::exchange(FPendingLine, std::string()));
+    Emit(TakePendingLine());
+}
+
+std::string& TXMLTextSerializer::TakePendingLine() {
+    FEmittedLine.swap(FPendingLine);
+    FPendingLine.clear();
+    return FEmittedLine;
 }
 
 void TXMLTextSerializer::Destroying() {
@@ -168,29 +190,86 @@ void TXMLTextSerializer::Destroying() {
 
 namespace {
 
+// The character classes of the tokenizer, one table look-up per character.
+enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool white = c == '\t' || c == '\n' || c == '\r' || c == ' ';
+        uint8_t k = 0;
+        if (white)
+            k |= kWhite | kEntityEnd;
+        if (letter)
+            k |= kLetter;
+        if (letter || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':')
+            k |= kNameChar;
+        if (c == '<' || c == kEndOfInput)
+            k |= kTextEnd;
+        if (c == ';' || c == kEndOfInput)
+            k |= kEntityEnd;
+        classes[static_cast<size_t>(c)] = k;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
+
+bool HasClass(char c, uint8_t classes) {
+    return (kCharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
 bool IsWhitespace(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+    return HasClass(c, kWhite);
 }
 bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return HasClass(c, kLetter);
 }
 bool IsNameChar(char c) {
-    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == ':';
+    return HasClass(c, kNameChar);
 }
-bool IsLineFeedToken(const std::string& token) {
+bool IsLineFeedToken(std::string_view token) {
     return token.size() == 1 && token[0] == '\n';
 }
 
 } // namespace
 
+void TXMLTextSerializer::AddCurrentToTokenCopy() {
+    KeepTokenOwn();
+    FTokenStore += FCurrent;
+}
+
 void TXMLTextSerializer::ReadNextLine() {
-    FLine.clear();
-    const bool endOfInput = ReadLine(FLine);
-    if (endOfInput && FLine.empty())
-        FLine.assign(1, kEndOfInput);
+    // A line of the reader's own text stays where it is; the serializer's own line storage is
+    // about to be reused.
+    if (!FLineBorrowed)
+        KeepTokenOwn();
+    static constexpr char kEndOfInputLine[] = {kEndOfInput};
+    const bool endOfInput = ReadLineInPlace(FLine);
+    FLineBorrowed = FLine.data() != FLineStore.data();
+    if (endOfInput && FLine.empty()) {
+        FLine = std::string_view(kEndOfInputLine, 1);
+        FLineBorrowed = false;
+    }
     ++FLineNumber;
     if (TraceLines)
-        DebugOutputText(">>" + FLine);
+        DebugOutputText(">>" + std::string(FLine));
+}
+
+bool TXMLTextSerializer::ReadLineInPlace(std::string_view& line) {
+    FLineStore.clear();
+    const bool endOfInput = ReadLine(FLineStore);
+    line = FLineStore;
+    return endOfInput;
+}
+
+void TXMLTextSerializer::KeepLineOwn() {
+    KeepTokenOwn();
+    if (!FLineBorrowed)
+        return;
+    FLineStore.assign(FLine);
+    FLine = FLineStore;
+    FLineBorrowed = false;
 }
 
 void TXMLTextSerializer::StartNextLine() {
@@ -204,12 +283,12 @@ void TXMLTextSerializer::TakeWhile(Pred pred) {
     // Whole runs of the current line are taken at once; the result is that of TakeChar per
     // character.
     while (pred(FCurrent)) {
-        FToken += FCurrent;
+        AddCurrentToToken();
         const size_t from = FPosition - 1, end = FLine.size();
         size_t to = from;
         while (to < end && pred(FLine[to]))
             ++to;
-        FToken.append(FLine, from, to - from);
+        AddLineRangeToToken(from, to);
         if (to < end) {
             FCurrent = FLine[to];
             FPosition = to + 2;
@@ -237,6 +316,57 @@ void TXMLTextSerializer::SkipWhile(Pred pred) {
     }
 }
 
+void TXMLTextSerializer::StepOverLayoutBeforeMarkup() {
+    if (!IsWhitespace(FCurrent))
+        return;
+    size_t to = FPosition - 1;
+    while (to < FLine.size() && IsWhitespace(FLine[to]))
+        ++to;
+    if (to < FLine.size() && FLine[to] == '<') {
+        FCurrent = '<';
+        FPosition = to + 2;
+    }
+}
+
+std::string_view TXMLTextSerializer::GetLineFromToken() const {
+    const std::less<const char*> before;
+    const char* const start = FTokenView.data();
+    const char* const lineEnd = FLine.data() + FLine.size();
+    if (!FTokenInLine || before(start, FLine.data()) || !before(start, lineEnd))
+        return {};
+    return std::string_view(start, static_cast<size_t>(lineEnd - start));
+}
+
+void TXMLTextSerializer::SkipFromTokenAndReadNext(size_t length) {
+    // As if the last character skipped had just been taken.
+    const size_t last = static_cast<size_t>(FTokenView.data() - FLine.data()) + length - 1;
+    FPosition = last + 2;
+    NextChar();
+    NextToken();
+}
+
+bool TXMLTextSerializer::SkipEndTagAndReadNext(std::string_view name) {
+    const std::string_view token = GetToken();
+    if (token.size() != 2 || token[0] != '<' || token[1] != '/' || FInContent || name.empty())
+        return false;
+    // The name has to be what the tokenizer reads as one name.
+    if (!IsLetter(name[0]) && name[0] != '_')
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    const size_t at = FPosition - 2; // Current, the first character after "</"
+    if (at >= FLine.size() || FLine[at] != FCurrent || FLine.size() - at <= name.size() ||
+        FLine.substr(at, name.size()) != name || FLine[at + name.size()] != '>')
+        return false;
+    // As if ">" had just been taken.
+    FPosition = at + name.size() + 2;
+    FInContent = true;
+    NextChar();
+    NextToken();
+    return true;
+}
+
 char TXMLTextSerializer::Ahead(size_t ahead) const {
     const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
     return index < FLine.size() ? FLine[index] : '\0';
@@ -256,13 +386,14 @@ void TXMLTextSerializer::ReadUntil(std::string_view terminator) {
         collected += FCurrent;
         NextChar();
     }
-    FToken += collected;
+    KeepTokenOwn();
+    FTokenStore += collected;
     for (size_t k = 0; k < terminator.size(); ++k)
         NextChar();
 }
 
 void TXMLTextSerializer::NextToken() {
-    FToken.clear();
+    ClearToken();
     if (FInCData) {
         ReadUntil("]]>");
         FInCData = false;
@@ -276,11 +407,12 @@ void TXMLTextSerializer::NextToken() {
         return;
     }
     if (FInContent) {
+        StepOverLayoutBeforeMarkup();
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
-            TakeWhile([](char c) { return c != '<' && c != kEndOfInput; });
+            TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
             if (TraceTokens)
-                DebugOutputText("Markup = \"" + FToken + "\"");
+                DebugOutputText("Markup = \"" + std::string(GetToken()) + "\"");
             return;
         }
     } else {
@@ -289,11 +421,11 @@ void TXMLTextSerializer::NextToken() {
 
     switch (FCurrent) {
     case kEndOfInput:
-        if (FToken.empty())
+        if (GetToken().empty())
             TakeChar();
         break;
     case '<':
-        FToken.clear();
+        ClearToken();
         TakeChar();
         if (FCurrent == '!') {
             if (Ahead(1) == '[' && Ahead(2) == 'C' && Ahead(3) == 'D' && Ahead(4) == 'A' && Ahead(5) == 'T' &&
@@ -356,7 +488,7 @@ void TXMLTextSerializer::NextToken() {
     }
     case '&':
         TakeChar();
-        TakeWhile([](char c) { return c != ';' && !IsWhitespace(c) && c != kEndOfInput; });
+        TakeWhile([](char c) { return !HasClass(c, kEntityEnd); });
         if (FCurrent == ';')
             TakeChar();
         break;
@@ -369,18 +501,18 @@ void TXMLTextSerializer::NextToken() {
         }
     }
     if (TraceTokens)
-        DebugOutputText("Token = \"" + FToken + "\"");
+        DebugOutputText("Token = \"" + std::string(GetToken()) + "\"");
 }
 
 void TXMLTextSerializer::ReadToken(std::string& token) {
     NextToken();
-    token = FToken;
+    token.assign(GetToken());
 }
 
 void TXMLTextSerializer::PeekToken(std::string& token) {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    token = FToken;
+    token.assign(GetToken());
 }
 
 void TXMLTextSerializer::ReadRestOfLine(std::string& text) {
@@ -389,44 +521,44 @@ void TXMLTextSerializer::ReadRestOfLine(std::string& text) {
         FPosition = 1;
         FCurrent = '\n';
     }
-    text = FLine.substr(FPosition - 1);
+    text.assign(FLine.substr(FPosition - 1));
     FPosition = FLine.size() + 1;
 }
 
 void TXMLTextSerializer::Error(std::string_view message) {
     std::string text = "XML Parse error ( ";
     text += message;
-    text += " ) in line : " + rtl::IntToStr(FLineNumber) + ":\r\n<<" + FLine + ">>";
+    text += " ) in line : " + rtl::IntToStr(FLineNumber) + ":\r\n<<" + std::string(FLine) + ">>";
     DebugOutputText(text);
     throw EPortalServiceError(text);
 }
 
 void TXMLTextSerializer::Expect(std::string_view token) {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    while (IsLineFeedToken(FToken))
+    while (IsLineFeedToken(GetToken()))
         NextToken();
-    if (FToken != token) {
+    if (GetToken() != token) {
         Error("Expected : " + std::string(token));
-        while (FToken != token && !IsEndOfInput())
+        while (GetToken() != token && !IsEndOfInput())
             NextToken();
     }
     NextToken();
 }
 
 bool TXMLTextSerializer::Accept(std::string_view token) {
-    if (FToken != token)
+    if (GetToken() != token)
         return false;
     NextToken();
     return true;
 }
 
 void TXMLTextSerializer::SkipPIsAndComments() {
-    if (FToken.empty())
+    if (GetToken().empty())
         NextToken();
-    while (FToken == "<?" || FToken == "<!--") {
-        if (FToken == "<?") {
-            while (FToken != "?>" && !IsEndOfInput())
+    while (GetToken() == "<?" || GetToken() == "<!--") {
+        if (GetToken() == "<?") {
+            while (GetToken() != "?>" && !IsEndOfInput())
                 NextToken();
         } else {
             NextToken(); // the comment's content
@@ -438,29 +570,55 @@ void TXMLTextSerializer::SkipPIsAndComments() {
 // Steps over whitespace-only character data, so that the end of input behind the last element is
 // seen as such.
 void TXMLTextSerializer::SkipLineFeedTokens() {
-    while (!FToken.empty() && FToken.find_first_not_of("\t\n\r ") == std::string::npos)
+    while (!GetToken().empty() && GetToken().find_first_not_of("\t\n\r ") == std::string::npos)
         NextToken();
 }
 
 // ---- Streaming writer -------------------------------------------------------------------------
 
+namespace {
+
+// The indentation, "<" or "</" and the name: the start of every line the streaming writer makes.
+std::string LineStart(std::string_view opening, std::string_view name) {
+    std::string line(static_cast<size_t>(std::max(GetXMLIndentLevel(), 0)) * 4, ' ');
+    line += opening;
+    line += name;
+    return line;
+}
+
+std::string_view TagOf(std::string_view name) {
+    return name.substr(0, name.find(' '));
+}
+
+} // namespace
+
 void TXMLTextSerializer::WriteString(std::string_view name, std::string_view text) {
+    std::string line = LineStart("<", GetStripTypes() ? TagOf(name) : name);
     if (text.empty()) {
-        WriteLine(XMLIndent() + "<" + NameAsWritten(name) + " />");
+        line += " />";
+        WriteLine(line);
         return;
     }
-    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">" + EscapeXMLText(text) + "</" + TagName(name) +
-              ">");
+    line += '>';
+    AppendEscapedXMLText(line, text);
+    line += "</";
+    line += TagOf(name);
+    line += '>';
+    WriteLine(line);
 }
 
 void TXMLTextSerializer::BeginElement(std::string_view name) {
-    WriteLine(XMLIndent() + "<" + NameAsWritten(name) + ">");
+    std::string line = LineStart("<", GetStripTypes() ? TagOf(name) : name);
+    line += '>';
+    WriteLine(line);
     SetXMLIndentLevel(GetXMLIndentLevel() + 1);
 }
 
 void TXMLTextSerializer::EndElement(std::string_view name) {
     SetXMLIndentLevel(GetXMLIndentLevel() - 1);
-    WriteLine(XMLIndent() + "</" + TagName(name) + ">");
+    std::string line = LineStart("</", TagOf(name));
+    line += '>';
+    WriteLine(line);
 }
 
 void TXMLTextSerializer::WriteObject(std::string_view name, TSerializable* object) {
@@ -498,7 +656,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
         if (IsEndOfInput())
             break;
         Expect("<");
-        const bool sought = FToken == tag;
+        const bool sought = GetToken() == tag;
         NextToken();
         if (Accept("/>")) {
             if (sought) {
@@ -508,16 +666,18 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
         } else {
             Expect(">");
             std::string content;
-            while (FToken != "<" && FToken != "</" && !IsEndOfInput()) {
-                AppendUnescapedXMLText(content, FToken);
+            while (GetToken() != "<" && GetToken() != "</" && !IsEndOfInput()) {
+                AppendUnescapedXMLText(content, GetToken());
                 NextToken();
             }
-            Expect("</");
-            if (sought)
-                Expect(tag);
-            else
-                NextToken();
-            Expect(">");
+            if (!sought || !SkipEndTagAndReadNext(tag)) {
+                Expect("</");
+                if (sought)
+                    Expect(tag);
+                else
+                    NextToken();
+                Expect(">");
+            }
             if (sought) {
                 text = std::move(content);
                 found = true;
@@ -537,10 +697,10 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
         if (IsEndOfInput())
             break;
         Expect("<");
-        const bool sought = FToken == tag;
-        while (FToken != ">" && FToken != "/>" && !IsEndOfInput())
+        const bool sought = GetToken() == tag;
+        while (GetToken() != ">" && GetToken() != "/>" && !IsEndOfInput())
             NextToken(); // attributes of object tags are skipped
-        if (!Accept(">") && FToken == "/>")
+        if (!Accept(">") && GetToken() == "/>")
             NextToken();
         if (sought)
             return;
@@ -550,8 +710,11 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
 
 void TXMLTextSerializer::ReadObjectEnd(std::string_view name) {
     SkipPIsAndComments();
+    const std::string_view tag = name.substr(0, name.find(' '));
+    if (SkipEndTagAndReadNext(tag))
+        return;
     Expect("</");
-    Expect(TagName(name));
+    Expect(tag);
     Expect(">");
 }
 
@@ -573,12 +736,33 @@ std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::Create(std::string t
     return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>(std::move(text)));
 }
 
+void TXMLStringSerializer::BeforeTextChange() {
+    KeepLineOwn();
+    if (FReadOffset >= FText.size()) {
+        FText.clear();
+        FReadOffset = 0;
+    }
+}
+
 void TXMLStringSerializer::SetText(std::string text) {
+    KeepLineOwn();
     FText = std::move(text);
     FReadOffset = 0;
 }
 
+bool TXMLStringSerializer::ReadLineInPlace(std::string_view& line) {
+    const bool wasEmpty = FReadOffset >= FText.size();
+    const size_t lineFeed = FText.find('\n', FReadOffset);
+    const size_t end = lineFeed == std::string::npos ? FText.size() : lineFeed;
+    line = std::string_view(FText).substr(FReadOffset, end - FReadOffset);
+    FReadOffset = lineFeed == std::string::npos ? FText.size() : lineFeed + 1;
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return wasEmpty;
+}
+
 bool TXMLStringSerializer::ReadLine(std::string& line) {
+    BeforeTextChange();
     const bool wasEmpty = FReadOffset >= FText.size();
     const size_t lineFeed = FText.find('\n', FReadOffset);
     if (lineFeed == std::string::npos) {
@@ -598,12 +782,14 @@ bool TXMLStringSerializer::ReadLine(std::string& line) {
 }
 
 bool TXMLStringSerializer::EmitLine(std::string_view text) {
+    BeforeTextChange();
     FText += text;
     FText += "\r\n";
     return false;
 }
 
 bool TXMLStringSerializer::Emit(std::string_view text) {
+    BeforeTextChange();
     FText += text;
     return false;
 }

@@ -55,6 +55,8 @@ private:
 
 // Element text escaping: "&", "<" and ">" become entities; quotation marks and apostrophes stay.
 std::string EscapeXMLText(std::string_view text);
+// Appends EscapeXMLText (text) to out.
+void AppendEscapedXMLText(std::string& out, std::string_view text);
 // Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
 // (numeric references included) stays as it is.
 std::string UnescapeXMLText(std::string_view text);
@@ -101,7 +103,7 @@ public:
         ++FPosition;
     }
     void TakeChar() {
-        FToken += FCurrent;
+        AddCurrentToToken();
         NextChar();
     }
     void ReadUntil(std::string_view terminator);
@@ -112,22 +114,48 @@ public:
     void BeginElement(std::string_view name);
     void EndElement(std::string_view name);
     void FindObjectStart(std::string_view name);
+    // The rest of the current line from the start of the current token on; empty when the token
+    // is not a view of the current line.
+    std::string_view GetLineFromToken() const;
+    // Steps over `length` characters from the start of the current token, all in the current
+    // line and ending with a whole token, and reads the token after them.
+    void SkipFromTokenAndReadNext(size_t length);
+    // When the current token is "</" and its line goes on with exactly the name and ">", steps
+    // over them and reads the token after them, as reading the three would; false otherwise,
+    // with nothing read.
+    bool SkipEndTagAndReadNext(std::string_view name);
     void ReadObjectEnd(std::string_view name);
 
-    const std::string& GetToken() const { return FToken; }
-    const std::string& GetLine() const { return FLine; }
+    // The current token: a view of the current input line, or of the serializer's own copy for a
+    // token that runs over more than one line. Valid until the next token is read.
+    std::string_view GetToken() const {
+        return FTokenInLine ? FTokenView : std::string_view(FTokenStore);
+    }
+    std::string_view GetLine() const { return FLine; }
     const std::string& GetPendingLine() const { return FPendingLine; }
     int GetLineNumber() const { return FLineNumber; }
     char GetCurrent() const { return FCurrent; }
-    bool IsEndOfInput() const { return FToken.size() == 1 && FToken[0] == kEndOfInput; }
+    bool IsEndOfInput() const {
+        const std::string_view token = GetToken();
+        return token.size() == 1 && token[0] == kEndOfInput;
+    }
 
 protected:
     TXMLTextSerializer() = default;
     // Flushes the pending output before the serializer goes.
     void Destroying() override;
+    // The next input line as ReadLine gives it, but as a view: a reader that holds its input in
+    // memory hands out its own characters instead of a copy. Such views (lines read before
+    // included) have to stay valid until the reader calls KeepLineOwn. The default reads through
+    // ReadLine into the serializer's own storage.
+    virtual bool ReadLineInPlace(std::string_view& line);
+    // Copies the current line and token where they view the reader's own text; a reader calls it
+    // before that text changes.
+    void KeepLineOwn();
 
 private:
-    // The next line through ReadLine; the end of input becomes the line holding kEndOfInput.
+    // The next line through ReadLineInPlace; the end of input becomes the line holding
+    // kEndOfInput.
     void ReadNextLine();
     // NextChar at the end of the current line: the line break, then the next line.
     void StartNextLine();
@@ -137,12 +165,62 @@ private:
     template <class Pred> void TakeWhile(Pred pred);
     template <class Pred> void SkipWhile(Pred pred);
     void SkipLineFeedTokens();
+    // The pending line, moved into FEmittedLine; the pending line is empty afterwards.
+    std::string& TakePendingLine();
+    // Blanks and line breaks in content that only lead up to markup on the same line make no
+    // token: they are stepped over without being collected.
+    void StepOverLayoutBeforeMarkup();
+
+    // The token grows as a view of the input while its characters follow each other there; it
+    // becomes a copy of its own when it reaches into another line or the input is about to change.
+    void AddCurrentToToken() {
+        const size_t at = FPosition - 2; // where Current was taken from, if it was
+        if (at < FLine.size() && FLine[at] == FCurrent) {
+            const char* const from = FLine.data() + at;
+            if (FTokenInLine && FTokenView.data() + FTokenView.size() == from) {
+                FTokenView = std::string_view(FTokenView.data(), FTokenView.size() + 1);
+                return;
+            }
+            if (!FTokenInLine && FTokenStore.empty()) {
+                FTokenInLine = true;
+                FTokenView = std::string_view(from, 1);
+                return;
+            }
+        }
+        AddCurrentToTokenCopy();
+    }
+    void AddLineRangeToToken(size_t from, size_t to) {
+        if (from == to)
+            return;
+        if (FTokenInLine && FTokenView.data() + FTokenView.size() == FLine.data() + from) {
+            FTokenView = std::string_view(FTokenView.data(), FTokenView.size() + (to - from));
+            return;
+        }
+        KeepTokenOwn();
+        FTokenStore.append(FLine.substr(from, to - from));
+    }
+    void AddCurrentToTokenCopy();
+    void KeepTokenOwn() {
+        if (!FTokenInLine)
+            return;
+        FTokenStore.assign(FTokenView);
+        FTokenInLine = false;
+    }
+    void ClearToken() {
+        FTokenStore.clear();
+        FTokenInLine = false;
+    }
 
     std::string FPendingLine;
-    std::string FLine;
+    std::string FEmittedLine; // the pending line while it is emitted; its storage is reused
+    std::string_view FLine;    // the current input line: FLineStore or the reader's own text
+    std::string FLineStore;
+    bool FLineBorrowed = false; // FLine views the reader's text
     size_t FPosition = 1; // 1-based index in FLine of the character after FCurrent
     char FCurrent = ' ';
-    std::string FToken;
+    std::string FTokenStore;
+    bool FTokenInLine = false; // the token is FTokenView, a view of the input
+    std::string_view FTokenView;
     bool FInContent = false;
     bool FInCData = false;
     bool FInComment = false;
@@ -174,8 +252,14 @@ public:
 protected:
     TXMLStringSerializer() = default;
     explicit TXMLStringSerializer(std::string text) : FText(std::move(text)) {}
+    // ReadLine over the text in place: the text read stays until it next changes.
+    bool ReadLineInPlace(std::string_view& line) override;
 
 private:
+    // Before the text changes: the tokenizer's line becomes its own copy, and text read to the
+    // end is dropped.
+    void BeforeTextChange();
+
     std::string FText;
     size_t FReadOffset = 0; // input is consumed by moving this offset
 };

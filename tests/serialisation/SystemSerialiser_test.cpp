@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace gorvik {
 namespace {
@@ -554,6 +555,87 @@ TEST(SerializerTest, SplitAtChar) {
     std::string none = "abc";
     EXPECT_EQ(SplitAtChar(none, '-'), "abc");
     EXPECT_EQ(none, "");
+}
+
+// The XML date and time parses written plainly, piece by piece through SplitAtChar.
+namespace reference {
+
+bool Part(const std::string& part, int& value) {
+    int32_t v = 0;
+    if (!rtl::TryStrToInt(part, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool Date(std::string_view text, rtl::TDateTime& value) {
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    std::string rest(text);
+    int year = 0, month = 0, day = 0;
+    if (!Part(SplitAtChar(rest, '-'), year) || !Part(SplitAtChar(rest, '-'), month) || !Part(rest, day))
+        return false;
+    return rtl::TryEncodeDate(year, month, day, value);
+}
+
+bool Time(std::string_view text, rtl::TDateTime& value) {
+    if (text.empty()) {
+        value = 0;
+        return true;
+    }
+    std::string rest(text);
+    int hour = 0, minute = 0, second = 0;
+    if (!Part(SplitAtChar(rest, ':'), hour) || !Part(SplitAtChar(rest, ':'), minute) ||
+        !Part(SplitAtChar(rest, '.'), second))
+        return false;
+    std::string digits;
+    for (char c : rest) {
+        if (c < '0' || c > '9')
+            break;
+        digits += c;
+    }
+    digits = (digits + "000").substr(0, 3);
+    return rtl::TryEncodeTime(hour, minute, second, std::stoi(digits), value);
+}
+
+bool DateTime(std::string_view text, rtl::TDateTime& value) {
+    std::string timePart(text);
+    const std::string datePart = SplitAtChar(timePart, 'T');
+    if (datePart.find('-') == std::string::npos)
+        return Time(text, value);
+    if (timePart.empty())
+        return Date(datePart, value);
+    rtl::TDateTime date = 0, time = 0;
+    if (!Date(datePart, date) || !Time(timePart, time))
+        return false;
+    value = date + time;
+    return true;
+}
+
+} // namespace reference
+
+TEST(SerializerTest, XMLDateAndTimeParsesMatchPlainParsesOnRandomTexts) {
+    std::mt19937 random(2009);
+    static const char* const kPieces[] = {"2009", "02", "10", "1", "-", "-", ":", ":", ".", "T", "Z", "123",
+                                          "45", "59", "60", "13", "x", " ", "+01:00", "0", "99999999999"};
+    std::uniform_int_distribution<size_t> count(0, 9), piece(0, std::size(kPieces) - 1);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (size_t n = count(random); n > 0; --n)
+            text += kPieces[piece(random)];
+        using TParse = bool (*)(std::string_view, rtl::TDateTime&);
+        const std::pair<TParse, TParse> parses[] = {
+            {XMLTextToDate, reference::Date}, {XMLTextToTime, reference::Time}, {XMLTextToDateTime, reference::DateTime}};
+        for (const auto& [ours, plain] : parses) {
+            rtl::TDateTime a = -1, b = -1;
+            const bool okA = ours(text, a), okB = plain(text, b);
+            ASSERT_EQ(okA, okB) << text;
+            if (okA)
+                ASSERT_EQ(a, b) << text;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace gorvik {
 namespace {
 
@@ -105,6 +107,37 @@ TEST_F(XMLElementsTest, ChildLookup) {
     EXPECT_EQ(root->GetChildText("missing"), "");
 }
 
+TEST_F(XMLElementsTest, ChildLookupMatchesAPlainSearchOnRandomNames) {
+    std::mt19937 random(5);
+    static const char* const kPieces[] = {"a", "b", ":", "ab", "x:a", ""};
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1), pieces(1, 3), children(0, 12);
+    auto randomName = [&] {
+        std::string name;
+        for (size_t n = pieces(random); n > 0; --n)
+            name += kPieces[piece(random)];
+        return name;
+    };
+    for (int round = 0; round < 400; ++round) {
+        auto root = TXMLElement::Create("r");
+        for (size_t n = children(random); n > 0; --n)
+            root->AddChild(randomName(), std::to_string(n));
+        for (int lookup = 0; lookup < 10; ++lookup) {
+            const std::string name = randomName() + (lookup % 4 == 0 ? " xsi:type=\"t\"" : "");
+            const std::string cut = name.substr(0, name.find(' '));
+            std::vector<const TXMLElement*> expected;
+            for (int i = 0; i < root->ChildCount() && !cut.empty(); ++i) {
+                const TXMLElement* child = root->GetChild(i);
+                const bool whole = cut.find(':') != std::string::npos;
+                if ((whole ? child->GetName() : child->LocalName()) == cut)
+                    expected.push_back(child);
+            }
+            const std::vector<TXMLElement*> found = root->ChildrenNamed(name);
+            ASSERT_EQ(std::vector<const TXMLElement*>(found.begin(), found.end()), expected) << name;
+            ASSERT_EQ(root->FindChild(name), expected.empty() ? nullptr : expected.front()) << name;
+        }
+    }
+}
+
 TEST_F(XMLElementsTest, SetChildTextSetsOrAppendsAndChildrenInheritTheTypeFlag) {
     auto root = TXMLElement::Create("r");
     root->SetWriteTypeAttributes(true);
@@ -192,6 +225,98 @@ TEST_F(XMLElementsTest, AttributeValuesAreEscapedAndReadBack) {
     EXPECT_EQ(back->GetAttributeValue("a"), "x");
 }
 
+// A plain writer for comparison: the tree's text put together piece by piece.
+std::string ReferenceText(const TXMLElement& e, int level, bool stripTypes, bool typeAttributes) {
+    auto escape = [](const std::string& text, bool quotes) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '"' && quotes)
+                out += "&quot;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string indent(static_cast<size_t>(level) * 4, ' ');
+    std::string text = indent + "<" + e.GetName();
+    const TXMLAttributes* attributes = e.GetAttributes();
+    if (attributes && !stripTypes) {
+        const bool typed = typeAttributes || e.GetWriteTypeAttributes() || e.GetTyped();
+        std::vector<int> written;
+        size_t width = 0;
+        for (int i = 0; i < attributes->GetCount(); ++i) {
+            const TXMLAttribute& a = attributes->GetItem(i);
+            if (typed || a.Name.find("xsi:type") == std::string::npos) {
+                written.push_back(i);
+                width += a.Name.size() + a.Value.size() + 4;
+            }
+        }
+        for (int i : written) {
+            const TXMLAttribute& a = attributes->GetItem(i);
+            text += (i > 0 && width > 80) ? "\r\n" + indent + "    " : " ";
+            text += a.Name + "=\"" + escape(a.Value, true) + "\"";
+        }
+    }
+    if (e.HasChildrenList()) {
+        text += ">" + escape(e.GetText(), false) + "\r\n";
+        for (int i = 0; i < e.ChildCount(); ++i)
+            text += ReferenceText(*e.GetChild(i), level + 1, stripTypes, typeAttributes);
+        return text + indent + "</" + e.GetName() + ">\r\n";
+    }
+    if (!e.GetText().empty())
+        return text + ">" + escape(e.GetText(), false) + "</" + e.GetName() + ">\r\n";
+    return text + " />\r\n";
+}
+
+std::string RandomText(std::mt19937& random, size_t longest) {
+    static const std::string kAlphabet = "ab z&<>\"';\xC3\xA9";
+    std::uniform_int_distribution<size_t> length(0, longest), pick(0, kAlphabet.size() - 1);
+    std::string text;
+    for (size_t n = length(random); n > 0; --n)
+        text += kAlphabet[pick(random)];
+    return text;
+}
+
+void AddRandomChildren(TXMLElement& parent, std::mt19937& random, int depth) {
+    static const char* const kNames[] = {"a", "Name", "n:prefixed", "BillingPostalCode", "x_1"};
+    static const char* const kAttributeNames[] = {"xsi:type", "a", "long_attribute_name", "n:b"};
+    std::uniform_int_distribution<int> count(0, depth > 0 ? 4 : 0), attributes(0, 4), coin(0, 3);
+    for (int n = count(random); n > 0; --n) {
+        TXMLElement* child = parent.AddChild(kNames[coin(random)], RandomText(random, coin(random) == 0 ? 0 : 12));
+        child->SetTyped(coin(random) == 0);
+        const int attributeCount = attributes(random);
+        if (attributeCount > 0) {
+            child->SetAttributesText("x=y");
+            child->GetAttributes()->Clear();
+            for (int i = 0; i < attributeCount; ++i)
+                child->GetAttributes()->Add(kAttributeNames[coin(random)], RandomText(random, 30));
+        }
+        if (coin(random) == 0)
+            AddRandomChildren(*child, random, depth - 1);
+    }
+}
+
+TEST_F(XMLElementsTest, WriterMatchesAPlainWriterOnRandomTrees) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        auto root = TXMLElement::Create("root");
+        root->SetWriteTypeAttributes(round % 3 == 0);
+        AddRandomChildren(*root, random, 3);
+        for (const bool strip : {false, true}) {
+            auto out = TXMLStringSerializer::Create();
+            out->SetStripTypes(strip);
+            root->WriteTo(*out);
+            ASSERT_EQ(out->GetText(), ReferenceText(*root, 0, strip, false)) << "round " << round;
+        }
+    }
+}
+
 TEST_F(XMLElementsTest, SectionsWriteAndReadBack) {
     auto root = TXMLElement::Create("r");
     root->AddCDataSection("line one\r\n\r\n  indented <raw>");
@@ -220,6 +345,111 @@ TEST_F(XMLElementsTest, ParsingCases) {
     ASSERT_NE(tree->FindChild("c"), nullptr);
     EXPECT_FALSE(tree->FindChild("c")->HasChildrenList());
     EXPECT_EQ(tree->GetText(), "") << "whitespace before a child is dropped";
+}
+
+// A reader that hands out the tokens of a text serializer one copy at a time, through the plain
+// token calls: the tree parses from it without any of the text serializer's shortcuts.
+class TPlainTokenReader : public TSerializer {
+public:
+    explicit TPlainTokenReader(std::string text) : FText(TXMLStringSerializer::Create(std::move(text))) {}
+    void ReadToken(std::string& token) override { FText->ReadToken(token); }
+    void PeekToken(std::string& token) override { FText->PeekToken(token); }
+    void Error(std::string_view message) override { FText->Error(message); }
+
+private:
+    std::unique_ptr<TXMLStringSerializer> FText;
+};
+
+// The parsed tree as text of its own, every attribute and every text included.
+std::string Dump(const TXMLElement& e) {
+    std::string out = "[" + e.GetName() + "|" + e.GetText() + "|";
+    if (const TXMLAttributes* attributes = e.GetAttributes())
+        for (int i = 0; i < attributes->GetCount(); ++i)
+            out += attributes->GetItem(i).Name + "=" + attributes->GetItem(i).Value + ";";
+    for (int i = 0; i < e.ChildCount(); ++i)
+        out += Dump(*e.GetChild(i));
+    return out + "]";
+}
+
+std::string ParsedOrError(TSerializer& reader) {
+    try {
+        auto tree = TXMLElement::Create();
+        tree->ReadFrom(reader);
+        return Dump(*tree);
+    } catch (const EPortalServiceError& e) {
+        return "error: " + e.Message;
+    }
+}
+
+// Random documents whose elements repeat a few attribute texts, alone, followed by more
+// attributes, spread over lines, quoted either way, or broken.
+std::string RandomDocument(std::mt19937& random) {
+    static const char* const kAttributes[] = {
+        " xsi:type=\"xsd:string\"", " xsi:type=\"xsd:int\"", " a='1' b=\"2\"", " a='1' b=\"2\" c=\"3\"",
+        " v=\"x>y\"", "  a='1'   b=\"2\"  ", " a=\"1\"\r\n    b=\"2\"", " a=\"&lt;&amp;\"", " a=\"1", " a=1",
+        " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" "};
+    static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
+    static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@ >", "</ @>", "</@x>", "</@\r\n>", "</@", "</item>"};
+    std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<int> coin(0, 3), count(0, 6);
+    auto endTag = [&](const std::string& tag) {
+        std::string text = kEnds[end(random)];
+        return text.replace(text.find('@') == std::string::npos ? text.size() : text.find('@'),
+                            text.find('@') == std::string::npos ? 0 : 1, tag);
+    };
+    std::string text = "<root>\r\n";
+    for (int n = count(random) + 2; n > 0; --n) {
+        const std::string tag = kNames[name(random)];
+        text += "    <" + tag + kAttributes[attribute(random)];
+        switch (coin(random)) {
+        case 0:
+            text += "/>\r\n";
+            break;
+        case 1:
+            text += ">\r\n        <" + tag + kAttributes[attribute(random)] + ">v" + endTag(tag) + "\r\n    " +
+                    endTag(tag) + "\r\n";
+            break;
+        default:
+            text += ">text &amp; more" + endTag(tag) + "\r\n";
+        }
+    }
+    return text + "</root>\r\n";
+}
+
+TEST_F(XMLElementsTest, ParsingMatchesPlainTokenReadingOnRandomDocuments) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = RandomDocument(random);
+        auto fast = TXMLStringSerializer::Create(text);
+        TConstructed<TPlainTokenReader> plain(text);
+        ASSERT_EQ(ParsedOrError(*fast), ParsedOrError(plain)) << text;
+    }
+}
+
+TEST_F(XMLElementsTest, AGivenRootNameIsCheckedAtTheEndTagAsAnyName) {
+    // A root created with its name takes the start tag's name as it comes, even one the tokenizer
+    // does not read as a name; its end tag still has to match token by token.
+    for (const std::string text : {"<-- >text</-->", "<1>text</1>", "<a-b>text</a-b>", "<a>text</a>"}) {
+        auto fast = TXMLElement::Create("given");
+        auto in = TXMLStringSerializer::Create(text);
+        auto plainRoot = TXMLElement::Create("given");
+        TConstructed<TPlainTokenReader> plain(text);
+        std::string fastResult, plainResult;
+        try {
+            fast->ReadFrom(*in);
+            fastResult = Dump(*fast);
+        } catch (const EPortalServiceError& e) {
+            fastResult = e.Message;
+        }
+        try {
+            plainRoot->ReadFrom(plain);
+            plainResult = Dump(*plainRoot);
+        } catch (const EPortalServiceError& e) {
+            plainResult = e.Message;
+        }
+        EXPECT_EQ(fastResult, plainResult) << text;
+    }
 }
 
 TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreaksButNotTheLayoutBehindIt) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <thread>
 
 namespace gorvik {
@@ -164,6 +166,268 @@ TEST(XMLTokenizerTest, TokenSequences) {
         EXPECT_EQ(Tokens(c.Text), c.Expected) << c.Text;
 }
 
+// A plain tokenizer for comparison: one character at a time through the lines as the text
+// serializer's ReadLine gives them, each line preceded by a line break character.
+class TReferenceTokenizer {
+public:
+    explicit TReferenceTokenizer(const std::string& text) {
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t end = text.find('\n', i);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(i, end - i);
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            FLines.push_back(line);
+            i = end + 1;
+        }
+    }
+
+    std::string Next() {
+        FToken.clear();
+        if (FInCData || FInComment) {
+            const std::string terminator = FInCData ? "]]>" : "-->";
+            while (FCurrent != kEndOfInput && !At(terminator)) {
+                FToken += FCurrent;
+                Step();
+            }
+            for (size_t k = 0; k < terminator.size(); ++k)
+                Step();
+            FInCData = FInComment = false;
+            FInContent = true;
+            return FToken;
+        }
+        if (FInContent) {
+            while (White(FCurrent))
+                Take();
+            if (FCurrent != '<' && FCurrent != kEndOfInput) {
+                while (FCurrent != '<' && FCurrent != kEndOfInput)
+                    Take();
+                return FToken;
+            }
+        } else {
+            while (White(FCurrent))
+                Step();
+        }
+        const char c = FCurrent;
+        if (c == kEndOfInput) {
+            if (FToken.empty())
+                Take();
+        } else if (c == '<') {
+            FToken.clear();
+            Take();
+            if (FCurrent == '!') {
+                if (At("![CDATA[")) {
+                    FInCData = true;
+                    for (int k = 0; k < 8; ++k)
+                        Take();
+                    if (FCurrent == '\n')
+                        Step();
+                } else {
+                    Take();
+                    if (At("--")) {
+                        Take();
+                        Take();
+                        FInComment = true;
+                        if (FCurrent == '\n')
+                            Step();
+                    }
+                }
+            } else if (FCurrent == '/' || FCurrent == '?') {
+                Take();
+            }
+            FInContent = FInCData || FInComment;
+        } else if (c == '>') {
+            Take();
+            FInContent = true;
+        } else if (c == '/' || c == '?') {
+            Take();
+            if (FCurrent == '>') {
+                Take();
+                FInContent = true;
+            }
+        } else if (c == '-') {
+            Take();
+            if (FCurrent == '-') {
+                Take();
+                if (FCurrent == '>') {
+                    Take();
+                    FInContent = true;
+                }
+            }
+        } else if (c == '"' || c == '\'') {
+            Take();
+            if (!FInContent) {
+                while (FCurrent != c && FCurrent != kEndOfInput)
+                    Take();
+                if (FCurrent == c)
+                    Take();
+            }
+        } else if (c == '&') {
+            Take();
+            while (FCurrent != ';' && !White(FCurrent) && FCurrent != kEndOfInput)
+                Take();
+            if (FCurrent == ';')
+                Take();
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            Take();
+            while (std::isalnum(static_cast<unsigned char>(FCurrent)) || std::strchr("_-.:", FCurrent) != nullptr)
+                Take();
+        } else {
+            Take();
+        }
+        return FToken;
+    }
+
+private:
+    static bool White(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // Whether the text from the current character on starts with `text` within the current line.
+    bool At(std::string_view text) const {
+        if (FCurrent != text[0])
+            return false;
+        for (size_t k = 1; k < text.size(); ++k)
+            if (FPosition + k - 1 >= FLine.size() || FLine[FPosition + k - 1] != text[k])
+                return false;
+        return true;
+    }
+    void Step() {
+        if (FPosition < FLine.size()) {
+            FCurrent = FLine[FPosition++];
+            return;
+        }
+        FLine = FNext < FLines.size() ? FLines[FNext++] : std::string(1, kEndOfInput);
+        FPosition = 0;
+        FCurrent = '\n';
+    }
+    void Take() {
+        FToken += FCurrent;
+        Step();
+    }
+
+    std::vector<std::string> FLines;
+    size_t FNext = 0;
+    std::string FLine;
+    size_t FPosition = 0; // index in FLine of the character after FCurrent
+    char FCurrent = ' ';
+    bool FInContent = false, FInCData = false, FInComment = false;
+    std::string FToken;
+};
+
+// A text serializer fed line by line through ReadLine, as a reader without the text in memory is.
+class TLineReader : public TXMLTextSerializer {
+public:
+    explicit TLineReader(std::string text) : FText(std::move(text)) {}
+    bool ReadLine(std::string& line) override {
+        const bool wasEmpty = FAt >= FText.size();
+        size_t end = FText.find('\n', FAt);
+        if (end == std::string::npos)
+            end = FText.size();
+        line = FText.substr(std::min(FAt, FText.size()), end - std::min(FAt, FText.size()));
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        FAt = end + 1;
+        return wasEmpty;
+    }
+
+private:
+    std::string FText;
+    size_t FAt = 0;
+};
+
+// Random XML-like text: markup pieces, names, quotes, entities, line breaks and stray bytes.
+std::string RandomXMLishText(std::mt19937& random) {
+    static const char* const kPieces[] = {
+        "<", ">", "/>", "</", "<?", "?>", "<!", "<![CDATA[", "]]>", "<!--", "-->", "-", "=", "\"", "'",
+        "&", "&amp;", "&lt;", ";", " ", "  ", "\t", "\r\n", "\n", "\r", "a", "name", "n:s", "x_1.2-y",
+        "text with blanks", "\x1A", "\xC3\xA9", "]", "[", "!", "?", "/", "1",
+    };
+    std::uniform_int_distribution<size_t> pieceCount(0, 60);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::string text;
+    for (size_t n = pieceCount(random); n > 0; --n)
+        text += kPieces[piece(random)];
+    return text;
+}
+
+std::vector<std::string> TokensOf(TXMLTextSerializer& s) {
+    std::vector<std::string> tokens;
+    std::string token;
+    do {
+        s.ReadToken(token);
+        tokens.push_back(token);
+    } while (token != std::string(1, kEndOfInput) && tokens.size() < 10000);
+    return tokens;
+}
+
+TEST(XMLTokenizerTest, TokensMatchAPlainTokenizerOnRandomText) {
+    std::mt19937 random(25);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = RandomXMLishText(random);
+        TReferenceTokenizer reference(text);
+        std::vector<std::string> expected;
+        do
+            expected.push_back(reference.Next());
+        while (expected.back() != std::string(1, kEndOfInput) && expected.size() < 10000);
+
+        auto inMemory = TXMLStringSerializer::Create(text);
+        ASSERT_EQ(TokensOf(*inMemory), expected) << testing::PrintToString(text);
+        std::unique_ptr<TLineReader> byLines(new TConstructed<TLineReader>(text));
+        ASSERT_EQ(TokensOf(*byLines), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST(XMLTokenizerTest, WritingWhileReadingKeepsTheLineBeingRead) {
+    // The tokenizer works on the serializer's own text in place; output appended to that text in
+    // the middle of a line must not disturb the rest of the line.
+    auto s = TXMLStringSerializer::Create("<first a=\"1\" b=\"2\">\r\n<second/>\r\n");
+    std::string token;
+    s->ReadToken(token);
+    s->ReadToken(token);
+    EXPECT_EQ(token, "first");
+    const std::string written(1000, 'w');
+    s->WriteLine(written);
+    std::vector<std::string> rest;
+    for (int i = 0; i < 8; ++i) {
+        s->ReadToken(token);
+        rest.push_back(token);
+    }
+    EXPECT_EQ(rest, (std::vector<std::string>{"a", "=", "\"1\"", "b", "=", "\"2\"", ">", "<"}));
+    EXPECT_EQ(s->GetText(), written + "\r\n");
+    s->ReadToken(token);
+    EXPECT_EQ(token, "second");
+    s->ReadToken(token);
+    EXPECT_EQ(token, "/>");
+    std::string line;
+    s->ReadRestOfLine(line);
+    EXPECT_EQ(line, written);
+    // Read to the end, the text holds only what is written after.
+    EXPECT_EQ(s->GetText(), "");
+    s->Write("tail");
+    s->Flush();
+    EXPECT_EQ(s->GetText(), "tail");
+}
+
+TEST(XMLEscapingTest, EscapingMatchesAPlainEscaperOnRandomText) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(0, 40);
+    const std::string alphabet = "&<>\"' a;\r\n\xC3\xA9";
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += alphabet[pick(random)];
+        std::string expected;
+        for (char c : text)
+            expected += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        ASSERT_EQ(EscapeXMLText(text), expected) << testing::PrintToString(text);
+        std::string appended = "head";
+        AppendEscapedXMLText(appended, text);
+        ASSERT_EQ(appended, "head" + expected);
+        ASSERT_EQ(UnescapeXMLText(expected), text);
+    }
+}
+
 // ---- Streaming writer -------------------------------------------------------------------------
 
 TEST(XMLStreamingTest, WriteStringForms) {
@@ -290,6 +554,11 @@ TEST(XMLStreamingTest, ReadStringCases) {
         {"<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<Name>v</Name>", "Name", "v"},
         {"<Name>a &amp; b &#65;</Name>", "Name", "a & b &#65;"},
         {"<Name>v</Name>", "Name xsi:type=\"xsd:string\"", "v"},
+        // End tags in any layout.
+        {"<Name>abc</Name >", "Name", "abc"},
+        {"<Name>abc</ Name>", "Name", "abc"},
+        {"<Name>abc</Name\r\n>", "Name", "abc"},
+        {"<Name>abc</\r\nName>", "Name", "abc"},
     };
     for (const auto& c : cases) {
         auto s = TXMLStringSerializer::Create(c.Input);
@@ -327,6 +596,16 @@ TEST(XMLStreamingTest, ErrorTexts) {
              s.ReadString("Name", t);
          },
          "XML Parse error ( Expected : Name ) in line : 1:\r\n<<<Name>x</Other>>>"},
+        {"<Name>x</Namex>",
+         [](TXMLStringSerializer& s) {
+             std::string t;
+             s.ReadString("Name", t);
+         },
+         "XML Parse error ( Expected : Name ) in line : 1:\r\n<<<Name>x</Namex>>>"},
+        {"<Point><Name>p</Name><X>1</X><Y>2</Y><Visible>true</Visible></Pointer>",
+         [](TXMLStringSerializer& s) { s.ReadObject("Point", Make<TTestPoint>().get()); },
+         "XML Parse error ( Expected : Point ) in line : 1:\r\n"
+         "<<<Point><Name>p</Name><X>1</X><Y>2</Y><Visible>true</Visible></Pointer>>>"},
         {"</Name>",
          [](TXMLStringSerializer& s) {
              std::string t;
