@@ -1,5 +1,7 @@
 #include "rtl/Classes.h"
 
+#include "StringListTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,15 +9,6 @@
 
 namespace rtl {
 namespace {
-
-std::vector<std::string> Items(const TStrings& strings) {
-    std::vector<std::string> result;
-    for (int i = 0; i < strings.GetCount(); ++i)
-        result.push_back(strings.Get(i));
-    return result;
-}
-
-using Texts = std::vector<std::string>;
 
 void Fill(TStrings& strings, const Texts& texts) {
     strings.Clear();

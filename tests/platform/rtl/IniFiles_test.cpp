@@ -1,5 +1,7 @@
 #include "rtl/IniFiles.h"
 
+#include "StringListTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,15 +12,6 @@
 
 namespace rtl {
 namespace {
-
-using Texts = std::vector<std::string>;
-
-Texts Items(const TStrings& strings) {
-    Texts result;
-    for (int i = 0; i < strings.GetCount(); ++i)
-        result.push_back(strings.Get(i));
-    return result;
-}
 
 enum class Kind { WriteThrough, InMemory };
 

@@ -3,6 +3,8 @@
 // their looks on the screen.
 #include "RTL/COMPONENTS/XP/XPButton.h"
 
+#include "XPTestColors.h"
+
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -16,8 +18,6 @@ namespace {
 
 using vcltest::VclTest;
 
-constexpr vcl::TColor kMagenta = 0xFF00FF;
-
 // A size x size bitmap: the colour on magenta (the top-left pixel, left out when drawn).
 std::unique_ptr<vcl::TBitmap> SquareBitmap(vcl::TColor color, int size = 10) {
     auto bitmap = std::make_unique<vcl::TBitmap>();
@@ -29,8 +29,6 @@ std::unique_ptr<vcl::TBitmap> SquareBitmap(vcl::TColor color, int size = 10) {
     bitmap->GetCanvas()->FillRect(vcl::Rect(2, 2, size - 2, size - 2));
     return bitmap;
 }
-
-os::COLORREF Rgb(vcl::TColor color) { return static_cast<os::COLORREF>(vcl::ColorToRGB(color)); }
 
 class XPButtons : public VclTest {
 protected:

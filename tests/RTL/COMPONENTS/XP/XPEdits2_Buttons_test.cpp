@@ -3,6 +3,8 @@
 // edits that show only while needed.
 #include "RTL/COMPONENTS/XP/XPEdits2_Buttons.h"
 
+#include "XPTestColors.h"
+
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -20,8 +22,6 @@ namespace gorvik {
 namespace {
 
 using vcltest::VclTest;
-
-constexpr vcl::TColor kFormColor = 0xD0FFFF;
 
 class TTestButtonEdit : public TXPCustomButtonEdit {
 public:

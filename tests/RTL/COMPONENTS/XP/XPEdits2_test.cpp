@@ -2,6 +2,8 @@
 // clipboard and context menu, hit tests, its look in each theme mode, and transparent edits.
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 
+#include "XPTestColors.h"
+
 #include "common/VclTestSupport.h"
 
 #include "os/Input.h"
@@ -24,8 +26,6 @@ namespace {
 
 using vcltest::TLog;
 using vcltest::VclTest;
-
-constexpr vcl::TColor kFormColor = 0xD0FFFF;
 
 class TXPTestEdit : public TCustomXPEdit {
 public:

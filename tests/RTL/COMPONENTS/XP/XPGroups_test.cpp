@@ -3,6 +3,8 @@
 // children, and the page-control routines.
 #include "RTL/COMPONENTS/XP/XPGroups.h"
 
+#include "XPTestColors.h"
+
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 
 #include "common/VclTestSupport.h"
@@ -20,8 +22,6 @@ namespace gorvik {
 namespace {
 
 using vcltest::VclTest;
-
-constexpr vcl::TColor kFormColor = 0xD0FFFF;
 
 class TProbeBox : public TXPGroupBox {
 public:

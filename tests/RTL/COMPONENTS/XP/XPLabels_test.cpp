@@ -2,6 +2,8 @@
 // glyph, orientation swaps, caption and wide text kept in step, hover effects and links.
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 
+#include "XPTestColors.h"
+
 #include "RTL/COMPONENTS/XP/XPBitmapUtils.h"
 
 #include "common/VclTestSupport.h"
@@ -23,9 +25,7 @@ namespace {
 using vcltest::TLog;
 using vcltest::VclTest;
 
-constexpr vcl::TColor kMagenta = 0xFF00FF;
 constexpr vcl::TColor kGlyphRed = 0x0000C0;
-constexpr vcl::TColor kFormColor = 0xD0FFFF; // none of the system colours the labels draw with
 
 // A 16 x 16 glyph: a red square on magenta (the bottom-left colour, left out when drawn).
 void DrawTestGlyph(vcl::TBitmap& glyph, int size = 16) {
@@ -35,10 +35,6 @@ void DrawTestGlyph(vcl::TBitmap& glyph, int size = 16) {
     glyph.GetCanvas()->FillRect(vcl::Rect(0, 0, size, size));
     glyph.GetCanvas()->GetBrush()->SetColor(kGlyphRed);
     glyph.GetCanvas()->FillRect(vcl::Rect(3, 3, size - 3, size - 3));
-}
-
-os::COLORREF Rgb(vcl::TColor color) {
-    return static_cast<os::COLORREF>(vcl::ColorToRGB(color));
 }
 
 class XPLabels : public VclTest {

@@ -3,6 +3,8 @@
 // handler, and every kind on the screen in the three theme modes.
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 
+#include "XPTestColors.h"
+
 #include "RTL/COMPONENTS/XP/XPBitmapUtils.h"
 
 #include "XPControlTestSupport.h"
@@ -16,12 +18,6 @@
 
 namespace gorvik {
 namespace {
-
-
-constexpr vcl::TColor kFormColor = 0xD0FFFF;
-constexpr vcl::TColor kMagenta = 0xFF00FF;
-
-os::COLORREF Rgb(vcl::TColor color) { return static_cast<os::COLORREF>(vcl::ColorToRGB(color)); }
 
 std::unique_ptr<vcl::TBitmap> SquareBitmap(vcl::TColor color, int size) {
     auto bitmap = std::make_unique<vcl::TBitmap>();

@@ -3,6 +3,8 @@
 // the box place, and their looks in the three theme modes.
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 
+#include "XPTestColors.h"
+
 #include "XPControlTestSupport.h"
 #include "common/VclTestSupport.h"
 
@@ -17,11 +19,6 @@
 
 namespace gorvik {
 namespace {
-
-
-constexpr vcl::TColor kMagenta = 0xFF00FF;
-
-os::COLORREF Rgb(vcl::TColor color) { return static_cast<os::COLORREF>(vcl::ColorToRGB(color)); }
 
 // Cells of 16 x 16 side by side, each a square of its colour on magenta.
 std::unique_ptr<vcl::TBitmap> GlyphCells(std::initializer_list<vcl::TColor> colors) {

@@ -2,6 +2,8 @@
 // button is held on the test clock, a read-only spin target, and its looks in the three theme modes.
 #include "RTL/COMPONENTS/XP/XPUpDown.h"
 
+#include "XPTestColors.h"
+
 #include "common/VclTestSupport.h"
 
 #include "os/SystemInfo.h"
@@ -15,8 +17,6 @@ namespace {
 
 using vcltest::TLog;
 using vcltest::VclTest;
-
-constexpr vcl::TColor kFormColor = 0xD0FFFF;
 
 class XPUpDown : public VclTest {
 protected:
