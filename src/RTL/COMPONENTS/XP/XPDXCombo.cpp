@@ -98,19 +98,20 @@ int TXPDXPopupListBox::DropHeight(TXPCustomComboBox* combo, int count) {
 
 class TXPDXComboEngine : public TXPDXEngine<TXPCustomComboBox> {
 public:
-    explicit TXPDXComboEngine(TXPDXCustomComboBox* host)
+    // Made while its host is still being built: the host is taken as the combo editor only once in use.
+    explicit TXPDXComboEngine(TCustomXPDXEdit* host)
         : TXPDXEngine<TXPCustomComboBox>(host,
                                          [](TXPCustomComboBox* combo) -> TCustomXPListBox* {
                                              return vcl::Create<TXPDXPopupListBox>(combo);
                                          }),
-          FCombo(host) {
+          FHostEdit(host) {
         // Completion restarts after half a second without typing.
         SetAutoCompleteDelay(500);
         OnButton2Click = [this](vcl::TObject* sender) {
-            if (FCombo->OnButton2Click)
-                FCombo->OnButton2Click(sender);
+            if (Combo()->OnButton2Click)
+                Combo()->OnButton2Click(sender);
             else
-                FCombo->DoButton2Click();
+                Combo()->DoButton2Click();
         };
     }
 
@@ -125,7 +126,7 @@ protected:
     // Just under the editor window, overlapping its lower edge.
     vcl::TPoint DropPoint() override {
         os::RECT r{};
-        os::GetWindowRect(FCombo->HandleAllocated() ? FCombo->GetHandle() : GetHandle(), &r);
+        os::GetWindowRect(Combo()->HandleAllocated() ? Combo()->GetHandle() : GetHandle(), &r);
         return vcl::Point(r.left, r.bottom - (os::GetSystemMetrics(os::SM_CYEDGE) + 1));
     }
     void KeyDown(os::WORD& key, vcl::TShiftState shift) override {
@@ -137,20 +138,32 @@ protected:
         }
         TXPDXEngine<TXPCustomComboBox>::KeyDown(key, shift);
     }
-    void DoDropDown() override { FCombo->DoDropDown(); }
-    void DoCloseUp() override { FCombo->DoCloseUp(); }
-    void DoSelect() override { FCombo->DoSelect(); }
+    // A list closed while the editor is going tells nobody.
+    void DoDropDown() override {
+        if (HostLive())
+            Combo()->DoDropDown();
+    }
+    void DoCloseUp() override {
+        if (HostLive())
+            Combo()->DoCloseUp();
+    }
+    void DoSelect() override {
+        if (HostLive())
+            Combo()->DoSelect();
+    }
 
 private:
-    TXPDXCustomComboBox* FCombo;
+    TXPDXCustomComboBox* Combo() const { return static_cast<TXPDXCustomComboBox*>(FHostEdit); }
+    bool HostLive() const { return !FHostEdit->GetComponentState().Contains(vcl::csDestroying); }
+
+    TCustomXPDXEdit* FHostEdit;
 };
 
 // ---- The editor -------------------------------------------------------------------------------------
 
 TXPDXCustomComboBox::TXPDXCustomComboBox(vcl::TComponent* owner)
-    : TXPDXCustomButtonEdit(owner, [](TCustomXPDXEdit* host) -> TCustomXPEdit* {
-          return new TXPDXComboEngine(static_cast<TXPDXCustomComboBox*>(host));
-      }) {}
+    : TXPDXCustomButtonEdit(
+          owner, [](TCustomXPDXEdit* host) -> TCustomXPEdit* { return new TXPDXComboEngine(host); }) {}
 
 TXPDXCustomComboBox::~TXPDXCustomComboBox() = default;
 
