@@ -175,6 +175,30 @@ TEST_F(XPDXCombo, APickCellIsChosenFromTheListAndStored) {
     EXPECT_EQ(Grid->GetItem(2)->GetStrings(1), "fast");
 }
 
+TEST_F(XPDXCombo, TypedSearchInTheListStyleRestartsAfterHalfASecond) {
+    Pick->SetDropDownListStyle(true);
+    Pick->SetItems({"Beta", "Bravo", "Slow"});
+    ShowAndPump();
+    struct TCase {
+        unsigned Pause; // between the two keys, in milliseconds
+        const char16_t* Chosen;
+    };
+    const TCase cases[] = {{499, u"Bravo"}, {500, u"Beta"}};
+    for (const TCase& c : cases) {
+        TXPDXCustomComboBox* edit = Edit(0, 1);
+        ASSERT_NE(edit, nullptr);
+        Context().AdvanceTestClock(1000);
+        User.Type("b");
+        ASSERT_EQ(edit->GetWideText(), u"Beta");
+        Context().AdvanceTestClock(c.Pause);
+        User.Type("r");
+        EXPECT_EQ(edit->GetWideText(), c.Chosen) << c.Pause;
+        edit->SetDroppedDown(false);
+        User.Key(os::VK_ESCAPE);
+        ASSERT_FALSE(Grid->GetEditing());
+    }
+}
+
 TEST_F(XPDXCombo, AltArrowsInTheTextStyleDropTheListWithoutTheGrid) {
     ShowAndPump();
     TXPDXCustomComboBox* edit = Edit(0, 1);
