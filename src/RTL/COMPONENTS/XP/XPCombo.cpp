@@ -6,9 +6,9 @@
 #include "os/Input.h"
 #include "os/Screen.h"
 #include "os/Sync.h"
-#include "os/text/Text.h"
 #include "os/Windowing.h"
 #include "os/gdi/Gdi.h"
+#include "os/text/Text.h"
 #include "os/themes/Themes.h"
 
 #include "rtl/SysUtils.h"
@@ -20,14 +20,9 @@ namespace gorvik {
 
 namespace {
 
-// The one open list and its thread mouse hook.
-struct TPopupState {
-    TXPPopupListBox* List = nullptr;
-    os::HHOOK MouseHook = nullptr;
-};
-
-TPopupState& PopupState() {
-    static TPopupState state;
+// The open combo list and its thread mouse hook.
+TXPPopupState& PopupState() {
+    static TXPPopupState state;
     return state;
 }
 
@@ -55,8 +50,20 @@ bool IsLeftButtonMessage(os::WPARAM message) {
 }
 
 os::LRESULT PopupMouseHookProc(int code, os::WPARAM wParam, os::LPARAM lParam) {
-    const os::HHOOK hook = PopupState().MouseHook;
-    TXPPopupListBox* list = PopupState().List;
+    return PopupMouseHookFor(PopupState(), code, wParam, lParam);
+}
+
+std::u16string ItemText(TCustomXPListBox* list, int index) {
+    if (index < 0 || index >= list->GetItems()->GetCount())
+        return {};
+    return rtl::Utf8ToUtf16(list->GetItems()->Get(index));
+}
+
+} // namespace
+
+os::LRESULT PopupMouseHookFor(TXPPopupState& state, int code, os::WPARAM wParam, os::LPARAM lParam) {
+    const os::HHOOK hook = state.MouseHook;
+    TXPPopupListBox* list = state.List;
     if (code == os::HC_NOREMOVE || !list || !list->HandleAllocated())
         return os::CallNextHookEx(hook, code, wParam, lParam);
     const auto* info = reinterpret_cast<const os::MOUSEHOOKSTRUCT*>(lParam);
@@ -80,29 +87,33 @@ os::LRESULT PopupMouseHookProc(int code, os::WPARAM wParam, os::LPARAM lParam) {
     return os::CallNextHookEx(hook, code, wParam, lParam);
 }
 
-std::u16string ItemText(TCustomXPListBox* list, int index) {
-    if (index < 0 || index >= list->GetItems()->GetCount())
-        return {};
-    return rtl::Utf8ToUtf16(list->GetItems()->Get(index));
+TXPPopupListBox* PopupList() {
+    return PopupState().List;
 }
-
-} // namespace
-
-TXPPopupListBox* PopupList() { return PopupState().List; }
-os::HHOOK PopupMouseHook() { return PopupState().MouseHook; }
+os::HHOOK PopupMouseHook() {
+    return PopupState().MouseHook;
+}
 
 // ---- TXPPopupListBox ------------------------------------------------------------------------
 
-TXPPopupListBox::TXPPopupListBox(vcl::TComponent* owner) : TCustomXPListBox(owner) {
+TXPPopupListBox::TXPPopupListBox(vcl::TComponent* owner)
+    : TXPPopupListBox(owner, PopupState(), &PopupMouseHookProc) {}
+
+TXPPopupListBox::TXPPopupListBox(vcl::TComponent* owner, TXPPopupState& state, os::HOOKPROC hookProc)
+    : TCustomXPListBox(owner), FState(&state), FHookProc(hookProc) {
     SetVisible(false);
     SetTabStop(false);
     FControlStyle.Include(vcl::csNoDesignVisible);
     SetBorderColor(vcl::clWindowFrame);
 }
 
-TXPPopupListBox::~TXPPopupListBox() { UnhookAll(); }
+TXPPopupListBox::~TXPPopupListBox() {
+    UnhookAll();
+}
 
-TXPCustomComboBox* TXPPopupListBox::Combo() const { return dynamic_cast<TXPCustomComboBox*>(GetParent()); }
+TXPCustomComboBox* TXPPopupListBox::Combo() const {
+    return dynamic_cast<TXPCustomComboBox*>(GetParent());
+}
 
 void TXPPopupListBox::CreateParams(vcl::TCreateParams& params) {
     TCustomXPListBox::CreateParams(params);
@@ -117,12 +128,14 @@ void TXPPopupListBox::Popup(int x, int y) {
     if (!combo)
         return;
     // One list is open at a time: a list still open gives up its hooks first.
-    if (TXPPopupListBox* other = PopupState().List; other && other != this)
+    if (TXPPopupListBox* other = State().List; other && other != this)
         other->CloseUp(false);
-    combo->FSavedShowHint = combo->GetShowHint();
-    combo->FSavedParentShowHint = combo->GetParentShowHint();
-    combo->SetShowHint(false);
-    combo->SetParentShowHint(false);
+    if (SilencesComboHints()) {
+        combo->FSavedShowHint = combo->GetShowHint();
+        combo->FSavedParentShowHint = combo->GetParentShowHint();
+        combo->SetShowHint(false);
+        combo->SetParentShowHint(false);
+    }
     SetFont(combo->GetFont());
     if (combo->GetHotTrack()) {
         vcl::TFontStyles styles = GetFont()->GetStyle();
@@ -133,6 +146,39 @@ void TXPPopupListBox::Popup(int x, int y) {
     UpdateRowHeight();
 
     const int count = GetItems()->GetCount();
+    const int width = DropWidth(combo, count);
+    const int height = DropHeight(combo, count);
+
+    os::MONITORINFO monitor{};
+    os::GetMonitorInfo(os::MonitorFromPoint(os::POINT{x, y}, os::MONITOR_DEFAULTTONEAREST), &monitor);
+    if (x + width > monitor.rcMonitor.right)
+        x -= x + width - monitor.rcMonitor.right;
+    if (y + height > monitor.rcMonitor.bottom)
+        y -= y + height - monitor.rcMonitor.bottom;
+
+    os::SetWindowPos(GetHandle(), os::HWND_TOPMOST, x, y, width, height,
+                     os::SWP_NOACTIVATE | os::SWP_SHOWWINDOW);
+    SetVisible(true);
+    SetTopIndex(GetItemIndex());
+    const std::string text = combo->GetText();
+    Perform(os::WM_SETTEXT, 0, reinterpret_cast<os::LPARAM>(text.c_str()));
+
+    TXPPopupState& state = State();
+    state.List = this;
+    if (state.MouseHook)
+        os::UnhookWindowsHookEx(state.MouseHook);
+    state.MouseHook = os::SetWindowsHookEx(os::WH_MOUSE, FHookProc, nullptr, os::GetCurrentThreadId());
+    FMainWindowHook = vcl::Application().HookMainWindow([this](vcl::TMessage& message) {
+        if (message.Msg == os::WM_ACTIVATEAPP)
+            CloseUp(false);
+        return false;
+    });
+    FParentWndProc = combo->WindowProc;
+    combo->WindowProc = [this](vcl::TMessage& message) { ComboWindowProc(message); };
+    FParentHooked = true;
+}
+
+int TXPPopupListBox::DropWidth(TXPCustomComboBox* combo, int count) {
     const uint8_t mode = GetXPThemeMode();
     int width = combo->GetWidth();
     if (combo->GetAutoDropWidth()) {
@@ -144,36 +190,17 @@ void TXPPopupListBox::Popup(int x, int y) {
         w += 2 * (os::GetSystemMetrics(os::SM_CXBORDER) + 2 + (mode != xtmClassic ? 1 : 0));
         width = std::max(width, std::min(w, 400));
     }
+    return width;
+}
+
+int TXPPopupListBox::DropHeight(TXPCustomComboBox* combo, int count) {
+    const uint8_t mode = GetXPThemeMode();
     const int rows = std::max(1, std::min(combo->GetDropDownCount(), count));
-    int height = 2 * (os::GetSystemMetrics(os::SM_CYBORDER) + (mode != xtmClassic ? 1 : 0)) + RowHeight() * rows;
+    int height =
+        2 * (os::GetSystemMetrics(os::SM_CYBORDER) + (mode != xtmClassic ? 1 : 0)) + RowHeight() * rows;
     if (GetHorzScrollBar()->GetVisible())
         height += GetHorzScrollBar()->GetHeight();
-
-    os::MONITORINFO monitor{};
-    os::GetMonitorInfo(os::MonitorFromPoint(os::POINT{x, y}, os::MONITOR_DEFAULTTONEAREST), &monitor);
-    if (x + width > monitor.rcMonitor.right)
-        x -= x + width - monitor.rcMonitor.right;
-    if (y + height > monitor.rcMonitor.bottom)
-        y -= y + height - monitor.rcMonitor.bottom;
-
-    os::SetWindowPos(GetHandle(), os::HWND_TOPMOST, x, y, width, height, os::SWP_NOACTIVATE | os::SWP_SHOWWINDOW);
-    SetVisible(true);
-    SetTopIndex(GetItemIndex());
-    const std::string text = combo->GetText();
-    Perform(os::WM_SETTEXT, 0, reinterpret_cast<os::LPARAM>(text.c_str()));
-
-    PopupState().List = this;
-    if (PopupState().MouseHook)
-        os::UnhookWindowsHookEx(PopupState().MouseHook);
-    PopupState().MouseHook = os::SetWindowsHookEx(os::WH_MOUSE, &PopupMouseHookProc, nullptr, os::GetCurrentThreadId());
-    FMainWindowHook = vcl::Application().HookMainWindow([this](vcl::TMessage& message) {
-        if (message.Msg == os::WM_ACTIVATEAPP)
-            CloseUp(false);
-        return false;
-    });
-    FParentWndProc = combo->WindowProc;
-    combo->WindowProc = [this](vcl::TMessage& message) { ComboWindowProc(message); };
-    FParentHooked = true;
+    return height;
 }
 
 void TXPPopupListBox::ComboWindowProc(vcl::TMessage& message) {
@@ -188,7 +215,8 @@ void TXPPopupListBox::ComboWindowProc(vcl::TMessage& message) {
 }
 
 void TXPPopupListBox::UnhookAll() {
-    const bool open = FParentHooked || FMainWindowHook != 0 || PopupState().List == this;
+    TXPPopupState& state = State();
+    const bool open = FParentHooked || FMainWindowHook != 0 || state.List == this;
     if (FParentHooked) {
         if (TXPCustomComboBox* combo = Combo())
             combo->WindowProc = FParentWndProc;
@@ -204,12 +232,12 @@ void TXPPopupListBox::UnhookAll() {
         return;
     if (const os::HWND capture = os::GetCapture())
         os::SendMessage(capture, os::WM_CANCELMODE, 0, 0);
-    if (PopupState().List != this)
+    if (state.List != this)
         return;
-    if (PopupState().MouseHook)
-        os::UnhookWindowsHookEx(PopupState().MouseHook);
-    PopupState().MouseHook = nullptr;
-    PopupState().List = nullptr;
+    if (state.MouseHook)
+        os::UnhookWindowsHookEx(state.MouseHook);
+    state.MouseHook = nullptr;
+    state.List = nullptr;
 }
 
 void TXPPopupListBox::CloseUp(bool accept) {
@@ -225,7 +253,8 @@ void TXPPopupListBox::CloseUp(bool accept) {
     UnhookAll();
     if (HandleAllocated())
         os::SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
-                         os::SWP_NOSIZE | os::SWP_NOMOVE | os::SWP_NOZORDER | os::SWP_NOACTIVATE | os::SWP_HIDEWINDOW);
+                         os::SWP_NOSIZE | os::SWP_NOMOVE | os::SWP_NOZORDER | os::SWP_NOACTIVATE |
+                             os::SWP_HIDEWINDOW);
     SetVisible(false);
     if (!combo)
         return;
@@ -242,8 +271,10 @@ void TXPPopupListBox::CloseUp(bool accept) {
         TLockScope lock(combo->ChangeLock());
         SetItemIndex(combo->IndexOfText(combo->GetWideText()));
     }
-    combo->SetShowHint(combo->FSavedShowHint);
-    combo->SetParentShowHint(combo->FSavedParentShowHint);
+    if (SilencesComboHints()) {
+        combo->SetShowHint(combo->FSavedShowHint);
+        combo->SetParentShowHint(combo->FSavedParentShowHint);
+    }
 }
 
 void TXPPopupListBox::HookedButtonDown(vcl::TPoint client) {
@@ -332,7 +363,11 @@ void TXPPopupListBox::CMFontChanged(vcl::TMessage& message) {
 
 // ---- TXPCustomComboBox ----------------------------------------------------------------------
 
-TXPCustomComboBox::TXPCustomComboBox(vcl::TComponent* owner) : TXPCustomButtonEdit(owner) {
+TXPCustomComboBox::TXPCustomComboBox(vcl::TComponent* owner)
+    : TXPCustomComboBox(owner, [](TXPCustomComboBox* combo) { return combo->GetListBoxClass(); }) {}
+
+TXPCustomComboBox::TXPCustomComboBox(vcl::TComponent* owner, const TListFactory& makeList)
+    : TXPCustomButtonEdit(owner) {
     FButton2 = vcl::Create<TXPEditButton>(this);
     FButton2->SetVisible(false);
     FButton2->SetParent(this);
@@ -345,7 +380,7 @@ TXPCustomComboBox::TXPCustomComboBox(vcl::TComponent* owner) : TXPCustomButtonEd
             DoButton2Click();
     };
     UpdateButtonVisible();
-    FPopupList = GetListBoxClass();
+    FPopupList = makeList(this);
     FPopupList->SetParent(this);
     FPopupList->SetItemIndex(-1);
 }
@@ -365,7 +400,9 @@ void TXPCustomComboBox::Notification(vcl::TComponent* component, vcl::TOperation
         FPopupList = nullptr;
 }
 
-TCustomXPListBox* TXPCustomComboBox::GetListBoxClass() { return vcl::Create<TXPPopupListBox>(this); }
+TCustomXPListBox* TXPCustomComboBox::GetListBoxClass() {
+    return vcl::Create<TXPPopupListBox>(this);
+}
 
 int TXPCustomComboBox::IndexOfText(const std::u16string& text) const {
     return FPopupList->GetItems()->IndexOf(rtl::Utf16ToUtf8(text));
@@ -468,6 +505,13 @@ void TXPCustomComboBox::SetDroppedDown(bool value) {
     DoDropDown();
     if (CanFocus())
         SetFocus();
+    const vcl::TPoint at = DropPoint();
+    if (list)
+        list->Popup(at.x, at.y);
+    Invalidate();
+}
+
+vcl::TPoint TXPCustomComboBox::DropPoint() {
     const os::RECT r = WindowRectOf(GetHandle());
     int x = r.left;
     int y = r.bottom;
@@ -475,9 +519,7 @@ void TXPCustomComboBox::SetDroppedDown(bool value) {
         x -= os::GetSystemMetrics(os::SM_CXEDGE);
         y -= os::GetSystemMetrics(os::SM_CYEDGE);
     }
-    if (list)
-        list->Popup(x, y);
-    Invalidate();
+    return vcl::Point(x, y);
 }
 
 // A press that closed the list on the combo box itself is not a request to open it again.
@@ -536,7 +578,8 @@ void TXPCustomComboBox::WMSetText(vcl::TMessage& message) {
     if (FTextSyncLock > 0 || !FPopupList)
         return;
     const std::string text = message.LParam ? reinterpret_cast<const char*>(message.LParam) : "";
-    const bool free = GetComponentState().Contains(vcl::csLoading) || FStyle == TXPComboBoxStyle::csDropDown || text.empty();
+    const bool free = GetComponentState().Contains(vcl::csLoading) ||
+                      FStyle == TXPComboBoxStyle::csDropDown || text.empty();
     if (!free && GetItems()->IndexOf(text) < 0) {
         message.Result = 1; // not an item: refused
         return;
@@ -688,7 +731,8 @@ void TXPCustomComboBox::KeyPress(char16_t& key) {
             SetSelStart(selStart);
         } else if (ListStyle() || GetWideText().empty()) {
             if (!FSearchText.empty()) {
-                const bool pair = FSearchText.size() >= 2 && FSearchText.back() >= 0xDC00 && FSearchText.back() <= 0xDFFF;
+                const bool pair =
+                    FSearchText.size() >= 2 && FSearchText.back() >= 0xDC00 && FSearchText.back() <= 0xDFFF;
                 FSearchText.resize(FSearchText.size() - (pair ? 2 : 1));
             }
         } else {
@@ -715,7 +759,8 @@ void TXPCustomComboBox::KeyPress(char16_t& key) {
     std::u16string typed(1, key);
     os::MSG next{};
     const bool lead = key >= 0xD800 && key <= 0xDBFF;
-    if (lead && HandleAllocated() && os::PeekMessage(&next, GetHandle(), os::WM_CHAR, os::WM_CHAR, os::PM_NOREMOVE))
+    if (lead && HandleAllocated() &&
+        os::PeekMessage(&next, GetHandle(), os::WM_CHAR, os::WM_CHAR, os::PM_NOREMOVE))
         typed.push_back(static_cast<char16_t>(next.wParam));
     const std::u16string search = (selLength > 0 ? FSearchText.substr(0, selStart) : FSearchText) + typed;
     if (FindAndComplete(search)) {
@@ -801,7 +846,8 @@ void TXPCustomComboBox::CreateWnd() {
     if (GetXPThemeMode() == xtmThemed) {
         const os::HTHEME theme = os::OpenThemeData(GetHandle(), u"SCROLLBAR");
         os::SIZE size{width, width};
-        os::GetThemePartSize(theme, GetCanvas()->GetHandle(), os::SBP_ARROWBTN, 1, nullptr, os::TS_TRUE, &size);
+        os::GetThemePartSize(theme, GetCanvas()->GetHandle(), os::SBP_ARROWBTN, 1, nullptr, os::TS_TRUE,
+                             &size);
         os::CloseThemeData(theme);
         width = size.cx;
     }
@@ -878,7 +924,9 @@ void TXPCustomComboBox::DblClick() {
     TXPCustomButtonEdit::DblClick();
 }
 
-vcl::TPopupMenu* TXPCustomComboBox::GetPopupMenu() const { return vcl::TControl::GetPopupMenu(); }
+vcl::TPopupMenu* TXPCustomComboBox::GetPopupMenu() const {
+    return vcl::TControl::GetPopupMenu();
+}
 
 void TXPCustomComboBox::UpdateHotTrack(bool hot) {
     if (!FDroppedDown)

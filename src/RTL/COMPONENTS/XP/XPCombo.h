@@ -19,6 +19,17 @@ namespace gorvik {
 enum class TXPComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed };
 
 class TXPCustomComboBox;
+class TXPPopupListBox;
+
+// One open list and the thread mouse hook it holds. Each kind of combo keeps its own, so lists of
+// different kinds are tracked apart.
+struct TXPPopupState {
+    TXPPopupListBox* List = nullptr;
+    os::HHOOK MouseHook = nullptr;
+};
+
+// The mouse hook's work for the lists of one state: a press outside the open list closes it.
+os::LRESULT PopupMouseHookFor(TXPPopupState& state, int code, os::WPARAM wParam, os::LPARAM lParam);
 
 // The floating drop-down list of a combo box: the combo is its parent control, but its window is a
 // child of the desktop.
@@ -42,6 +53,14 @@ public:
     bool CanFocus() override { return false; }
 
 protected:
+    // A list of another kind, tracked in its own state by its own hook procedure.
+    TXPPopupListBox(vcl::TComponent* owner, TXPPopupState& state, os::HOOKPROC hookProc);
+    // The size of the open list for the combo's items.
+    virtual int DropWidth(TXPCustomComboBox* combo, int count);
+    virtual int DropHeight(TXPCustomComboBox* combo, int count);
+    // Whether the combo's hints are switched off while the list is open.
+    virtual bool SilencesComboHints() const { return true; }
+
     void CreateParams(vcl::TCreateParams& params) override;
     void Click() override;
     void Dispatch(vcl::TMessage& message) override;
@@ -55,7 +74,10 @@ private:
     TXPCustomComboBox* Combo() const;
     void ComboWindowProc(vcl::TMessage& message);
     void UnhookAll();
+    TXPPopupState& State() const { return *FState; }
 
+    TXPPopupState* FState;
+    os::HOOKPROC FHookProc;
     std::function<void(vcl::TMessage&)> FParentWndProc;
     bool FParentHooked = false;
     vcl::THookId FMainWindowHook = 0;
@@ -136,20 +158,26 @@ public:
     int& ChangeLock() { return FChangeLock; }
 
 protected:
+    // A combo of another kind, its list made by makeList.
+    using TListFactory = std::function<TCustomXPListBox*(TXPCustomComboBox* combo)>;
+    TXPCustomComboBox(vcl::TComponent* owner, const TListFactory& makeList);
+
     virtual void DoButton2Click() {}
     virtual int GetItemWidth(int index);
     virtual TCustomXPListBox* GetListBoxClass();
     virtual void DoDropDown();
     virtual void DoCloseUp();
     virtual void DoSelect();
+    // The screen point the list drops down at.
+    virtual vcl::TPoint DropPoint();
 
     bool ListStyle() const { return FStyle != TXPComboBoxStyle::csDropDown; }
 
     void BeforeDestruction() override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
     void CreateWnd() override;
-    void DrawEditText(const vcl::TRect& rect, vcl::TColor background, vcl::TColor border, vcl::TColor selectedText,
-                      vcl::TColor selection, vcl::TColor text) override;
+    void DrawEditText(const vcl::TRect& rect, vcl::TColor background, vcl::TColor border,
+                      vcl::TColor selectedText, vcl::TColor selection, vcl::TColor text) override;
     void Dispatch(vcl::TMessage& message) override;
     void KeyDown(os::WORD& key, vcl::TShiftState shift) override;
     void KeyPress(char16_t& key) override;

@@ -1,6 +1,7 @@
 // The wide-text in-place editors: the host window the grid drives, the self-drawn edit inside it
 // in the classic look, and the painting of cells of this kind.
 #include "RTL/COMPONENTS/XP/xpdxEdit.h"
+#include "RTL/COMPONENTS/XP/xpdxEdit_Internal.h"
 
 #include "os/Input.h"
 #include "os/Painting.h"
@@ -22,15 +23,6 @@ TDXEditState& DXState() {
     return state;
 }
 
-// What the host asks of the edit inside beyond the edit's public face.
-class IXPDXEngine {
-public:
-    virtual ~IXPDXEngine() = default;
-    virtual void ClearText() = 0;
-    virtual void SetMask(char16_t mask) = 0;
-    virtual char16_t Mask() const = 0;
-};
-
 } // namespace
 
 void InitXPDXEdit() {
@@ -45,76 +37,13 @@ void FinalizeXPDXEdit() {
     state.MenuTarget = nullptr;
 }
 
-vcl::TPopupMenu* DXEditPopupMenu() { return DXState().Menu.get(); }
+vcl::TPopupMenu* DXEditPopupMenu() {
+    return DXState().Menu.get();
+}
 
-// ---- The edit inside ----------------------------------------------------------------------------------
-
-// The self-drawn edit of kind TEdit working for a wide in-place editor: classic metrics and look,
-// the grid's keys first, the host told of changes and of the focus leaving.
-template <class TEdit>
-class TXPDXEngine : public TEdit, public IXPDXEngine {
-public:
-    explicit TXPDXEngine(TCustomXPDXEdit* host) : TEdit(host), FHost(host) {
-        this->FBorderWidth = 0;
-        this->FTextMargin = 1;
-        this->SetBorderStyle(vcl::TBorderStyle::bsNone);
-        this->SetAlign(vcl::alClient);
-        this->SetParent(host);
-    }
-    ~TXPDXEngine() override {
-        if (DXState().MenuTarget == this)
-            DXState().MenuTarget = nullptr;
-    }
-
-    void ClearText() override { this->SetEditText(u""); }
-    void SetMask(char16_t mask) override { this->SetMaskChar(mask); }
-    char16_t Mask() const override { return this->GetMaskChar(); }
-
-    vcl::TPopupMenu* GetPopupMenu() const override {
-        InitXPDXEdit();
-        vcl::TPopupMenu* menu = DXEditPopupMenu();
-        DXState().MenuTarget = const_cast<TXPDXEngine*>(this);
-        this->EnableEditMenuItems(menu);
-        return menu;
-    }
-
-protected:
-    uint8_t GetEditThemeMode() const override { return xtmClassic; }
-
-    void Change() override {
-        if (this->FChangeLock > 0 || FHost->EditChanging())
-            return;
-        FHost->Change();
-    }
-    void KeyDown(os::WORD& key, vcl::TShiftState shift) override {
-        FHost->EditKeyDown(key, shift);
-        if (key != 0)
-            TEdit::KeyDown(key, shift);
-    }
-    void KeyPress(char16_t& key) override {
-        FHost->EditKeyPress(key);
-        if (key != 0)
-            TEdit::KeyPress(key);
-    }
-    void WMKillFocus(vcl::TMessage& message) override {
-        TEdit::WMKillFocus(message);
-        FHost->EditLostFocus(reinterpret_cast<os::HWND>(message.WParam));
-    }
-    void WMEraseBkgnd(vcl::TMessage& message) override { message.Result = 1; }
-    void WMGetDlgCode(vcl::TMessage& message) override {
-        message.Result = FHost->Perform(os::WM_GETDLGCODE, message.WParam, message.LParam);
-    }
-    void Dispatch(vcl::TMessage& message) override {
-        // Input-method results are refused like typed characters while the grid holds the value.
-        if (message.Msg == os::WM_IME_COMPOSITION && !FHost->EditCanModify()) {
-            message.Result = 0;
-            return;
-        }
-        TEdit::Dispatch(message);
-    }
-
-    TCustomXPDXEdit* FHost;
-};
+TCustomXPEdit*& DXEditMenuTarget() {
+    return DXState().MenuTarget;
+}
 
 namespace {
 
@@ -129,16 +58,20 @@ public:
     vcl::TBitmap* GetGlyph(TXPEditButton*) override { return GetEllipsisGlyph(); }
 };
 
-IXPDXEngine& Engine(TCustomXPEdit* edit) { return *dynamic_cast<IXPDXEngine*>(edit); }
+IXPDXEngine& Engine(TCustomXPEdit* edit) {
+    return *dynamic_cast<IXPDXEngine*>(edit);
+}
 
 } // namespace
 
 // ---- The host -------------------------------------------------------------------------------------------
 
 TCustomXPDXEdit::TCustomXPDXEdit(vcl::TComponent* owner)
-    : TCustomXPDXEdit(owner, [](TCustomXPDXEdit* host) -> TCustomXPEdit* { return new TPlainEngine(host); }) {}
+    : TCustomXPDXEdit(owner, [](TCustomXPDXEdit* host) -> TCustomXPEdit* { return new TPlainEngine(host); }) {
+}
 
-TCustomXPDXEdit::TCustomXPDXEdit(vcl::TComponent* owner, const TEditFactory& makeEdit) : grid::TdxInplaceEdit(owner) {
+TCustomXPDXEdit::TCustomXPDXEdit(vcl::TComponent* owner, const TEditFactory& makeEdit)
+    : grid::TdxInplaceEdit(owner) {
     Construct(makeEdit);
 }
 
@@ -156,7 +89,9 @@ void TCustomXPDXEdit::Construct(const TEditFactory& makeEdit) {
 
 TCustomXPDXEdit::~TCustomXPDXEdit() = default;
 
-bool TCustomXPDXEdit::EditChanging() const { return GetComponentState().Contains(vcl::csLoading); }
+bool TCustomXPDXEdit::EditChanging() const {
+    return GetComponentState().Contains(vcl::csLoading);
+}
 
 void TCustomXPDXEdit::Change() {
     if (EditChanging())
@@ -165,16 +100,22 @@ void TCustomXPDXEdit::Change() {
     grid::TdxInplaceEdit::Change();
 }
 
-bool TCustomXPDXEdit::GetModified() const { return FEdit->GetWideText() != FKeptText; }
+bool TCustomXPDXEdit::GetModified() const {
+    return FEdit->GetWideText() != FKeptText;
+}
 
 void TCustomXPDXEdit::SetEditingTextW(const std::u16string& text) {
     FEdit->SetWideText(text);
     FKeptText = FEdit->GetWideText();
 }
 
-void TCustomXPDXEdit::SetEditingText(const std::string& text) { SetEditingTextW(rtl::Utf8ToUtf16(text)); }
+void TCustomXPDXEdit::SetEditingText(const std::string& text) {
+    SetEditingTextW(rtl::Utf8ToUtf16(text));
+}
 
-void TCustomXPDXEdit::SelectAll() { FEdit->SelectAll(); }
+void TCustomXPDXEdit::SelectAll() {
+    FEdit->SelectAll();
+}
 
 void TCustomXPDXEdit::SetReadOnly(bool readOnly) {
     grid::TdxInplaceEdit::SetReadOnly(readOnly);
@@ -197,30 +138,78 @@ void TCustomXPDXEdit::Loaded() {
     FModifiedFlag = false;
 }
 
-std::u16string TCustomXPDXEdit::GetWideText() const { return FEdit->GetWideText(); }
-void TCustomXPDXEdit::SetWideText(const std::u16string& text) { FEdit->SetWideText(text); }
-std::string TCustomXPDXEdit::GetText() const { return FEdit->GetText(); }
-void TCustomXPDXEdit::SetText(const std::string& text) { FEdit->SetText(text); }
-TEditCharCase TCustomXPDXEdit::GetCharCase() const { return FEdit->GetCharCase(); }
-void TCustomXPDXEdit::SetCharCase(TEditCharCase value) { FEdit->SetCharCase(value); }
-int TCustomXPDXEdit::GetMaxLength() const { return FEdit->GetMaxLength(); }
-void TCustomXPDXEdit::SetMaxLength(int value) { FEdit->SetMaxLength(value); }
-bool TCustomXPDXEdit::GetOEMConvert() const { return FEdit->GetOEMConvert(); }
-void TCustomXPDXEdit::SetOEMConvert(bool value) { FEdit->SetOEMConvert(value); }
-char16_t TCustomXPDXEdit::GetPasswordChar() const { return Engine(FEdit).Mask(); }
-void TCustomXPDXEdit::SetPasswordChar(char16_t value) { Engine(FEdit).SetMask(value); }
-void TCustomXPDXEdit::Clear() { Engine(FEdit).ClearText(); }
-void TCustomXPDXEdit::PasteFromClipboard() { FEdit->PasteFromClipboard(); }
-int TCustomXPDXEdit::GetNeededWidth() { return FEdit->GetNeededWidth(); }
-void TCustomXPDXEdit::CopyToClipboard() { FEdit->CopyToClipboard(); }
-void TCustomXPDXEdit::CutToClipboard() { FEdit->CutToClipboard(); }
-bool TCustomXPDXEdit::CanUndo() const { return FEdit->CanUndo(); }
-void TCustomXPDXEdit::Undo() { FEdit->Undo(); }
-void TCustomXPDXEdit::ClearUndo() { FEdit->ClearUndo(); }
-int TCustomXPDXEdit::GetSelStart() const { return FEdit->GetSelStart(); }
-int TCustomXPDXEdit::GetSelLength() const { return FEdit->GetSelLength(); }
-void TCustomXPDXEdit::SetSelStart(int p) { FEdit->SetSelStart(p); }
-void TCustomXPDXEdit::SetSelLength(int n) { FEdit->SetSelLength(n); }
+std::u16string TCustomXPDXEdit::GetWideText() const {
+    return FEdit->GetWideText();
+}
+void TCustomXPDXEdit::SetWideText(const std::u16string& text) {
+    FEdit->SetWideText(text);
+}
+std::string TCustomXPDXEdit::GetText() const {
+    return FEdit->GetText();
+}
+void TCustomXPDXEdit::SetText(const std::string& text) {
+    FEdit->SetText(text);
+}
+TEditCharCase TCustomXPDXEdit::GetCharCase() const {
+    return FEdit->GetCharCase();
+}
+void TCustomXPDXEdit::SetCharCase(TEditCharCase value) {
+    FEdit->SetCharCase(value);
+}
+int TCustomXPDXEdit::GetMaxLength() const {
+    return FEdit->GetMaxLength();
+}
+void TCustomXPDXEdit::SetMaxLength(int value) {
+    FEdit->SetMaxLength(value);
+}
+bool TCustomXPDXEdit::GetOEMConvert() const {
+    return FEdit->GetOEMConvert();
+}
+void TCustomXPDXEdit::SetOEMConvert(bool value) {
+    FEdit->SetOEMConvert(value);
+}
+char16_t TCustomXPDXEdit::GetPasswordChar() const {
+    return Engine(FEdit).Mask();
+}
+void TCustomXPDXEdit::SetPasswordChar(char16_t value) {
+    Engine(FEdit).SetMask(value);
+}
+void TCustomXPDXEdit::Clear() {
+    Engine(FEdit).ClearText();
+}
+void TCustomXPDXEdit::PasteFromClipboard() {
+    FEdit->PasteFromClipboard();
+}
+int TCustomXPDXEdit::GetNeededWidth() {
+    return FEdit->GetNeededWidth();
+}
+void TCustomXPDXEdit::CopyToClipboard() {
+    FEdit->CopyToClipboard();
+}
+void TCustomXPDXEdit::CutToClipboard() {
+    FEdit->CutToClipboard();
+}
+bool TCustomXPDXEdit::CanUndo() const {
+    return FEdit->CanUndo();
+}
+void TCustomXPDXEdit::Undo() {
+    FEdit->Undo();
+}
+void TCustomXPDXEdit::ClearUndo() {
+    FEdit->ClearUndo();
+}
+int TCustomXPDXEdit::GetSelStart() const {
+    return FEdit->GetSelStart();
+}
+int TCustomXPDXEdit::GetSelLength() const {
+    return FEdit->GetSelLength();
+}
+void TCustomXPDXEdit::SetSelStart(int p) {
+    FEdit->SetSelStart(p);
+}
+void TCustomXPDXEdit::SetSelLength(int n) {
+    FEdit->SetSelLength(n);
+}
 
 void TCustomXPDXEdit::SetTransparent(bool value) {
     if (value == FTransparent)
@@ -230,9 +219,13 @@ void TCustomXPDXEdit::SetTransparent(bool value) {
         RecreateWnd();
 }
 
-void TCustomXPDXEdit::EditKeyDown(os::WORD& key, vcl::TShiftState shift) { grid::TdxInplaceEdit::KeyDown(key, shift); }
+void TCustomXPDXEdit::EditKeyDown(os::WORD& key, vcl::TShiftState shift) {
+    grid::TdxInplaceEdit::KeyDown(key, shift);
+}
 
-void TCustomXPDXEdit::EditKeyPress(char16_t& key) { grid::TdxInplaceEdit::KeyPress(key); }
+void TCustomXPDXEdit::EditKeyPress(char16_t& key) {
+    grid::TdxInplaceEdit::KeyPress(key);
+}
 
 void TCustomXPDXEdit::EditLostFocus(os::HWND newFocus) {
     if (HandleAllocated() && newFocus == GetWindowHandle())
@@ -271,9 +264,11 @@ void TCustomXPDXEdit::CMFontChanged(vcl::TMessage& message) {
     FEdit->GetFont()->Assign(GetFont());
 }
 
-// ---- Painting a cell ----------------------------------------------------------------------------------------
+// ---- Painting a cell
+// ----------------------------------------------------------------------------------------
 
-bool TCustomXPDXEdit::DrawCell(os::HDC dc, const vcl::TRect& cell, bool editing, grid::TdxEditDrawRecord& record) {
+bool TCustomXPDXEdit::DrawCell(os::HDC dc, const vcl::TRect& cell, bool editing,
+                               grid::TdxEditDrawRecord& record) {
     if (editing && record.SkipEditing)
         return false;
     const std::u16string text = rtl::Utf8ToUtf16(record.Value);
@@ -298,8 +293,8 @@ bool TCustomXPDXEdit::DrawCell(os::HDC dc, const vcl::TRect& cell, bool editing,
     if (record.CalcHeight) {
         record.LineCount = 0;
         record.LineHeight = 0;
-        const int height =
-            grid::DrawCellTextW(dc, text, textRect, cell, flags | os::DT_CALCRECT, nullptr, &record.LineHeight);
+        const int height = grid::DrawCellTextW(dc, text, textRect, cell, flags | os::DT_CALCRECT, nullptr,
+                                               &record.LineHeight);
         record.TextHeight = record.Inset ? height - 2 : height - record.TopOffset - 2;
         if (record.LineHeight > 0)
             record.LineCount = record.TextHeight / record.LineHeight;
@@ -319,10 +314,13 @@ bool TCustomXPDXEdit::DrawCell(os::HDC dc, const vcl::TRect& cell, bool editing,
     return true;
 }
 
-// ---- The button edit -------------------------------------------------------------------------------------------
+// ---- The button edit
+// -------------------------------------------------------------------------------------------
 
 TXPDXCustomButtonEdit::TXPDXCustomButtonEdit(vcl::TComponent* owner)
-    : TXPDXCustomButtonEdit(owner, [](TCustomXPDXEdit* host) -> TCustomXPEdit* { return new TButtonEngine(host); }) {}
+    : TXPDXCustomButtonEdit(owner,
+                            [](TCustomXPDXEdit* host) -> TCustomXPEdit* { return new TButtonEngine(host); }) {
+}
 
 TXPDXCustomButtonEdit::TXPDXCustomButtonEdit(vcl::TComponent* owner, const TEditFactory& makeEdit)
     : TCustomXPDXEdit(owner, makeEdit) {

@@ -89,9 +89,6 @@ TEST_F(XPDXEdit, TheWideSwitchChoosesTheWideKindsOnlyForGridsThatHaveItOn) {
     Grid->SetEnableUnicodeSupport(true);
     auto* loose = vcl::Create<grid::TdxTreeListColumn>(Form);
     EXPECT_EQ(loose->GetEditorClass(), grid::EditClassOf<grid::TdxInplaceTreeListTextEdit>());
-    // Drop-down columns have no wide kind here and keep the grid's.
-    auto* dropDown = Grid->CreateColumn<grid::TdxTreeListDropDownColumn>();
-    EXPECT_EQ(dropDown->GetEditorClass(), grid::EditClassOf<grid::TdxInplaceTreeListDropDownEdit>());
 }
 
 TEST_F(XPDXEdit, AWideValueIsEditedAndStoredUnchanged) {
