@@ -17,7 +17,6 @@
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
-#include "workbench/Manage_Commands_FirmwareProgrammer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -281,9 +280,5 @@ void TFirmwareUpdateManager::SetAutoUpdateCheck(const std::string&, bool) {}
 bool TFirmwareUpdateManager::CanUpdateBoard(const std::string&) { return false; }
 
 void GetBoardUniqueId(INexusDevice*, std::string& uniqueId) { uniqueId.clear(); }
-
-void ProgramBoardFirmware(const std::string& fileName, INexusPort_Internal*) {
-    Record("ProgramBoardFirmware \"" + fileName + "\"");
-}
 
 } // namespace gorvik
