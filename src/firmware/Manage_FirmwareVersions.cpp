@@ -323,18 +323,25 @@ bool HttpDownloadToFile(std::string_view url, const std::string& destination) {
     return done;
 }
 
-bool ProbeUrl(std::string_view url) {
+namespace {
+
+// The status a request for the url answers with; -1 when none came. The body is not read.
+int ProbeStatus(std::string_view url) {
     if (ClassifyLocation(url) != TLocationKind::Web)
-        return false;
+        return -1;
     TInternetScope session(OpenSession(os::INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY));
     if (!session)
-        return false;
+        return -1;
     const std::string text(url);
     TInternetScope request(
         os::InternetOpenUrlA(session.Get(), text.c_str(), nullptr, 0, kRequestFlags | os::INTERNET_FLAG_NO_UI, 0));
-    if (!request)
-        return false;
-    const int status = StatusOf(request.Get());
+    return request ? StatusOf(request.Get()) : -1;
+}
+
+} // namespace
+
+bool ProbeUrl(std::string_view url) {
+    const int status = ProbeStatus(url);
     return status == 200 || status == 401;
 }
 
@@ -424,7 +431,8 @@ bool TFirmwareVersion::DownloadTo(const std::string& fileName) const {
     case TLocationKind::LocalFile:
         done = IsRegularFile(LocalPathOfLocation(Url)) && CopyOrDownloadFile(Url, fileName);
         break;
-    case TLocationKind::Web: done = ProbeUrl(Url) && CopyOrDownloadFile(Url, fileName); break;
+    // A release behind a login (401) may be listed, but is not fetched: nothing is even asked for.
+    case TLocationKind::Web: done = ProbeStatus(Url) == 200 && CopyOrDownloadFile(Url, fileName); break;
     case TLocationKind::Unusable: break;
     }
     if (done && !Sha256.empty())
@@ -502,6 +510,7 @@ void TIndexerThread::Execute() {
                     FManager->FLocationsChanged.ResetEvent();
             }
         }
+        ++FManager->FScheduleChecks;
         os::Sleep(10);
     }
 }

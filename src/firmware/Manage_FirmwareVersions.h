@@ -198,8 +198,10 @@ public:
     // One index pass now, on the calling thread: fetches every location's index file, builds a
     // new catalogue from them and swaps it in. The indexer calls it; tests call it directly.
     void RunIndexPass();
-    // Number of passes that swapped in a catalogue, for waiting on the indexer.
+    // Number of passes that swapped in a catalogue, and number of times the indexer has looked at
+    // its schedule since Start, for waiting on the indexer.
     uint64_t GetPassCount() const { return FPassCount.load(); }
+    uint64_t GetScheduleChecks() const { return FScheduleChecks.load(); }
 
 private:
     friend class TIndexerThread;
@@ -230,6 +232,7 @@ private:
     std::unique_ptr<TIndexerThread> FThread;
     std::atomic<int32_t> FInterval{10};
     std::atomic<uint64_t> FPassCount{0};
+    std::atomic<uint64_t> FScheduleChecks{0};
     std::atomic<int32_t> FConnectionMode{0};
     TConnectionModeReader FConnectionModeReader;
 };

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -77,6 +78,8 @@ struct TRequest : TInternetHandle {
     bool Sent = false;
     bool Done = false;
     bool HeadersDone = false;
+    bool SawLocation = false; // the header block being read names a Location
+    bool Connected = false;
     CURLcode Result = CURLE_OK;
     DWORD Failure = 0; // set when the transfer broke off on our side (time-out)
     std::string Pending;
@@ -175,20 +178,28 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
     auto* request = static_cast<TRequest*>(user);
     request->LastProgress = std::chrono::steady_clock::now();
     const std::string_view line(data, size * count);
-    if (line == "\r\n" || line == "\n") {
+    const auto startsWith = [&](std::string_view prefix) {
+        return line.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), line.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                      std::tolower(static_cast<unsigned char>(b)); });
+    };
+    if (startsWith("HTTP/"))
+        request->SawLocation = false;
+    else if (startsWith("Location:"))
+        request->SawLocation = true;
+    else if (line == "\r\n" || line == "\n") {
         long status = 0;
         curl_easy_getinfo(request->Easy, CURLINFO_RESPONSE_CODE, &status);
-        char* location = nullptr;
-        curl_easy_getinfo(request->Easy, CURLINFO_REDIRECT_URL, &location);
-        const bool followed = request->FollowRedirects && status >= 300 && status < 400 && location;
+        const bool followed = request->FollowRedirects && status >= 300 && status < 400 && request->SawLocation;
         if (status >= 200 && !followed)
             request->HeadersDone = true;
     }
     return size * count;
 }
 
-// Runs the transfer until `ready` holds or it ends; false (with the last error) when it failed
-// or fell silent for longer than the receive time-out.
+// Runs the transfer until `ready` holds or it ends; false (with the last error) when it ended
+// without `ready`, having failed or fallen silent for longer than the receive time-out.
 template <class Ready> bool Pump(TRequest& request, Ready ready) {
     while (!request.Done && !ready()) {
         int running = 0;
@@ -207,14 +218,27 @@ template <class Ready> bool Pump(TRequest& request, Ready ready) {
         }
         if (request.Done || ready())
             break;
+        // Until the connection stands, the library's connect time-out applies; silence counts
+        // from then on.
+        if (!request.Connected) {
+            curl_off_t connectTime = 0;
+            curl_easy_getinfo(request.Easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+            if (connectTime > 0) {
+                request.Connected = true;
+                request.LastProgress = std::chrono::steady_clock::now();
+            }
+        }
         const auto silent = std::chrono::steady_clock::now() - request.LastProgress;
-        if (silent > std::chrono::milliseconds(request.Settings.ReceiveTimeoutMs)) {
+        if (request.Connected && silent > std::chrono::milliseconds(request.Settings.ReceiveTimeoutMs)) {
             request.Done = true;
             request.Failure = ERROR_INTERNET_TIMEOUT;
             break;
         }
         curl_multi_poll(request.Multi, nullptr, 0, 50, nullptr);
     }
+    // What arrived before a failure is handed out first; the failure comes with the next step.
+    if (ready())
+        return true;
     if (request.Failure) {
         SetLastError(request.Failure);
         return false;
@@ -290,9 +314,7 @@ BOOL Send(TRequest& request, const char* headers, DWORD headersLength) {
         SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
     }
-    // The connect time-out is the library's own; silence afterwards is measured from the start.
-    request.LastProgress = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(request.Settings.ConnectTimeoutMs);
+    request.LastProgress = std::chrono::steady_clock::now();
     const bool ok = Pump(request, [&] { return request.HeadersDone || request.Pending.size() > 0; });
     if (ok && !request.HeadersDone && request.Pending.empty()) {
         long status = 0;
