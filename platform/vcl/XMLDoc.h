@@ -15,7 +15,10 @@
 
 namespace vcl {
 
-RTL_EXCEPTION_CLASS(EXMLDocError, rtl::Exception);
+class EXMLDocError : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
 RTL_EXCEPTION_CLASS(EDOMParseError, EXMLDocError);
 
 // The kinds of node a document holds.

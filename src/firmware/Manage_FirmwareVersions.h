@@ -144,9 +144,10 @@ private:
 
 // ---- The catalogue -----------------------------------------------------------------------------------
 
-// Whether the catalogue may reach out: the indexer runs a pass only while this says yes. The
-// default asks the portal connection preference.
-using TConnectionPermission = bool (*)();
+// Reads the portal connection mode (0 "Connect" allows index passes). It is called on the main
+// thread only, when the catalogue is started and whenever its locations or interval are set; the
+// indexer thread sees the copy taken then. The default reads the portal connection preference.
+using TConnectionModeReader = int32_t (*)();
 
 class TFirmwareManager;
 
@@ -167,7 +168,7 @@ class TFirmwareManager {
 public:
     // Empty catalogue, no locations, interval 10 minutes; the indexer starts at once and waits
     // for Start.
-    explicit TFirmwareManager(TConnectionPermission permission = nullptr);
+    explicit TFirmwareManager(TConnectionModeReader connectionMode = nullptr);
     // Ends the indexer (also one never released by Start) and waits for it.
     ~TFirmwareManager();
     TFirmwareManager(const TFirmwareManager&) = delete;
@@ -187,6 +188,8 @@ public:
     std::unique_ptr<TFirmwareVersion> GetLatest(std::string_view classId) const;
     // Releases the indexer.
     void Start();
+    // Takes a fresh copy of the portal connection mode for the indexer (main thread only).
+    void RefreshConnectionMode();
 
     // The location an index file is read from: an ".xml" location as it is, an existing folder
     // or an address with "index.xml" appended.
@@ -195,8 +198,10 @@ public:
     // One index pass now, on the calling thread: fetches every location's index file, builds a
     // new catalogue from them and swaps it in. The indexer calls it; tests call it directly.
     void RunIndexPass();
-    // Number of passes that swapped in a catalogue, for waiting on the indexer.
+    // Number of passes that swapped in a catalogue, and number of times the indexer has looked at
+    // its schedule since Start, for waiting on the indexer.
     uint64_t GetPassCount() const { return FPassCount.load(); }
+    uint64_t GetScheduleChecks() const { return FScheduleChecks.load(); }
 
 private:
     friend class TIndexerThread;
@@ -214,7 +219,7 @@ private:
     static void ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document,
                                   TDeviceClass::TReleaseSource source);
     static std::unique_ptr<vcl::TXMLDocument> LoadIndexDocument(const std::string& fileName);
-    bool ConnectionAllowed() const;
+    bool ConnectionAllowed() const { return FConnectionMode.load() == 0; }
     // Clears the locations-changed mark and copies the locations, both under the lock, so that a
     // change made during the pass that follows is seen by the next one.
     std::vector<std::string> TakeLocations();
@@ -226,9 +231,10 @@ private:
     std::vector<std::string> FLocations;
     std::unique_ptr<TIndexerThread> FThread;
     std::atomic<int32_t> FInterval{10};
-    std::atomic<bool> FStopping{false};
     std::atomic<uint64_t> FPassCount{0};
-    TConnectionPermission FPermission;
+    std::atomic<uint64_t> FScheduleChecks{0};
+    std::atomic<int32_t> FConnectionMode{0};
+    TConnectionModeReader FConnectionModeReader;
 };
 
 } // namespace gorvik

@@ -13,6 +13,7 @@
 #include "RTL/Rt_forms_Behaviour.h"
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "firmware/Manage_PortalConnection.h"
 #include "portal/PortalLibrary.h"
 #include "workbench/Main_Gorvik.h"
 #include "workbench/Manage_NexusWorkbench.h"
@@ -41,7 +42,7 @@ void StartExportBinding() {
 }
 
 // One table, read forwards at load and backwards at unload.
-constexpr std::array<TUnitLife, 10> kUnits = {{
+constexpr std::array<TUnitLife, 11> kUnits = {{
     {"export binding", StartExportBinding, FinalizeClientAPIUnit},
     {"error information", InstallErrorInfoHook, RemoveErrorInfoHook},
     {"product folders", InitializeProductFoldersUnit, FinalizeProductFoldersUnit},
@@ -55,6 +56,7 @@ constexpr std::array<TUnitLife, 10> kUnits = {{
      }},
     {"controls", InitXPControls, FinalizeXPControls},
     {"portal library", InitializePortalLibrary, FinalizePortalLibrary},
+    {"portal table cache", InitializePortalConnectionUnit, FinalizePortalConnectionUnit},
     {"workspace", [] { CreateNexusWorkspace(DefaultNexusWorkbenchParts()); }, ReleaseNexusWorkspace},
 }};
 

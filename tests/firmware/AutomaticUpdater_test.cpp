@@ -2,7 +2,7 @@
 // out of the workspace double, and the test clock: the paths through the steps, what each step
 // shows, the waits and rescans, programming and its failures, and what the wizard leaves behind
 // when it is closed at any point.
-#include "FirmwareTestSupport.h"
+#include "UpdaterTestSupport.h"
 
 #include "firmware/AbstractStateMachine.h"
 #include "firmware/AutomaticUpdater.h"
@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-namespace fwtest {
+namespace updtest {
 namespace {
 
 using ::testing::Contains;
@@ -77,7 +77,7 @@ private:
     TControllerLog& FLog;
 };
 
-class UpdaterTest : public FirmwareTest {
+class UpdaterTest : public BoardFirmwareTest {
 protected:
     UpdaterTest() {
         Board = PlugIn(TBoardDouble::Create(kUpdatableType, "TR-1", "TR.A", gorvik::PackFirmwareVersion(1, 0, 0)));
@@ -487,4 +487,4 @@ TEST(StateMachine, TheNextStateIsCurrentBeforeTheOldOneIsLeftAndTheLastIsFreedUn
 }
 
 } // namespace
-} // namespace fwtest
+} // namespace updtest

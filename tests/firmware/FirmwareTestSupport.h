@@ -1,244 +1,101 @@
-// What the firmware tests share: board controllers and their board links that answer from public
-// fields, a chain to attach them to, and the workspace double of the device-model tests holding
-// them on one port, with the test clock driving the tick count.
+// What the firmware tests share: a fresh framework context with a loopback HTTP server, short
+// transfer time-outs, and index files written from a compact description.
 #pragma once
 
-#include "common/DeviceDoubles.h"
-#include "common/DeviceTestSupport.h"
+#include "common/FrameworkTestSupport.h"
+#include "common/LoopbackHttpServer.h"
+#include "firmware/Manage_FirmwareVersions.h"
 
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
-#include "host/Host.h"
-#include "os/OsContext.h"
-
+#include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
 namespace fwtest {
 
-using rtl::BOOL32;
-using rtl::ComPtr;
-using rtl::HRESULT;
+// One release line of an index file.
+struct TRelease {
+    std::string Version;
+    std::string Url;
+    std::string Extra = ""; // further children, written as they are
+};
+struct TClass {
+    std::string Id;
+    std::vector<TRelease> Releases;
+};
 
-#define FW_NOT_USED                                                                                          \
-    { return rtl::E_NOTIMPL; }
-
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline std::string IndexXml(const std::vector<TClass>& classes) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<releases>\n";
+    for (const TClass& c : classes) {
+        xml += "  <class id=\"" + c.Id + "\">\n";
+        for (const TRelease& r : c.Releases)
+            xml += "    <firmware><version>" + r.Version + "</version><url>" + r.Url + "</url>" + r.Extra +
+                   "</firmware>\n";
+        xml += "  </class>\n";
+    }
+    return xml + "</releases>\n";
 }
 
-// The board type's controller id ("updatable" 3, "update mode" 4, "no identity" 12).
-inline uint32_t BoardControllerId(int32_t type) { return gorvik::kBoardControllerIds[static_cast<size_t>(type)]; }
-inline constexpr int32_t kUpdatableType = 3;
-inline constexpr int32_t kUpdateModeType = 4;
-inline constexpr int32_t kPlainType = 5; // has an identity, takes no update
+inline void WriteFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
 
-// A chain that only has to exist.
-class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagChannel> {
-public:
-    static ComPtr<TChainDouble> Create() { return ComPtr<TChainDouble>(new TChainDouble()); }
-    HRESULT Rescan() override FW_NOT_USED
-    HRESULT GetDeviceCount(int32_t&) override FW_NOT_USED
-    HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override FW_NOT_USED
-    HRESULT GetJtagPort(gorvik::IJtagPort**) override FW_NOT_USED
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
-private:
-    TChainDouble() = default;
-};
+// Waits (a bounded real time) until the condition holds.
+template <class Condition> bool WaitUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
-// A board controller: JTAG id, user code, identity parameter and caption from its fields; its
-// flash programmings are recorded in Programmed.
-class TBoardDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
-public:
-    static ComPtr<TBoardDouble> Create(int32_t type, const std::string& uniqueId, const std::string& classId,
-                                       int32_t userCode) {
-        ComPtr<TBoardDouble> board(new TBoardDouble());
-        board->JTagId = BoardControllerId(type);
-        board->Configuration = "UniqueId_TR=" + uniqueId + "|ClassId_TR=" + classId;
-        board->UserCode = userCode;
-        board->Caption = "Board " + uniqueId;
-        board->Chain = TChainDouble::Create();
-        return board;
-    }
-    void SetType(int32_t type) { JTagId = BoardControllerId(type); }
+inline int32_t ConnectMode() { return 0; }
+inline int32_t DoNotConnectMode() { return 2; }
 
-    HRESULT GetJTagId(uint32_t& id) override {
-        id = JTagId;
-        return rtl::S_OK;
-    }
-    HRESULT GetBoardCaption(std::u16string& caption) override {
-        caption = rtl::Utf8ToUtf16(Caption);
-        return rtl::S_OK;
-    }
-    HRESULT GetParameterValue(const std::u16string& name, std::u16string& value) override {
-        value = name == u"TreskelConfiguration" ? rtl::Utf8ToUtf16(Configuration) : std::u16string();
-        return rtl::S_OK;
-    }
-    HRESULT GetFirmwareVersion(int32_t& version) override {
-        version = UserCode;
-        return rtl::S_OK;
-    }
-    HRESULT GetChain(gorvik::IJTagChannel** chain) override {
-        *chain = ComPtr<gorvik::IJTagChannel>(Chain).detach();
-        return rtl::S_OK;
-    }
-    HRESULT SetProgressCallback(gorvik::IPercentCallback* callback) override {
-        Calls.push_back(callback ? "SetProgressCallback" : "SetProgressCallback nil");
-        return rtl::S_OK;
-    }
-    HRESULT ProgramTargetFromFile(int32_t flags, const std::u16string& fileName, const std::u16string& target,
-                                  BOOL32& succeeded) override {
-        Calls.push_back("ProgramTargetFromFile " + std::to_string(flags) + " " + rtl::Utf16ToUtf8(target));
-        ProgrammedContent = ReadFileBytes(rtl::Utf16ToUtf8(fileName));
-        succeeded = rtl::ToBool32(ProgramSucceeds);
-        if (ProgramRaises)
-            throw rtl::Exception("the board stopped answering");
-        return rtl::S_OK;
-    }
-    HRESULT GetVendor(std::u16string&) override FW_NOT_USED
-    HRESULT GetDeviceFamily(std::u16string&) override FW_NOT_USED
-    HRESULT GetPackage(std::u16string&) override FW_NOT_USED
-    HRESULT GetSpeedGrade(std::u16string&) override FW_NOT_USED
-    HRESULT GetTemperatureGrade(std::u16string&) override FW_NOT_USED
-    HRESULT GetName(std::u16string&) override FW_NOT_USED
-    HRESULT GetDisplayName(std::u16string&) override FW_NOT_USED
-    HRESULT GetInstanceName(std::u16string&) override FW_NOT_USED
-    HRESULT HasProperty(const std::u16string&, rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetPartInfo(rtl::IInterface**) override FW_NOT_USED
-    HRESULT GetImage(os::HBITMAP&) override FW_NOT_USED
-    HRESULT GetStatusText(std::u16string&) override FW_NOT_USED
-    HRESULT IsChanged(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT SetChain(gorvik::IJTagChannel*) override FW_NOT_USED
-    HRESULT SetChainPosition(int32_t) override FW_NOT_USED
-    HRESULT SetJtagPort(gorvik::IJtagPort*) override FW_NOT_USED
-    HRESULT GetProgrammingState(int32_t&) override FW_NOT_USED
-    HRESULT GetProgrammingFileExtensions(std::u16string&) override FW_NOT_USED
-    HRESULT ResetJTag(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override FW_NOT_USED
-    HRESULT ResetFlash(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override FW_NOT_USED
-    HRESULT ConfigureFlash() override FW_NOT_USED
-    HRESULT ConfigureFpgaProject(gorvik::IProject*, rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorRunning(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorPaused(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorInReset(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT PauseProcessor() override FW_NOT_USED
-    HRESULT ContinueProcessor() override FW_NOT_USED
-    HRESULT ResetProcessor() override FW_NOT_USED
-    HRESULT SingleStepProcessor() override FW_NOT_USED
-    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override FW_NOT_USED
-    HRESULT IsVendorToolInstalled(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsVendorToolVersionSupported(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetVendorToolText(std::u16string&) override FW_NOT_USED
-    HRESULT GetCoreFileSuffix(std::u16string&) override FW_NOT_USED
-    HRESULT GetBuildFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT HasInstrumentView(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override FW_NOT_USED
-    HRESULT CloseInstrumentView() override FW_NOT_USED
-    HRESULT ShowDeviceWindow() override FW_NOT_USED
-    HRESULT ShowAboutDialog() override FW_NOT_USED
-    HRESULT ShowConfiguration() override FW_NOT_USED
-    HRESULT ShowCurrentSense() override FW_NOT_USED
-    HRESULT RunCustomAction(int32_t) override FW_NOT_USED
-    HRESULT GetCustomActionState(int32_t, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t, uint8_t&) override FW_NOT_USED
-    uint32_t JTagId = 0;
-    std::string Configuration;
-    int32_t UserCode = 0;
-    std::string Caption;
-    ComPtr<TChainDouble> Chain; // nil: off the chain
-    bool ProgramSucceeds = true;
-    bool ProgramRaises = false;
-    std::string ProgrammedContent;
-    std::vector<std::string> Calls;
-
-private:
-    TBoardDouble() = default;
-};
-
-// A board link whose device is the board double.
-class TBoardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink> {
-public:
-    static ComPtr<TBoardLinkDouble> Create(const ComPtr<TBoardDouble>& board) {
-        ComPtr<TBoardLinkDouble> link(new TBoardLinkDouble());
-        link->Board = board;
-        return link;
-    }
-    HRESULT GetDevice(gorvik::INexusDevice** device) override {
-        *device = ComPtr<gorvik::INexusDevice>(Board).detach();
-        return rtl::S_OK;
-    }
-    HRESULT GetProcessFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT IsRunning(BOOL32&) override FW_NOT_USED
-    HRESULT GetCore(gorvik::INexusCore**) override FW_NOT_USED
-    HRESULT GetProject(gorvik::IProject**) override FW_NOT_USED
-    HRESULT GetConfigurationName(std::u16string&) override FW_NOT_USED
-    HRESULT GetChainDevice(gorvik::IJTagDevice**) override FW_NOT_USED
-    HRESULT GetDeviceName(std::u16string&) override FW_NOT_USED
-    HRESULT GetCaption(std::u16string&) override FW_NOT_USED
-    HRESULT GetIndex(int32_t&) override FW_NOT_USED
-    HRESULT GetChainIndex(int32_t&) override FW_NOT_USED
-    HRESULT GetDisplayText(std::u16string&) override FW_NOT_USED
-    HRESULT SetDeviceName(const std::u16string&) override FW_NOT_USED
-    HRESULT GetFPGAProject(gorvik::IFPGAProject**) override FW_NOT_USED
-    ComPtr<TBoardDouble> Board;
-
-private:
-    TBoardLinkDouble() = default;
-};
-
-// The host stand-in in the same process, a workspace with one live port whose boards the test
-// plugs in and out, and the test clock at 1000 ms.
-class FirmwareTest : public s2test::S2Test {
+class FirmwareTest : public s1test::S1Test {
 protected:
-    FirmwareTest() : Workspace(s2test::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
-        gorvik::BindClientAPI();
-        gorvik::FinalizeWorkspaceAccessUnit();
-        host::THostSettings settings;
-        settings.InstallRoot = InstallFolder;
-        settings.SettingsFolder = Temp / "settings";
-        HostApp = std::make_unique<host::THost>(settings);
-        gorvik::SetClient(HostApp->Client());
-        os::CurrentContext().UseTestClock(1000, 0);
-        Port = s2test::TPortDouble::Create("USB0", gorvik::kPortKindLive);
-        Workspace->Ports.emplace_back(Port.get());
-    }
-    ~FirmwareTest() override {
-        Port->ClearDevices();
-        gorvik::SetClient(nullptr);
-        gorvik::FinalizeWorkspaceAccessUnit();
-        HostApp.reset();
-    }
-    host::THostExportState& HostExports() { return HostApp->Exports(); }
+    FirmwareTest() { gorvik::SetTransferTimeouts({2000, 500}); }
+    ~FirmwareTest() override { gorvik::SetTransferTimeouts({}); }
 
-    ComPtr<TBoardDouble> PlugIn(const ComPtr<TBoardDouble>& board) {
-        Port->Boards.emplace_back(TBoardLinkDouble::Create(board).get());
-        return board;
+    // A file in the test's folder; the path is absolute.
+    std::string LocalFile(const std::string& name, const std::string& content) {
+        const std::string path = Temp / name;
+        WriteFile(path, content);
+        return path;
     }
-    void Unplug() { Port->Boards.clear(); }
-    void Advance(uint64_t milliseconds) { os::CurrentContext().AdvanceTestClock(milliseconds); }
-    // The workspace's calls since the last look.
-    std::vector<std::string> TakeWorkspaceCalls() {
-        std::vector<std::string> calls;
-        calls.swap(Workspace->Calls);
-        return calls;
+    // Files left in the temporary folder (fetched index files must all be gone).
+    std::vector<std::string> TempFilesLeft() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Temp / "temp"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    static int32_t Latest(const gorvik::TFirmwareManager& manager, const std::string& id) {
+        auto latest = manager.GetLatest(id);
+        return latest ? latest->Version : -1;
+    }
+    static std::string LatestUrl(const gorvik::TFirmwareManager& manager, const std::string& id) {
+        auto latest = manager.GetLatest(id);
+        return latest ? latest->Url : "<none>";
+    }
+    static void SetLocations(gorvik::TFirmwareManager& manager, const std::vector<std::string>& locations) {
+        rtl::TStringList list;
+        for (const std::string& location : locations)
+            list.Add(location);
+        manager.SetLocations(list);
     }
 
-    std::unique_ptr<host::THost> HostApp;
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
-    ComPtr<s2test::TPortDouble> Port;
-
-private:
-    s2test::TScopedWorkspace FWorkspaceInPlace;
+    testsupport::TLoopbackHttpServer Server;
 };
 
 } // namespace fwtest
