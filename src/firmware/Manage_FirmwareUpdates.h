@@ -8,14 +8,11 @@
 #include "firmware/Manage_FirmwareVersions.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "vcl/ExtCtrls.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace vcl {
-class TTimer;
-} // namespace vcl
 
 namespace gorvik {
 

@@ -1,5 +1,5 @@
 // The update wizard's state machine on a recording form controller, board doubles plugged in and
-// out of the workspace double, and the test clock: the paths through the steps, what each step
+// out of the workspace double, and the test clock driving the tick count: the paths through the steps, what each step
 // shows, the waits and rescans, programming and its failures, and what the wizard leaves behind
 // when it is closed at any point.
 #include "UpdaterTestSupport.h"
@@ -80,6 +80,7 @@ private:
 class UpdaterTest : public BoardFirmwareTest {
 protected:
     UpdaterTest() {
+        os::CurrentContext().UseTestClock(1000, 0);
         Board = PlugIn(TBoardDouble::Create(kUpdatableType, "TR-1", "TR.A", gorvik::PackFirmwareVersion(1, 0, 0)));
         Workspace->Preferences->Live = true;
     }

@@ -1,6 +1,6 @@
 // What the update wizard and update check tests share: board controllers and their board links
 // that answer from public fields, a chain to attach them to, and the workspace double of the
-// device-model tests holding them on one port, with the test clock driving the tick count.
+// device-model tests holding them on one port.
 #pragma once
 
 #include "common/DeviceDoubles.h"
@@ -195,8 +195,8 @@ private:
     TBoardLinkDouble() = default;
 };
 
-// The host stand-in in the same process, a workspace with one live port whose boards the test
-// plugs in and out, and the test clock at 1000 ms.
+// The host stand-in in the same process, and a workspace with one live port whose boards the test
+// plugs in and out.
 class BoardFirmwareTest : public s2test::S2Test {
 protected:
     BoardFirmwareTest() : Workspace(s2test::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
@@ -208,7 +208,6 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         HostApp = std::make_unique<host::THost>(settings);
         gorvik::SetClient(HostApp->Client());
-        os::CurrentContext().UseTestClock(1000, 0);
         Port = s2test::TPortDouble::Create("USB0", gorvik::kPortKindLive);
         Workspace->Ports.emplace_back(Port.get());
     }
