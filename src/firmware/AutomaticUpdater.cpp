@@ -9,6 +9,8 @@
 #include "os/Clock.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace gorvik {
 
 namespace {
@@ -299,19 +301,20 @@ TStateTransition TPowerOnAfterProgramState::Execute() {
 
 // ---- Programming -----------------------------------------------------------------------------------
 
+std::string TPrepareToProgramFlashState::LocationMessage() const {
+    return "Click Next to program Treskel with selected firmware: " +
+           (FShownLocation.empty() ? std::string("FIRMWARE NOT SELECTED") : GetDisplayFileName(FShownLocation));
+}
+
 void TPrepareToProgramFlashState::ShowLocation() {
     Controller().SetNextButton(kNext, true, !FShownLocation.empty());
-    Controller().SetMessage("Click Next to program Treskel with selected firmware: " +
-                            (FShownLocation.empty() ? std::string("FIRMWARE NOT SELECTED") :
-                                                      GetDisplayFileName(FShownLocation)));
+    Controller().SetMessage(LocationMessage());
 }
 
 void TPrepareToProgramFlashState::Enter() {
     Controller().GetFirmwareLocation(FShownLocation);
     Controller().SetTitle("Ready to update");
-    Controller().SetMessage("Click Next to program Treskel with selected firmware: " +
-                            (FShownLocation.empty() ? std::string("FIRMWARE NOT SELECTED") :
-                                                      GetDisplayFileName(FShownLocation)));
+    Controller().SetMessage(LocationMessage());
     Controller().SetIcon(kUpdaterIconAlert);
     Controller().SetSelectVisible(true);
     Controller().SetNextButton(kNext, true, !FShownLocation.empty());

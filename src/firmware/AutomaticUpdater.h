@@ -153,6 +153,8 @@ public:
     void Leave() override;
 
 private:
+    std::string LocationMessage() const;
+    // The Next button and the message for the shown location.
     void ShowLocation();
     std::string FShownLocation;
 };
