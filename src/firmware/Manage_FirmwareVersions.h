@@ -120,10 +120,11 @@ public:
 class TDeviceClass : public rtl::TObject {
 public:
     explicit TDeviceClass(std::string id);
-    // A class from a "class" element: its "id" attribute and the reachable releases of its
-    // "firmware" children, the first of each version winning. With webOnly (the index came from a
-    // web server) releases that are not http(s) addresses are left out.
+    // Where the index file came from: an index from a web server may list web releases only.
     enum class TReleaseSource : uint8_t { Any, WebOnly };
+    // A class from a "class" element: its "id" attribute and the reachable releases of its
+    // "firmware" children, the first of each version winning; with WebOnly, releases that are not
+    // http(s) addresses are left out.
     static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement,
                                                      TReleaseSource source);
 
