@@ -28,6 +28,8 @@ namespace {
 constexpr const char* kUserAgent = "Veltrane Designer firmware download agent";
 constexpr const char* kIndexFileName = "index.xml";
 constexpr uint32_t kBlockSize = 8192;
+// No board holds a firmware image near this size; a larger answer is refused, not stored.
+constexpr uint64_t kMaxFirmwareFileBytes = 64ull * 1024 * 1024;
 constexpr os::DWORD kRequestFlags = os::INTERNET_FLAG_RELOAD | os::INTERNET_FLAG_NO_CACHE_WRITE |
                                     os::INTERNET_FLAG_KEEP_CONNECTION | os::INTERNET_FLAG_RESYNCHRONIZE |
                                     os::INTERNET_FLAG_PRAGMA_NOCACHE;
@@ -131,31 +133,38 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
+// Removes the file; a folder of that name stays.
 void RemoveFile(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (!std::filesystem::is_directory(path, ignored))
+        std::filesystem::remove(path, ignored);
 }
 
-bool CopyLocalFile(const std::string& source, const std::string& destination) {
+bool CopyLocalFile(const std::string& source, const std::string& destination, uint64_t maxBytes) {
     std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(source, error);
+    if (error || size > maxBytes)
+        return false;
     std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, error);
     return !error;
 }
 
-// Streams the body of a sent request into the file; false when a read fails or the file cannot
-// take the bytes.
-bool ReceiveInto(os::HINTERNET request, const std::string& destination) {
+// Streams the body of a sent request into the file; false when a read fails, the body grows
+// beyond maxBytes or the file cannot take the bytes.
+bool ReceiveInto(os::HINTERNET request, const std::string& destination, uint64_t maxBytes) {
     std::ofstream file(destination, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
     std::array<char, kBlockSize> block;
+    uint64_t received = 0;
     for (;;) {
         os::DWORD read = 0;
         if (!os::InternetReadFile(request, block.data(), kBlockSize, &read))
             return false;
         if (read == 0)
             break;
-        if (!file.write(block.data(), read))
+        received += read;
+        if (received > maxBytes || !file.write(block.data(), read))
             return false;
     }
     file.close();
@@ -283,15 +292,20 @@ void SetTransferTimeouts(const TTransferTimeouts& timeouts) {
 
 TTransferTimeouts GetTransferTimeouts() { return {gConnectTimeoutMs.load(), gReceiveTimeoutMs.load()}; }
 
-bool CopyOrDownloadFile(std::string_view source, const std::string& destination) {
+namespace {
+
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes);
+
+// CopyOrDownloadFile with a limit on the file's size.
+bool FetchCapped(std::string_view source, const std::string& destination, uint64_t maxBytes) {
     bool done = false;
     switch (ClassifyLocation(source)) {
     case TLocationKind::LocalFile: {
         const std::string path = LocalPathOfLocation(source);
-        done = IsRegularFile(path) && CopyLocalFile(path, destination);
+        done = IsRegularFile(path) && CopyLocalFile(path, destination, maxBytes);
         break;
     }
-    case TLocationKind::Web: done = HttpDownloadToFile(source, destination); break;
+    case TLocationKind::Web: done = DownloadCapped(source, destination, maxBytes); break;
     case TLocationKind::Unusable: break;
     }
     if (!done)
@@ -299,7 +313,7 @@ bool CopyOrDownloadFile(std::string_view source, const std::string& destination)
     return done;
 }
 
-bool HttpDownloadToFile(std::string_view url, const std::string& destination) {
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes) {
     const std::optional<TCrackedUrl> cracked = CrackUrl(url);
     bool done = false;
     if (cracked) {
@@ -315,12 +329,22 @@ bool HttpDownloadToFile(std::string_view url, const std::string& destination) {
                                           : nullptr);
         if (request && os::HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
             const int status = StatusOf(request.Get());
-            done = status >= 200 && status <= 299 && ReceiveInto(request.Get(), destination);
+            done = status >= 200 && status <= 299 && ReceiveInto(request.Get(), destination, maxBytes);
         }
     }
     if (!done)
         RemoveFile(destination);
     return done;
+}
+
+} // namespace
+
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination) {
+    return FetchCapped(source, destination, kMaxFirmwareFileBytes);
+}
+
+bool HttpDownloadToFile(std::string_view url, const std::string& destination) {
+    return DownloadCapped(url, destination, kMaxFirmwareFileBytes);
 }
 
 namespace {
@@ -624,7 +648,7 @@ TFirmwareManager::FetchIndexFiles(const std::vector<std::string>& locations) con
             continue;
         const auto source = ClassifyLocation(location) == TLocationKind::Web ? TDeviceClass::TReleaseSource::WebOnly
                                                                             : TDeviceClass::TReleaseSource::Any;
-        if (CopyOrDownloadFile(location, fileName))
+        if (FetchCapped(location, fileName, vcl::TXMLDocument::kDefaultMaxSize))
             fetched.push_back({fileName, source});
         else
             RemoveFile(fileName);

@@ -72,11 +72,12 @@ void SetTransferTimeouts(const TTransferTimeouts& timeouts);
 TTransferTimeouts GetTransferTimeouts();
 
 // A local source file is copied over the destination; a web source is fetched with
-// HttpDownloadToFile. False for any other source, or when the copy or the download fails (the
-// destination is then removed).
+// HttpDownloadToFile. False for any other source, for a file beyond 64 MiB, or when the copy or
+// the download fails (the destination is then removed). Index files are fetched the same way,
+// limited to the XML document's size cap.
 bool CopyOrDownloadFile(std::string_view source, const std::string& destination);
 // HTTP(S) GET of the url into the destination. True only for a 2xx answer whose whole body
-// arrived; otherwise false and no file is left at the destination.
+// arrived and holds at most 64 MiB; otherwise false and no file is left at the destination.
 bool HttpDownloadToFile(std::string_view url, const std::string& destination);
 // True when a request for the url answers with status 200 or 401.
 bool ProbeUrl(std::string_view url);
@@ -120,10 +121,11 @@ public:
 class TDeviceClass : public rtl::TObject {
 public:
     explicit TDeviceClass(std::string id);
-    // A class from a "class" element: its "id" attribute and the reachable releases of its
-    // "firmware" children, the first of each version winning. With webOnly (the index came from a
-    // web server) releases that are not http(s) addresses are left out.
+    // Where the index file came from: an index from a web server may list web releases only.
     enum class TReleaseSource : uint8_t { Any, WebOnly };
+    // A class from a "class" element: its "id" attribute and the reachable releases of its
+    // "firmware" children, the first of each version winning; with WebOnly, releases that are not
+    // http(s) addresses are left out.
     static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement,
                                                      TReleaseSource source);
 

@@ -80,6 +80,47 @@ TEST_F(Indexer, ALocationChangeMadeDuringAPassIsFetchedByTheNextPass) {
     EXPECT_EQ(Latest(manager, "B1"), -1);
 }
 
+TEST_F(Indexer, ReleasesAreProbedWithoutHoldingTheCatalogue) {
+    Server.ServeAfterGate("/feed/fw.bin", 200, "x");
+    Server.Serve("/feed/index.xml", 200, IndexXml({{"B1", {{"1.0.0", Server.Url("/feed/fw.bin")}}}}));
+    SetTransferTimeouts({2000, 20000});
+    TFirmwareManager manager(fwtest::ConnectMode);
+    SetLocations(manager, {Server.Url("/feed")});
+    manager.Start();
+    ASSERT_TRUE(Server.WaitForHits("/feed/fw.bin", 1)) << "the pass probes the release";
+    // Were the probe made under the catalogue's lock, these would wait for the pass to end.
+    EXPECT_EQ(Latest(manager, "B1"), -1);
+    SetLocations(manager, {Server.Url("/feed")});
+    EXPECT_EQ(manager.GetPassCount(), 0u) << "the pass is still probing";
+    Server.OpenGate();
+    ASSERT_TRUE(WaitUntil([&] { return manager.GetPassCount() >= 1; }));
+}
+
+// Ticks past the 32-bit range: the schedule keeps its interval instead of passing again and again.
+TEST_F(Indexer, TheScheduleHoldsWhereTheTickCountLeavesThirtyTwoBits) {
+    ServeIndex("feed", "B1", "1.0.0");
+    Context().UseTestClock(0xFFFFFFFFull - 30000, 0);
+    TFirmwareManager manager(fwtest::ConnectMode);
+    manager.SetInterval(1);
+    SetLocations(manager, {Server.Url("/feed")});
+    manager.Start();
+    // One step of the indexer: it sleeps, the clock moves, it looks at its schedule again.
+    const auto step = [&](uint64_t milliseconds) {
+        ASSERT_TRUE(Context().WaitForClockWaiters(1, 20000));
+        const uint64_t seen = manager.GetScheduleChecks();
+        Context().AdvanceTestClock(milliseconds);
+        ASSERT_TRUE(WaitUntil([&] { return manager.GetScheduleChecks() > seen; }));
+    };
+    step(10);
+    EXPECT_EQ(manager.GetPassCount(), 1u) << "the changed locations run the first pass";
+    for (int i = 0; i < 5; ++i)
+        step(10000); // past the 32-bit wrap, still within the minute
+    EXPECT_EQ(manager.GetPassCount(), 1u);
+    step(20000);
+    EXPECT_EQ(manager.GetPassCount(), 2u) << "a minute after the first pass";
+    Context().UseRealClock();
+}
+
 TEST_F(Indexer, DestroyingAManagerNeverStartedEndsItsThread) {
     auto manager = std::make_unique<TFirmwareManager>(fwtest::ConnectMode);
     SetLocations(*manager, {Server.Url("/feed")});

@@ -314,8 +314,9 @@ TEST_F(IndexPass, UnansweredIndexRequestsContributeNothing) {
     Server.Serve("/fault/index.xml", 500, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
     Server.CutShort("/short/index.xml", 4000, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
     Server.ServeAfterGate("/slow/index.xml", 200, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
-    SetLocations(Manager, {Server.Url("/fault/"), Server.Url("/short"), Server.Url("/slow"),
-                                   Server.Url("/good")});
+    Server.Serve("/huge/index.xml", 200, std::string(5 * 1024 * 1024, ' ') + IndexXml({{"BAD", {}}}));
+    SetLocations(Manager, {Server.Url("/fault/"), Server.Url("/short"), Server.Url("/slow"), Server.Url("/huge"),
+                           Server.Url("/good")});
     Manager.RunIndexPass();
     Server.OpenGate();
     EXPECT_EQ(Latest(Manager, "GOOD"), 0x010000);
