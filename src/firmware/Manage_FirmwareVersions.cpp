@@ -7,7 +7,7 @@
 
 #include "RTL/RT_ProductFolders.h"
 #include "os/Clock.h"
-#include "os/internet/WinInet.h"
+#include "os/internet/Internet.h"
 #include "rtl/SysUtils.h"
 #include "vcl/XMLDoc.h"
 

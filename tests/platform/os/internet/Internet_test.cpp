@@ -1,4 +1,4 @@
-#include "os/internet/WinInet.h"
+#include "os/internet/Internet.h"
 
 #include "common/LoopbackHttpServer.h"
 #include "os/LastError.h"
