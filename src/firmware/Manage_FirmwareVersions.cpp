@@ -7,7 +7,7 @@
 
 #include "RTL/RT_ProductFolders.h"
 #include "os/Clock.h"
-#include "os/internet/WinInet.h"
+#include "os/internet/Internet.h"
 #include "rtl/SysUtils.h"
 #include "vcl/XMLDoc.h"
 
@@ -424,14 +424,17 @@ std::optional<TFirmwareVersion> TFirmwareVersion::FromElement(const vcl::TXMLNod
     const vcl::TXMLNode urlNode = ChildElement(firmware, "url");
     if (!versionNode || !urlNode)
         return std::nullopt;
-    const std::optional<int32_t> version = ParseVersion(TrimBlanks(versionNode.GetText()));
+    const std::string versionText = versionNode.GetText();
+    const std::optional<int32_t> version = ParseVersion(TrimBlanks(versionText));
     if (!version)
         return std::nullopt;
     TFirmwareVersion release;
     release.Version = *version;
-    release.Url = std::string(TrimBlanks(urlNode.GetText()));
+    const std::string urlText = urlNode.GetText();
+    release.Url = std::string(TrimBlanks(urlText));
     if (const vcl::TXMLNode digestNode = ChildElement(firmware, "sha256")) {
-        const std::string_view digest = TrimBlanks(digestNode.GetText());
+        const std::string digestText = digestNode.GetText();
+        const std::string_view digest = TrimBlanks(digestText);
         if (!IsSha256Text(digest))
             return std::nullopt;
         release.Sha256.resize(digest.size());

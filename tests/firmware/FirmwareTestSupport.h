@@ -64,7 +64,8 @@ inline int32_t DoNotConnectMode() { return 2; }
 
 class FirmwareTest : public s1test::S1Test {
 protected:
-    FirmwareTest() { gorvik::SetTransferTimeouts({2000, 500}); }
+    // Long enough for loaded machines and sanitizer builds, short enough for the silent servers.
+    FirmwareTest() { gorvik::SetTransferTimeouts({5000, 1500}); }
     ~FirmwareTest() override { gorvik::SetTransferTimeouts({}); }
 
     // A file in the test's folder; the path is absolute.

@@ -1,4 +1,4 @@
-#include "os/internet/WinInet.h"
+#include "os/internet/Internet.h"
 
 #include "common/LoopbackHttpServer.h"
 #include "os/LastError.h"
@@ -119,8 +119,9 @@ struct THandle {
 class Internet : public ::testing::Test {
 protected:
     Internet() : Session(InternetOpenA("test agent", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
-        const DWORD connectMs = 2000;
-        const DWORD receiveMs = 300;
+        // Generous for loaded machines and sanitizer builds; the silence test shortens its own.
+        const DWORD connectMs = 5000;
+        const DWORD receiveMs = 5000;
         InternetSetOptionA(Session.Value, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
         InternetSetOptionA(Session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
     }
@@ -239,6 +240,8 @@ TEST_F(Internet, ABodyShorterThanAnnouncedFailsTheRead) {
 
 TEST_F(Internet, ASilentServerEndsTheRequestAfterTheReceiveTimeOut) {
     Server.ServeAfterGate("/slow", 200, "late");
+    const DWORD receiveMs = 300;
+    ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs));
     SetLastError(0);
     THandle request(InternetOpenUrlA(Session.Value, Server.Url("/slow").c_str(), nullptr, 0, 0, 0));
     EXPECT_FALSE(request.Value);

@@ -2,7 +2,7 @@
 // by step: sending runs it until the answer's headers are in, and every read runs it until more of
 // the body has arrived, so a body streams through a small buffer whatever its size, and closing a
 // request that is still receiving cuts the transfer off.
-#include "os/internet/WinInet.h"
+#include "os/internet/Internet.h"
 
 #include "os/LastError.h"
 
