@@ -520,25 +520,52 @@ const TFirmwareVersion* TDeviceClass::GetLatestRelease() const {
 
 // ---- TIndexerThread --------------------------------------------------------------------------------
 
+namespace {
+
+uint64_t DueAfter(uint64_t now, int32_t minutes) { return now + static_cast<uint64_t>(minutes) * 60000u; }
+
+} // namespace
+
+bool TIndexerThread::WaitForStopOr(rtl::TEvent* event, uint32_t milliseconds) {
+    const os::HANDLE handles[] = {FStop.GetHandle(), event ? event->GetHandle() : nullptr};
+    const os::DWORD result = os::WaitForMultipleObjectsRealTime(event ? 2 : 1, handles, os::FALSE, milliseconds);
+    return result == os::WAIT_OBJECT_0 || result == os::WAIT_FAILED || Terminated();
+}
+
+uint64_t TIndexerThread::LookAtSchedule(uint64_t due) {
+    const int32_t interval = FManager->FInterval.load();
+    if (interval > 0) {
+        const uint64_t now = os::GetTickCount64();
+        const bool changed = FManager->FLocationsChanged.WaitFor(0) == rtl::TWaitResult::wrSignaled;
+        if (now >= due || changed) {
+            due = DueAfter(now, interval);
+            if (FManager->ConnectionAllowed())
+                FManager->RunIndexPass();
+            else
+                FManager->FLocationsChanged.ResetEvent();
+        }
+    }
+    ++FManager->FScheduleChecks;
+    return due;
+}
+
 void TIndexerThread::Execute() {
-    FManager->FStartEvent.WaitFor(os::INFINITE);
-    const auto dueAfter = [](uint64_t now, int32_t minutes) { return now + static_cast<uint64_t>(minutes) * 60000u; };
-    uint64_t due = dueAfter(os::GetTickCount64(), FManager->FInterval.load());
-    while (!Terminated()) {
+    if (WaitForStopOr(&FManager->FStartEvent, os::INFINITE))
+        return;
+    uint64_t due = DueAfter(os::GetTickCount64(), FManager->FInterval.load());
+    for (;;) {
+        due = LookAtSchedule(due);
+        // A change of locations wakes the thread at once; the tick count is looked at again after
+        // kScheduleLookMs of real time at most, which also sees a test clock that was moved on.
+        // Without an interval a change waits (still signalled) for one to be set.
         const int32_t interval = FManager->FInterval.load();
+        uint64_t wait = kScheduleLookMs;
         if (interval > 0) {
             const uint64_t now = os::GetTickCount64();
-            const bool changed = FManager->FLocationsChanged.WaitFor(0) == rtl::TWaitResult::wrSignaled;
-            if (now >= due || changed) {
-                due = dueAfter(now, interval);
-                if (FManager->ConnectionAllowed())
-                    FManager->RunIndexPass();
-                else
-                    FManager->FLocationsChanged.ResetEvent();
-            }
+            wait = std::min<uint64_t>(wait, due > now ? due - now : 0);
         }
-        ++FManager->FScheduleChecks;
-        os::Sleep(10);
+        if (WaitForStopOr(interval > 0 ? &FManager->FLocationsChanged : nullptr, static_cast<uint32_t>(wait)))
+            return;
     }
 }
 
@@ -551,9 +578,8 @@ TFirmwareManager::TFirmwareManager(TConnectionModeReader connectionMode)
 }
 
 TFirmwareManager::~TFirmwareManager() {
-    // A thread never released still waits for the start event: the event lets it see the end.
+    // Terminate sets the thread's stop event, which ends any of its waits, started or not.
     FThread->Terminate();
-    FStartEvent.SetEvent();
     FThread->WaitFor();
 }
 

@@ -154,16 +154,29 @@ using TConnectionModeReader = int32_t (*)();
 class TFirmwareManager;
 
 // The catalogue's worker: waits for the start, then runs an index pass whenever the check interval
-// has elapsed or the locations changed.
+// has elapsed or the locations changed. It waits on events with time-outs in real time, never on
+// the process clock, so Terminate ends it at once whatever clock the host runs; the interval is
+// measured on the tick count, which it looks at again at least every kScheduleLookMs.
 class TIndexerThread : public rtl::TThread {
 public:
+    static constexpr uint32_t kScheduleLookMs = 100;
+
     explicit TIndexerThread(TFirmwareManager* manager) : FManager(manager) {}
 
 protected:
     void Execute() override;
+    void TerminatedSet() override { FStop.SetEvent(); }
 
 private:
+    // Waits (in real time) for the stop or the other event (none: the stop alone); true when the
+    // thread is to end.
+    bool WaitForStopOr(rtl::TEvent* event, uint32_t milliseconds);
+    // One look at the schedule: a pass when it is due or the locations changed. Returns the next
+    // time it is due.
+    uint64_t LookAtSchedule(uint64_t due);
+
     TFirmwareManager* FManager; // plain back pointer; the manager owns the thread
+    rtl::TEvent FStop{true, false};
 };
 
 class TFirmwareManager {

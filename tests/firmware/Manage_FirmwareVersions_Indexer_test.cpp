@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 namespace gorvik {
 namespace {
@@ -104,12 +105,12 @@ TEST_F(Indexer, TheScheduleHoldsWhereTheTickCountLeavesThirtyTwoBits) {
     manager.SetInterval(1);
     SetLocations(manager, {Server.Url("/feed")});
     manager.Start();
-    // One step of the indexer: it sleeps, the clock moves, it looks at its schedule again.
+    // One step of the indexer: the clock moves, it looks at its schedule again. The second look
+    // after the move is the first one certain to have read the moved clock.
     const auto step = [&](uint64_t milliseconds) {
-        ASSERT_TRUE(Context().WaitForClockWaiters(1, 20000));
         const uint64_t seen = manager.GetScheduleChecks();
         Context().AdvanceTestClock(milliseconds);
-        ASSERT_TRUE(WaitUntil([&] { return manager.GetScheduleChecks() > seen; }));
+        ASSERT_TRUE(WaitUntil([&] { return manager.GetScheduleChecks() >= seen + 2; }));
     };
     step(10);
     EXPECT_EQ(manager.GetPassCount(), 1u) << "the changed locations run the first pass";
@@ -119,6 +120,29 @@ TEST_F(Indexer, TheScheduleHoldsWhereTheTickCountLeavesThirtyTwoBits) {
     step(20000);
     EXPECT_EQ(manager.GetPassCount(), 2u) << "a minute after the first pass";
     Context().UseRealClock();
+}
+
+// A host on its test clock moves it only from its main thread, which is the one that destroys the
+// catalogue: the indexer must end without the clock moving, and must never count as a thread
+// waiting for that clock.
+TEST_F(Indexer, DestroyingTheCatalogueEndsItsIndexerWhileATestClockStandsStill) {
+    ServeIndex("feed", "B1", "1.0.0");
+    Context().UseTestClock(1000, 0);
+    auto manager = std::make_unique<TFirmwareManager>(fwtest::ConnectMode);
+    SetLocations(*manager, {Server.Url("/feed")});
+    manager->Start();
+    ASSERT_TRUE(WaitUntil([&] { return manager->GetPassCount() >= 1; }));
+    EXPECT_TRUE(LetItLook(*manager)) << "the indexer stands still with the test clock";
+    EXPECT_FALSE(Context().WaitForClockWaiters(1, 200)) << "the indexer waits on the test clock";
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        manager.reset();
+        destroyed = true;
+    });
+    const bool ended = WaitUntil([&] { return destroyed.load(); });
+    Context().UseRealClock(); // frees an indexer stuck on the test clock, so the test can end
+    destroyer.join();
+    EXPECT_TRUE(ended) << "the catalogue's destruction waited for the test clock";
 }
 
 TEST_F(Indexer, DestroyingAManagerNeverStartedEndsItsThread) {
