@@ -1,7 +1,6 @@
 // What the plug-in library links in place of the Devices view's forms and dialogs and of the board
-// firmware update check while those are not built or cannot run: forms without controls that
-// answer from the workspace, dialogs that answer as a user who closes them, and an update check
-// without a catalogue. Each call is written as one line to the file that GORVIK_VIEWS_LOG names (when set),
+// firmware update wizard while those are not built: forms without controls that answer from the
+// workspace, and dialogs and a wizard that answer as a user who closes them. Each call is written as one line to the file that GORVIK_VIEWS_LOG names (when set),
 // so runs of the host can be checked. The Devices view writes what it shows to the Output panel
 // when the host closes.
 #include "RTL/RT_OptionsPages.h"
@@ -263,22 +262,13 @@ void TNexusWorkbenchForm::GetVisiblePortsState(char*, int32_t, rtl::BOOL32&, rtl
 
 void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.SaveConfiguration"); }
 
-// ---- Firmware upkeep without a catalogue -------------------------------------------------------------
+// ---- The firmware update wizard ---------------------------------------------------------------------
 
-// The catalogue's indexer sleeps on the process clock, so a host run on its test clock could not
-// end while the indexer runs: until the indexer wakes for its end, the plug-in checks no boards.
-TFirmwareUpdateManager::TFirmwareUpdateManager() = default;
-TFirmwareUpdateManager::~TFirmwareUpdateManager() = default;
-void TFirmwareUpdateManager::Start() {}
-void TFirmwareUpdateManager::CheckBoards() {}
-void TFirmwareUpdateManager::ApplyPreferences() {}
-bool TFirmwareUpdateManager::IsUpdateAvailable(const std::string&) { return false; }
-bool TFirmwareUpdateManager::IsInUpdateMode(INexusDevice* board) { return IsBoardInUpdateMode(board); }
-void TFirmwareUpdateManager::ProgramFirmware(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.ProgramFirmware " + uniqueId);
+// Answers as a user who closes the wizard at once: nothing is programmed and the box stays as it
+// was given.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool&, TFirmwareVersion& release) {
+    Record("RunFirmwareUpdateWizard " + uniqueId + " " + std::to_string(version) + " \"" + release.Url + "\"");
+    return false;
 }
-bool TFirmwareUpdateManager::GetAutoUpdateCheck(const std::string&) { return true; }
-void TFirmwareUpdateManager::SetAutoUpdateCheck(const std::string&, bool) {}
-bool TFirmwareUpdateManager::CanUpdateBoard(const std::string&) { return false; }
 
 } // namespace gorvik
