@@ -1,7 +1,7 @@
 // The catalogue's indexer thread: when it runs passes, and the catalogue while passes run.
 #include "firmware/Manage_FirmwareVersions.h"
 
-#include "FirmwareTestSupport.h"
+#include "CatalogueTestSupport.h"
 
 #include <atomic>
 #include <set>
@@ -10,11 +10,11 @@
 namespace gorvik {
 namespace {
 
-using fwtest::FirmwareTest;
+using fwtest::CatalogueTest;
 using fwtest::IndexXml;
 using fwtest::WaitUntil;
 
-class Indexer : public FirmwareTest {
+class Indexer : public CatalogueTest {
 protected:
     // The indexer has looked at its schedule a few more times than now.
     static bool LetItLook(const TFirmwareManager& manager) {
