@@ -28,9 +28,18 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::mutex gCacheMutex;
-std::string gCacheFolder;
-bool gCacheStarted = false;
+// The table cache folder's state, made on first use: the library starts its units from a load
+// constructor, which may run before this file's globals are initialised.
+struct TCacheState {
+    std::mutex Lock;
+    std::string Folder;
+    bool Started = false;
+};
+
+TCacheState& CacheState() {
+    static TCacheState state;
+    return state;
+}
 
 } // namespace
 
@@ -63,29 +72,32 @@ int32_t GetPortalConnectionMode() {
 }
 
 std::string GetPortalTableCacheFolder() {
-    std::lock_guard lock(gCacheMutex);
-    return gCacheFolder;
+    TCacheState& cache = CacheState();
+    std::lock_guard lock(cache.Lock);
+    return cache.Folder;
 }
 
 void InitializePortalConnectionUnit() {
-    std::lock_guard lock(gCacheMutex);
-    if (gCacheStarted)
+    TCacheState& cache = CacheState();
+    std::lock_guard lock(cache.Lock);
+    if (cache.Started)
         return;
-    gCacheStarted = true;
-    gCacheFolder = rtl::IncludeTrailingPathDelimiter(GetAllUsersAppDataFolder() + "PortalTableCache");
+    cache.Started = true;
+    cache.Folder = rtl::IncludeTrailingPathDelimiter(GetAllUsersAppDataFolder() + "PortalTableCache");
     std::error_code error;
-    std::filesystem::create_directories(gCacheFolder, error);
+    std::filesystem::create_directories(cache.Folder, error);
     // Nothing in the plug-in reads the folder yet, so a folder that cannot be made must not keep
     // the library from loading; the reason goes to the error stream.
     if (error)
-        std::fprintf(stderr, "Gorvik.so: cannot create the folder \"%s\": %s\n", gCacheFolder.c_str(),
+        std::fprintf(stderr, "Gorvik.so: cannot create the folder \"%s\": %s\n", cache.Folder.c_str(),
                      error.message().c_str());
 }
 
 void FinalizePortalConnectionUnit() {
-    std::lock_guard lock(gCacheMutex);
-    gCacheFolder.clear();
-    gCacheStarted = false;
+    TCacheState& cache = CacheState();
+    std::lock_guard lock(cache.Lock);
+    cache.Folder.clear();
+    cache.Started = false;
 }
 
 } // namespace gorvik
