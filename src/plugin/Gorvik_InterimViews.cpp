@@ -1,8 +1,9 @@
 // What the plug-in library links in place of the Devices view's forms and dialogs and of the board
-// firmware update wizard while those are not built: forms without controls that answer from the
-// workspace, and dialogs and a wizard that answer as a user who closes them. Each call is written as one line to the file that GORVIK_VIEWS_LOG names (when set),
-// so runs of the host can be checked. The Devices view writes what it shows to the Output panel
-// when the host closes.
+// firmware update wizard's dialog while those are not built: forms without controls that answer
+// from the workspace, and dialogs and a wizard that answer as a user who closes them. The update
+// check itself is the real one. Each call is written as one line to the file that
+// GORVIK_VIEWS_LOG names (when set), so runs of the host can be checked. The Devices view writes
+// what it shows to the Output panel when the host closes.
 #include "RTL/RT_OptionsPages.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
