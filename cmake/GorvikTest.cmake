@@ -1,6 +1,6 @@
 # Test programs.
 #
-#   gorvik_add_test(NAME <exe> LABEL <label> SOURCES <files...> LIBS <libs...>
+#   gorvik_add_test(NAME <exe> LABEL <label...> SOURCES <files...> LIBS <libs...>
 #                   [PATHS <VARIABLE>=<path> ...] [PCH <header> ...])
 #
 # One GoogleTest executable per folder of tests. CTest runs each test suite of the program as one
@@ -41,7 +41,7 @@ gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/test
 set(GORVIK_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (1: each alone)")
 
 function(gorvik_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PATHS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "LABEL;SOURCES;LIBS;PATHS;PCH" ${ARGN})
   if(NOT T_NAME OR NOT T_LABEL OR NOT T_SOURCES)
     message(FATAL_ERROR "gorvik_add_test: NAME, LABEL and SOURCES are needed")
   endif()

@@ -94,11 +94,11 @@ void TClockState::Advance(ULONGLONG milliseconds) { FTestTick += milliseconds; }
 
 // ---- TDeadline --------------------------------------------------------------------------------
 
-TDeadline::TDeadline(const TClockState& clock, DWORD milliseconds)
+TDeadline::TDeadline(const TClockState& clock, DWORD milliseconds, TBasis basis)
     : FClock(clock), FInfinite(milliseconds == INFINITE) {
     if (FInfinite)
         return;
-    FOnTestClock = clock.IsTest() && !clock.IsDriver();
+    FOnTestClock = basis == TBasis::ContextClock && clock.IsTest() && !clock.IsDriver();
     if (FOnTestClock)
         FTestDeadline = clock.NowMilliseconds() + milliseconds;
     else

@@ -4,6 +4,7 @@
 #include "os/WinBase.h"
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -71,7 +72,9 @@ private:
 // else advances the clock while it waits).
 class TDeadline {
 public:
-    TDeadline(const TClockState& clock, DWORD milliseconds);
+    // Which clock a timed wait follows: the context's (see above), or real time whatever it is.
+    enum class TBasis : uint8_t { ContextClock, RealTime };
+    TDeadline(const TClockState& clock, DWORD milliseconds, TBasis basis = TBasis::ContextClock);
 
     bool Infinite() const { return FInfinite; }
     bool OnTestClock() const { return FOnTestClock; }

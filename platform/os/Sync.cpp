@@ -157,7 +157,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+namespace {
+
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, TDeadline::TBasis basis) {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles)
         return Fail(ERROR_INVALID_PARAMETER);
     TOsContext::TState& state = Ctx();
@@ -169,7 +171,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         objects.push_back(std::move(object));
     }
     const bool poll = AnyNeedsPolling(objects);
-    const TDeadline deadline(state.Clock, milliseconds);
+    const TDeadline deadline(state.Clock, milliseconds, basis);
     std::shared_ptr<TSyncCore> sync = state.Sync;
     std::unique_lock lock(sync->Lock);
     std::optional<TClockWaiter> waiter;
@@ -183,6 +185,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             waiter.emplace(*sync, deadline.OnTestClock());
         deadline.Wait(sync->Changed, lock, poll ? kPollInterval : std::chrono::milliseconds(0));
     }
+}
+
+} // namespace
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    return WaitForObjects(count, handles, waitAll, milliseconds, TDeadline::TBasis::ContextClock);
+}
+
+DWORD WaitForMultipleObjectsRealTime(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    return WaitForObjects(count, handles, waitAll, milliseconds, TDeadline::TBasis::RealTime);
 }
 
 // ---- Threads ----------------------------------------------------------------------------------

@@ -30,6 +30,10 @@ BOOL ReleaseMutex(HANDLE mutex);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // Waits for one (the lowest index ready is reported) or all of up to 64 objects.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+// The same wait with a time-out in real time even while the context runs a test clock: for a
+// worker whose own schedule must neither hang on a clock that stands still nor count as a thread
+// waiting for that clock.
+DWORD WaitForMultipleObjectsRealTime(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
 // Threads. A thread handle is signalled once the thread function has returned.
 using LPTHREAD_START_ROUTINE = DWORD (*)(void* parameter);

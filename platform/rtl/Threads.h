@@ -99,8 +99,11 @@ public:
 
     // Runs Execute on the thread; raises EThread "Thread already started" a second time.
     void Start();
-    // Asks Execute to end: Terminated() is true from now on.
-    void Terminate() { FTerminated = true; }
+    // Asks Execute to end: Terminated() is true from now on, then TerminatedSet runs.
+    void Terminate() {
+        FTerminated = true;
+        TerminatedSet();
+    }
     bool Terminated() const { return FTerminated; }
     bool Started() const { return FStarted; }
     bool Finished() const { return FFinished; }
@@ -116,6 +119,10 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    // Called by Terminate on the terminating thread, so that an Execute waiting for something can
+    // be woken. The termination by ~TThread reaches only this empty one: the derived class has
+    // gone by then.
+    virtual void TerminatedSet() {}
     void SetReturnValue(int32_t value) { FReturnValue = value; }
 
 private:

@@ -1,11 +1,17 @@
 // Firmware upkeep of the development boards as the workspace drives it: after every scan the
 // boards that have newer firmware are offered an update once each, and the workspace's questions
 // about one board (update available, updatable, automatic check on) are answered here. Boards are
-// named by their unique id.
+// named by their unique id; a board without one is never offered and never acted on.
 #pragma once
 
 #include "RTL/Rt_NexusDevices.h"
+#include "firmware/Manage_FirmwareVersions.h"
+#include "rtl/Classes.h"
+#include "rtl/Interfaces.h"
+#include "vcl/ExtCtrls.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace gorvik {
@@ -34,8 +40,11 @@ public:
     bool IsUpdateAvailable(const std::string& uniqueId);
     // The board type, from the board's JTAG id, is one of the update-mode types.
     bool IsInUpdateMode(INexusDevice* board);
+    // The board type is one of the types that take a firmware update.
+    bool IsUpdatableBoard(INexusDevice* board);
     // The user asked for the update: the board of that id is marked offered, the update wizard
-    // runs for it, then the boards are checked again. Nothing when no such board is present.
+    // runs for it, then the boards are checked again. Nothing when no such board is present or a
+    // wizard is open already.
     void ProgramFirmware(const std::string& uniqueId);
     // The board's automatic check ("AutoUpdateCheckForBoardID_" and the id in the section
     // "FirmwareUpdates" of the plug-in's options; true when not stored).
@@ -43,10 +52,52 @@ public:
     void SetAutoUpdateCheck(const std::string& uniqueId, bool check);
     // A board of that id is present and updatable or in update mode.
     bool CanUpdateBoard(const std::string& uniqueId);
+
+    // The queue timer's tick: offers the first queued board whose automatic check is on.
+    void TimerTick();
+    // Offers the board the catalogue's latest release in the update wizard (in test mode prints
+    // the offer instead) and stores the automatic check the wizard returns. Nothing while a wizard
+    // is open, so that a scan inside the wizard cannot open a second one.
+    void OfferUpdate(const std::string& uniqueId);
+
+    // "V1_2_03" for version 1.2.3; empty for 0 and -1.
+    static std::string VersionToText(int32_t version);
+
+    // What tests look at.
+    const rtl::TStrings& GetQueue() const { return *FQueue; }
+    const rtl::TStrings& GetOffered() const { return *FOffered; }
+    vcl::TTimer* GetQueueTimer() const { return FQueueTimer.get(); }
+    TFirmwareManager* GetCatalogue() const { return FCatalogue.get(); }
+
+private:
+    bool FProgrammingInProgress = false;
+    bool FWizardOpen = false;
+    std::unique_ptr<rtl::TStringList> FQueue;
+    std::unique_ptr<rtl::TStringList> FOffered;
+    std::unique_ptr<vcl::TTimer> FQueueTimer;
+    std::unique_ptr<TFirmwareManager> FCatalogue;
 };
 
-// A board controller's unique id: for the known board types the value "UniqueId_TR" of its
-// parameter "TreskelConfiguration"; empty for any other device.
+// A board controller's unique id: for the board types with an identity, attached to a chain, the
+// value "UniqueId_TR" of its parameter "TreskelConfiguration"; empty for any other device.
 void GetBoardUniqueId(INexusDevice* board, std::string& uniqueId);
+// The board class of the catalogue, "ClassId_TR" of the same parameter; empty likewise.
+void GetBoardClassId(INexusDevice* board, std::string& classId);
+// The first board controller of the workspace, attached to a chain, whose unique id is the id
+// (ASCII letter case ignored); nil for the empty id, without workspace, and when none is.
+rtl::ComPtr<INexusDevice> FindBoardByUniqueId(const std::string& uniqueId);
+
+// The board-type sets of a board controller, from its JTAG id.
+bool IsBoardWithIdentity(INexusDevice* board);
+bool IsUpdatableBoardType(INexusDevice* board);
+bool IsBoardInUpdateMode(INexusDevice* board);
+// The board's firmware version: its JTAG user code, -1 when it cannot be read.
+int32_t GetBoardFirmwareVersion(INexusDevice* board);
+
+// The update wizard dialog, run modally for the board with the release to program (its location
+// may be empty: the user then chooses a file). autoCheck goes in and comes back as the user left
+// the dialog's box. True when the dialog ended with OK.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool& autoCheck,
+                             TFirmwareVersion& release);
 
 } // namespace gorvik

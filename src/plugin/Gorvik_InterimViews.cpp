@@ -1,9 +1,9 @@
 // What the plug-in library links in place of the Devices view's forms and dialogs and of the board
-// firmware upkeep while those are not built: forms without controls that answer from the
-// workspace, dialogs that answer as a user who closes them, and firmware upkeep without a
-// catalogue. Each call is written as one line to the file that GORVIK_VIEWS_LOG names (when set),
-// so runs of the host can be checked. The Devices view writes what it shows to the Output panel
-// when the host closes.
+// firmware update wizard's dialog while those are not built: forms without controls that answer
+// from the workspace, and dialogs and a wizard that answer as a user who closes them. The update
+// check itself is the real one. Each call is written as one line to the file that
+// GORVIK_VIEWS_LOG names (when set), so runs of the host can be checked. The Devices view writes
+// what it shows to the Output panel when the host closes.
 #include "RTL/RT_OptionsPages.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
@@ -17,7 +17,6 @@
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
-#include "workbench/Manage_Commands_FirmwareProgrammer.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -264,26 +263,13 @@ void TNexusWorkbenchForm::GetVisiblePortsState(char*, int32_t, rtl::BOOL32&, rtl
 
 void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.SaveConfiguration"); }
 
-// ---- Firmware upkeep without a catalogue -------------------------------------------------------------
+// ---- The firmware update wizard ---------------------------------------------------------------------
 
-TFirmwareUpdateManager::TFirmwareUpdateManager() = default;
-TFirmwareUpdateManager::~TFirmwareUpdateManager() = default;
-void TFirmwareUpdateManager::Start() {}
-void TFirmwareUpdateManager::CheckBoards() {}
-void TFirmwareUpdateManager::ApplyPreferences() {}
-bool TFirmwareUpdateManager::IsUpdateAvailable(const std::string&) { return false; }
-bool TFirmwareUpdateManager::IsInUpdateMode(INexusDevice*) { return false; }
-void TFirmwareUpdateManager::ProgramFirmware(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.ProgramFirmware " + uniqueId);
-}
-bool TFirmwareUpdateManager::GetAutoUpdateCheck(const std::string&) { return true; }
-void TFirmwareUpdateManager::SetAutoUpdateCheck(const std::string&, bool) {}
-bool TFirmwareUpdateManager::CanUpdateBoard(const std::string&) { return false; }
-
-void GetBoardUniqueId(INexusDevice*, std::string& uniqueId) { uniqueId.clear(); }
-
-void ProgramBoardFirmware(const std::string& fileName, INexusPort_Internal*) {
-    Record("ProgramBoardFirmware \"" + fileName + "\"");
+// Answers as a user who closes the wizard at once: nothing is programmed and the box stays as it
+// was given.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool&, TFirmwareVersion& release) {
+    Record("RunFirmwareUpdateWizard " + uniqueId + " " + std::to_string(version) + " \"" + release.Url + "\"");
+    return false;
 }
 
 } // namespace gorvik

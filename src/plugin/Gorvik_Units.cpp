@@ -12,6 +12,7 @@
 #include "RTL/Rt_forms_Behaviour.h"
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "firmware/Manage_PortalConnection.h"
 #include "portal/PortalLibrary.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
@@ -39,7 +40,7 @@ void StartWorkspace() {
     CreateNexusWorkspace(DefaultNexusWorkbenchParts());
 }
 
-constexpr std::array<TUnitLife, 10> kUnits = {{
+constexpr std::array<TUnitLife, 11> kUnits = {{
     {"export binding", StartExportBinding, FinalizeClientAPIUnit},
     {"error information", InstallErrorInfoHook, RemoveErrorInfoHook},
     {"product folders", InitializeProductFoldersUnit, FinalizeProductFoldersUnit},
@@ -49,6 +50,7 @@ constexpr std::array<TUnitLife, 10> kUnits = {{
     {"workspace access", [] {}, StopWorkspaceAccess},
     {"controls", InitXPControls, FinalizeXPControls},
     {"portal library", InitializePortalLibrary, FinalizePortalLibrary},
+    {"portal table cache", InitializePortalConnectionUnit, FinalizePortalConnectionUnit},
     {"workspace", StartWorkspace, ReleaseNexusWorkspace},
 }};
 

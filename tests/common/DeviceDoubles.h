@@ -557,7 +557,7 @@ public:
     ComPtr<gorvik::INexusWorkbenchLastStateManager> GetLastStateManager() override { return LastStateManager; }
     void SuspendProjectRefresh() override { Record("SuspendProjectRefresh"); }
     void ResumeProjectRefresh() override { Record("ResumeProjectRefresh"); }
-    bool IsFirmwareUpdateAvailable(gorvik::INexusDevice*) override { return false; }
+    bool IsFirmwareUpdateAvailable(gorvik::INexusDevice*) override { return FirmwareUpdateAvailable; }
     void ShowFirmwareUpdate(gorvik::INexusDevice*) override { Record("ShowFirmwareUpdate"); }
     void ToggleFirmwareAutoCheck(gorvik::INexusDevice*) override { Record("ToggleFirmwareAutoCheck"); }
     bool IsFirmwareAutoCheckEnabled(gorvik::INexusDevice*) override { return true; }
@@ -576,6 +576,7 @@ public:
     std::vector<std::pair<std::string, ComPtr<gorvik::INexusCore>>> ProjectCores; // name -> core
     bool HardwarePresent = false;
     bool HardwareFound = false;
+    bool FirmwareUpdateAvailable = false; // for every board
     bool Busy = false;
     uint8_t LiveState = 0;
     int32_t UpdateNesting = 0;

@@ -12,7 +12,6 @@
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
-#include "workbench/Manage_Commands_FirmwareProgrammer.h"
 
 #include <stdexcept>
 
@@ -38,14 +37,6 @@ std::string DeviceNameOf(gorvik::IDeviceLink* link) {
     std::u16string name;
     rtl::CheckResult(link->GetDeviceName(name));
     return Narrow(name);
-}
-
-std::string PortIdOf(gorvik::INexusPort* port) {
-    if (!port)
-        return "nil";
-    std::u16string id;
-    rtl::CheckResult(port->GetPortId(id));
-    return Narrow(id);
 }
 
 // "Nexus 5", "System 15" or "other".
@@ -291,10 +282,6 @@ void GetBoardUniqueId(INexusDevice* board, std::string& uniqueId) {
     Record("GetBoardUniqueId");
     const auto found = Current().BoardUniqueIds.find(board);
     uniqueId = found == Current().BoardUniqueIds.end() ? std::string() : found->second;
-}
-
-void ProgramBoardFirmware(const std::string& fileName, INexusPort_Internal* port) {
-    Record("ProgramBoardFirmware \"" + fileName + "\" " + s3test::PortIdOf(port));
 }
 
 } // namespace gorvik

@@ -1,9 +1,9 @@
-// Recording doubles of the Devices view's forms and dialogs and of the firmware services, which the
-// workbench calls and which are only declared so far: a test program that links
-// gorvik_test_servicedoubles gets these definitions. Each double records its call as one line in
-// Calls of the TServiceDoubles in place (a TScopedServiceDoubles makes one current), in order, so
-// tests compare call sequences; answers come from its public fields. A double called while none is
-// in place raises (a destructor then records nothing).
+// Recording doubles of the Devices view's forms and dialogs, which are only declared so far, and of
+// the firmware update check, whose calls the workbench's tests look at instead of running it: a
+// test program that links gorvik_test_servicedoubles gets these definitions. Each double records
+// its call as one line in Calls of the TServiceDoubles in place (a TScopedServiceDoubles makes one
+// current), in order, so tests compare call sequences; answers come from its public fields. A
+// double called while none is in place raises (a destructor then records nothing).
 #pragma once
 
 #include "RTL/Rt_NexusDevices.h"

@@ -45,10 +45,25 @@ protected:
             fs::create_directories(FRoot / folder);
         fs::copy(TestPath("GORVIK_SAMPLE_DESIGNS"), FRoot / "designs", fs::copy_options::recursive);
         UseBench(ReadAll(TestPath("GORVIK_SAMPLE_BENCH")));
+        UseLocalFirmwareFeed();
     }
     void TearDown() override {
         std::error_code ignored;
         fs::remove_all(FRoot, ignored);
+    }
+
+    // The firmware catalogue reads a folder of the test's instead of the default feed on the
+    // network: an index with the bench board's release, named by the plug-in's preferences.
+    void UseLocalFirmwareFeed() const {
+        const fs::path feed = FRoot / "firmware";
+        fs::create_directories(feed);
+        WriteAll(feed / "TR2.QM7-1.2.3.bin", "TR2 firmware 1.2.3\n");
+        WriteAll(feed / "index.xml", "<?xml version=\"1.0\"?>\n<releases>\n  <class id=\"TR2.QM7\">\n"
+                                     "    <firmware><version>1.2.3</version><url>" +
+                                         (feed / "TR2.QM7-1.2.3.bin").string() +
+                                         "</url></firmware>\n  </class>\n</releases>\n");
+        fs::create_directories(Folder("settings") / "Options");
+        WriteAll(Folder("settings") / "Options" / "Gorvik.ini", "[General]\nFirmwareProviderList=" + feed.string() + "\n");
     }
 
     fs::path Folder(const char* name) const { return FRoot / name; }

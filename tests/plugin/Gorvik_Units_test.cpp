@@ -101,7 +101,7 @@ TEST(GorvikLibraryUnits, StartInTheLibrarysOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"export binding", "error information", "product folders",
                                                "filter expressions", "toolkit behaviour", "options pages",
-                                               "workspace access", "controls", "portal library", "workspace"}));
+                                               "workspace access", "controls", "portal library", "portal table cache", "workspace"}));
 }
 
 } // namespace

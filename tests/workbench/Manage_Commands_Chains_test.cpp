@@ -170,25 +170,31 @@ TEST_F(ChainActionsTest, CableTestAndRescanReachEveryPort) {
 }
 
 TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {
+    // The programmer is reached with the file and the port: USB1's soft chain is read, and holds no
+    // processor; without a port no port holds one.
     const std::string file = WriteFile("board.hex", ":00000001FF\n");
+    const std::string failed = "Error: Failed to program firmware.";
+    const std::string noProcessor = "Error: Could not find VRX4100 processor on soft chain.";
+    TakeCalls();
     Executor->ProgramFirmware(file, Live.get());
     Executor->ProgramFirmware("", nullptr);
     Executor->ProgramFirmware(Temp / "missing.hex", nullptr);
     Executor->ProgramFirmware(Temp.Path(), nullptr); // a folder is no file
-    EXPECT_THAT(Services.Calls,
-                ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
-    const auto messages = TakeMessages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Program Firmware: The firmware file '" + (Temp / "missing.hex") +
-                               "' does not exist or is not a file.");
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre(failed, noProcessor,
+                            "Program Firmware: The firmware file '" + (Temp / "missing.hex") +
+                                "' does not exist or is not a file.",
+                            "Program Firmware: The firmware file '" + Temp.Path() + "' does not exist or is not a file."));
+    EXPECT_THAT(Calls, ElementsAre("USB1.Soft.Rescan"));
 
-    Services.Calls.clear();
+    TakeCalls();
     gorvik::ProgramFirmwareFromParameters(Executor.get(), ("PortID=USB1|FileName=" + file).c_str());
     gorvik::ProgramFirmwareFromParameters(Executor.get(), "PortID=USB9");
     gorvik::ProgramFirmwareFromParameters(Executor.get(), "");
-    EXPECT_THAT(Services.Calls,
-                ElementsAre("ProgramBoardFirmware \"" + file + "\" USB1", "ProgramBoardFirmware \"\" nil"));
-    EXPECT_THAT(TakeMessages(), ElementsAre("Program Firmware: There is no JTAG port with the id 'USB9'."));
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre(failed, "Program Firmware: There is no JTAG port with the id 'USB9'.", noProcessor));
+    EXPECT_THAT(Calls, ElementsAre("USB1.Soft.Rescan"));
+    EXPECT_THAT(Services.Calls, IsEmpty());
 }
 
 } // namespace

@@ -212,6 +212,39 @@ TEST_F(Sync, TimedWaitsOfOtherThreadsRunOnTheTestClock) {
         CloseHandle(handle);
 }
 
+// A real-time wait of another thread ends on real time while the test clock stands still, and
+// that thread never counts as waiting for the clock.
+TEST_F(Sync, RealTimeWaitsIgnoreAStillTestClock) {
+    Context().UseTestClock(0, 0);
+    struct Shared {
+        HANDLE Events[2];
+        std::atomic<DWORD> Result{0};
+    } shared{{CreateEvent(nullptr, TRUE, FALSE, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr)}};
+    auto waitFor = [](void* data) -> DWORD {
+        auto* s = static_cast<Shared*>(data);
+        s->Result = WaitForMultipleObjectsRealTime(2, s->Events, FALSE, 20);
+        return 0;
+    };
+    HANDLE timesOut = CreateThread(nullptr, 0, waitFor, &shared, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(timesOut, kBound), WAIT_OBJECT_0);
+    EXPECT_EQ(shared.Result.load(), WAIT_TIMEOUT);
+    EXPECT_FALSE(Context().WaitForClockWaiters(1, 0));
+
+    // A wait far longer than the test is ended by the second event.
+    auto waitLong = [](void* data) -> DWORD {
+        auto* s = static_cast<Shared*>(data);
+        s->Result = WaitForMultipleObjectsRealTime(2, s->Events, FALSE, kBound * 10);
+        return 0;
+    };
+    HANDLE signalled = CreateThread(nullptr, 0, waitLong, &shared, 0, nullptr);
+    SetEvent(shared.Events[1]);
+    ASSERT_EQ(WaitForSingleObject(signalled, kBound), WAIT_OBJECT_0);
+    EXPECT_EQ(shared.Result.load(), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(GetTickCount(), 0u);
+    for (HANDLE handle : {timesOut, signalled, shared.Events[0], shared.Events[1]})
+        CloseHandle(handle);
+}
+
 // ---- Run-time library objects -----------------------------------------------------------------
 
 class TCounter : public rtl::TThread {

@@ -1,0 +1,127 @@
+// The operating system's internet calls: a session, a connection to one server, HTTP requests on
+// it, reading their answers as a stream and the status query, and splitting an address into its
+// parts. Only http and https are spoken; https always checks the server's certificate and name.
+// Every request follows at most five redirects (to http or https only), gives up after the
+// session's connect time-out and after the receive time-out passes without any data, and reports
+// a body cut short (fewer bytes than announced, a broken chunked body) as a failed read.
+#pragma once
+
+#include "os/WinBase.h"
+
+namespace os {
+
+using HINTERNET = void*;
+using INTERNET_PORT = WORD;
+
+constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0;
+constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;
+constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY = 4;
+
+constexpr DWORD INTERNET_SERVICE_HTTP = 3;
+
+constexpr INTERNET_PORT INTERNET_INVALID_PORT_NUMBER = 0;
+constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
+constexpr INTERNET_PORT INTERNET_DEFAULT_HTTPS_PORT = 443;
+
+constexpr DWORD INTERNET_FLAG_RELOAD = 0x80000000;
+constexpr DWORD INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;
+constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;
+constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
+constexpr DWORD INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
+constexpr DWORD INTERNET_FLAG_RESYNCHRONIZE = 0x00000800;
+constexpr DWORD INTERNET_FLAG_NO_UI = 0x00000200;
+constexpr DWORD INTERNET_FLAG_PRAGMA_NOCACHE = 0x00000100;
+
+constexpr DWORD ICU_DECODE = 0x10000000;
+constexpr DWORD ICU_ESCAPE = 0x80000000;
+
+constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+
+constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
+constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
+constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
+
+constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
+constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
+constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
+constexpr DWORD ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12006;
+constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr DWORD ERROR_INTERNET_INVALID_OPTION = 12009;
+constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
+constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr DWORD ERROR_INTERNET_SEC_CERT_ERRORS = 12055;
+constexpr DWORD ERROR_INTERNET_REDIRECT_FAILED = 12156;
+constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
+constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+
+enum INTERNET_SCHEME : int32_t {
+    INTERNET_SCHEME_UNKNOWN = -1,
+    INTERNET_SCHEME_DEFAULT = 0,
+    INTERNET_SCHEME_FTP = 1,
+    INTERNET_SCHEME_HTTP = 3,
+    INTERNET_SCHEME_HTTPS = 4,
+    INTERNET_SCHEME_FILE = 5,
+};
+
+// The parts of an address. Each part has a buffer and its size in bytes; a null buffer skips the
+// part. On return each length holds the part's length without the terminating zero.
+struct URL_COMPONENTSA {
+    DWORD dwStructSize = sizeof(URL_COMPONENTSA);
+    char* lpszScheme = nullptr;
+    DWORD dwSchemeLength = 0;
+    INTERNET_SCHEME nScheme = INTERNET_SCHEME_UNKNOWN;
+    char* lpszHostName = nullptr;
+    DWORD dwHostNameLength = 0;
+    INTERNET_PORT nPort = 0;
+    char* lpszUserName = nullptr;
+    DWORD dwUserNameLength = 0;
+    char* lpszPassword = nullptr;
+    DWORD dwPasswordLength = 0;
+    char* lpszUrlPath = nullptr;
+    DWORD dwUrlPathLength = 0;
+    char* lpszExtraInfo = nullptr; // the query with its "?" and the fragment with its "#"
+    DWORD dwExtraInfoLength = 0;
+};
+
+// Splits the address (urlLength 0: up to its terminating zero). The port is the address's own or
+// the scheme's default. ICU_DECODE decodes percent escapes of the parts; ICU_ESCAPE is accepted.
+// FALSE with ERROR_INTERNET_INVALID_URL (malformed), ERROR_INTERNET_UNRECOGNIZED_SCHEME or
+// ERROR_INSUFFICIENT_BUFFER (a part does not fit its buffer with its zero).
+BOOL InternetCrackUrlA(const char* url, DWORD urlLength, DWORD flags, URL_COMPONENTSA* components);
+
+// A session with the user agent. Proxies: the environment's with PRECONFIG, none with DIRECT.
+HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
+                        DWORD flags);
+// The session's time-outs in milliseconds (a DWORD buffer), for handles opened from it later.
+BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWORD bufferLength);
+// A connection to the server on the port (INTERNET_INVALID_PORT_NUMBER: the default port of the
+// request's scheme). Nothing is sent yet. User names and passwords are refused
+// (ERROR_INVALID_PARAMETER).
+HINTERNET InternetConnectA(HINTERNET session, const char* serverName, INTERNET_PORT port, const char* userName,
+                           const char* password, DWORD service, DWORD flags, ULONG_PTR context);
+// A request of the verb ("GET" or "HEAD") for the object (path and query) on the connection;
+// INTERNET_FLAG_SECURE makes it https. Nothing is sent yet.
+HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* objectName, const char* version,
+                           const char* referrer, const char** acceptTypes, DWORD flags, ULONG_PTR context);
+// Sends the request with the extra header lines (CR LF separated) and waits for the answer's
+// headers. FALSE with the reason (no connection, time-out, certificate refused...) otherwise.
+// A request body is not supported (ERROR_NOT_SUPPORTED).
+BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headersLength, const void* optional,
+                      DWORD optionalLength);
+// Opens the http(s) address and sends a GET for it, as InternetConnectA, HttpOpenRequestA and
+// HttpSendRequestA together.
+HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* headers, DWORD headersLength,
+                           DWORD flags, ULONG_PTR context);
+// Reads the next bytes of the answer's body; *read is 0 at its end. FALSE when the answer broke
+// off, ran short of its announced length or fell silent beyond the receive time-out.
+BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD numberOfBytesToRead, DWORD* numberOfBytesRead);
+// The status code or the content length of the answer, as text or (HTTP_QUERY_FLAG_NUMBER) as a
+// DWORD. *bufferLength is the text's length without its zero on success and the size needed
+// (ERROR_INSUFFICIENT_BUFFER) when the buffer is too small.
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* bufferLength, DWORD* index);
+// Closes any handle of these calls; a request still receiving is cut off.
+BOOL InternetCloseHandle(HINTERNET handle);
+
+} // namespace os

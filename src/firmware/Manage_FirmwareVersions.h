@@ -1,0 +1,255 @@
+// The firmware catalogue: for every board class, the firmware releases that exist and where each
+// can be fetched, filled by a background thread from firmware index files ("index.xml") found in
+// folders or on web servers. Look-ups never see a half-built catalogue: each pass builds a new one
+// outside the lock and swaps it in whole. Fetching refuses what it cannot vouch for: only a 2xx
+// answer with the whole body counts, a failed download leaves no file, and a release that names a
+// "sha256" digest must match it.
+#pragma once
+
+#include "rtl/Classes.h"
+#include "rtl/Threads.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+class TXMLDocument;
+class TXMLNode;
+} // namespace vcl
+
+namespace gorvik {
+
+// ---- Packed versions ---------------------------------------------------------------------------------
+
+// A firmware version a.b.c packed into one integer: a << 16 | b << 8 | c. 0 stands for no version.
+constexpr int32_t PackFirmwareVersion(int32_t a, int32_t b, int32_t c) {
+    return (a << 16) | (b << 8) | c;
+}
+// The parts of a packed version, most significant first.
+constexpr int32_t FirmwareVersionMajor(int32_t packed) { return (packed >> 16) & 0xFF; }
+constexpr int32_t FirmwareVersionMinor(int32_t packed) { return (packed >> 8) & 0xFF; }
+constexpr int32_t FirmwareVersionRelease(int32_t packed) { return packed & 0xFF; }
+// "a.b.c" of a packed version.
+std::string FirmwareVersionToText(int32_t packed);
+
+// ---- Addresses -----------------------------------------------------------------------------------------
+
+// How a release or index location is reached.
+enum class TLocationKind : uint8_t {
+    LocalFile, // an absolute path or a file:// address of this system
+    Web,       // an http:// or https:// address
+    Unusable,  // anything else (relative paths, other schemes, foreign hosts in file://)
+};
+TLocationKind ClassifyLocation(std::string_view location);
+// The local path of a LocalFile location ("file:///a/b" gives "/a/b", percent escapes decoded);
+// empty for any other kind.
+std::string LocalPathOfLocation(std::string_view location);
+
+// The parts of a web address that a request needs.
+struct TCrackedUrl {
+    std::string Scheme; // "http" or "https", lower case
+    std::string Host;
+    int Port = 0;       // the address's port, else the scheme's default
+    std::string Path;   // path and query, "/" at least
+};
+// The parts of an http(s) address; nullopt for anything else or a malformed address.
+std::optional<TCrackedUrl> CrackUrl(std::string_view url);
+
+// ---- File transfer ---------------------------------------------------------------------------------
+
+// Time limits of every request: connecting, and the longest silence while an answer arrives.
+struct TTransferTimeouts {
+    uint32_t ConnectMs = 15000;
+    uint32_t ReceiveMs = 30000;
+};
+// The limits used from now on by every request of this unit (tests shorten them).
+void SetTransferTimeouts(const TTransferTimeouts& timeouts);
+TTransferTimeouts GetTransferTimeouts();
+
+// A local source file is copied over the destination; a web source is fetched with
+// HttpDownloadToFile. False for any other source, for a file beyond 64 MiB, or when the copy or
+// the download fails (the destination is then removed). Index files are fetched the same way,
+// limited to the XML document's size cap.
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination);
+// HTTP(S) GET of the url into the destination. True only for a 2xx answer whose whole body
+// arrived and holds at most 64 MiB; otherwise false and no file is left at the destination.
+bool HttpDownloadToFile(std::string_view url, const std::string& destination);
+// True when a request for the url answers with status 200 or 401.
+bool ProbeUrl(std::string_view url);
+// The lower-case hexadecimal SHA-256 digest of the file; empty when it cannot be read.
+std::string FileSha256(const std::string& fileName);
+
+// ---- Releases and board classes -------------------------------------------------------------------
+
+// One release of a board class's firmware: its packed version, where it lies and, when the index
+// file gives it, the SHA-256 digest its file must have (lower-case hexadecimal).
+class TFirmwareVersion : public rtl::TObject {
+public:
+    TFirmwareVersion() = default;
+    TFirmwareVersion(const TFirmwareVersion& other) = default;
+    TFirmwareVersion& operator=(const TFirmwareVersion& other) = default;
+    // The version text is parsed with ParseVersion; a text with a part outside 0..255 gives 0.
+    TFirmwareVersion(std::string_view versionText, std::string url);
+    // A release from a "firmware" element; nullopt when it lacks "version" or "url", when a
+    // version part lies outside 0..255, or when its "sha256" is not 64 hexadecimal digits.
+    static std::optional<TFirmwareVersion> FromElement(const vcl::TXMLNode& firmware);
+
+    // The packed version of a.b.c (see PackFirmwareVersion): no "." gives 0, a single "." gives
+    // a.0.0, a part that is not a decimal number reads as 0. nullopt when a part lies outside
+    // 0..255, so that no part can spill into its neighbour.
+    static std::optional<int32_t> ParseVersion(std::string_view text);
+
+    // A local release is reachable when its file exists, a web release when ProbeUrl says so;
+    // any other address never is.
+    bool IsReachable() const;
+    // Fetches the release into the file: a local file is copied, a web release is probed and
+    // downloaded. With a digest the fetched file must match it; on any failure the file is
+    // removed and the result is false.
+    bool DownloadTo(const std::string& fileName) const;
+
+    int32_t Version = 0;
+    std::string Url;
+    std::string Sha256;
+};
+
+// The releases of one board class, sorted ascending by version, one per version.
+class TDeviceClass : public rtl::TObject {
+public:
+    explicit TDeviceClass(std::string id);
+    // Where the index file came from: an index from a web server may list web releases only.
+    enum class TReleaseSource : uint8_t { Any, WebOnly };
+    // A class from a "class" element: its "id" attribute and the reachable releases of its
+    // "firmware" children, the first of each version winning; with WebOnly, releases that are not
+    // http(s) addresses are left out.
+    static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement,
+                                                     TReleaseSource source);
+
+    const std::string& GetId() const { return FId; }
+    // Index of the release with the same version, -1 when none.
+    int IndexOfRelease(const TFirmwareVersion& release) const;
+    // False when the version is present already; else adds it in version order.
+    bool AddRelease(const TFirmwareVersion& release);
+    int GetReleaseCount() const { return static_cast<int>(FReleases.size()); }
+    const TFirmwareVersion& GetRelease(int index) const;
+    // The newest release, nullptr when the class has none.
+    const TFirmwareVersion* GetLatestRelease() const;
+
+private:
+    std::string FId;
+    std::vector<TFirmwareVersion> FReleases;
+};
+
+// ---- The catalogue -----------------------------------------------------------------------------------
+
+// Reads the portal connection mode (0 "Connect" allows index passes). It is called on the main
+// thread only, when the catalogue is started and whenever its locations or interval are set; the
+// indexer thread sees the copy taken then. The default reads the portal connection preference.
+using TConnectionModeReader = int32_t (*)();
+
+class TFirmwareManager;
+
+// The catalogue's worker: waits for the start, then runs an index pass whenever the check interval
+// has elapsed or the locations changed. It waits on events with time-outs in real time, never on
+// the process clock, so Terminate ends it at once whatever clock the host runs; the interval is
+// measured on the tick count, which it looks at again at least every kScheduleLookMs.
+class TIndexerThread : public rtl::TThread {
+public:
+    static constexpr uint32_t kScheduleLookMs = 100;
+
+    explicit TIndexerThread(TFirmwareManager* manager) : FManager(manager) {}
+
+protected:
+    void Execute() override;
+    void TerminatedSet() override { FStop.SetEvent(); }
+
+private:
+    // Waits (in real time) for the stop or the other event (none: the stop alone); true when the
+    // thread is to end.
+    bool WaitForStopOr(rtl::TEvent* event, uint32_t milliseconds);
+    // One look at the schedule: a pass when it is due or the locations changed. Returns the next
+    // time it is due.
+    uint64_t LookAtSchedule(uint64_t due);
+
+    TFirmwareManager* FManager; // plain back pointer; the manager owns the thread
+    rtl::TEvent FStop{true, false};
+};
+
+class TFirmwareManager {
+public:
+    // Empty catalogue, no locations, interval 10 minutes; the indexer starts at once and waits
+    // for Start.
+    explicit TFirmwareManager(TConnectionModeReader connectionMode = nullptr);
+    // Ends the indexer (also one never released by Start) and waits for it.
+    ~TFirmwareManager();
+    TFirmwareManager(const TFirmwareManager&) = delete;
+    TFirmwareManager& operator=(const TFirmwareManager&) = delete;
+
+    // Replaces the locations by the normalised forms of the list's entries and wakes the indexer.
+    void SetLocations(const rtl::TStrings& locations);
+    // One location per line.
+    void SetLocationsText(std::string_view text);
+    // Copies the (normalised) locations into the list.
+    void GetLocations(rtl::TStrings& locations) const;
+    // Minutes between passes; 0 stops the passes.
+    void SetInterval(int32_t minutes);
+    int32_t GetInterval() const { return FInterval.load(); }
+    // A copy of the newest release of the class (id compared ignoring case); nullptr when the
+    // class is unknown or has no release.
+    std::unique_ptr<TFirmwareVersion> GetLatest(std::string_view classId) const;
+    // Releases the indexer.
+    void Start();
+    // Takes a fresh copy of the portal connection mode for the indexer (main thread only).
+    void RefreshConnectionMode();
+
+    // The location an index file is read from: an ".xml" location as it is, an existing folder
+    // or an address with "index.xml" appended.
+    static std::string NormaliseLocation(std::string_view location);
+
+    // One index pass now, on the calling thread: fetches every location's index file, builds a
+    // new catalogue from them and swaps it in. The indexer calls it; tests call it directly.
+    void RunIndexPass();
+    // Number of passes that swapped in a catalogue, and number of times the indexer has looked at
+    // its schedule since Start, for waiting on the indexer.
+    uint64_t GetPassCount() const { return FPassCount.load(); }
+    uint64_t GetScheduleChecks() const { return FScheduleChecks.load(); }
+
+private:
+    friend class TIndexerThread;
+    struct TFetchedIndex {
+        std::string FileName;
+        TDeviceClass::TReleaseSource Source;
+    };
+    using TCatalogue = rtl::TStringList; // class id -> owned TDeviceClass, sorted, ignoring case
+
+    static std::unique_ptr<TCatalogue> NewCatalogue();
+    std::vector<TFetchedIndex> FetchIndexFiles(const std::vector<std::string>& locations) const;
+    static std::unique_ptr<TCatalogue> BuildCatalogue(const std::vector<TFetchedIndex>& files);
+    // Adds the class unless one of that id (ignoring case) is there; false then.
+    static bool AddClass(TCatalogue& catalogue, std::unique_ptr<TDeviceClass> deviceClass);
+    static void ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document,
+                                  TDeviceClass::TReleaseSource source);
+    static std::unique_ptr<vcl::TXMLDocument> LoadIndexDocument(const std::string& fileName);
+    bool ConnectionAllowed() const { return FConnectionMode.load() == 0; }
+    // Clears the locations-changed mark and copies the locations, both under the lock, so that a
+    // change made during the pass that follows is seen by the next one.
+    std::vector<std::string> TakeLocations();
+
+    rtl::TEvent FLocationsChanged{true, false};
+    rtl::TEvent FStartEvent{true, false};
+    mutable rtl::TCriticalSection FLock;
+    std::unique_ptr<TCatalogue> FClasses;
+    std::vector<std::string> FLocations;
+    std::unique_ptr<TIndexerThread> FThread;
+    std::atomic<int32_t> FInterval{10};
+    std::atomic<uint64_t> FPassCount{0};
+    std::atomic<uint64_t> FScheduleChecks{0};
+    std::atomic<int32_t> FConnectionMode{0};
+    TConnectionModeReader FConnectionModeReader;
+};
+
+} // namespace gorvik

@@ -1,0 +1,338 @@
+#include "firmware/Manage_FirmwareVersions.h"
+
+#include "FirmwareTestSupport.h"
+
+namespace gorvik {
+namespace {
+
+using fwtest::FirmwareTest;
+using fwtest::IndexXml;
+using fwtest::TClass;
+using fwtest::TRelease;
+
+// ---- Versions ----------------------------------------------------------------------------------
+
+TEST(FirmwareVersionText, PartsAreReadAndPackedOrTheReleaseIsRefused) {
+    struct TCase {
+        const char* Text;
+        std::optional<int32_t> Packed;
+    };
+    const TCase cases[] = {
+        {"1.2.3", 0x010203},
+        {"255.255.255", 0xFFFFFF},
+        {"1.2", 0x010000}, // a single point: b and c are 0
+        {"1.0.0", 0x010000},
+        {"7", 0},          // no point at all
+        {"", 0},
+        {"x.2.3", 0x000203}, // a part that is no number reads as 0
+        {"1.2.3.4", 0x010200},
+        {" 2 . 5 . 9 ", 0x020509},
+        {"256.0.0", std::nullopt}, // would spill into the next part
+        {"1.300.0", std::nullopt},
+        {"1.0.256", std::nullopt},
+        {"-1.0.0", std::nullopt},
+        {"99999999999999999999999.0.0", std::nullopt},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TFirmwareVersion::ParseVersion(c.Text), c.Packed) << c.Text;
+    EXPECT_EQ(FirmwareVersionToText(0x010203), "1.2.3");
+}
+
+TEST(DeviceClass, ReleasesStaySortedWithOneEntryPerVersion) {
+    TDeviceClass deviceClass("B1");
+    EXPECT_EQ(deviceClass.GetLatestRelease(), nullptr);
+    EXPECT_TRUE(deviceClass.AddRelease(TFirmwareVersion("1.5.0", "/a")));
+    EXPECT_TRUE(deviceClass.AddRelease(TFirmwareVersion("1.0.0", "/b")));
+    EXPECT_TRUE(deviceClass.AddRelease(TFirmwareVersion("2.0.1", "/c")));
+    EXPECT_FALSE(deviceClass.AddRelease(TFirmwareVersion("1.5", "/d")));
+    ASSERT_EQ(deviceClass.GetReleaseCount(), 3);
+    EXPECT_EQ(deviceClass.GetRelease(0).Url, "/b");
+    EXPECT_EQ(deviceClass.GetRelease(1).Url, "/a");
+    EXPECT_EQ(deviceClass.GetLatestRelease()->Url, "/c");
+    EXPECT_EQ(deviceClass.IndexOfRelease(TFirmwareVersion("1.5.0", "")), 1);
+    EXPECT_EQ(deviceClass.IndexOfRelease(TFirmwareVersion("9.0.0", "")), -1);
+    EXPECT_THROW(deviceClass.GetRelease(3), rtl::EListError);
+}
+
+// ---- Locations -----------------------------------------------------------------------------------
+
+TEST_F(FirmwareTest, LocationsAreNormalisedToIndexFiles) {
+    std::filesystem::create_directories(Temp / "Feeds");
+    struct TCase {
+        std::string Location;
+        std::string Normalised;
+    };
+    const TCase cases[] = {
+        {Temp / "Feeds", Temp / "Feeds/index.xml"},
+        {Temp / "Feeds/", Temp / "Feeds/index.xml"},
+        {Temp / "Feeds/my.XML", Temp / "Feeds/my.XML"},
+        {"http://feeds.example/boards/", "http://feeds.example/boards/index.xml"},
+        {"http://feeds.example/boards", "http://feeds.example/boards/index.xml"},
+        {"http://feeds.example/boards/list.xml", "http://feeds.example/boards/list.xml"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TFirmwareManager::NormaliseLocation(c.Location), c.Normalised) << c.Location;
+}
+
+TEST(FirmwareLocations, LocalFilesAreAbsolutePathsOrFileAddressesOfThisSystem) {
+    struct TCase {
+        const char* Location;
+        TLocationKind Kind;
+        const char* Path;
+    };
+    const TCase cases[] = {
+        {"/srv/fw/b1.bin", TLocationKind::LocalFile, "/srv/fw/b1.bin"},
+        {"file:///srv/fw/b1.bin", TLocationKind::LocalFile, "/srv/fw/b1.bin"},
+        {"FILE:///srv/fw/b%201.bin", TLocationKind::LocalFile, "/srv/fw/b 1.bin"},
+        {"file://localhost/srv/fw/b1.bin", TLocationKind::LocalFile, "/srv/fw/b1.bin"},
+        {"file://fileserver/share/b1.bin", TLocationKind::Unusable, ""},
+        {"file:///srv/fw/b%00.bin", TLocationKind::Unusable, ""},
+        {"fw/b1.bin", TLocationKind::Unusable, ""},
+        {"C:\\Feeds\\b1.bin", TLocationKind::Unusable, ""},
+        {"ftp://feeds.example/b1.bin", TLocationKind::Unusable, ""},
+        {"http://feeds.example/b1.bin", TLocationKind::Web, ""},
+        {"HTTPS://feeds.example:8443/b1.bin", TLocationKind::Web, ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ClassifyLocation(c.Location), c.Kind) << c.Location;
+        EXPECT_EQ(LocalPathOfLocation(c.Location), c.Path) << c.Location;
+    }
+}
+
+TEST(FirmwareLocations, WebAddressesKeepTheirSchemeAndPort) {
+    struct TCase {
+        const char* Url;
+        const char* Scheme;
+        int Port;
+        const char* Path;
+    };
+    const TCase cases[] = {
+        {"http://feeds.example/a/index.xml", "http", 80, "/a/index.xml"},
+        {"https://feeds.example/a/index.xml", "https", 443, "/a/index.xml"},
+        {"http://feeds.example:8080/a?b=c#d", "http", 8080, "/a?b=c"},
+        {"https://feeds.example:8443", "https", 8443, "/"},
+    };
+    for (const TCase& c : cases) {
+        const std::optional<TCrackedUrl> cracked = CrackUrl(c.Url);
+        ASSERT_TRUE(cracked) << c.Url;
+        EXPECT_EQ(cracked->Scheme, c.Scheme);
+        EXPECT_EQ(cracked->Host, "feeds.example");
+        EXPECT_EQ(cracked->Port, c.Port);
+        EXPECT_EQ(cracked->Path, c.Path);
+    }
+    EXPECT_FALSE(CrackUrl("file:///srv/index.xml"));
+    EXPECT_FALSE(CrackUrl("/srv/index.xml"));
+}
+
+// ---- Fetching releases ---------------------------------------------------------------------------
+
+TEST_F(FirmwareTest, AReleaseIsFetchedOnlyWhenTheWholeFileArrivesWithSuccess) {
+    const std::string body(20000, 'F');
+    Server.Serve("/ok.bin", 200, body);
+    Server.Serve("/denied.bin", 401, "login first");
+    Server.Serve("/missing.bin", 404, "no such file");
+    Server.Serve("/fault.bin", 500, "server fault");
+    Server.CutShort("/short.bin", 50000, body);
+    Server.Chunked("/chunked.bin", {"one ", "two"});
+    Server.Chunked("/broken-chunks.bin", {"one ", "two"}, false);
+    Server.Redirect("/moved.bin", "/ok.bin");
+    Server.ServeAfterGate("/slow.bin", 200, body);
+    struct TCase {
+        const char* Path;
+        bool Fetched;
+        std::string Content;
+    };
+    const TCase cases[] = {
+        {"/ok.bin", true, body},           {"/denied.bin", false, ""},  {"/missing.bin", false, ""},
+        {"/fault.bin", false, ""},         {"/short.bin", false, ""},   {"/chunked.bin", true, "one two"},
+        {"/broken-chunks.bin", false, ""}, {"/moved.bin", true, body},  {"/slow.bin", false, ""},
+    };
+    for (const TCase& c : cases) {
+        const std::string target = Temp / "fetched.bin";
+        fwtest::WriteFile(target, "an older file");
+        const TFirmwareVersion release("1.0.0", Server.Url(c.Path));
+        EXPECT_EQ(release.DownloadTo(target), c.Fetched) << c.Path;
+        EXPECT_EQ(std::filesystem::exists(target), c.Fetched) << c.Path;
+        if (c.Fetched)
+            EXPECT_TRUE(fwtest::ReadFile(target) == c.Content) << c.Path;
+    }
+    Server.OpenGate();
+    EXPECT_EQ(Server.Hits("/denied.bin"), 1) << "a 401 is probed but never downloaded";
+}
+
+TEST_F(FirmwareTest, ADigestGivenWithTheReleaseMustMatchTheFetchedFile) {
+    Server.Serve("/b1.bin", 200, "firmware image");
+    const std::string local = LocalFile("b1.bin", "firmware image");
+    const std::string digest = FileSha256(local);
+    ASSERT_EQ(digest.size(), 64u);
+    const std::string wrong = std::string(63, '0') + "1";
+    for (const std::string& url : {Server.Url("/b1.bin"), local, "file://" + local}) {
+        const std::string target = Temp / "target.bin";
+        TFirmwareVersion release("1.0.0", url);
+        release.Sha256 = digest;
+        EXPECT_TRUE(release.DownloadTo(target)) << url;
+        EXPECT_EQ(fwtest::ReadFile(target), "firmware image");
+        release.Sha256 = wrong;
+        EXPECT_FALSE(release.DownloadTo(target)) << url;
+        EXPECT_FALSE(std::filesystem::exists(target)) << url;
+    }
+}
+
+TEST_F(FirmwareTest, ReachabilityProbesWebReleasesAndLooksForLocalFiles) {
+    Server.Serve("/ok.bin", 200, "x");
+    Server.Serve("/denied.bin", 401, "x");
+    Server.Serve("/missing.bin", 404, "x");
+    Server.Serve("/fault.bin", 500, "x");
+    const std::string local = LocalFile("local.bin", "x");
+    struct TCase {
+        std::string Url;
+        bool Reachable;
+    };
+    const TCase cases[] = {
+        {Server.Url("/ok.bin"), true},       {Server.Url("/denied.bin"), true},
+        {Server.Url("/missing.bin"), false}, {Server.Url("/fault.bin"), false},
+        {local, true},                       {"file://" + local, true},
+        {Temp / "absent.bin", false},        {Temp.Path(), false}, // a folder is no release
+        {"local.bin", false},                {"ftp://127.0.0.1/local.bin", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TFirmwareVersion("1.0.0", c.Url).IsReachable(), c.Reachable) << c.Url;
+}
+
+TEST_F(FirmwareTest, CopyOrDownloadLeavesNoFileWhenItFails) {
+    Server.Serve("/fault.bin", 500, "server fault");
+    const std::string target = Temp / "target.bin";
+    for (const std::string& source : {Server.Url("/fault.bin"), Temp / "absent.bin", std::string("relative.bin")}) {
+        fwtest::WriteFile(target, "old");
+        EXPECT_FALSE(CopyOrDownloadFile(source, target)) << source;
+        EXPECT_FALSE(std::filesystem::exists(target)) << source;
+    }
+    EXPECT_TRUE(CopyOrDownloadFile(LocalFile("source.bin", "new"), target));
+    EXPECT_EQ(fwtest::ReadFile(target), "new");
+}
+
+// ---- Index passes ----------------------------------------------------------------------------------
+
+class IndexPass : public FirmwareTest {
+protected:
+    // A manager whose indexer is never released: the tests run the passes themselves.
+    TFirmwareManager Manager{fwtest::ConnectMode};
+};
+
+TEST_F(IndexPass, TheFirstLocationThatListsAClassWinsForIt) {
+    const std::string b1Old = LocalFile("fw/b1-old.bin", "x");
+    const std::string b1New = LocalFile("fw/b1-new.bin", "x");
+    const std::string b2 = LocalFile("fw/b2.bin", "x");
+    fwtest::WriteFile(Temp / "first/index.xml", IndexXml({{"B1", {{"1.0.0", b1Old}}}}));
+    fwtest::WriteFile(Temp / "second/index.xml", IndexXml({{"b1", {{"3.0.0", b1New}}}, {"B2", {{"2.1.0", b2}}}}));
+    SetLocations(Manager, {Temp / "first", Temp / "second/"});
+    Manager.RunIndexPass();
+    EXPECT_EQ(LatestUrl(Manager, "B1"), b1Old);
+    EXPECT_EQ(Latest(Manager, "b1"), 0x010000) << "ids match ignoring case";
+    EXPECT_EQ(Latest(Manager, "B2"), 0x020100);
+    EXPECT_EQ(Latest(Manager, "B3"), -1);
+    EXPECT_TRUE(TempFilesLeft().empty()) << "fetched index files are removed";
+}
+
+TEST_F(IndexPass, EachClassKeepsItsFirstReachableReleaseOfEachVersion) {
+    const std::string first = LocalFile("fw/first.bin", "x");
+    const std::string second = LocalFile("fw/second.bin", "x");
+    const std::string older = LocalFile("fw/older.bin", "x");
+    const std::string index = LocalFile("index.xml", IndexXml({
+        {"B1", {{"1.2.3", first}, {"1.2.3", second}, {"1.0.0", older}}},
+        {"B2", {{"1.0.0", Temp / "fw/absent.bin"}, {"2.0.0", "fw/relative.bin"}}},
+        {"B3", {{"1.0.0", older}, {"256.0.0", second}, {"1.0.300", second}}},
+        {"B4", {{"1.0.0", older}, {"2.0.0", first, "<sha256>not a digest</sha256>"}}},
+        {"B5", {{"1.0.0", "file://" + first}}},
+    }));
+    SetLocations(Manager, {index});
+    Manager.RunIndexPass();
+    EXPECT_EQ(LatestUrl(Manager, "B1"), first);
+    EXPECT_EQ(Latest(Manager, "B1"), 0x010203);
+    EXPECT_EQ(Latest(Manager, "B2"), -1) << "a class whose releases are all unreachable has none";
+    EXPECT_EQ(Latest(Manager, "B3"), 0x010000) << "versions with parts beyond 255 are skipped";
+    EXPECT_EQ(Latest(Manager, "B4"), 0x010000) << "a malformed digest refuses the release";
+    EXPECT_EQ(LatestUrl(Manager, "B5"), "file://" + first);
+}
+
+TEST_F(IndexPass, AnIndexFromAWebServerListsOnlyWebReleases) {
+    const std::string local = LocalFile("fw/local.bin", "x");
+    Server.Serve("/fw/b1.bin", 200, "x");
+    Server.Serve("/fw/b2.bin", 401, "x");
+    Server.Serve("/fw/b3.bin", 404, "x");
+    Server.Serve("/feed/index.xml", 200,
+                 IndexXml({{"B1", {{"1.0.0", Server.Url("/fw/b1.bin")}, {"2.0.0", local}, {"3.0.0", "file://" + local}}},
+                           {"B2", {{"1.1.0", Server.Url("/fw/b2.bin")}}},
+                           {"B3", {{"1.0.0", Server.Url("/fw/b3.bin")}}}}));
+    SetLocations(Manager, {Server.Url("/feed")});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "B1"), 0x010000) << "a web index may not point at this system's files";
+    EXPECT_EQ(Latest(Manager, "B2"), 0x010100) << "a 401 probe lists the release";
+    EXPECT_EQ(Latest(Manager, "B3"), -1);
+    EXPECT_EQ(Server.Hits("/feed/index.xml"), 1);
+}
+
+TEST_F(IndexPass, BadIndexFilesContributeNothingAndSpoilNoOtherLocation) {
+    const std::string release = LocalFile("fw/good.bin", "x");
+    const std::string good = IndexXml({{"GOOD", {{"1.0.0", release}}}});
+    const std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE releases [\n <!ENTITY a \"aaaaaaaaaa\">\n"
+                             " <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+                             " <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n <!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+                             " <!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n]>\n<releases><class id=\"&f;\">"
+                             "<firmware><version>1.0.0</version><url>" +
+                             release + "</url></firmware></class></releases>";
+    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE releases [ <!ENTITY x SYSTEM \"file:///etc/passwd\"> ]>"
+                                 "<releases><class id=\"&x;\"/></releases>";
+    const std::vector<std::string> bad = {
+        good.substr(0, good.size() / 2),                                     // truncated
+        "",                                                                  // empty
+        "<catalogue>" + good.substr(good.find("<releases>")) + "</catalogue>", // wrong root
+        "<?xml version=\"1.0\"?><Releases><class id=\"BAD\"/></Releases>",   // root name is exact
+        bomb,
+        external,
+        "not xml at all",
+    };
+    for (const std::string& content : bad) {
+        const std::string badIndex = LocalFile("bad.xml", content);
+        const std::string goodIndex = LocalFile("good.xml", good);
+        SetLocations(Manager, {badIndex, Temp / "absent/index.xml", goodIndex});
+        Manager.RunIndexPass();
+        EXPECT_EQ(Latest(Manager, "GOOD"), 0x010000) << content.substr(0, 60);
+        EXPECT_EQ(Latest(Manager, "BAD"), -1);
+        EXPECT_TRUE(TempFilesLeft().empty());
+    }
+    const std::string huge = LocalFile("huge.xml", "<releases>" + std::string(5 * 1024 * 1024, ' ') + "</releases>");
+    SetLocations(Manager, {huge});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "GOOD"), -1) << "a rebuilt catalogue replaces the last one whole";
+}
+
+TEST_F(IndexPass, UnansweredIndexRequestsContributeNothing) {
+    const std::string release = LocalFile("fw/good.bin", "x");
+    Server.Serve("/good/index.xml", 200, IndexXml({{"GOOD", {{"1.0.0", Server.Url("/good.bin")}}}}));
+    Server.Serve("/good.bin", 200, "x");
+    Server.Serve("/fault/index.xml", 500, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
+    Server.CutShort("/short/index.xml", 4000, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
+    Server.ServeAfterGate("/slow/index.xml", 200, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
+    Server.Serve("/huge/index.xml", 200, std::string(5 * 1024 * 1024, ' ') + IndexXml({{"BAD", {}}}));
+    SetLocations(Manager, {Server.Url("/fault/"), Server.Url("/short"), Server.Url("/slow"), Server.Url("/huge"),
+                           Server.Url("/good")});
+    Manager.RunIndexPass();
+    Server.OpenGate();
+    EXPECT_EQ(Latest(Manager, "GOOD"), 0x010000);
+    EXPECT_EQ(Latest(Manager, "BAD"), -1);
+    EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(IndexPass, LocationsAreKeptNormalisedInTheUsersOrder) {
+    Manager.SetLocationsText("http://feeds.example/b\r\n" + Temp.Path() + "\nhttp://feeds.example/a/\n");
+    rtl::TStringList locations;
+    Manager.GetLocations(locations);
+    ASSERT_EQ(locations.GetCount(), 3);
+    EXPECT_EQ(locations[0], "http://feeds.example/b/index.xml");
+    EXPECT_EQ(locations[1], Temp / "index.xml");
+    EXPECT_EQ(locations[2], "http://feeds.example/a/index.xml");
+}
+
+} // namespace
+} // namespace gorvik

@@ -1,0 +1,349 @@
+#include "os/internet/Internet.h"
+
+#include "common/LoopbackHttpServer.h"
+#include "os/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace os;
+using testsupport::TLoopbackHttpServer;
+
+// ---- Splitting addresses ---------------------------------------------------------------------
+
+struct TCrackCase {
+    const char* Url;
+    DWORD Flags;
+    INTERNET_SCHEME Scheme;
+    const char* Host;
+    INTERNET_PORT Port;
+    const char* User;
+    const char* Path;
+    const char* Extra;
+};
+
+class CrackUrl : public ::testing::TestWithParam<TCrackCase> {};
+
+TEST_P(CrackUrl, SplitsEveryPart) {
+    const TCrackCase& c = GetParam();
+    char scheme[32], host[256], user[128], password[128], path[2048], extra[1024];
+    URL_COMPONENTSA parts;
+    parts.lpszScheme = scheme;
+    parts.dwSchemeLength = sizeof scheme;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof host;
+    parts.lpszUserName = user;
+    parts.dwUserNameLength = sizeof user;
+    parts.lpszPassword = password;
+    parts.dwPasswordLength = sizeof password;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof path;
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = sizeof extra;
+    ASSERT_TRUE(InternetCrackUrlA(c.Url, 0, c.Flags, &parts)) << c.Url;
+    EXPECT_EQ(parts.nScheme, c.Scheme);
+    EXPECT_STREQ(host, c.Host);
+    EXPECT_EQ(parts.nPort, c.Port);
+    EXPECT_STREQ(user, c.User);
+    EXPECT_STREQ(path, c.Path);
+    EXPECT_EQ(parts.dwUrlPathLength, std::string(c.Path).size());
+    EXPECT_STREQ(extra, c.Extra);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CrackUrl,
+    ::testing::Values(
+        TCrackCase{"http://feeds.example/boards/index.xml", 0, INTERNET_SCHEME_HTTP, "feeds.example", 80, "",
+                   "/boards/index.xml", ""},
+        TCrackCase{"https://feeds.example/index.xml", 0, INTERNET_SCHEME_HTTPS, "feeds.example", 443, "",
+                   "/index.xml", ""},
+        TCrackCase{"http://feeds.example:8080/a?x=1#top", 0, INTERNET_SCHEME_HTTP, "feeds.example", 8080, "", "/a",
+                   "?x=1#top"},
+        TCrackCase{"http://kim:secret@feeds.example/", 0, INTERNET_SCHEME_HTTP, "feeds.example", 80, "kim", "/", ""},
+        TCrackCase{"http://feeds.example", 0, INTERNET_SCHEME_HTTP, "feeds.example", 80, "", "/", ""},
+        TCrackCase{"http://feeds.example/a%20b.bin", 0, INTERNET_SCHEME_HTTP, "feeds.example", 80, "",
+                   "/a%20b.bin", ""},
+        TCrackCase{"http://feeds.example/a%20b.bin", ICU_DECODE, INTERNET_SCHEME_HTTP, "feeds.example", 80, "",
+                   "/a b.bin", ""},
+        TCrackCase{"file:///srv/feeds/index.xml", 0, INTERNET_SCHEME_FILE, "", 0, "", "/srv/feeds/index.xml",
+                   ""}));
+
+TEST(CrackUrlErrors, BadAddressesAndSmallBuffersAreRefusedWithTheReason) {
+    struct TCase {
+        const char* Url;
+        DWORD Error;
+    };
+    const TCase cases[] = {
+        {"feeds.example/index.xml", ERROR_INTERNET_INVALID_URL},
+        {"http://feeds.example/a b", ERROR_INTERNET_INVALID_URL},
+        {"http://feeds.example/a\r\nX-Evil: 1", ERROR_INTERNET_INVALID_URL},
+        {"http://feeds.example:99999/", ERROR_INTERNET_INVALID_URL},
+        {"gopher://feeds.example/", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+        {"", ERROR_INTERNET_INVALID_URL},
+    };
+    for (const TCase& c : cases) {
+        char host[256];
+        URL_COMPONENTSA parts;
+        parts.lpszHostName = host;
+        parts.dwHostNameLength = sizeof host;
+        SetLastError(0);
+        EXPECT_FALSE(InternetCrackUrlA(c.Url, 0, 0, &parts)) << c.Url;
+        EXPECT_EQ(GetLastError(), c.Error) << c.Url;
+    }
+    char tiny[4];
+    URL_COMPONENTSA parts;
+    parts.lpszHostName = tiny;
+    parts.dwHostNameLength = sizeof tiny;
+    EXPECT_FALSE(InternetCrackUrlA("http://feeds.example/", 0, 0, &parts));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(parts.dwHostNameLength, std::string("feeds.example").size() + 1);
+}
+
+// ---- Requests against the loopback server ----------------------------------------------------------
+
+// Handles closed at the end of the scope.
+struct THandle {
+    HINTERNET Value;
+    explicit THandle(HINTERNET value) : Value(value) {}
+    ~THandle() {
+        if (Value)
+            InternetCloseHandle(Value);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+};
+
+class Internet : public ::testing::Test {
+protected:
+    Internet() : Session(InternetOpenA("test agent", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
+        // Generous for loaded machines and sanitizer builds; the silence test shortens its own.
+        const DWORD connectMs = 5000;
+        const DWORD receiveMs = 5000;
+        InternetSetOptionA(Session.Value, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+        InternetSetOptionA(Session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+    }
+
+    // The body read in small blocks; false when a read failed (the error is in LastError).
+    static bool ReadAll(HINTERNET request, std::string& body, DWORD& lastError) {
+        body.clear();
+        char block[7];
+        for (;;) {
+            DWORD read = 0;
+            if (!InternetReadFile(request, block, sizeof block, &read)) {
+                lastError = GetLastError();
+                return false;
+            }
+            if (read == 0)
+                return true;
+            body.append(block, read);
+        }
+    }
+    static int Status(HINTERNET request) {
+        DWORD status = 0;
+        DWORD length = sizeof status;
+        if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr))
+            return -1;
+        return static_cast<int>(status);
+    }
+
+    TLoopbackHttpServer Server;
+    THandle Session;
+};
+
+TEST_F(Internet, AnswersOfEveryStatusAreReadWithTheirBodies) {
+    struct TCase {
+        const char* Path;
+        int Status;
+        const char* Body;
+    };
+    const TCase cases[] = {
+        {"/ok", 200, "firmware bytes"}, {"/denied", 401, "who are you"}, {"/missing", 404, "not here"},
+        {"/broken", 500, "server fault"}, {"/empty", 204, ""},
+    };
+    for (const TCase& c : cases)
+        Server.Serve(c.Path, c.Status, c.Body);
+    THandle connection(InternetConnectA(Session.Value, "127.0.0.1", static_cast<INTERNET_PORT>(Server.Port()),
+                                        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    ASSERT_TRUE(connection.Value);
+    for (const TCase& c : cases) {
+        THandle request(HttpOpenRequestA(connection.Value, "GET", c.Path, nullptr, nullptr, nullptr, 0, 0));
+        ASSERT_TRUE(request.Value) << c.Path;
+        ASSERT_TRUE(HttpSendRequestA(request.Value, nullptr, 0, nullptr, 0)) << c.Path << " " << GetLastError();
+        EXPECT_EQ(Status(request.Value), c.Status) << c.Path;
+        std::string body;
+        DWORD error = 0;
+        EXPECT_TRUE(ReadAll(request.Value, body, error)) << c.Path << " " << error;
+        EXPECT_EQ(body, c.Body) << c.Path;
+    }
+}
+
+TEST_F(Internet, TheStatusComesAsTextWithItsLengthAndTheNeededSize) {
+    Server.Serve("/denied", 401, "");
+    const std::string url = Server.Url("/denied");
+    THandle request(InternetOpenUrlA(Session.Value, url.c_str(), nullptr, 0, INTERNET_FLAG_NO_UI, 0));
+    ASSERT_TRUE(request.Value);
+    char text[513];
+    DWORD length = sizeof text;
+    ASSERT_TRUE(HttpQueryInfoA(request.Value, HTTP_QUERY_STATUS_CODE, text, &length, nullptr));
+    EXPECT_STREQ(text, "401");
+    EXPECT_EQ(length, 3u);
+    char small[2];
+    length = sizeof small;
+    EXPECT_FALSE(HttpQueryInfoA(request.Value, HTTP_QUERY_STATUS_CODE, small, &length, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(length, 4u);
+}
+
+TEST_F(Internet, LargeBodiesStreamWhole) {
+    std::string large(300000, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 251);
+    Server.Serve("/large", 200, large);
+    const std::string url = Server.Url("/large");
+    THandle request(InternetOpenUrlA(Session.Value, url.c_str(), nullptr, 0, 0, 0));
+    ASSERT_TRUE(request.Value);
+    std::string body;
+    DWORD error = 0;
+    ASSERT_TRUE(ReadAll(request.Value, body, error)) << error;
+    EXPECT_TRUE(body == large);
+}
+
+TEST_F(Internet, ChunkedBodiesAreJoinedAndABrokenOneFailsTheRead) {
+    Server.Chunked("/whole", {"first ", "second ", "third"});
+    Server.Chunked("/broken", {"first ", "second "}, false);
+    std::string body;
+    DWORD error = 0;
+    {
+        THandle request(InternetOpenUrlA(Session.Value, Server.Url("/whole").c_str(), nullptr, 0, 0, 0));
+        ASSERT_TRUE(request.Value);
+        EXPECT_TRUE(ReadAll(request.Value, body, error));
+        EXPECT_EQ(body, "first second third");
+    }
+    THandle request(InternetOpenUrlA(Session.Value, Server.Url("/broken").c_str(), nullptr, 0, 0, 0));
+    ASSERT_TRUE(request.Value);
+    EXPECT_FALSE(ReadAll(request.Value, body, error));
+    EXPECT_NE(error, 0u);
+}
+
+TEST_F(Internet, ABodyShorterThanAnnouncedFailsTheRead) {
+    Server.CutShort("/short", 1000, "only a part");
+    THandle request(InternetOpenUrlA(Session.Value, Server.Url("/short").c_str(), nullptr, 0, 0, 0));
+    ASSERT_TRUE(request.Value);
+    std::string body;
+    DWORD error = 0;
+    EXPECT_FALSE(ReadAll(request.Value, body, error));
+    EXPECT_EQ(error, ERROR_INTERNET_CONNECTION_ABORTED);
+}
+
+TEST_F(Internet, ASilentServerEndsTheRequestAfterTheReceiveTimeOut) {
+    Server.ServeAfterGate("/slow", 200, "late");
+    const DWORD receiveMs = 300;
+    ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs));
+    SetLastError(0);
+    THandle request(InternetOpenUrlA(Session.Value, Server.Url("/slow").c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(request.Value);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    Server.OpenGate();
+}
+
+TEST_F(Internet, RedirectsAreFollowedToHttpOnlyAndNotForever) {
+    Server.Serve("/target", 200, "moved here");
+    Server.Redirect("/moved", "/target");
+    Server.Redirect("/loop", "/loop");
+    Server.Redirect("/to-file", "file:///etc/passwd");
+    std::string body;
+    DWORD error = 0;
+    {
+        THandle request(InternetOpenUrlA(Session.Value, Server.Url("/moved").c_str(), nullptr, 0, 0, 0));
+        ASSERT_TRUE(request.Value);
+        EXPECT_EQ(Status(request.Value), 200);
+        EXPECT_TRUE(ReadAll(request.Value, body, error));
+        EXPECT_EQ(body, "moved here");
+    }
+    THandle loop(InternetOpenUrlA(Session.Value, Server.Url("/loop").c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(loop.Value);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_REDIRECT_FAILED);
+    EXPECT_LE(Server.Hits("/loop"), 6);
+    THandle toFile(InternetOpenUrlA(Session.Value, Server.Url("/to-file").c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(toFile.Value);
+}
+
+TEST_F(Internet, ARedirectIsReportedAsSuchWhenNotToBeFollowed) {
+    Server.Redirect("/moved", "/target", 301);
+    THandle connection(InternetConnectA(Session.Value, "127.0.0.1", static_cast<INTERNET_PORT>(Server.Port()),
+                                        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    THandle request(HttpOpenRequestA(connection.Value, "GET", "/moved", nullptr, nullptr, nullptr,
+                                     INTERNET_FLAG_NO_AUTO_REDIRECT, 0));
+    ASSERT_TRUE(HttpSendRequestA(request.Value, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(Status(request.Value), 301);
+}
+
+TEST_F(Internet, HttpsIsSpokenWhereAskedAndNeverFallsBackToPlainHttp) {
+    Server.Serve("/index.xml", 200, "<releases/>");
+    THandle connection(InternetConnectA(Session.Value, "127.0.0.1", static_cast<INTERNET_PORT>(Server.Port()),
+                                        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    THandle request(HttpOpenRequestA(connection.Value, "GET", "/index.xml", nullptr, nullptr, nullptr,
+                                     INTERNET_FLAG_SECURE, 0));
+    ASSERT_TRUE(request.Value);
+    EXPECT_FALSE(HttpSendRequestA(request.Value, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_SEC_CERT_ERRORS);
+    EXPECT_EQ(Server.Hits("/index.xml"), 0);
+}
+
+TEST_F(Internet, NoServerOnThePortIsACannotConnect) {
+    int freePort = 0;
+    {
+        TLoopbackHttpServer other;
+        freePort = other.Port();
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(freePort) + "/";
+    THandle request(InternetOpenUrlA(Session.Value, url.c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(request.Value);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+}
+
+TEST_F(Internet, PartsThatCouldChangeTheRequestAreRefused) {
+    THandle connection(InternetConnectA(Session.Value, "127.0.0.1", static_cast<INTERNET_PORT>(Server.Port()),
+                                        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    for (const char* object : {"/a\r\nHost: elsewhere", "/a b", "relative"}) {
+        EXPECT_FALSE(HttpOpenRequestA(connection.Value, "GET", object, nullptr, nullptr, nullptr, 0, 0)) << object;
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_INVALID_URL);
+    }
+    EXPECT_FALSE(HttpOpenRequestA(connection.Value, "DELETE", "/a", nullptr, nullptr, nullptr, 0, 0));
+    THandle request(HttpOpenRequestA(connection.Value, "GET", "/a", nullptr, nullptr, nullptr, 0, 0));
+    EXPECT_FALSE(HttpSendRequestA(request.Value, "X-One: 1\r\nX-Two: 2\rX-Three: 3", 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(InternetConnectA(Session.Value, "127.0.0.1", 80, "kim", "secret", INTERNET_SERVICE_HTTP, 0, 0));
+}
+
+TEST_F(Internet, HandlesAreCheckedForLifeAndKind) {
+    EXPECT_FALSE(InternetCloseHandle(nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    DWORD read = 5;
+    char byte;
+    EXPECT_FALSE(InternetReadFile(Session.Value, &byte, 1, &read));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    EXPECT_EQ(read, 0u);
+    HINTERNET closed = InternetOpenA("x", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_TRUE(InternetCloseHandle(closed));
+    EXPECT_FALSE(InternetConnectA(closed, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(Internet, ClosingARequestThatStillReceivesCutsItOff) {
+    std::string large(2 * 1024 * 1024, 'x');
+    Server.Serve("/large", 200, large);
+    HINTERNET request = InternetOpenUrlA(Session.Value, Server.Url("/large").c_str(), nullptr, 0, 0, 0);
+    ASSERT_TRUE(request);
+    char block[16];
+    DWORD read = 0;
+    ASSERT_TRUE(InternetReadFile(request, block, sizeof block, &read));
+    EXPECT_EQ(read, sizeof block);
+    EXPECT_TRUE(InternetCloseHandle(request));
+    EXPECT_FALSE(InternetReadFile(request, block, sizeof block, &read));
+}
+
+} // namespace
