@@ -1,7 +1,26 @@
 #include "serialisation/XMLElements.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+
+// Under the address checker, arena slots not in use are marked unaddressable, as freed storage is.
+#if defined(__SANITIZE_ADDRESS__)
+#define GORVIK_ARENA_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GORVIK_ARENA_POISONING 1
+#endif
+#endif
+#if defined(GORVIK_ARENA_POISONING)
+#include <sanitizer/asan_interface.h>
+#define GORVIK_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define GORVIK_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define GORVIK_POISON(address, size) ((void)(address), (void)(size))
+#define GORVIK_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace gorvik {
 
@@ -252,10 +271,10 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     const int lineNumber = text ? text->GetLineNumber() : 0;
     bool known = false;
     for (const auto& [raw, list] : tSharing->Raws) {
-        if (line.substr(0, raw.size()) != raw)
+        if (line.size() < raw.size() || std::memcmp(line.data(), raw.data(), raw.size()) != 0)
             continue;
         text->SkipFromTokenAndReadNext(raw.size());
-        if (text->GetToken() == ">" || text->GetToken() == "/>")
+        if (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"))
             return list;
         // More attributes follow those of the known text.
         for (int i = 0; i < list->GetCount(); ++i)
@@ -265,7 +284,7 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     }
     const char* const end = ReadAttributeItems(reader, scratch);
     const bool sameLine = text && text->GetLineNumber() == lineNumber &&
-                          (text->GetToken() == ">" || text->GetToken() == "/>");
+                          (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"));
     for (const auto& list : tSharing->Lists) {
         if (!(*list == scratch))
             continue;
@@ -335,10 +354,12 @@ bool TXMLAttributes::operator==(const TXMLAttributes& other) const {
 
 void TXMLAttributes::Clear() {
     FItems.clear();
+    FWrittenFor = -1;
 }
 
 void TXMLAttributes::Add(std::string name, std::string value) {
     FItems.push_back(TXMLAttribute{std::move(name), std::move(value)});
+    FWrittenFor = -1;
 }
 
 void TXMLAttributes::Parse(std::string_view text) {
@@ -362,6 +383,10 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
     if (FItems.empty())
         return;
     const bool typeAttributes = serializer.GetWriteTypeAttributes();
+    if (FWrittenFor == static_cast<int8_t>(typeAttributes)) {
+        serializer.Write(FWritten);
+        return;
+    }
     auto written = [&](const TXMLAttribute& a) {
         return typeAttributes || a.Name.find("xsi:type") == std::string::npos;
     };
@@ -391,10 +416,136 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
         piece += '"';
     }
     serializer.Write(piece);
+    if (!wrap) {
+        FWritten = piece;
+        FWrittenFor = static_cast<int8_t>(typeAttributes);
+    }
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
     ReadAttributeItems(reader, *this);
+}
+
+// ---- TXMLElementArena -------------------------------------------------------------------------
+
+class TXMLElementArena {
+public:
+    explicit TXMLElementArena(size_t slotSize) : FSlotSize(std::max(slotSize, sizeof(TFreeSlot))) {}
+    ~TXMLElementArena() {
+        for (const auto& [block, bytes] : FBlocks) {
+            GORVIK_UNPOISON(block, bytes);
+            ::operator delete(block);
+        }
+    }
+    TXMLElementArena(const TXMLElementArena&) = delete;
+    TXMLElementArena& operator=(const TXMLElementArena&) = delete;
+
+    size_t SlotSize() const { return FSlotSize; }
+
+    void* Allocate() {
+        if (TFreeSlot* slot = FFree) {
+            GORVIK_UNPOISON(slot, sizeof(TFreeSlot));
+            FFree = slot->Next;
+            GORVIK_UNPOISON(slot, FSlotSize);
+            return slot;
+        }
+        if (FNext == FEnd)
+            AddBlock();
+        void* slot = FNext;
+        FNext += FSlotSize;
+        GORVIK_UNPOISON(slot, FSlotSize);
+        return slot;
+    }
+
+    void Free(void* storage) {
+        auto* slot = static_cast<TFreeSlot*>(storage);
+        slot->Next = FFree;
+        FFree = slot;
+        GORVIK_POISON(slot, FSlotSize);
+    }
+
+private:
+    struct TFreeSlot {
+        TFreeSlot* Next;
+    };
+    // Blocks grow with the tree up to a size the allocator still serves from its heap.
+    static constexpr size_t kFirstBlockSlots = 8;
+    static constexpr size_t kMaxBlockBytes = 64 * 1024;
+
+    void AddBlock() {
+        const size_t bytes = FSlotSize * FBlockSlots;
+        FBlocks.reserve(FBlocks.size() + 1);
+        char* block = static_cast<char*>(::operator new(bytes));
+        FBlocks.emplace_back(block, bytes);
+        FNext = block;
+        FEnd = block + bytes;
+        GORVIK_POISON(block, bytes);
+        if (FSlotSize * FBlockSlots * 2 <= kMaxBlockBytes)
+            FBlockSlots *= 2;
+    }
+
+    size_t FSlotSize;
+    TFreeSlot* FFree = nullptr;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    size_t FBlockSlots = kFirstBlockSlots;
+    std::vector<std::pair<void*, size_t>> FBlocks;
+};
+
+namespace {
+
+// The word in front of an element's storage: 0 for storage of its own, the arena for a slot of an
+// arena, the arena with its lowest bit set for storage of its own that owns the arena.
+using TArenaWord = std::uintptr_t;
+constexpr size_t kArenaWordSize = sizeof(TArenaWord);
+constexpr TArenaWord kOwnsArena = 1;
+
+TArenaWord& ArenaWordOf(void* object) {
+    return *reinterpret_cast<TArenaWord*>(static_cast<char*>(object) - kArenaWordSize);
+}
+
+} // namespace
+
+void* TXMLElement::operator new(std::size_t size) {
+    void* storage = ::operator new(size + kArenaWordSize);
+    *static_cast<TArenaWord*>(storage) = 0;
+    return static_cast<char*>(storage) + kArenaWordSize;
+}
+
+void* TXMLElement::operator new(std::size_t size, TXMLElementArena& arena) {
+    // Only the size the arena was made for has slots; anything else is stored on its own.
+    if (size + kArenaWordSize != arena.SlotSize())
+        return operator new(size);
+    void* storage = arena.Allocate();
+    *static_cast<TArenaWord*>(storage) = reinterpret_cast<TArenaWord>(&arena);
+    return static_cast<char*>(storage) + kArenaWordSize;
+}
+
+void TXMLElement::operator delete(void* object, std::size_t /*size*/) noexcept {
+    if (!object)
+        return;
+    void* const storage = static_cast<char*>(object) - kArenaWordSize;
+    const TArenaWord word = ArenaWordOf(object);
+    if (word == 0 || (word & kOwnsArena)) {
+        // The elements of the arena went before their root: Destroying frees the children.
+        delete reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
+        ::operator delete(storage);
+        return;
+    }
+    reinterpret_cast<TXMLElementArena*>(word)->Free(storage);
+}
+
+void TXMLElement::operator delete(void* object, TXMLElementArena& /*arena*/) noexcept {
+    operator delete(object, 0);
+}
+
+TXMLElementArena& TXMLElement::Arena() {
+    // The element is the start of its object: its classes derive from it alone.
+    TArenaWord& word = ArenaWordOf(this);
+    if (word == 0)
+        word = reinterpret_cast<TArenaWord>(new TXMLElementArena(sizeof(TConstructed<TXMLElement>) + kArenaWordSize)) |
+               kOwnsArena;
+    return *reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
 }
 
 // ---- TXMLElement: structure -------------------------------------------------------------------
@@ -510,7 +661,7 @@ void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
 }
 
 TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view text) {
-    auto child = Create(name, this, text);
+    std::unique_ptr<TXMLElement> child(new (Arena()) TConstructed<TXMLElement>(name, this, text));
     child->SetWriteTypeAttributes(GetWriteTypeAttributes());
     return Append(std::move(child));
 }
