@@ -1,9 +1,11 @@
 #include "serialisation/XMLElements.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
 
 // Under the address checker, arena slots not in use are marked unaddressable, as freed storage is.
 #if defined(__SANITIZE_ADDRESS__)
@@ -442,6 +444,22 @@ public:
 
     size_t SlotSize() const { return FSlotSize; }
 
+    // The tree's one copy of a (non-empty) name; it stays while the arena does.
+    const std::string& Intern(std::string_view name) {
+        // Most names of a tree are told apart by their length and their ends: a small table on
+        // those answers before the names are hashed.
+        const std::string*& recent =
+            FRecentNames[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                          static_cast<unsigned char>(name.back())) % kRecentNames];
+        if (recent && *recent == name)
+            return *recent;
+        auto found = FNames.find(name);
+        if (found == FNames.end())
+            found = FNames.emplace(name).first;
+        recent = &*found;
+        return *found;
+    }
+
     void* Allocate() {
         if (TFreeSlot* slot = FFree) {
             GORVIK_UNPOISON(slot, sizeof(TFreeSlot));
@@ -490,6 +508,13 @@ private:
     char* FEnd = nullptr;
     size_t FBlockSlots = kFirstBlockSlots;
     std::vector<std::pair<void*, size_t>> FBlocks;
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, TNameHash, std::equal_to<>> FNames;
+    static constexpr size_t kRecentNames = 64;
+    std::array<const std::string*, kRecentNames> FRecentNames{};
 };
 
 namespace {
@@ -548,12 +573,17 @@ TXMLElementArena& TXMLElement::Arena() {
     return *reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
 }
 
+void TXMLElement::SetName(std::string_view name) {
+    static const std::string kNoName;
+    FName = name.empty() ? &kNoName : &Arena().Intern(name);
+}
+
 // ---- TXMLElement: structure -------------------------------------------------------------------
 
 TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
     : FText(text), FParent(parent) {
     const size_t blank = name.find(' ');
-    FName = std::string(name.substr(0, blank));
+    SetName(name.substr(0, blank));
     if (blank != std::string_view::npos)
         SetAttributesText(name.substr(blank + 1));
 }
@@ -608,7 +638,7 @@ TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
     if (match.Empty() || !FChildren || index < 0)
         return nullptr;
     for (const auto& child : *FChildren)
-        if (match(child->FName) && index-- == 0)
+        if (match(*child->FName) && index-- == 0)
             return child.get();
     return nullptr;
 }
@@ -623,7 +653,7 @@ std::vector<TXMLElement*> TXMLElement::ChildrenNamed(std::string_view name) cons
     if (match.Empty() || !FChildren)
         return found;
     for (const auto& child : *FChildren)
-        if (match(child->FName))
+        if (match(*child->FName))
             found.push_back(child.get());
     return found;
 }
@@ -710,7 +740,7 @@ TXMLAttributes* TXMLElement::GetAttributes() const {
 }
 
 std::string TXMLElement::LocalName() const {
-    return std::string(LocalNameOf(FName));
+    return std::string(LocalNameOf(*FName));
 }
 
 // ---- TXMLElement: XML text --------------------------------------------------------------------
@@ -722,7 +752,8 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
     line.clear();
     AppendIndent(line);
     line += '<';
-    line += serializer.GetStripTypes() ? std::string_view(FName).substr(0, FName.find(' ')) : std::string_view(FName);
+    const std::string& name = *FName;
+    line += serializer.GetStripTypes() ? std::string_view(name).substr(0, name.find(' ')) : std::string_view(name);
     serializer.Write(line);
     if (FAttributes && !serializer.GetStripTypes()) {
         TXMLIndentRaise raise;
@@ -736,7 +767,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         }
         serializer.SetWriteTypeAttributes(previous);
     }
-    const std::string_view tag = std::string_view(FName).substr(0, FName.find(' '));
+    const std::string_view tag = std::string_view(name).substr(0, name.find(' '));
     line.clear();
     if (FChildren) {
         line += '>';
@@ -795,9 +826,9 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(token))
+    if (FName->empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
-    FName = token;
+    SetName(token);
     next();
     if (!Is(token, ">") && !Is(token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
@@ -839,10 +870,10 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     }
     if (FChildren)
         dropLayout();
-    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(FName))
+    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
         return;
     expect("</");
-    expect(FName);
+    expect(*FName);
     expect(">");
 }
 

@@ -112,7 +112,7 @@ public:
     // The element's own attributes (a list it shares with other elements is copied first).
     TXMLAttributes* GetAttributes() const;
 
-    const std::string& GetName() const { return FName; }
+    const std::string& GetName() const { return *FName; }
     // The part of Name after its first ":", or the whole name.
     std::string LocalName() const;
     TXMLElement* GetParent() const { return FParent; }
@@ -160,6 +160,7 @@ private:
     // The arena of this element's tree; an element that came from none starts one of its own,
     // which goes when the element goes.
     TXMLElementArena& Arena();
+    void SetName(std::string_view name);
 
     // The class named by the "xsi:type" attribute of the element, else `expected`.
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);
@@ -168,15 +169,17 @@ private:
     // found[index], or a child appended under the name (and added to found) when there are fewer.
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
+    // First, so that it fits in the space the serializer's flags leave at the end of theirs.
+    bool FTyped = false;
     // Elements parsed or written in one call with equal attributes share one list; a change
     // copies it first.
     mutable std::shared_ptr<TXMLAttributes> FAttributes;
     // Absent until the first child (most elements are leaves).
     std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
     std::string FText;
-    std::string FName;
+    // The name, held once per tree by the tree's arena.
+    const std::string* FName;
     TXMLElement* FParent = nullptr;
-    bool FTyped = false;
 };
 
 GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLElement, TSerializer);

@@ -365,9 +365,10 @@ void CollectPairs(TXMLElement& element, TPlainNode& node, std::vector<std::pair<
 }
 
 TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
-    static const char* const kNames[] = {"a", "Name", "BillingPostalCode", "ShippingInstallationDisks"};
+    // "Name" and "Nine" share their length and their ends.
+    static const char* const kNames[] = {"a", "Name", "Nine", "BillingPostalCode", "ShippingInstallationDisks"};
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> operation(0, 9), name(0, 3);
+    std::uniform_int_distribution<int> operation(0, 9), name(0, 4);
     for (int round = 0; round < 40; ++round) {
         auto root = TXMLElement::Create("root");
         TPlainNode plain{"root", "", false, {}};
