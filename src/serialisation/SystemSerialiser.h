@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,27 @@ public:                                                                         
 
 // ---- Serialisable objects ---------------------------------------------------------------------
 
+// The handler an object runs while it is destroyed. The function is stored only once one is set,
+// so an object without one (nearly every element of a tree) carries a single pointer for it.
+class TDestroyHandler {
+public:
+    using TFunction = std::function<void(TSerializable*)>;
+
+    TDestroyHandler() = default;
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, TDestroyHandler> && std::is_constructible_v<TFunction, F &&>)
+    TDestroyHandler& operator=(F&& function) {
+        TFunction set(std::forward<F>(function));
+        FFunction = set ? std::make_unique<TFunction>(std::move(set)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return FFunction != nullptr; }
+    void operator()(TSerializable* object) const { (*FFunction)(object); }
+
+private:
+    std::unique_ptr<TFunction> FFunction;
+};
+
 // Everything that can be written to and read from a serializer. Counted through the platform's
 // interfaced object: portal objects live as long as an interface reference does, the framework's
 // own objects (lists, serializers, elements) are plain objects freed by whoever created them.
@@ -89,7 +111,7 @@ public:
     virtual TSerializableClass ClassType() const { return &ClassInfo; }
 
     // Called once while the object is destroyed, after Finalize.
-    std::function<void(TSerializable*)> OnDestroy;
+    TDestroyHandler OnDestroy;
 
     // Creates the owned sub-objects and lists; run by the serialisable constructor.
     virtual void Initialize() {}

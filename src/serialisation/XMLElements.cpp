@@ -1,7 +1,28 @@
 #include "serialisation/XMLElements.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <unordered_set>
+
+// Under the address checker, arena slots not in use are marked unaddressable, as freed storage is.
+#if defined(__SANITIZE_ADDRESS__)
+#define GORVIK_ARENA_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GORVIK_ARENA_POISONING 1
+#endif
+#endif
+#if defined(GORVIK_ARENA_POISONING)
+#include <sanitizer/asan_interface.h>
+#define GORVIK_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define GORVIK_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define GORVIK_POISON(address, size) ((void)(address), (void)(size))
+#define GORVIK_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace gorvik {
 
@@ -252,10 +273,10 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     const int lineNumber = text ? text->GetLineNumber() : 0;
     bool known = false;
     for (const auto& [raw, list] : tSharing->Raws) {
-        if (line.substr(0, raw.size()) != raw)
+        if (line.size() < raw.size() || std::memcmp(line.data(), raw.data(), raw.size()) != 0)
             continue;
         text->SkipFromTokenAndReadNext(raw.size());
-        if (text->GetToken() == ">" || text->GetToken() == "/>")
+        if (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"))
             return list;
         // More attributes follow those of the known text.
         for (int i = 0; i < list->GetCount(); ++i)
@@ -265,7 +286,7 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     }
     const char* const end = ReadAttributeItems(reader, scratch);
     const bool sameLine = text && text->GetLineNumber() == lineNumber &&
-                          (text->GetToken() == ">" || text->GetToken() == "/>");
+                          (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"));
     for (const auto& list : tSharing->Lists) {
         if (!(*list == scratch))
             continue;
@@ -335,10 +356,12 @@ bool TXMLAttributes::operator==(const TXMLAttributes& other) const {
 
 void TXMLAttributes::Clear() {
     FItems.clear();
+    FWrittenFor = -1;
 }
 
 void TXMLAttributes::Add(std::string name, std::string value) {
     FItems.push_back(TXMLAttribute{std::move(name), std::move(value)});
+    FWrittenFor = -1;
 }
 
 void TXMLAttributes::Parse(std::string_view text) {
@@ -362,6 +385,10 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
     if (FItems.empty())
         return;
     const bool typeAttributes = serializer.GetWriteTypeAttributes();
+    if (FWrittenFor == static_cast<int8_t>(typeAttributes)) {
+        serializer.Write(FWritten);
+        return;
+    }
     auto written = [&](const TXMLAttribute& a) {
         return typeAttributes || a.Name.find("xsi:type") == std::string::npos;
     };
@@ -391,10 +418,164 @@ void TXMLAttributes::WriteTo(TSerializer& serializer) {
         piece += '"';
     }
     serializer.Write(piece);
+    if (!wrap) {
+        FWritten = piece;
+        FWrittenFor = static_cast<int8_t>(typeAttributes);
+    }
 }
 
 void TXMLAttributes::ReadFrom(TSerializer& reader) {
     ReadAttributeItems(reader, *this);
+}
+
+// ---- TXMLElementArena -------------------------------------------------------------------------
+
+class TXMLElementArena {
+public:
+    explicit TXMLElementArena(size_t slotSize) : FSlotSize(std::max(slotSize, sizeof(TFreeSlot))) {}
+    ~TXMLElementArena() {
+        for (const auto& [block, bytes] : FBlocks) {
+            GORVIK_UNPOISON(block, bytes);
+            ::operator delete(block);
+        }
+    }
+    TXMLElementArena(const TXMLElementArena&) = delete;
+    TXMLElementArena& operator=(const TXMLElementArena&) = delete;
+
+    size_t SlotSize() const { return FSlotSize; }
+
+    // The tree's one copy of a (non-empty) name; it stays while the arena does.
+    const std::string& Intern(std::string_view name) {
+        // Most names of a tree are told apart by their length and their ends: a small table on
+        // those answers before the names are hashed.
+        const std::string*& recent =
+            FRecentNames[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                          static_cast<unsigned char>(name.back())) % kRecentNames];
+        if (recent && *recent == name)
+            return *recent;
+        auto found = FNames.find(name);
+        if (found == FNames.end())
+            found = FNames.emplace(name).first;
+        recent = &*found;
+        return *found;
+    }
+
+    void* Allocate() {
+        if (TFreeSlot* slot = FFree) {
+            GORVIK_UNPOISON(slot, sizeof(TFreeSlot));
+            FFree = slot->Next;
+            GORVIK_UNPOISON(slot, FSlotSize);
+            return slot;
+        }
+        if (FNext == FEnd)
+            AddBlock();
+        void* slot = FNext;
+        FNext += FSlotSize;
+        GORVIK_UNPOISON(slot, FSlotSize);
+        return slot;
+    }
+
+    void Free(void* storage) {
+        auto* slot = static_cast<TFreeSlot*>(storage);
+        slot->Next = FFree;
+        FFree = slot;
+        GORVIK_POISON(slot, FSlotSize);
+    }
+
+private:
+    struct TFreeSlot {
+        TFreeSlot* Next;
+    };
+    // Blocks grow with the tree up to a size the allocator still serves from its heap.
+    static constexpr size_t kFirstBlockSlots = 8;
+    static constexpr size_t kMaxBlockBytes = 64 * 1024;
+
+    void AddBlock() {
+        const size_t bytes = FSlotSize * FBlockSlots;
+        FBlocks.reserve(FBlocks.size() + 1);
+        char* block = static_cast<char*>(::operator new(bytes));
+        FBlocks.emplace_back(block, bytes);
+        FNext = block;
+        FEnd = block + bytes;
+        GORVIK_POISON(block, bytes);
+        if (FSlotSize * FBlockSlots * 2 <= kMaxBlockBytes)
+            FBlockSlots *= 2;
+    }
+
+    size_t FSlotSize;
+    TFreeSlot* FFree = nullptr;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    size_t FBlockSlots = kFirstBlockSlots;
+    std::vector<std::pair<void*, size_t>> FBlocks;
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, TNameHash, std::equal_to<>> FNames;
+    static constexpr size_t kRecentNames = 64;
+    std::array<const std::string*, kRecentNames> FRecentNames{};
+};
+
+namespace {
+
+// The word in front of an element's storage: 0 for storage of its own, the arena for a slot of an
+// arena, the arena with its lowest bit set for storage of its own that owns the arena.
+using TArenaWord = std::uintptr_t;
+constexpr size_t kArenaWordSize = sizeof(TArenaWord);
+constexpr TArenaWord kOwnsArena = 1;
+
+TArenaWord& ArenaWordOf(void* object) {
+    return *reinterpret_cast<TArenaWord*>(static_cast<char*>(object) - kArenaWordSize);
+}
+
+} // namespace
+
+void* TXMLElement::operator new(std::size_t size) {
+    void* storage = ::operator new(size + kArenaWordSize);
+    *static_cast<TArenaWord*>(storage) = 0;
+    return static_cast<char*>(storage) + kArenaWordSize;
+}
+
+void* TXMLElement::operator new(std::size_t size, TXMLElementArena& arena) {
+    // Only the size the arena was made for has slots; anything else is stored on its own.
+    if (size + kArenaWordSize != arena.SlotSize())
+        return operator new(size);
+    void* storage = arena.Allocate();
+    *static_cast<TArenaWord*>(storage) = reinterpret_cast<TArenaWord>(&arena);
+    return static_cast<char*>(storage) + kArenaWordSize;
+}
+
+void TXMLElement::operator delete(void* object, std::size_t /*size*/) noexcept {
+    if (!object)
+        return;
+    void* const storage = static_cast<char*>(object) - kArenaWordSize;
+    const TArenaWord word = ArenaWordOf(object);
+    if (word == 0 || (word & kOwnsArena)) {
+        // The elements of the arena went before their root: Destroying frees the children.
+        delete reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
+        ::operator delete(storage);
+        return;
+    }
+    reinterpret_cast<TXMLElementArena*>(word)->Free(storage);
+}
+
+void TXMLElement::operator delete(void* object, TXMLElementArena& /*arena*/) noexcept {
+    operator delete(object, 0);
+}
+
+TXMLElementArena& TXMLElement::Arena() {
+    // The element is the start of its object: its classes derive from it alone.
+    TArenaWord& word = ArenaWordOf(this);
+    if (word == 0)
+        word = reinterpret_cast<TArenaWord>(new TXMLElementArena(sizeof(TConstructed<TXMLElement>) + kArenaWordSize)) |
+               kOwnsArena;
+    return *reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
+}
+
+void TXMLElement::SetName(std::string_view name) {
+    static const std::string kNoName;
+    FName = name.empty() ? &kNoName : &Arena().Intern(name);
 }
 
 // ---- TXMLElement: structure -------------------------------------------------------------------
@@ -402,7 +583,7 @@ void TXMLAttributes::ReadFrom(TSerializer& reader) {
 TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
     : FText(text), FParent(parent) {
     const size_t blank = name.find(' ');
-    FName = std::string(name.substr(0, blank));
+    SetName(name.substr(0, blank));
     if (blank != std::string_view::npos)
         SetAttributesText(name.substr(blank + 1));
 }
@@ -457,7 +638,7 @@ TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
     if (match.Empty() || !FChildren || index < 0)
         return nullptr;
     for (const auto& child : *FChildren)
-        if (match(child->FName) && index-- == 0)
+        if (match(*child->FName) && index-- == 0)
             return child.get();
     return nullptr;
 }
@@ -472,7 +653,7 @@ std::vector<TXMLElement*> TXMLElement::ChildrenNamed(std::string_view name) cons
     if (match.Empty() || !FChildren)
         return found;
     for (const auto& child : *FChildren)
-        if (match(child->FName))
+        if (match(*child->FName))
             found.push_back(child.get());
     return found;
 }
@@ -510,7 +691,7 @@ void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
 }
 
 TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view text) {
-    auto child = Create(name, this, text);
+    std::unique_ptr<TXMLElement> child(new (Arena()) TConstructed<TXMLElement>(name, this, text));
     child->SetWriteTypeAttributes(GetWriteTypeAttributes());
     return Append(std::move(child));
 }
@@ -559,7 +740,7 @@ TXMLAttributes* TXMLElement::GetAttributes() const {
 }
 
 std::string TXMLElement::LocalName() const {
-    return std::string(LocalNameOf(FName));
+    return std::string(LocalNameOf(*FName));
 }
 
 // ---- TXMLElement: XML text --------------------------------------------------------------------
@@ -571,7 +752,8 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
     line.clear();
     AppendIndent(line);
     line += '<';
-    line += serializer.GetStripTypes() ? std::string_view(FName).substr(0, FName.find(' ')) : std::string_view(FName);
+    const std::string& name = *FName;
+    line += serializer.GetStripTypes() ? std::string_view(name).substr(0, name.find(' ')) : std::string_view(name);
     serializer.Write(line);
     if (FAttributes && !serializer.GetStripTypes()) {
         TXMLIndentRaise raise;
@@ -585,7 +767,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         }
         serializer.SetWriteTypeAttributes(previous);
     }
-    const std::string_view tag = std::string_view(FName).substr(0, FName.find(' '));
+    const std::string_view tag = std::string_view(name).substr(0, name.find(' '));
     line.clear();
     if (FChildren) {
         line += '>';
@@ -644,9 +826,9 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         return;
     }
     next();
-    if (FName.empty() && !IsIdentStart(token))
+    if (FName->empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
-    FName = token;
+    SetName(token);
     next();
     if (!Is(token, ">") && !Is(token, "/>")) {
         FAttributes = ReadSharedAttributes(reader);
@@ -688,10 +870,10 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     }
     if (FChildren)
         dropLayout();
-    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(FName))
+    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
         return;
     expect("</");
-    expect(FName);
+    expect(*FName);
     expect(">");
 }
 

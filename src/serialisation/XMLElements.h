@@ -6,6 +6,7 @@
 
 #include "serialisation/XMLSerialiser.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ protected:
 
 private:
     std::vector<TXMLAttribute> FItems;
+    // The attributes as last written on one line, and for which choice of type attributes (0 or
+    // 1; -1 when there is none): a list shared by many elements is assembled once.
+    mutable std::string FWritten;
+    mutable int8_t FWrittenFor = -1;
 };
 
 inline bool operator==(const TXMLAttribute& a, const TXMLAttribute& b) {
@@ -58,11 +63,20 @@ GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLAttributes, TSerializable);
 // True when the text starts with an ASCII letter or "_".
 bool IsIdentStart(std::string_view text);
 
+// Storage for the elements of one tree, in equal slots taken from blocks: the elements a tree adds
+// cost no allocation of their own, and a slot given back is used again by the next element.
+class TXMLElementArena;
+
 // An element: a name (without type text), its text, its attributes and its children. It owns its
 // attributes, children and their subtrees; Parent is a plain back reference.
 class TXMLElement : public TSerializer {
     GORVIK_SERIALIZABLE_CLASS(TXMLElement)
 public:
+    // Every element's storage starts with a word in front of it that names the arena it came from
+    // (children added to a tree) or the arena it owns (the element its tree started from).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
+
     // The name is cut at its first blank: the head becomes Name, the rest the attribute text.
     static std::unique_ptr<TXMLElement> Create(std::string_view name = {}, TXMLElement* parent = nullptr,
                                                std::string_view text = {});
@@ -98,7 +112,7 @@ public:
     // The element's own attributes (a list it shares with other elements is copied first).
     TXMLAttributes* GetAttributes() const;
 
-    const std::string& GetName() const { return FName; }
+    const std::string& GetName() const { return *FName; }
     // The part of Name after its first ":", or the whole name.
     std::string LocalName() const;
     TXMLElement* GetParent() const { return FParent; }
@@ -140,6 +154,14 @@ protected:
     TXMLElement* Append(std::unique_ptr<TXMLElement> child);
 
 private:
+    // Storage from the tree's arena (used by the children a tree adds).
+    static void* operator new(std::size_t size, TXMLElementArena& arena);
+    static void operator delete(void* object, TXMLElementArena& arena) noexcept;
+    // The arena of this element's tree; an element that came from none starts one of its own,
+    // which goes when the element goes.
+    TXMLElementArena& Arena();
+    void SetName(std::string_view name);
+
     // The class named by the "xsi:type" attribute of the element, else `expected`.
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);
     static std::string TypedName(std::string_view name, const TSerializable* object);
@@ -147,15 +169,17 @@ private:
     // found[index], or a child appended under the name (and added to found) when there are fewer.
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
+    // First, so that it fits in the space the serializer's flags leave at the end of theirs.
+    bool FTyped = false;
     // Elements parsed or written in one call with equal attributes share one list; a change
     // copies it first.
     mutable std::shared_ptr<TXMLAttributes> FAttributes;
     // Absent until the first child (most elements are leaves).
     std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
     std::string FText;
-    std::string FName;
+    // The name, held once per tree by the tree's arena.
+    const std::string* FName;
     TXMLElement* FParent = nullptr;
-    bool FTyped = false;
 };
 
 GORVIK_DEFINE_SERIALIZABLE_CLASS(TXMLElement, TSerializer);

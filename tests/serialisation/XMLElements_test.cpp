@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace gorvik {
@@ -313,6 +314,110 @@ TEST_F(XMLElementsTest, WriterMatchesAPlainWriterOnRandomTrees) {
             out->SetStripTypes(strip);
             root->WriteTo(*out);
             ASSERT_EQ(out->GetText(), ReferenceText(*root, 0, strip, false)) << "round " << round;
+        }
+        // Written again after some elements change their type choice or their attributes: what a
+        // list wrote before must not stand for what it holds now.
+        std::vector<TXMLElement*> elements;
+        auto collect = [&](auto& self, TXMLElement& e) -> void {
+            elements.push_back(&e);
+            for (int i = 0; i < e.ChildCount(); ++i)
+                self(self, *e.GetChild(i));
+        };
+        collect(collect, *root);
+        std::uniform_int_distribution<int> change(0, 3);
+        for (TXMLElement* e : elements) {
+            if (change(random) == 0)
+                e->SetTyped(!e->GetTyped());
+            if (e->GetAttributes() && change(random) == 0)
+                e->GetAttributes()->Add("xsi:type", RandomText(random, 6));
+            if (e->GetAttributes() && change(random) == 0)
+                e->GetAttributes()->Clear();
+        }
+        auto out = TXMLStringSerializer::Create();
+        root->WriteTo(*out);
+        ASSERT_EQ(out->GetText(), ReferenceText(*root, 0, false, false)) << "round " << round << ", changed";
+    }
+}
+
+// A tree as plain nested values, edited alongside an element tree: the elements a tree adds share
+// storage that is handed out again as they go, so a slot given to two elements shows as a
+// difference.
+struct TPlainNode {
+    std::string Name;
+    std::string Text;
+    bool Section = false;
+    std::vector<TPlainNode> Children;
+};
+
+void ExpectSameTree(const TXMLElement& element, const TPlainNode& node, const std::string& where) {
+    ASSERT_EQ(element.GetName(), node.Name) << where;
+    ASSERT_EQ(element.GetText(), node.Text) << where;
+    ASSERT_EQ(element.ClassType() == &TXMLCDataSection::ClassInfo, node.Section) << where;
+    ASSERT_EQ(element.ChildCount(), static_cast<int>(node.Children.size())) << where;
+    for (int i = 0; i < element.ChildCount(); ++i)
+        ExpectSameTree(*element.GetChild(i), node.Children[static_cast<size_t>(i)], where + "/" + std::to_string(i));
+}
+
+void CollectPairs(TXMLElement& element, TPlainNode& node, std::vector<std::pair<TXMLElement*, TPlainNode*>>& pairs) {
+    pairs.emplace_back(&element, &node);
+    for (int i = 0; i < element.ChildCount(); ++i)
+        CollectPairs(*element.GetChild(i), node.Children[static_cast<size_t>(i)], pairs);
+}
+
+TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
+    // "Name" and "Nine" share their length and their ends.
+    static const char* const kNames[] = {"a", "Name", "Nine", "BillingPostalCode", "ShippingInstallationDisks"};
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> operation(0, 9), name(0, 4);
+    for (int round = 0; round < 40; ++round) {
+        auto root = TXMLElement::Create("root");
+        TPlainNode plain{"root", "", false, {}};
+        for (int step = 0; step < 200; ++step) {
+            std::vector<std::pair<TXMLElement*, TPlainNode*>> pairs;
+            CollectPairs(*root, plain, pairs);
+            auto& [element, node] = pairs[std::uniform_int_distribution<size_t>(0, pairs.size() - 1)(random)];
+            const std::string childName = kNames[name(random)];
+            const std::string text = RandomText(random, 20);
+            switch (operation(random)) {
+            case 0: // a whole subtree goes, and its storage with it
+                element->Clear();
+                node->Children.clear();
+                break;
+            case 1:
+                element->AddCDataSection(text);
+                node->Children.push_back({"", text, true, {}});
+                break;
+            case 2: {
+                element->SetChildText(childName, text);
+                auto same = std::find_if(node->Children.begin(), node->Children.end(),
+                                         [&](const TPlainNode& c) { return c.Name == childName; });
+                if (same != node->Children.end())
+                    same->Text = text;
+                else
+                    node->Children.push_back({childName, text, false, {}});
+                break;
+            }
+            case 3: {
+                const TTextList texts{text, childName, ""};
+                element->WriteStringList(childName, texts);
+                auto same = std::find_if(node->Children.begin(), node->Children.end(),
+                                         [&](const TPlainNode& c) { return c.Name == childName; });
+                if (same == node->Children.end()) {
+                    node->Children.push_back({childName, "", false, {}});
+                    same = node->Children.end() - 1;
+                }
+                same->Children.clear();
+                for (const std::string& t : texts)
+                    same->Children.push_back({"item", t, false, {}});
+                break;
+            }
+            default:
+                element->AddChild(childName, text);
+                node->Children.push_back({childName, text, false, {}});
+            }
+            ExpectSameTree(*root, plain, "round " + std::to_string(round) + " step " + std::to_string(step));
+            if (HasFatalFailure())
+                return;
         }
     }
 }
