@@ -45,8 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     fuzz::Expect(size <= 64 * 1024, "a document beyond the cap was read");
-    fuzz::Expect(text.find("<!DOCTYPE") == std::string::npos, "a document type declaration was accepted");
-    Walk(document.GetDocumentNode(), 0);
+    // "<!DOCTYPE" may stand inside a comment, a processing instruction or a section of character
+    // data; what must never be kept is a declaration, which would be a node of another kind at the
+    // document's top.
+    const vcl::TXMLNode top = document.GetDocumentNode();
+    for (int i = 0; i < top.GetChildCount(); ++i)
+        fuzz::Expect(top.GetChild(i).GetNodeType() != vcl::TNodeType::ntOther, "a document type declaration was accepted");
+    Walk(top, 0);
     // Version texts on their own: a packed version never spills one part into the next.
     if (const std::optional<int32_t> packed = TFirmwareVersion::ParseVersion(text))
         fuzz::Expect(*packed >= 0 && *packed <= 0xFFFFFF, "a version text packed beyond its parts");
