@@ -1163,7 +1163,8 @@ void TXMLVariantSchema::Finalize() {
 TXMLElement* TXMLVariantSchema::GetElement() {
     if (!FElement) {
         auto element = TXMLElement::Create();
-        auto reader = TXMLStringSerializer::Create(FText);
+        // The text stays as it is while the element is read from it.
+        auto reader = TXMLStringSerializer::CreateOver(FText);
         element->ReadFrom(*reader);
         FElement = std::move(element);
     }

@@ -736,8 +736,19 @@ std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::Create(std::string t
     return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>(std::move(text)));
 }
 
+std::unique_ptr<TXMLStringSerializer> TXMLStringSerializer::CreateOver(std::string_view text) {
+    return std::unique_ptr<TXMLStringSerializer>(new TConstructed<TXMLStringSerializer>(TBorrowed{}, text));
+}
+
 void TXMLStringSerializer::BeforeTextChange() {
     KeepLineOwn();
+    if (FTextBorrowed) {
+        // The caller's text is only ever read: what is left of it becomes the serializer's own.
+        FText.assign(FBorrowedText.substr(FReadOffset));
+        FBorrowedText = {};
+        FTextBorrowed = false;
+        FReadOffset = 0;
+    }
     if (FReadOffset >= FText.size()) {
         FText.clear();
         FReadOffset = 0;
@@ -747,34 +758,36 @@ void TXMLStringSerializer::BeforeTextChange() {
 void TXMLStringSerializer::SetText(std::string text) {
     KeepLineOwn();
     FText = std::move(text);
+    FBorrowedText = {};
+    FTextBorrowed = false;
     FReadOffset = 0;
 }
 
 bool TXMLStringSerializer::ReadLineInPlace(std::string_view& line) {
-    const bool wasEmpty = FReadOffset >= FText.size();
-    const size_t lineFeed = FText.find('\n', FReadOffset);
-    const size_t end = lineFeed == std::string::npos ? FText.size() : lineFeed;
-    line = std::string_view(FText).substr(FReadOffset, end - FReadOffset);
-    FReadOffset = lineFeed == std::string::npos ? FText.size() : lineFeed + 1;
+    const std::string_view text = Text();
+    const bool wasEmpty = FReadOffset >= text.size();
+    const size_t lineFeed = text.find('\n', FReadOffset);
+    const size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    line = text.substr(FReadOffset, end - FReadOffset);
+    FReadOffset = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
     while (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     return wasEmpty;
 }
 
 bool TXMLStringSerializer::ReadLine(std::string& line) {
-    BeforeTextChange();
-    const bool wasEmpty = FReadOffset >= FText.size();
-    const size_t lineFeed = FText.find('\n', FReadOffset);
-    if (lineFeed == std::string::npos) {
-        line.assign(FText, FReadOffset, std::string::npos);
-        FReadOffset = FText.size();
-    } else {
-        line.assign(FText, FReadOffset, lineFeed - FReadOffset);
-        FReadOffset = lineFeed + 1;
-    }
+    // Borrowed text does not change while it is read, so lines viewing it stay as they are.
+    if (!FTextBorrowed)
+        BeforeTextChange();
+    const std::string_view text = Text();
+    const bool wasEmpty = FReadOffset >= text.size();
+    const size_t lineFeed = text.find('\n', FReadOffset);
+    const size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    line.assign(text.substr(FReadOffset, end - FReadOffset));
+    FReadOffset = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
     while (!line.empty() && line.back() == '\r')
         line.pop_back();
-    if (FReadOffset >= FText.size()) {
+    if (!FTextBorrowed && FReadOffset >= text.size()) {
         FText.clear();
         FReadOffset = 0;
     }

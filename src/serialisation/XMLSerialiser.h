@@ -236,9 +236,13 @@ class TXMLStringSerializer : public TXMLTextSerializer {
 public:
     static std::unique_ptr<TXMLStringSerializer> Create();
     static std::unique_ptr<TXMLStringSerializer> Create(std::string text);
+    // A reader over the caller's text without a copy of it: the text has to stay alive and
+    // unchanged while the serializer lives. It is never written to; the first write (or SetText)
+    // moves what is left to read into the serializer's own text.
+    static std::unique_ptr<TXMLStringSerializer> CreateOver(std::string_view text);
 
     // What is left of the text: the part not yet read, followed by everything written.
-    std::string_view GetText() const { return std::string_view(FText).substr(FReadOffset); }
+    std::string_view GetText() const { return Text().substr(FReadOffset); }
     void SetText(std::string text);
 
     // The line before the first LF (all of the text when there is none) with its trailing CRs
@@ -252,6 +256,8 @@ public:
 protected:
     TXMLStringSerializer() = default;
     explicit TXMLStringSerializer(std::string text) : FText(std::move(text)) {}
+    struct TBorrowed {};
+    TXMLStringSerializer(TBorrowed, std::string_view text) : FBorrowedText(text), FTextBorrowed(true) {}
     // ReadLine over the text in place: the text read stays until it next changes.
     bool ReadLineInPlace(std::string_view& line) override;
 
@@ -259,8 +265,11 @@ private:
     // Before the text changes: the tokenizer's line becomes its own copy, and text read to the
     // end is dropped.
     void BeforeTextChange();
+    std::string_view Text() const { return FTextBorrowed ? FBorrowedText : std::string_view(FText); }
 
     std::string FText;
+    std::string_view FBorrowedText; // the caller's text, read in place while FTextBorrowed
+    bool FTextBorrowed = false;
     size_t FReadOffset = 0; // input is consumed by moving this offset
 };
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The record read is a plain portal object, so the record machinery is all it needs; no area's
 // classes are registered.
@@ -21,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace gorvik;
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
+        // The tree reads over the input where it lies: a read past its end is a memory fault, a
+        // write into it a finding of the fuzzer's own.
         auto tree = TXMLElement::Create();
-        auto in = TXMLStringSerializer::Create(text);
+        auto in = TXMLStringSerializer::CreateOver(std::string_view(reinterpret_cast<const char*>(data), size));
         tree->ReadFrom(*in);
         // What was parsed is written again.
         auto out = TXMLStringSerializer::Create();

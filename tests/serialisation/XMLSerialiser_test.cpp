@@ -372,6 +372,10 @@ TEST(XMLTokenizerTest, TokensMatchAPlainTokenizerOnRandomText) {
 
         auto inMemory = TXMLStringSerializer::Create(text);
         ASSERT_EQ(TokensOf(*inMemory), expected) << testing::PrintToString(text);
+        const std::string caller = text;
+        auto overCallers = TXMLStringSerializer::CreateOver(caller);
+        ASSERT_EQ(TokensOf(*overCallers), expected) << testing::PrintToString(text);
+        ASSERT_EQ(caller, text);
         std::unique_ptr<TLineReader> byLines(new TConstructed<TLineReader>(text));
         ASSERT_EQ(TokensOf(*byLines), expected) << testing::PrintToString(text);
     }
@@ -406,6 +410,75 @@ TEST(XMLTokenizerTest, WritingWhileReadingKeepsTheLineBeingRead) {
     s->Write("tail");
     s->Flush();
     EXPECT_EQ(s->GetText(), "tail");
+}
+
+// ---- Reading over the caller's text ----------------------------------------------------------
+
+bool Within(std::string_view part, const std::string& text) {
+    return part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
+}
+
+TEST(XMLBorrowedTextTest, ReadingViewsTheCallersTextAndWritingLeavesItAlone) {
+    // The reader works in the caller's characters; a write moves what is left into text of its
+    // own, and what was handed out before still reads the same.
+    const std::string caller = "<first a=\"1\">\r\n<second/>\r\n";
+    const std::string before = caller;
+    auto s = TXMLStringSerializer::CreateOver(caller);
+    std::string token;
+    s->ReadToken(token);
+    s->ReadToken(token);
+    EXPECT_EQ(s->GetToken(), "first");
+    EXPECT_TRUE(Within(s->GetToken(), caller));
+    const std::string_view line = s->GetLine();
+    EXPECT_TRUE(Within(line, caller));
+    EXPECT_EQ(s->GetText(), "<second/>\r\n");
+
+    s->WriteLine("written");
+    EXPECT_EQ(line, "<first a=\"1\">");
+    EXPECT_EQ(s->GetText(), "<second/>\r\nwritten\r\n");
+    EXPECT_FALSE(Within(s->GetText(), caller));
+    std::vector<std::string> rest;
+    for (int i = 0; i < 7; ++i) {
+        s->ReadToken(token);
+        rest.push_back(token);
+    }
+    EXPECT_EQ(rest, (std::vector<std::string>{"a", "=", "\"1\"", ">", "<", "second", "/>"}));
+    s->ReadRestOfLine(token);
+    EXPECT_EQ(token, "written");
+    s->SetText("again");
+    EXPECT_EQ(s->GetText(), "again");
+    EXPECT_EQ(caller, before);
+}
+
+TEST(XMLBorrowedTextTest, ReadLineSteps) {
+    struct TCase {
+        std::string Text;
+        std::vector<std::string> Lines; // until ReadLine reports the end of the text
+    };
+    const TCase cases[] = {
+        {"", {""}},
+        {"one\r\ntwo\r\r", {"one", "two", ""}},
+        {"a\n\nb", {"a", "", "b", ""}},
+        {"last\n", {"last", ""}},
+    };
+    for (const TCase& c : cases) {
+        const std::string caller = c.Text;
+        auto s = TXMLStringSerializer::CreateOver(caller);
+        std::vector<std::string> lines;
+        std::string line;
+        bool end = false;
+        while (!end && lines.size() < 10) {
+            end = s->ReadLine(line);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.Lines) << testing::PrintToString(c.Text);
+        EXPECT_EQ(s->GetText(), "");
+        // Read to the end, the text holds only what is written after.
+        s->Write("tail");
+        s->Flush();
+        EXPECT_EQ(s->GetText(), "tail");
+        EXPECT_EQ(caller, c.Text);
+    }
 }
 
 TEST(XMLEscapingTest, EscapingMatchesAPlainEscaperOnRandomText) {
