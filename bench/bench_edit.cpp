@@ -1,10 +1,11 @@
 // The self-drawn edit with a text of 10,000 characters: typing one character in the middle (the
 // text stored, the view counted again, the caret placed) against the bare insertion into a wide
 // string (the floor), and moving the caret to the start, the end and one character on.
+#include "BenchOsContext.h"
+
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 
 #include "os/Messages.h"
-#include "os/OsContext.h"
 #include "vcl/Forms.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,10 @@ namespace {
 constexpr int kLength = 10000;
 
 class TEditBench {
+    TBenchOsContext FOs{"bench_edit"};
+
 public:
-    TEditBench() : FRoot(MakeRoot()), FContext(std::make_unique<os::TScopedOsContext>(Settings(FRoot))) {
-        FContext->Context().SetGuiThread();
+    TEditBench() {
         Form = vcl::Create<vcl::TForm>(&vcl::Application());
         Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
         Form->SetBounds(0, 0, 400, 60);
@@ -36,8 +38,6 @@ public:
     ~TEditBench() {
         gorvik::FinalizeXPEdits();
         vcl::DestroyToolkitGlobals();
-        FContext.reset();
-        std::filesystem::remove_all(FRoot);
     }
     void Reset() {
         std::string text;
@@ -54,23 +54,6 @@ public:
     vcl::TForm* Form = nullptr;
     Edit_* Edit = nullptr;
 
-private:
-    static std::string MakeRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_edit_XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }
-    static os::TOsSettings Settings(const std::string& root) {
-        os::TOsSettings settings;
-        settings.RegistryRoot = root + "/registry";
-        settings.RuntimeFolder = root + "/run";
-        settings.TempFolder = root + "/temp/";
-        std::filesystem::create_directories(root + "/temp");
-        return settings;
-    }
-    std::string FRoot;
-    std::unique_ptr<os::TScopedOsContext> FContext;
 };
 
 void BM_TypeIntoTenThousandCharacters(benchmark::State& state) {

@@ -2,9 +2,10 @@
 // made, their texts set, the rows and indexes worked out once at the end), and painting one
 // screen of it (an 800 x 600 window of rows, headers and grid lines, off-screen first); and with a
 // preview under every row whose lines are worked out, measuring them all again after a change.
+#include "BenchOsContext.h"
+
 #include "grid/dxTL.h"
 
-#include "os/OsContext.h"
 #include "vcl/Forms.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +22,10 @@ constexpr int kNodes = 10000;
 // A fresh operating-system context over a temporary folder, with a form holding a tree list of
 // three columns.
 class TGridBench {
+    TBenchOsContext FOs{"bench_grid"};
+
 public:
-    TGridBench() : FRoot(MakeRoot()), FContext(std::make_unique<os::TScopedOsContext>(Settings(FRoot))) {
-        FContext->Context().SetGuiThread();
+    TGridBench() {
         Form = vcl::Create<vcl::TForm>(&vcl::Application());
         Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
         Form->SetBounds(0, 0, 800, 600);
@@ -37,8 +39,6 @@ public:
     }
     ~TGridBench() {
         vcl::DestroyToolkitGlobals();
-        FContext.reset();
-        std::filesystem::remove_all(FRoot);
     }
 
     void Fill() {
@@ -55,23 +55,6 @@ public:
     vcl::TForm* Form = nullptr;
     grid::TdxTreeList* Grid = nullptr;
 
-private:
-    static std::string MakeRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_grid_XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }
-    static os::TOsSettings Settings(const std::string& root) {
-        os::TOsSettings settings;
-        settings.RegistryRoot = root + "/registry";
-        settings.RuntimeFolder = root + "/run";
-        settings.TempFolder = root + "/temp/";
-        std::filesystem::create_directories(root + "/temp");
-        return settings;
-    }
-    std::string FRoot;
-    std::unique_ptr<os::TScopedOsContext> FContext;
 };
 
 void BM_FillTenThousandNodes(benchmark::State& state) {

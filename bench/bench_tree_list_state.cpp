@@ -2,9 +2,10 @@
 // nodes of three texts each, a tenth of them selected: the keys kept, the nodes made again, and
 // every node matched against the kept keys. The rebuild alone runs beside it as the floor the
 // keeping adds to, reported as ratio_rebuild.
+#include "BenchOsContext.h"
+
 #include "RTL/COMPONENTS/XP/XPTreeList.h"
 
-#include "os/OsContext.h"
 #include "vcl/Forms.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,10 @@ namespace {
 constexpr int kNodes = 10000;
 
 class TTreeStateBench {
+    TBenchOsContext FOs{"bench_tree_state"};
+
 public:
-    TTreeStateBench() : FRoot(MakeRoot()), FContext(std::make_unique<os::TScopedOsContext>(Settings(FRoot))) {
-        FContext->Context().SetGuiThread();
+    TTreeStateBench() {
         Form = vcl::Create<vcl::TForm>(&vcl::Application());
         Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
         Form->SetBounds(0, 0, 800, 600);
@@ -41,8 +43,6 @@ public:
     ~TTreeStateBench() {
         gorvik::FinalizeXPTreeList();
         vcl::DestroyToolkitGlobals();
-        FContext.reset();
-        std::filesystem::remove_all(FRoot);
     }
 
     void Rebuild() {
@@ -60,23 +60,6 @@ public:
     vcl::TForm* Form = nullptr;
     gorvik::TXPTreeList* Grid = nullptr;
 
-private:
-    static std::string MakeRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench_tree_state_XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }
-    static os::TOsSettings Settings(const std::string& root) {
-        os::TOsSettings settings;
-        settings.RegistryRoot = root + "/registry";
-        settings.RuntimeFolder = root + "/run";
-        settings.TempFolder = root + "/temp/";
-        std::filesystem::create_directories(root + "/temp");
-        return settings;
-    }
-    std::string FRoot;
-    std::unique_ptr<os::TScopedOsContext> FContext;
 };
 
 void BM_KeepStateAcrossRebuildOfTenThousandNodes(benchmark::State& state) {
