@@ -91,30 +91,7 @@ std::string Expecting(std::string_view expected, std::string_view found) {
 // Attribute values are written escaped so that a value holding "<", "&" or a quotation mark keeps
 // the document well-formed (element text escaping, and "&quot;"); values read back are unescaped.
 void AppendEscapedAttributeValue(std::string& out, std::string_view value) {
-    size_t from = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        std::string_view entity;
-        switch (value[i]) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        default:
-            continue;
-        }
-        out.append(value, from, i - from);
-        out += entity;
-        from = i + 1;
-    }
-    out.append(value, from);
+    AppendEscapedXMLText(out, value, true);
 }
 
 // The lines the tree writer assembles before handing them on; kept from element to element, so

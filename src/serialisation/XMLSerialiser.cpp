@@ -46,7 +46,7 @@ std::string EscapeXMLText(std::string_view text) {
     return out;
 }
 
-void AppendEscapedXMLText(std::string& out, std::string_view text) {
+void AppendEscapedXMLText(std::string& out, std::string_view text, bool quotes) {
     out.reserve(out.size() + text.size());
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -60,6 +60,11 @@ void AppendEscapedXMLText(std::string& out, std::string_view text) {
             break;
         case '>':
             entity = "&gt;";
+            break;
+        case '"':
+            if (!quotes)
+                continue;
+            entity = "&quot;";
             break;
         default:
             continue;

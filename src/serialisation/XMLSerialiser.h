@@ -55,8 +55,9 @@ private:
 
 // Element text escaping: "&", "<" and ">" become entities; quotation marks and apostrophes stay.
 std::string EscapeXMLText(std::string_view text);
-// Appends EscapeXMLText (text) to out.
-void AppendEscapedXMLText(std::string& out, std::string_view text);
+// Appends EscapeXMLText (text) to out; with quotes, a quotation mark becomes "&quot;" as well (for
+// attribute values).
+void AppendEscapedXMLText(std::string& out, std::string_view text, bool quotes = false);
 // Decodes "&amp;", "&lt;", "&gt;", "&apos;" and "&quot;" once each; every other "&" sequence
 // (numeric references included) stays as it is.
 std::string UnescapeXMLText(std::string_view text);
