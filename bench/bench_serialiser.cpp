@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gorvik {
 namespace {
@@ -207,6 +209,18 @@ double Seconds(Fn&& fn) {
     return std::chrono::duration<double>(TClock::now() - begin).count();
 }
 
+// The side-by-side runs compare the work of the two parsers, not the cost of the operating system
+// handing out fresh pages (which on a virtual machine swings by ten times from run to run with the
+// allocator's state): the allocator keeps every page it once had, and each side runs once untimed
+// before the timed runs, so neither side's timed runs touch a page for the first time.
+void HoldAllocatorPages() {
+    static const bool held = [] {
+        return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
+    }();
+    if (!held)
+        std::abort();
+}
+
 // The peer's load_buffer copies the text into memory of its own before it parses, so its time
 // holds a copy of the whole text; our readers here read over the text in place, as a caller that
 // keeps its text alive does.
@@ -220,7 +234,14 @@ double PeerParse(const std::string& text) {
 }
 
 void BM_TreeParseVsPugixml(benchmark::State& state) {
+    HoldAllocatorPages();
     const std::string text = WriteTree(MakeResult(kLargeDocument));
+    {
+        auto root = TXMLElement::Create();
+        auto in = TXMLStringSerializer::CreateOver(text);
+        root->ReadFrom(*in);
+    }
+    PeerParse(text);
     double ours = 0, peer = 0, treeBytes = 0;
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
@@ -243,18 +264,22 @@ void BM_TreeParseVsPugixml(benchmark::State& state) {
 BENCHMARK(BM_TreeParseVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StreamReadVsPugixml(benchmark::State& state) {
+    HoldAllocatorPages();
     auto list = MakeRecords(kLargeDocument);
     const std::string text = WriteStream(*list);
     auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
     for (int i = 0; i < kLargeDocument; ++i)
         target->AddNew();
+    auto read = [&] {
+        auto in = TXMLStringSerializer::CreateOver(text);
+        for (int i = 0; i < kLargeDocument; ++i)
+            in->ReadObject("Record", target->GetItem(i));
+    };
+    read();
+    PeerParse(text);
     double ours = 0, peer = 0;
     for (auto _ : state) {
-        ours += Seconds([&] {
-            auto in = TXMLStringSerializer::CreateOver(text);
-            for (int i = 0; i < kLargeDocument; ++i)
-                in->ReadObject("Record", target->GetItem(i));
-        });
+        ours += Seconds(read);
         peer += PeerParse(text);
     }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
@@ -265,24 +290,259 @@ void BM_StreamReadVsPugixml(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamReadVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Records to tree to text and back to records, against the peer parsing the text.
+// The peer's round trip does the same work as ours: the records' values (converted to text and back
+// by the same routines ours use) built into the peer's tree, saved as indented text, parsed back and
+// read out by name into plain records. Only the XML machinery differs between the two sides.
+struct TPeerField {
+    const char* Name;
+    const char* Type;
+    char Kind; // S string, I integer, F double, D date-time, B boolean
+    int Slot;  // the index among the record's values of its kind
+};
+constexpr TPeerField kPeerFields[] = {
+    {"LastModifiedDate", "xsd:dateTime", 'D', 0}, {"LastRefreshed", "xsd:dateTime", 'D', 1},
+    {"GUID", "xsd:string", 'S', 0}, {"OwnerGUID", "xsd:string", 'S', 1},
+    {"AccountNumber", "xsd:string", 'S', 2}, {"AccountName", "xsd:string", 'S', 3},
+    {"CustomerNumber", "xsd:string", 'S', 4}, {"ParentGUID", "xsd:string", 'S', 5},
+    {"Site", "xsd:string", 'S', 6}, {"Currency", "xsd:string", 'S', 7}, {"Phone", "xsd:string", 'S', 8},
+    {"Fax", "xsd:string", 'S', 9}, {"Website", "xsd:string", 'S', 10}, {"BillingCity", "xsd:string", 'S', 11},
+    {"BillingCountry", "xsd:string", 'S', 12}, {"BillingPostalCode", "xsd:string", 'S', 13},
+    {"BillingStreet", "xsd:string", 'S', 14}, {"ShippingCity", "xsd:string", 'S', 15},
+    {"ShippingCountry", "xsd:string", 'S', 16}, {"ShippingStreet", "xsd:string", 'S', 17},
+    {"Employees", "xsd:int", 'I', 0}, {"Rating", "xsd:int", 'I', 1}, {"Revenue", "xsd:double", 'F', 0},
+    {"Balance", "xsd:double", 'F', 1}, {"Opened", "xsd:dateTime", 'D', 2}, {"Reviewed", "xsd:dateTime", 'D', 3},
+    {"IsActive", "xsd:boolean", 'B', 0}, {"IsDeleted", "xsd:boolean", 'B', 1},
+    {"IsEducational", "xsd:boolean", 'B', 2}, {"ShipInstallationDisks", "xsd:boolean", 'B', 3}};
+
+struct TPeerRecord {
+    std::array<std::u16string, 18> S;
+    std::array<int32_t, 2> I{};
+    std::array<double, 2> F{};
+    std::array<rtl::TDateTime, 4> D{};
+    std::array<uint8_t, 4> B{};
+    bool operator==(const TPeerRecord&) const = default;
+};
+
+struct TPeerResult {
+    std::u16string Message;
+    uint8_t Success = 0;
+    rtl::TDateTime ExecutionDate = 0;
+    std::vector<TPeerRecord> Records;
+    bool operator==(const TPeerResult&) const = default;
+};
+
+// The peer's records, taken from ours through the records' own interface.
+TPeerResult PeerResultOf(const rtl::ComPtr<IResult_GetBCH_WideRecords>& result) {
+    TPeerResult peer;
+    result->GetMessage(peer.Message);
+    result->GetSuccess(peer.Success);
+    result->GetExecutionDate(peer.ExecutionDate);
+    int32_t count = 0;
+    result->GetRecordCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IBCH_WideRecord> r;
+        result->GetRecord(i, r);
+        TPeerRecord& p = peer.Records.emplace_back();
+        r->GetLastModifiedDate(p.D[0]);
+        r->GetLastRefreshed(p.D[1]);
+        std::u16string* texts[] = {&p.S[0],  &p.S[1],  &p.S[2],  &p.S[3],  &p.S[4],  &p.S[5],
+                                   &p.S[6],  &p.S[7],  &p.S[8],  &p.S[9],  &p.S[10], &p.S[11],
+                                   &p.S[12], &p.S[13], &p.S[14], &p.S[15], &p.S[16], &p.S[17]};
+        r->GetGUID(*texts[0]);
+        r->GetOwnerGUID(*texts[1]);
+        r->GetAccountNumber(*texts[2]);
+        r->GetAccountName(*texts[3]);
+        r->GetCustomerNumber(*texts[4]);
+        r->GetParentGUID(*texts[5]);
+        r->GetSite(*texts[6]);
+        r->GetCurrency(*texts[7]);
+        r->GetPhone(*texts[8]);
+        r->GetFax(*texts[9]);
+        r->GetWebsite(*texts[10]);
+        r->GetBillingCity(*texts[11]);
+        r->GetBillingCountry(*texts[12]);
+        r->GetBillingPostalCode(*texts[13]);
+        r->GetBillingStreet(*texts[14]);
+        r->GetShippingCity(*texts[15]);
+        r->GetShippingCountry(*texts[16]);
+        r->GetShippingStreet(*texts[17]);
+        r->GetEmployees(p.I[0]);
+        r->GetRating(p.I[1]);
+        r->GetRevenue(p.F[0]);
+        r->GetBalance(p.F[1]);
+        r->GetOpened(p.D[2]);
+        r->GetReviewed(p.D[3]);
+        r->GetIsActive(p.B[0]);
+        r->GetIsDeleted(p.B[1]);
+        r->GetIsEducational(p.B[2]);
+        r->GetShipInstallationDisks(p.B[3]);
+    }
+    return peer;
+}
+
+// The peer's output grows as ours does: through the allocator's reallocation, which moves a large
+// block by remapping its pages instead of copying them.
+class TPeerWriter : public pugi::xml_writer {
+public:
+    TPeerWriter() = default;
+    TPeerWriter(const TPeerWriter&) = delete;
+    TPeerWriter& operator=(const TPeerWriter&) = delete;
+    ~TPeerWriter() override { std::free(FData); }
+    void write(const void* data, size_t size) override {
+        if (size > FCapacity - FSize) {
+            FCapacity = std::max(FCapacity * 2, FSize + size);
+            FData = static_cast<char*>(std::realloc(FData, FCapacity));
+            if (!FData)
+                std::abort();
+        }
+        std::memcpy(FData + FSize, data, size);
+        FSize += size;
+    }
+    char* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+
+private:
+    char* FData = nullptr;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+};
+
+// The value texts as ours writes them; false for a null value, which is not written.
+bool PeerValueText(TSerializer& forms, const TPeerRecord& r, const TPeerField& f, std::string& text) {
+    switch (f.Kind) {
+    case 'S':
+        text = rtl::Utf16ToUtf8(r.S[f.Slot]);
+        return true;
+    case 'I':
+        text = rtl::IntToStr(r.I[f.Slot]);
+        return r.I[f.Slot] != kNullInteger;
+    case 'F':
+        text = GeneralFloatText(r.F[f.Slot]);
+        return text != GeneralFloatText(kNullDouble);
+    case 'D':
+        forms.DateTimeToText(TDateTimeKind::DateTime, r.D[f.Slot], text);
+        return text != NullMarker;
+    default:
+        text = r.B[f.Slot] != 0 ? "true" : "false";
+        return r.B[f.Slot] != kNullBoolean;
+    }
+}
+
+void PeerAppend(pugi::xml_node parent, const char* name, const char* type, const std::string& text) {
+    pugi::xml_node node = parent.append_child(name);
+    node.append_attribute("xsi:type").set_value(type);
+    if (!text.empty())
+        node.text().set(text.c_str());
+}
+
+void PeerWrite(TSerializer& forms, const TPeerResult& result, TPeerWriter& writer) {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Result");
+    std::string text;
+    PeerAppend(root, "Message", "xsd:string", rtl::Utf16ToUtf8(result.Message));
+    PeerAppend(root, "Success", "xsd:boolean", result.Success != 0 ? "true" : "false");
+    forms.DateTimeToText(TDateTimeKind::DateTime, result.ExecutionDate, text);
+    PeerAppend(root, "ExecutionDate", "xsd:dateTime", text);
+    pugi::xml_node records = root.append_child("Records");
+    for (const TPeerRecord& r : result.Records) {
+        pugi::xml_node item = records.append_child("item");
+        for (const TPeerField& f : kPeerFields)
+            if (PeerValueText(forms, r, f, text))
+                PeerAppend(item, f.Name, f.Type, text);
+    }
+    document.save(writer, "    ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+// Reads as ours does: a missing or empty text leaves a value as it was, except a string's.
+void PeerReadValue(TSerializer& forms, TPeerRecord& r, const TPeerField& f, const char* text) {
+    if (f.Kind == 'S') {
+        r.S[f.Slot] = rtl::Utf8ToUtf16(text);
+        return;
+    }
+    if (!*text)
+        return;
+    switch (f.Kind) {
+    case 'I': {
+        int32_t v = 0;
+        r.I[f.Slot] = rtl::TryStrToInt(text, v) ? v : 0;
+        break;
+    }
+    case 'F': {
+        double v = 0;
+        r.F[f.Slot] = rtl::TryStrToFloat(text, v) ? v : 0;
+        break;
+    }
+    case 'D':
+        r.D[f.Slot] = forms.TextToDateTime(text, TDateTimeKind::DateTime);
+        break;
+    default:
+        r.B[f.Slot] = (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0) ? 1 : 0;
+    }
+}
+
+TPeerResult PeerRead(TSerializer& forms, TPeerWriter& text) {
+    pugi::xml_document document;
+    if (!document.load_buffer_inplace(text.Data(), text.Size()))
+        std::abort();
+    TPeerResult result;
+    const pugi::xml_node root = document.child("Result");
+    result.Message = rtl::Utf8ToUtf16(root.child("Message").child_value());
+    result.Success = std::strcmp(root.child("Success").child_value(), "true") == 0 ? 1 : 0;
+    result.ExecutionDate = forms.TextToDateTime(root.child("ExecutionDate").child_value(), TDateTimeKind::DateTime);
+    for (const pugi::xml_node item : root.child("Records").children("item")) {
+        TPeerRecord& r = result.Records.emplace_back();
+        for (const TPeerField& f : kPeerFields)
+            if (const pugi::xml_node node = item.child(f.Name))
+                PeerReadValue(forms, r, f, node.child_value());
+    }
+    return result;
+}
+
+// Records to tree to text and back to records, ours and the peer's.
 void BM_RoundTripVsPugixml(benchmark::State& state) {
+    HoldAllocatorPages();
     const auto result = MakeResult(kLargeDocument);
+    const TPeerResult peerSource = PeerResultOf(result);
+    const auto forms = TSerializer::Create();
+    // Each round trip hands back the records it read and keeps its text for the check.
+    std::unique_ptr<TXMLStringSerializer> ourText;
+    auto ourRoundTrip = [&] {
+        auto root = TXMLElement::Create("Result");
+        root->SetWriteTypeAttributes(true);
+        PortalSelf(result.get())->WriteTo(*root);
+        ourText = TXMLStringSerializer::Create();
+        root->WriteTo(*ourText);
+        root = TXMLElement::Create();
+        auto in = TXMLStringSerializer::CreateOver(ourText->GetText());
+        root->ReadFrom(*in);
+        auto back = NewPortalObject<IResult_GetBCH_WideRecords>();
+        PortalSelf(back.get())->ReadFrom(*root);
+        return back;
+    };
+    auto peerRoundTrip = [&] {
+        TPeerWriter text;
+        PeerWrite(*forms, peerSource, text);
+        return PeerRead(*forms, text); // parsed in place: the text is the peer's own
+    };
+
+    // Both sides write the same document (but for the line ends) and read the same records back.
+    const TPeerResult peerBack = peerRoundTrip();
+    const TPeerResult ourBack = PeerResultOf(ourRoundTrip());
+    TPeerWriter written;
+    PeerWrite(*forms, peerSource, written);
+    const std::string peerText(written.Data(), written.Size());
+    std::string ourTextAsPeers(ourText->GetText());
+    std::erase(ourTextAsPeers, '\r');
+    if (ourTextAsPeers != peerText || !(peerBack == peerSource) || !(ourBack == peerSource)) {
+        state.SkipWithError("the two round trips differ");
+        return;
+    }
+    const size_t bytes = ourText->GetText().size();
+
     double ours = 0, peer = 0;
-    size_t bytes = 0;
     for (auto _ : state) {
-        std::string text;
-        ours += Seconds([&] {
-            text = WriteTree(result);
-            auto root = TXMLElement::Create();
-            auto in = TXMLStringSerializer::CreateOver(text);
-            root->ReadFrom(*in);
-            auto back = TResult_GetBCH_WideRecords::Create();
-            PortalSelf(back.get())->ReadFrom(*root);
-            benchmark::DoNotOptimize(back.get());
-        });
-        bytes = text.size();
-        peer += PeerParse(text);
+        ours += Seconds([&] { benchmark::DoNotOptimize(ourRoundTrip().get()); });
+        peer += Seconds([&] { benchmark::DoNotOptimize(peerRoundTrip().Records.data()); });
     }
     state.counters["text_bytes"] = static_cast<double>(bytes);
     state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());

@@ -407,6 +407,25 @@ void TXMLAttributes::ReadFrom(TSerializer& reader) {
 
 // ---- TXMLElementArena -------------------------------------------------------------------------
 
+namespace {
+
+// Equal bytes, compared inline: element names are short.
+bool SameBytes(const char* a, const char* b, size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
+} // namespace
+
 class TXMLElementArena {
 public:
     explicit TXMLElementArena(size_t slotSize) : FSlotSize(std::max(slotSize, sizeof(TFreeSlot))) {}
@@ -428,7 +447,7 @@ public:
         const std::string*& recent =
             FRecentNames[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
                           static_cast<unsigned char>(name.back())) % kRecentNames];
-        if (recent && *recent == name)
+        if (recent && recent->size() == name.size() && SameBytes(recent->data(), name.data(), name.size()))
             return *recent;
         auto found = FNames.find(name);
         if (found == FNames.end())
@@ -550,15 +569,20 @@ TXMLElementArena& TXMLElement::Arena() {
     return *reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena);
 }
 
+namespace {
+const std::string kNoName;
+} // namespace
+
 void TXMLElement::SetName(std::string_view name) {
-    static const std::string kNoName;
     FName = name.empty() ? &kNoName : &Arena().Intern(name);
 }
 
 // ---- TXMLElement: structure -------------------------------------------------------------------
 
 TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
-    : FText(text), FParent(parent) {
+    : FText(text), FName(&kNoName), FParent(parent) {
+    if (name.empty())
+        return; // an element about to be parsed
     const size_t blank = name.find(' ');
     SetName(name.substr(0, blank));
     if (blank != std::string_view::npos)
@@ -651,15 +675,22 @@ std::string TXMLElement::GetChildText(std::string_view name) const {
 }
 
 TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
-    if (!FChildren)
+    if (!FChildren) {
         FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
+        // The records of a list have as many fields as each other: an element that gets its first
+        // child right after its previous sibling got all of its own makes room for as many.
+        if (FParent && FParent->FChildren && FParent->FChildren->size() >= 2 &&
+            FParent->FChildren->back().get() == this) {
+            const TXMLElement& previous = *(*FParent->FChildren)[FParent->FChildren->size() - 2];
+            if (previous.FChildren)
+                FChildren->reserve(previous.FChildren->size());
+        }
+    }
     FChildren->push_back(std::move(child));
     return FChildren->back().get();
 }
 
 void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
-    if (!FChildren)
-        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
     if (TXMLElement* child = FindChild(name)) {
         child->FText = text;
         return;
@@ -815,6 +846,9 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         next();
         return;
     }
+    // Most elements are a text and their end tag on the line of their start tag.
+    if (tokens.Text() && tokens.Text()->ReadTextAndEndTag(*FName, FText))
+        return;
     next();
     skipProcessingInstructions();
     // The writer ends an element's text with a line break and the indentation of what follows it;

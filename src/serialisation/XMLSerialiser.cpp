@@ -372,6 +372,45 @@ bool TXMLTextSerializer::SkipEndTagAndReadNext(std::string_view name) {
     return true;
 }
 
+bool TXMLTextSerializer::ReadTextAndEndTag(std::string_view name, std::string& text) {
+    const std::string_view token = GetToken();
+    if (token.size() != 1 || token[0] != '>' || !FInContent || FInCData || FInComment || name.empty())
+        return false;
+    const size_t at = FPosition - 2; // Current, the first character after ">"
+    if (at >= FLine.size() || FLine[at] != FCurrent)
+        return false;
+    const size_t markup = FLine.find('<', at);
+    if (markup == std::string_view::npos)
+        return false;
+    const std::string_view content = FLine.substr(at, markup - at);
+    if (content.find(kEndOfInput) != std::string_view::npos)
+        return false;
+    // The end tag, with a name the tokenizer reads as one name.
+    const size_t nameAt = markup + 2;
+    if (FLine.size() - markup < name.size() + 3 || FLine[markup + 1] != '/' ||
+        FLine.substr(nameAt, name.size()) != name || FLine[nameAt + name.size()] != '>')
+        return false;
+    if (!IsLetter(name[0]) && name[0] != '_')
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    // Content of blanks alone makes no token.
+    for (char c : content) {
+        if (!IsWhitespace(c)) {
+            AppendUnescapedXMLText(text, content);
+            break;
+        }
+    }
+    // As if the end tag's ">" had just been taken.
+    ClearToken();
+    FPosition = nameAt + name.size() + 2;
+    FInContent = true;
+    NextChar();
+    NextToken();
+    return true;
+}
+
 char TXMLTextSerializer::Ahead(size_t ahead) const {
     const size_t index = FPosition - 2 + ahead; // FLine index of the character `ahead` after Current
     return index < FLine.size() ? FLine[index] : '\0';
@@ -668,9 +707,11 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
                 text.clear();
                 found = true;
             }
+        } else if (std::string content; sought && ReadTextAndEndTag(tag, content)) {
+            text = std::move(content);
+            found = true;
         } else {
             Expect(">");
-            std::string content;
             while (GetToken() != "<" && GetToken() != "</" && !IsEndOfInput()) {
                 AppendUnescapedXMLText(content, GetToken());
                 NextToken();
@@ -762,7 +803,7 @@ void TXMLStringSerializer::BeforeTextChange() {
 
 void TXMLStringSerializer::SetText(std::string text) {
     KeepLineOwn();
-    FText = std::move(text);
+    FText.assign(text);
     FBorrowedText = {};
     FTextBorrowed = false;
     FReadOffset = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "serialisation/SystemSerialiser.h"
+#include "serialisation/TextBuffer.h"
 
 #include <functional>
 #include <string>
@@ -125,6 +126,11 @@ public:
     // over them and reads the token after them, as reading the three would; false otherwise,
     // with nothing read.
     bool SkipEndTagAndReadNext(std::string_view name);
+    // When the current token is the ">" of a start tag and the rest of its line is a text (or none)
+    // and the end tag of `name`, appends the text (unescaped, and only when it is more than blanks)
+    // to `text`, steps over the end tag and reads the token after it, as reading the text and the
+    // end tag's tokens would; false otherwise, with nothing read.
+    bool ReadTextAndEndTag(std::string_view name, std::string& text);
     void ReadObjectEnd(std::string_view name);
 
     // The current token: a view of the current input line, or of the serializer's own copy for a
@@ -256,7 +262,7 @@ public:
 
 protected:
     TXMLStringSerializer() = default;
-    explicit TXMLStringSerializer(std::string text) : FText(std::move(text)) {}
+    explicit TXMLStringSerializer(std::string_view text) : FText(text) {}
     struct TBorrowed {};
     TXMLStringSerializer(TBorrowed, std::string_view text) : FBorrowedText(text), FTextBorrowed(true) {}
     // ReadLine over the text in place: the text read stays until it next changes.
@@ -268,7 +274,7 @@ private:
     void BeforeTextChange();
     std::string_view Text() const { return FTextBorrowed ? FBorrowedText : std::string_view(FText); }
 
-    std::string FText;
+    TTextBuffer FText;
     std::string_view FBorrowedText; // the caller's text, read in place while FTextBorrowed
     bool FTextBorrowed = false;
     size_t FReadOffset = 0; // input is consumed by moving this offset

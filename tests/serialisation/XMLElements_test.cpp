@@ -496,7 +496,10 @@ std::string RandomDocument(std::mt19937& random) {
     static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
     static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@ >", "</ @>", "</@x>", "</@\r\n>", "</@", "</item>"};
     std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
-    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    // Contents of an element whose end tag may stand on its line.
+    static const char* const kContents[] = {"text &amp; more", "", "   ", " a > b &lt; ", "\t", "x<!--c-->y",
+                                            "x<![CDATA[y]]>", "x<n:x>y</n:x>", "t\x1Au", "two\r\nlines"};
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1), content(0, std::size(kContents) - 1);
     std::uniform_int_distribution<int> coin(0, 3), count(0, 6);
     auto endTag = [&](const std::string& tag) {
         std::string text = kEnds[end(random)];
@@ -516,7 +519,7 @@ std::string RandomDocument(std::mt19937& random) {
                     endTag(tag) + "\r\n";
             break;
         default:
-            text += ">text &amp; more" + endTag(tag) + "\r\n";
+            text += ">" + std::string(kContents[content(random)]) + endTag(tag) + "\r\n";
         }
     }
     return text + "</root>\r\n";

@@ -641,6 +641,80 @@ TEST(XMLStreamingTest, ReadStringCases) {
     }
 }
 
+// ReadString step by step through the tokens, for comparison with its shortcut over whole lines.
+void PlainReadString(TXMLTextSerializer& s, std::string_view tag, std::string& text) {
+    while (true) {
+        s.SkipPIsAndComments();
+        while (s.GetToken() == "\n")
+            s.NextToken();
+        if (s.IsEndOfInput())
+            break;
+        s.Expect("<");
+        const bool sought = s.GetToken() == tag;
+        s.NextToken();
+        if (s.Accept("/>")) {
+            if (sought) {
+                text.clear();
+                return;
+            }
+            continue;
+        }
+        s.Expect(">");
+        std::string content;
+        while (s.GetToken() != "<" && s.GetToken() != "</" && !s.IsEndOfInput()) {
+            AppendUnescapedXMLText(content, s.GetToken());
+            s.NextToken();
+        }
+        s.Expect("</");
+        if (sought)
+            s.Expect(tag);
+        else
+            s.NextToken();
+        s.Expect(">");
+        if (sought) {
+            text = std::move(content);
+            return;
+        }
+    }
+    s.Error("Reached EOF - Unable to find string tag name \"" + std::string(tag) + "\"");
+}
+
+TEST(XMLStreamingTest, ReadStringMatchesPlainTokenReadingOnRandomStreams) {
+    static const char* const kNames[] = {"Name", "n:x", "Other", "_a"};
+    static const char* const kContents[] = {"v", "", "   ", " a > b &lt; ", "x<!--c-->y", "t\x1Au", "two\r\nlines",
+                                            "x<Name>y</Name>"};
+    static const char* const kEnds[] = {"</@>", "</@>", "</@ >", "</ @>", "</@\r\n>", "</@x>", "</Name>", ""};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<size_t> name(0, std::size(kNames) - 1), content(0, std::size(kContents) - 1);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<int> count(1, 5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        std::vector<std::string> wanted;
+        for (int n = count(random); n > 0; --n) {
+            const std::string tag = kNames[name(random)];
+            std::string close = kEnds[end(random)];
+            if (const size_t at = close.find('@'); at != std::string::npos)
+                close.replace(at, 1, tag);
+            text += "    <" + tag + ">" + kContents[content(random)] + close + "\r\n";
+            wanted.push_back(kNames[name(random)]);
+        }
+        auto fast = TXMLStringSerializer::Create(text);
+        auto plain = TXMLStringSerializer::Create(text);
+        for (const std::string& tag : wanted) {
+            std::string fastText = "old", plainText = "old";
+            const std::string fastError = ParseErrorOf([&] { fast->ReadString(tag, fastText); });
+            const std::string plainError = ParseErrorOf([&] { PlainReadString(*plain, tag, plainText); });
+            ASSERT_EQ(fastError, plainError) << text;
+            ASSERT_EQ(fastText, plainText) << text;
+            ASSERT_EQ(fast->GetToken(), plain->GetToken()) << text;
+            ASSERT_EQ(fast->GetLineNumber(), plain->GetLineNumber()) << text;
+            if (fastError != "(no error)")
+                break;
+        }
+    }
+}
+
 TEST(XMLStreamingTest, ErrorTexts) {
     struct Case {
         const char* Input;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 
@@ -453,8 +454,16 @@ public:
 // Named for this process: tests run side by side.
 std::string TempFile(const std::string& name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
+// Removes its file when the test ends, passed or failed.
+struct TTempFile {
+    std::string Path;
+    explicit TTempFile(const std::string& name) : Path(TempFile(name)) {}
+    ~TTempFile() { std::remove(Path.c_str()); }
+    operator const std::string&() const { return Path; }
+};
+
 TEST(Pictures, FilesLoadThroughTheClassOfTheirExtension) {
-    const std::string bmpFile = TempFile("picture_test.bmp");
+    const TTempFile bmpFile("picture_test.bmp");
     FilledBitmap(2, 2, clRed)->SaveToFile(bmpFile);
     TPicture picture;
     int changes = 0;
@@ -464,7 +473,7 @@ TEST(Pictures, FilesLoadThroughTheClassOfTheirExtension) {
     EXPECT_EQ(picture.GetWidth(), 2);
     EXPECT_GE(changes, 1);
 
-    const std::string tstFile = TempFile("picture_test.TST");
+    const TTempFile tstFile("picture_test.TST");
     rtl::TFileStream(tstFile, rtl::fmCreate).WriteBuffer("Q", 1);
     EXPECT_THROW(picture.LoadFromFile(tstFile), EInvalidGraphic);
     TPicture::RegisterFileFormat("tst", "Test pictures", GraphicClassOf<TTestGraphic>());
