@@ -44,15 +44,20 @@ bool Is(std::string_view token, std::string_view text) {
     return true;
 }
 
+TXMLTextSerializer* AsTextSerializer(TSerializer& reader) {
+    // The in-memory serializer first: it is the one nearly every parse reads from.
+    const TSerializableClass readerClass = reader.ClassType();
+    if (readerClass == &TXMLStringSerializer::ClassInfo || readerClass->InheritsFrom(&TXMLTextSerializer::ClassInfo))
+        return static_cast<TXMLTextSerializer*>(&reader);
+    return nullptr;
+}
+
 // The tokens of a reader: a text serializer's own token in place, any other reader's through its
 // token calls into a copy. Read and Peek act as the reader's ReadToken and PeekToken; what they
 // return is valid until the next token is read.
 class TTokens {
 public:
-    explicit TTokens(TSerializer& reader)
-        : FReader(reader), FText(reader.ClassType()->InheritsFrom(&TXMLTextSerializer::ClassInfo)
-                                     ? static_cast<TXMLTextSerializer*>(&reader)
-                                     : nullptr) {}
+    explicit TTokens(TSerializer& reader) : FReader(reader), FText(AsTextSerializer(reader)) {}
     std::string_view Read() {
         if (FText) {
             FText->NextToken();
@@ -678,12 +683,14 @@ TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
     if (!FChildren) {
         FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
         // The records of a list have as many fields as each other: an element that gets its first
-        // child right after its previous sibling got all of its own makes room for as many.
+        // child right after its previous sibling got all of its own makes room for as many (up to
+        // a record's worth: a long list next to a short one says nothing of the short one).
+        constexpr size_t kMostFieldsForeseen = 256;
         if (FParent && FParent->FChildren && FParent->FChildren->size() >= 2 &&
             FParent->FChildren->back().get() == this) {
             const TXMLElement& previous = *(*FParent->FChildren)[FParent->FChildren->size() - 2];
             if (previous.FChildren)
-                FChildren->reserve(previous.FChildren->size());
+                FChildren->reserve(std::min(previous.FChildren->size(), kMostFieldsForeseen));
         }
     }
     FChildren->push_back(std::move(child));
