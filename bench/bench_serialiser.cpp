@@ -212,13 +212,12 @@ double Seconds(Fn&& fn) {
 // The side-by-side runs compare the work of the two parsers, not the cost of the operating system
 // handing out fresh pages (which on a virtual machine swings by ten times from run to run with the
 // allocator's state): the allocator keeps every page it once had, and each side runs once untimed
-// before the timed runs, so neither side's timed runs touch a page for the first time.
+// before the timed runs, so neither side's timed runs touch a page for the first time. An allocator
+// that takes no such settings (a checking build's) runs the benchmarks as they come.
 void HoldAllocatorPages() {
-    static const bool held = [] {
+    static const bool held [[maybe_unused]] = [] {
         return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
     }();
-    if (!held)
-        std::abort();
 }
 
 // The peer's load_buffer copies the text into memory of its own before it parses, so its time
