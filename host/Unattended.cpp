@@ -5,11 +5,14 @@
 #include "host/Host.h"
 #include "host/Windows.h"
 #include "os/CommonDialogs.h"
+#include "os/Input.h"
 #include "os/MessageBox.h"
+#include "os/Messages.h"
 #include "os/Screen.h"
 #include "os/Windowing.h"
 #include "rtl/SysUtils.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -120,6 +123,59 @@ void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out) {
             << (answer.Accepted ? answer.Files.front() : std::string("[cancel]")) << '\n';
         return answer;
     });
+}
+
+namespace {
+
+// The top-level window that a modal loop waits on: the active one, else the topmost visible and
+// enabled one other than the main window.
+struct TWaitingWindow {
+    os::HWND MainWindow;
+    os::HWND Found = nullptr;
+};
+
+os::BOOL FindWaitingWindow(os::HWND window, os::LPARAM param) {
+    auto& search = *reinterpret_cast<TWaitingWindow*>(param);
+    if (window == search.MainWindow || !os::IsWindowVisible(window) || !os::IsWindowEnabled(window))
+        return os::TRUE;
+    search.Found = window;
+    return os::FALSE;
+}
+
+std::string WindowCaption(os::HWND window) {
+    std::string caption(static_cast<size_t>(std::max(os::GetWindowTextLength(window), 0)) + 1, '\0');
+    caption.resize(static_cast<size_t>(std::max(os::GetWindowText(window, caption.data(), static_cast<int>(caption.size())), 0)));
+    return caption;
+}
+
+} // namespace
+
+TModalWindowCloser::TModalWindowCloser(os::HWND mainWindow, std::ostream& out)
+    : FMainWindow(mainWindow), FOut(out), FSource([this] { return OnIdle(); }) {}
+
+bool TModalWindowCloser::OnIdle() {
+    if (!FMainWindow || !os::IsWindow(FMainWindow) || os::IsWindowEnabled(FMainWindow)) {
+        FClosed = nullptr;
+        return false;
+    }
+    os::HWND waiting = os::GetActiveWindow();
+    if (!waiting || waiting == FMainWindow || os::GetAncestor(waiting, os::GA_ROOT) != waiting) {
+        TWaitingWindow search{FMainWindow};
+        os::EnumWindows(&FindWaitingWindow, reinterpret_cast<os::LPARAM>(&search));
+        waiting = search.Found;
+    }
+    if (!waiting)
+        return false;
+    if (waiting == FClosed) {
+        FOut << "Form \"" << WindowCaption(waiting) << "\" [still open]\n";
+        FClosed = nullptr;
+        os::PostQuitMessage(0);
+        return true;
+    }
+    FOut << "Form \"" << WindowCaption(waiting) << "\" [closed]\n";
+    FClosed = waiting;
+    os::PostMessage(waiting, os::WM_CLOSE, 0, 0);
+    return true;
 }
 
 bool WriteScreenshot(THost& host, const std::string& file, const std::string& name, std::string& error) {

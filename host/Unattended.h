@@ -3,6 +3,9 @@
 // files once the commands have run.
 #pragma once
 
+#include "os/TestInput.h"
+#include "os/Windowing.h"
+
 #include <deque>
 #include <iosfwd>
 #include <string>
@@ -31,6 +34,26 @@ struct TOpenFileAnswer {
 // never scripted. A file that must exist and does not fails the dialog as the dialog itself
 // would. `out` must outlive the answering.
 void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out);
+
+// Closes the modal windows that wait for an answer nobody gives, as their close box would: when the
+// GUI thread would wait while the main window is disabled (a modal loop runs), the window that
+// keeps it waiting is printed to `out` as `Form "<caption>" [closed]` and sent WM_CLOSE. A window
+// that is still there at the next wait ends the loop with WM_QUIT (`[still open]`), so that the
+// host never hangs. For as long as the closer lives; `out` must outlive it.
+class TModalWindowCloser {
+public:
+    TModalWindowCloser(os::HWND mainWindow, std::ostream& out);
+    TModalWindowCloser(const TModalWindowCloser&) = delete;
+    TModalWindowCloser& operator=(const TModalWindowCloser&) = delete;
+
+private:
+    bool OnIdle();
+
+    os::HWND FMainWindow;
+    std::ostream& FOut;
+    os::HWND FClosed = nullptr; // the window last sent WM_CLOSE
+    os::input::TInputSource FSource;
+};
 
 // Writes as PNG the virtual screen, or with a name what the screen shows of that panel or view
 // (a shown panel by name, or the shown document view by its view name, its document's file name or

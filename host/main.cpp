@@ -4,6 +4,7 @@
 // panels and the status bar.
 #include "host/Host.h"
 #include "host/Unattended.h"
+#include "host/Windows.h"
 #include "os/LastError.h"
 #include "os/OsContext.h"
 #include "os/presenter/Presenter.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -321,6 +323,8 @@ int Run(const TCommandLine& line) {
     host::AnswerMessageBoxes(line.Answers, std::cout);
     host::AnswerFileDialogs(line.OpenFiles, std::cout);
     host::THost host(line.Settings);
+    // Nor may a modal form wait, until somebody looks at the screen (--window).
+    auto closer = std::make_unique<host::TModalWindowCloser>(host.Windows().MainWindow(), std::cout);
     std::vector<std::string> plugins = line.Plugins;
     if (plugins.empty())
         plugins = host.InstalledPlugins();
@@ -351,6 +355,8 @@ int Run(const TCommandLine& line) {
             allRan = false;
         }
     }
+    if (line.Window)
+        closer.reset();
     const bool windowShown = !line.Window || ShowWindowUntilClosed(host);
     host.Shutdown();
     host.PrintPanels(std::cout);

@@ -10,6 +10,8 @@
 #include "host/Windows.h"
 #include "os/CommonDialogs.h"
 #include "os/MessageBox.h"
+#include "os/Messages.h"
+#include "os/Input.h"
 #include "os/Screen.h"
 #include "os/Windowing.h"
 #include "os/gdi/GdiPng.h"
@@ -73,6 +75,62 @@ TEST_F(Unattended, MessageBoxesArePrintedAndAnsweredInOrderThenByTheirDefault) {
     EXPECT_EQ(out.str(), "Message box \"Flow\": Try again? [retry]\n"
                          "Message box \"Flow\": Keep it? [cancel]\n"
                          "Message box \"Flow\": Done. [ok]\n");
+}
+
+// A modal window of its own: the host's main window disabled while a loop waits for the window to
+// go. It goes on WM_CLOSE unless it refuses to.
+struct TModalProbe {
+    static inline bool Refuses = false;
+    static inline bool Gone = false;
+    static os::LRESULT Procedure(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
+        if (message == os::WM_CLOSE) {
+            if (!Refuses)
+                os::DestroyWindow(window);
+            return 0;
+        }
+        if (message == os::WM_DESTROY)
+            Gone = true;
+        return os::DefWindowProc(window, message, wParam, lParam);
+    }
+    // Runs the loop; false when it ended with WM_QUIT instead of the window's going.
+    static bool Run(os::HWND mainWindow, const char* caption) {
+        Gone = false;
+        os::WNDCLASS windowClass;
+        windowClass.lpfnWndProc = &Procedure;
+        windowClass.lpszClassName = "TModalProbe";
+        os::RegisterClass(&windowClass);
+        const os::HWND window = os::CreateWindowEx(0, "TModalProbe", caption, os::WS_POPUPWINDOW | os::WS_VISIBLE, 0,
+                                                   0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        os::EnableWindow(mainWindow, os::FALSE);
+        os::SetActiveWindow(window);
+        os::MSG msg;
+        bool quit = false;
+        while (!Gone) {
+            if (os::GetMessage(&msg, nullptr, 0, 0) <= 0) {
+                quit = true;
+                break;
+            }
+            os::DispatchMessage(&msg);
+        }
+        os::EnableWindow(mainWindow, os::TRUE);
+        if (!Gone)
+            os::DestroyWindow(window);
+        return !quit;
+    }
+};
+
+TEST_F(Unattended, AModalWindowNobodyAnswersIsPrintedAndClosed) {
+    std::ostringstream out;
+    {
+        const host::TModalWindowCloser closer(Host().Windows().MainWindow(), out);
+        TModalProbe::Refuses = false;
+        EXPECT_TRUE(TModalProbe::Run(Host().Windows().MainWindow(), "Results Summary"));
+        TModalProbe::Refuses = true;
+        EXPECT_FALSE(TModalProbe::Run(Host().Windows().MainWindow(), "Stubborn")) << "the loop ends instead of hanging";
+    }
+    EXPECT_EQ(out.str(), "Form \"Results Summary\" [closed]\n"
+                         "Form \"Stubborn\" [closed]\n"
+                         "Form \"Stubborn\" [still open]\n");
 }
 
 // One open dialog as the toolkit asks it; the chosen path, or nothing when it was not accepted.
