@@ -1,10 +1,12 @@
 // Throughput of the XML form: a list of wide records written as XML text and read back, through
 // the streaming writer and reader, and as a portal result list through the element tree. The
-// 20,000-record document is also parsed by the XML peer in the same run; the figures are our time
-// divided by the peer's parse of the same text (lower is better): ratio_pugixml for the parse into
-// the element tree, ratio_pugixml_records for the streaming read into records and
-// ratio_pugixml_round_trip for records to tree to text and back; tree_bytes_per_text_byte is the
-// heap the parsed tree holds over the text's length.
+// 20,000-record document is also handled by the XML peer in the same run; the figures are our time
+// divided by the peer's on the same work (lower is better): ratio_pugixml for the parse into the
+// element tree against the peer's parse of the same text, ratio_pugixml_records for the streaming
+// read into records against the same parse, and ratio_pugixml_round_trip for records to tree to
+// text and back to records against the peer doing the same with its own tree (the same document
+// written, the same records read back); tree_bytes_per_text_byte is the heap the parsed tree holds
+// over the text's length.
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
