@@ -538,6 +538,24 @@ void TXMLTextSerializer::NextToken() {
         break;
     default:
         if (IsLetter(FCurrent) || FCurrent == '_') {
+            // A name never runs past its line: taken as one view of the line where it starts there.
+            const size_t at = FPosition - 2; // where Current was taken from
+            if (!FTokenInLine && FTokenStore.empty() && at < FLine.size() && FLine[at] == FCurrent) {
+                const size_t end = FLine.size();
+                size_t to = at + 1;
+                while (to < end && IsNameChar(FLine[to]))
+                    ++to;
+                FTokenInLine = true;
+                FTokenView = FLine.substr(at, to - at);
+                if (to < end) {
+                    FCurrent = FLine[to];
+                    FPosition = to + 2;
+                } else {
+                    FPosition = end + 1;
+                    NextChar();
+                }
+                break;
+            }
             TakeChar();
             TakeWhile([](char c) { return IsNameChar(c); });
         } else {
