@@ -347,6 +347,16 @@ void TXMLTextSerializer::SkipFromTokenAndReadNext(size_t length) {
     const size_t last = static_cast<size_t>(FTokenView.data() - FLine.data()) + length - 1;
     FPosition = last + 2;
     NextChar();
+    // Most often the start tag ends right there: its ">" read as NextToken would read it.
+    const size_t at = FPosition - 2;
+    if (FCurrent == '>' && !FInContent && !FInCData && !FInComment && at < FLine.size() && FLine[at] == '>') {
+        ClearToken();
+        FTokenInLine = true;
+        FTokenView = std::string_view(FLine.data() + at, 1);
+        NextChar();
+        FInContent = true;
+        return;
+    }
     NextToken();
 }
 
