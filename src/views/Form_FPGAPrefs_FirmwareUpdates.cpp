@@ -238,8 +238,6 @@ void TFPGAPrefsForm_FirmwareUpdates::UpdateConnectionState() {
     const bool allowed = GetPortalConnectionMode() == kPortalConnect;
     ComboBox_Frequency->SetEnabled(allowed);
     FirmwareProvidersFrame->SetEnabled(allowed);
-    if (!allowed)
-        Panel_ConnectWithVeltrane->SetTop(0); // above the frequency panel when it shows again
     Panel_ConnectWithVeltrane->SetVisible(!allowed);
 }
 
