@@ -222,10 +222,10 @@ bool TFirmwareProvidersFrame::IsRowSelected(int index) const {
 }
 
 void TFirmwareProvidersFrame::UpdateButtons() {
-    const int count = Grid_Providers->GetCount();
+    // A selection implies at least one row.
     const bool selected = HasSelection();
-    Btn_MoveUp->SetEnabled(selected && count > 0 && !IsRowSelected(0));
-    Btn_MoveDown->SetEnabled(selected && count > 0 && !IsRowSelected(count - 1));
+    Btn_MoveUp->SetEnabled(selected && !IsRowSelected(0));
+    Btn_MoveDown->SetEnabled(selected && !IsRowSelected(Grid_Providers->GetCount() - 1));
     Btn_Remove->SetEnabled(selected);
 }
 

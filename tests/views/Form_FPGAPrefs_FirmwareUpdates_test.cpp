@@ -218,10 +218,25 @@ TEST_F(FirmwareUpdatesPage, OnlyTheHostNotificationWithCode10IsFollowed) {
 }
 
 TEST_F(FirmwareUpdatesPage, TheWarningStandsAboveTheFrequencyChoiceWhileLocked) {
-    Host->SetPortalConnectionMode("DoNotConnect");
+    Page->SetBounds(0, 0, 420, 300);
+    Page->Show(); // the panels are aligned once they have windows
+    // Top of the warning (-1 while hidden), of the frequency panel and of the list.
+    const auto tops = [this] {
+        return std::vector<int>{Page->Panel_ConnectWithVeltrane->GetVisible() ? Page->Panel_ConnectWithVeltrane->GetTop()
+                                                                               : -1,
+                                Page->Panel1->GetTop(), Page->FirmwareProvidersFrame->GetTop()};
+    };
     Load();
+    EXPECT_EQ(tops(), (std::vector<int>{-1, 0, 32}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Host->SetPortalConnectionMode("DoNotConnect");
+        EXPECT_EQ(tops(), (std::vector<int>{0, 62, 94}));
+        Host->SetPortalConnectionMode("Connect");
+        EXPECT_EQ(tops(), (std::vector<int>{-1, 0, 32}));
+    }
+    Host->SetPortalConnectionMode("DoNotConnect");
     ASSERT_EQ(LockState(), "locked");
-    EXPECT_LT(Page->Panel_ConnectWithVeltrane->GetTop(), Page->Panel1->GetTop());
     EXPECT_EQ(Page->Panel_ConnectWithVeltrane->GetHeight(), 62);
     EXPECT_EQ(Page->Label_ConnectionWarning->GetCaption(),
               "Treskel firmware updates are disabled when you elect not to allow connections with Veltrane. \r\n"

@@ -15,6 +15,7 @@ namespace {
 
 using gorvik::kDefaultFirmwareProvider;
 using gorvik::kFirmwareProviderImage;
+using gorvik::TXPBitBtn;
 
 class FirmwareProvidersFrame : public FPGAPrefsForm_FirmwareUpdatesTest {
 protected:
@@ -116,6 +117,37 @@ TEST_F(FirmwareProvidersFrame, DisablingTheFrameDisablesItsButtonsAndTheGrid) {
     for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
              Frame->Btn_MoveUp, Frame->Btn_MoveDown, Frame->Btn_Add, Frame->Btn_Remove, Frame->Grid_Providers})
         EXPECT_TRUE(control->GetEnabled()) << control->GetName();
+}
+
+TEST_F(FirmwareProvidersFrame, TheButtonsKeepToTheirSidesAndTheGridFillsTheBorderWhenTheFrameGrows) {
+    auto holder = vcl::CreateOwned<vcl::TForm>();
+    Frame->SetParent(holder.get());
+    Frame->SetAlign(vcl::alClient);
+    holder->Show(); // controls are aligned once they have windows
+    for (int width : {400, 520, 640}) {
+        SCOPED_TRACE(width);
+        holder->SetClientSize(width, 300);
+        EXPECT_EQ(Frame->GetWidth(), width);
+        EXPECT_EQ(Frame->Panel_Command->GetHeight(), 35);
+        EXPECT_EQ(Frame->Panel_Command->GetTop() + 35, Frame->GetHeight()) << "at the bottom";
+        for (TXPBitBtn* button : {Frame->Btn_MoveUp, Frame->Btn_MoveDown, Frame->Btn_Add, Frame->Btn_Remove}) {
+            EXPECT_EQ(button->GetWidth(), 75) << button->GetName();
+            EXPECT_EQ(button->GetHeight(), 25) << button->GetName();
+        }
+        EXPECT_EQ(Frame->Btn_MoveUp->GetLeft(), 0);
+        EXPECT_LT(Frame->Btn_MoveUp->GetLeft() + 75, Frame->Btn_MoveDown->GetLeft());
+        EXPECT_EQ(Frame->Btn_Remove->GetLeft() + 75, width) << "at the right edge";
+        EXPECT_LT(Frame->Btn_Add->GetLeft() + 75, Frame->Btn_Remove->GetLeft());
+        EXPECT_EQ(Frame->Btn_Remove->GetLeft() - Frame->Btn_Add->GetLeft(),
+                  Frame->Btn_MoveDown->GetLeft() - Frame->Btn_MoveUp->GetLeft())
+            << "the pairs are spaced alike";
+        EXPECT_EQ(Frame->Panel_GridBorder->GetHeight(), Frame->GetHeight() - 35);
+        EXPECT_EQ(Frame->Grid_Providers->GetLeft(), 1) << "inside the one-pixel border";
+        EXPECT_EQ(Frame->Grid_Providers->GetTop(), 1);
+        EXPECT_EQ(Frame->Grid_Providers->GetWidth(), width - 2);
+        EXPECT_EQ(Frame->Grid_Providers->GetHeight(), Frame->Panel_GridBorder->GetHeight() - 2);
+    }
+    Frame->SetParent(nullptr);
 }
 
 TEST_F(FirmwareProvidersFrame, ACellShowsALongPathShortenedAndKeepsTheLocation) {
