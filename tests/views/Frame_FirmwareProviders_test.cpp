@@ -181,6 +181,74 @@ TEST_F(FirmwareProvidersFrame, ACellShowsALongPathShortenedAndKeepsTheLocation) 
     EXPECT_EQ(FirmwareUpdatesRows(*Frame), std::vector<std::string>{longPath});
 }
 
+// ---- The frame on the screen -----------------------------------------------------------------------
+
+class FirmwareProvidersOnScreen : public FirmwareProvidersFrame {
+protected:
+    FirmwareProvidersOnScreen() : Holder(vcl::CreateOwned<vcl::TForm>()) {
+        Holder->SetBounds(40, 40, 420, 260);
+        Frame->SetParent(Holder.get());
+        Frame->SetAlign(vcl::alClient);
+        Holder->Show();
+        os::TTestInput::PumpUntilIdle();
+    }
+    ~FirmwareProvidersOnScreen() override { Frame->SetParent(nullptr); }
+
+    // A click in the middle of a row, with the keys held around it.
+    void ClickRow(int index, std::initializer_list<int> keys = {}) {
+        grid::TdxTreeListNode* node = Frame->Grid_Providers->GetItem(index);
+        const vcl::TRect cell = Frame->Grid_Providers->CellRect(node, 0);
+        for (int key : keys)
+            User.KeyDown(key);
+        User.Click(os::POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2},
+                   Frame->Grid_Providers->GetHandle());
+        for (int key : keys)
+            User.KeyUp(key);
+        os::TTestInput::PumpUntilIdle();
+    }
+    void ClickButton(TXPBitBtn* button) {
+        User.Click(os::POINT{button->GetWidth() / 2, button->GetHeight() / 2}, button->GetHandle());
+        os::TTestInput::PumpUntilIdle();
+    }
+
+    vcl::TOwned<vcl::TForm> Holder;
+};
+
+TEST_F(FirmwareProvidersOnScreen, ThePairTheUserPicksGoesDownPastTheThirdRow) {
+    FirmwareUpdatesSetRows(*Frame, kFourRows);
+    ClickRow(0);
+    ClickRow(1, {os::VK_CONTROL});
+    ASSERT_EQ(Frame->Grid_Providers->GetSelectedCount(), 2);
+    EXPECT_EQ(FirmwareUpdatesButtonStates(*Frame), "-DR") << "Move Up is disabled while the first row is selected";
+    ClickButton(Frame->Btn_MoveUp);
+    EXPECT_EQ(FirmwareUpdatesRows(*Frame), kFourRows);
+    ClickButton(Frame->Btn_MoveDown);
+    EXPECT_EQ(FirmwareUpdatesRows(*Frame), (std::vector<std::string>{"c", "a", "b", "d"}));
+    EXPECT_EQ(FirmwareUpdatesButtonStates(*Frame), "UDR");
+    ClickRow(3);
+    ClickButton(Frame->Btn_Remove);
+    EXPECT_EQ(FirmwareUpdatesRows(*Frame), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(FirmwareUpdatesButtonStates(*Frame), "---");
+}
+
+TEST_F(FirmwareProvidersOnScreen, TheGridDrawsLongPathsShortenedToItsWidth) {
+    const std::string longPath = "//server/firmware/releases/boards/second-generation/and/more/folders/index.xml";
+    FirmwareUpdatesSetRows(*Frame, {"http://short.example", longPath});
+    std::vector<std::string> drawn;
+    const grid::TdxCustomDrawCellEvent frameDraws = Frame->Grid_Providers->OnCustomDrawCell;
+    Frame->Grid_Providers->OnCustomDrawCell = [&](vcl::TObject* sender, grid::TdxCellDrawParams& params) {
+        frameDraws(sender, params);
+        drawn.push_back(params.Text);
+    };
+    Frame->Grid_Providers->Repaint();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0], "http://short.example");
+    EXPECT_NE(drawn[1], longPath);
+    EXPECT_NE(drawn[1].find("..."), std::string::npos) << drawn[1];
+    EXPECT_TRUE(drawn[1].ends_with("/index.xml")) << drawn[1];
+    EXPECT_EQ(FirmwareUpdatesRows(*Frame)[1], longPath) << "the location itself is kept";
+}
+
 // ---- Adding through the input box ---------------------------------------------------------------
 
 class FirmwareProvidersAdding : public FirmwareProvidersFrame {
