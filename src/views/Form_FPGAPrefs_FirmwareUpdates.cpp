@@ -2,7 +2,6 @@
 #include "views/Form_FPGAPrefs_FirmwareUpdates.h"
 
 #include "firmware/Manage_PortalConnection.h"
-#include "rtl/SysUtils.h"
 #include "views/Form_FPGAPrefs.h"
 
 #include <array>
@@ -90,9 +89,10 @@ TFPGAPrefsForm_FirmwareUpdates::TFPGAPrefsForm_FirmwareUpdates(vcl::TComponent* 
 }
 
 TFPGAPrefsForm_FirmwareUpdates::~TFPGAPrefsForm_FirmwareUpdates() {
-    if (FClient)
-        static_cast<void>(FClient->UnregisterNotificationHandler(FHandler.get()));
     FHandler->Detach();
+    // A host that could not forget the handler may still call it: it then stays, answering nothing.
+    if (FClient && rtl::Failed(FClient->UnregisterNotificationHandler(FHandler.get())))
+        static_cast<void>(FHandler.detach());
 }
 
 void TFPGAPrefsForm_FirmwareUpdates::ReadDesign(vcl::TReader& reader) {

@@ -22,8 +22,8 @@ namespace gorvik {
 inline constexpr int32_t kFirmwareCheckNever = 0;
 inline constexpr int32_t kFirmwareCheckDaily = 1440;
 
-// The receiver of the host's notifications on behalf of the page; it outlives the page only as
-// long as the host still holds it, and then answers nothing.
+// The receiver of the host's notifications on behalf of the page. The page holds it; the host
+// keeps a plain pointer to it until the page unregisters it.
 class TFirmwareUpdatesNotificationHandler;
 
 class TFPGAPrefsForm_FirmwareUpdates : public TOptionsForm {

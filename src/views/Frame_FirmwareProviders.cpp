@@ -18,7 +18,7 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kCommandHeight = 35;
 constexpr int kButtonGap = 5;
-// The grid's ground behind the rows.
+// The face of the panel that frames the grid.
 constexpr vcl::TColor kGridBorderColour = 0x00DEEBEF; // RGB(239, 235, 222)
 
 // The average width of the letters "A" to "Z" and "a" to "z" and the text height of the form's
