@@ -155,10 +155,6 @@ rtl::TObject* CreateFPGAPrefsForm_General(rtl::TObject* owner) {
     return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
 }
 
-rtl::TObject* CreateFPGAPrefsForm_FirmwareUpdates(rtl::TObject* owner) {
-    return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
-}
-
 // ---- Instrument racks ------------------------------------------------------------------------------
 
 TInstrumentHolderForm::TInstrumentHolderForm(vcl::TComponent* owner) : TServerPanelForm(owner) {
