@@ -3,7 +3,6 @@
 // library cannot name), the device window on a double click, and its closing.
 #include "Form_DeviceInformation_TestSupport.h"
 
-#include "RTL/RT_WindowHelpers.h"
 #include "os/Input.h"
 #include "os/Messages.h"
 #include "os/SystemInfo.h"
@@ -16,7 +15,6 @@ namespace devicelistformtest {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // Two adapters: the first with three board controllers, one FPGA and two soft processors, the

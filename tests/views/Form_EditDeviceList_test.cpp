@@ -15,7 +15,6 @@ namespace devicelistformtest {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 constexpr const char* kEditDeviceListFormBench = R"({
