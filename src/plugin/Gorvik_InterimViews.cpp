@@ -10,8 +10,6 @@
 #include "RTL/Rt_forms.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_DeviceInformation.h"
-#include "views/Form_EditDeviceList.h"
 #include "views/Form_FPGAPrefs.h"
 #include "views/Form_FlowSummary.h"
 #include "views/Form_InstallUSBDriver.h"
@@ -125,7 +123,7 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 
 } // namespace
 
-// ---- Results summary, driver prompt, device list editor ------------------------------------------
+// ---- Results summary, driver prompt --------------------------------------------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
@@ -136,18 +134,6 @@ void ShowResultsSummary(const TFlowSummaryList& summaries) {
 
 // No USB-JTAG driver needs installing here.
 void CheckUSBJTAGDriver(bool&) { Record("CheckUSBJTAGDriver"); }
-
-bool EditPhysicalDeviceList(rtl::TStrings&) {
-    Record("EditPhysicalDeviceList");
-    return false;
-}
-
-TDeviceListForm::TDeviceListForm(vcl::TComponent* owner) : TServerDialog(owner, [](vcl::TReader&) {}) {}
-TDeviceListForm::~TDeviceListForm() = default;
-
-void TDeviceListForm::LoadChains(const std::vector<rtl::ComPtr<IJTagChannel>>& chains, int32_t kind) {
-    Record("TDeviceListForm.LoadChains " + std::to_string(kind) + " " + std::to_string(chains.size()));
-}
 
 // ---- Preferences pages -------------------------------------------------------------------------------
 
