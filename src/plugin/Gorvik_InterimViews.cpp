@@ -13,7 +13,6 @@
 #include "views/Form_DeviceInformation.h"
 #include "views/Form_EditDeviceList.h"
 #include "views/Form_FPGAPrefs.h"
-#include "views/Form_FlowSummary.h"
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
@@ -125,14 +124,7 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 
 } // namespace
 
-// ---- Results summary, driver prompt, device list editor ------------------------------------------
-
-void ShowResultsSummary(const TFlowSummaryList& summaries) {
-    std::string call = "ShowResultsSummary";
-    for (const TNamedFlowSummary& entry : summaries)
-        call += " [" + entry.Name + "]";
-    Record(call);
-}
+// ---- Driver prompt, device list editor ------------------------------------------
 
 // No USB-JTAG driver needs installing here.
 void CheckUSBJTAGDriver(bool&) { Record("CheckUSBJTAGDriver"); }
