@@ -458,6 +458,12 @@ void TPopupMenuTracker::Handle(const os::MSG& msg) {
     case os::WM_KEYDOWN:
         os::TranslateMessage(&msg); // the letters of the items come as characters
         KeyDown(static_cast<os::WORD>(msg.wParam));
+        // The key that ended the menu (Escape, Enter) is the menu's: its character must not reach
+        // the window below as a key of its own.
+        if (FDone) {
+            os::MSG character;
+            os::PeekMessage(&character, msg.hwnd, os::WM_CHAR, os::WM_CHAR, os::PM_REMOVE);
+        }
         return;
     case os::WM_CHAR:
         Character(static_cast<char16_t>(msg.wParam));

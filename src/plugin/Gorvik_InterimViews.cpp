@@ -11,7 +11,6 @@
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_FPGAPrefs.h"
-#include "views/Form_FlowSummary.h"
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
@@ -123,14 +122,7 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 
 } // namespace
 
-// ---- Results summary, driver prompt --------------------------------------------------------------
-
-void ShowResultsSummary(const TFlowSummaryList& summaries) {
-    std::string call = "ShowResultsSummary";
-    for (const TNamedFlowSummary& entry : summaries)
-        call += " [" + entry.Name + "]";
-    Record(call);
-}
+// ---- Driver prompt ------------------------------------------------------------------------------
 
 // No USB-JTAG driver needs installing here.
 void CheckUSBJTAGDriver(bool&) { Record("CheckUSBJTAGDriver"); }

@@ -118,6 +118,9 @@ TEST_F(Menus, AcceleratorsSubmenusAndEscape) {
                 User.QueueKey(key);
         });
         Menu->Popup(150, 150);
+        // The keys were the menu's: none is left behind as a character for the form.
+        os::MSG left{};
+        EXPECT_FALSE(os::PeekMessage(&left, nullptr, os::WM_CHAR, os::WM_CHAR, os::PM_NOREMOVE)) << c.Name;
         Pump();
         EXPECT_EQ(Log.Lines, c.Expected) << c.Name;
         EXPECT_FALSE(User.RanDry()) << c.Name;
