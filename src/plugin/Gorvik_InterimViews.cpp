@@ -14,7 +14,6 @@
 #include "views/Form_EditDeviceList.h"
 #include "views/Form_FPGAPrefs.h"
 #include "views/Form_FlowSummary.h"
-#include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
 
@@ -125,7 +124,7 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 
 } // namespace
 
-// ---- Results summary, driver prompt, device list editor ------------------------------------------
+// ---- Results summary, device list editor ---------------------------------------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
@@ -133,9 +132,6 @@ void ShowResultsSummary(const TFlowSummaryList& summaries) {
         call += " [" + entry.Name + "]";
     Record(call);
 }
-
-// No USB-JTAG driver needs installing here.
-void CheckUSBJTAGDriver(bool&) { Record("CheckUSBJTAGDriver"); }
 
 bool EditPhysicalDeviceList(rtl::TStrings&) {
     Record("EditPhysicalDeviceList");
@@ -150,10 +146,6 @@ void TDeviceListForm::LoadChains(const std::vector<rtl::ComPtr<IJTagChannel>>& c
 }
 
 // ---- Preferences pages -------------------------------------------------------------------------------
-
-rtl::TObject* CreateFPGAPrefsForm_General(rtl::TObject* owner) {
-    return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
-}
 
 rtl::TObject* CreateFPGAPrefsForm_FirmwareUpdates(rtl::TObject* owner) {
     return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
