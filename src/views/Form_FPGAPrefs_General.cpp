@@ -123,13 +123,13 @@ TFPGAPrefsForm_General::TFPGAPrefsForm_General(vcl::TComponent* owner) : TOption
         SetCaption("General");
         GetFont()->SetName("Tahoma");
         GetFont()->SetSize(8);
-        SetClientSize(kPageWidth, 440);
+        SetClientSize(kPageWidth, 445);
         BuildOptionsGroup(reader);
         Spacer1 = PlaceSpacer(reader, this, this, "Spacer1", 110);
         BuildFlowOptionsGroup(reader);
         Spacer2 = PlaceSpacer(reader, this, this, "Spacer2", 225);
         BuildFlowGUIOptionsGroup(reader);
-        Spacer3 = PlaceSpacer(reader, this, this, "Spacer3", 305);
+        Spacer3 = PlaceSpacer(reader, this, this, "Spacer3", 315);
         BuildJTagTicksGroup(reader);
     });
     // An options page shows the font of the dialog it is placed on.
@@ -168,7 +168,7 @@ void TFPGAPrefsForm_General::BuildFlowOptionsGroup(vcl::TReader& reader) {
 
 void TFPGAPrefsForm_General::BuildFlowGUIOptionsGroup(vcl::TReader& reader) {
     Group_FlowGUIOptions = PlaceGroup(
-        reader, this, this, "Group_FlowGUIOptions", 230, 75, "Flow GUI Options", [&](TXPGroupBox& group) {
+        reader, this, this, "Group_FlowGUIOptions", 230, 85, "Flow GUI Options", [&](TXPGroupBox& group) {
             Check_UseAnimationEffects =
                 PlaceCheck(reader, this, &group, "Check_UseAnimationEffects", 18, "Use animation effects");
             Check_ExpandOnMouseHover = PlaceCheck(reader, this, &group, "Check_ExpandOnMouseHover", 38,
@@ -182,24 +182,24 @@ void TFPGAPrefsForm_General::BuildFlowGUIOptionsGroup(vcl::TReader& reader) {
 
 void TFPGAPrefsForm_General::BuildJTagTicksGroup(vcl::TReader& reader) {
     Group_JTagTicks =
-        PlaceGroup(reader, this, this, "Group_JTagTicks", 310, 125, "USB JTag Speed", [&](TXPGroupBox& group) {
+        PlaceGroup(reader, this, this, "Group_JTagTicks", 320, 125, "USB JTag Speed", [&](TXPGroupBox& group) {
             Label_JTagTicksDesc =
-                Place<TXPLabel>(reader, this, &group, "Label_JTagTicksDesc", kBoxLeft, 18, kBoxWidth, 28,
+                Place<TXPLabel>(reader, this, &group, "Label_JTagTicksDesc", kBoxLeft, 18, kBoxWidth, 42,
                                 [](TXPLabel& label) {
                                     label.SetWordWrap(true);
                                     label.SetUnicodeText(
                                         u"Move the slider below to modify the speed of the USB JTAG connection. If "
                                         u"you have problems with the USB JTAG connectivity, decrease the speed.");
                                 });
-            Label_JTagTicksSlow = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksSlow", kBoxLeft, 62, 30, 13,
+            Label_JTagTicksSlow = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksSlow", kBoxLeft, 72, 30, 13,
                                                   [](TXPLabel& label) { label.SetUnicodeText(u"Slow"); });
-            TrackBar_JTagTicks = Place<TXPTrackBar>(reader, this, &group, "TrackBar_JTagTicks", 48, 54, 300, 33,
+            TrackBar_JTagTicks = Place<TXPTrackBar>(reader, this, &group, "TrackBar_JTagTicks", 48, 64, 300, 33,
                                                     [](TXPTrackBar& slider) {
                                                         slider.SetMin(1);
                                                         slider.SetMax(9);
                                                         slider.SetPosition(1);
                                                     });
-            Label_JTagTicksFast = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksFast", 356, 62, 30, 13,
+            Label_JTagTicksFast = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksFast", 356, 72, 30, 13,
                                                   [](TXPLabel& label) { label.SetUnicodeText(u"Fast"); });
         });
 }
