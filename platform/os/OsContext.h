@@ -35,6 +35,9 @@ struct TSystemFacts {
     DWORD MajorVersion = 6;
     DWORD MinorVersion = 1;
     DWORD BuildNumber = 7601;
+    // The elevation type of the process's token: 1 default (no split token), 2 full, 3 limited;
+    // 0 for a system without elevation, where the query of it fails.
+    DWORD TokenElevationType = 1;
 };
 
 // Settings read from the environment, with the XDG folders as defaults.

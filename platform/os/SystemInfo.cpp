@@ -3,8 +3,10 @@
 
 #include "os/Context_Internal.h"
 #include "os/LastError.h"
+#include "os/Sync.h"
 
 #include <cstring>
+#include <memory>
 
 namespace os {
 
@@ -25,6 +27,13 @@ BOOL CopyName(const std::string& name, char* buffer, DWORD* size, bool countZero
     *size = countZero ? needed : needed - 1;
     return TRUE;
 }
+
+// A token of the current process, with the access it was opened for.
+class TTokenObject : public TKernelObject {
+public:
+    explicit TTokenObject(DWORD access) : Access(access) {}
+    const DWORD Access;
+};
 
 SHORT KeyState(int virtualKey) {
     return CurrentContext().IsKeyDown(virtualKey) ? static_cast<SHORT>(0x8000) : SHORT{0};
@@ -64,6 +73,45 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
 DWORD GetVersion() {
     const TSystemFacts facts = Ctx().FactsCopy();
     return (facts.MajorVersion & 0xFF) | ((facts.MinorVersion & 0xFF) << 8) | ((facts.BuildNumber & 0xFFFF) << 16);
+}
+
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token) {
+    if (!token) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *token = nullptr;
+    if (process != GetCurrentProcess()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *token = Ctx().Handles.Add(std::make_shared<TTokenObject>(desiredAccess));
+    return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, void* information,
+                         DWORD informationLength, DWORD* returnLength) {
+    const auto object = Ctx().Handles.FindAs<TTokenObject>(token);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!(object->Access & TOKEN_QUERY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const DWORD elevation = Ctx().FactsCopy().TokenElevationType;
+    if (informationClass != TokenElevationType || elevation == 0 || !returnLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *returnLength = sizeof(DWORD);
+    if (!information || informationLength < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(information, &elevation, sizeof elevation);
+    return TRUE;
 }
 
 // The state as of the last message read from the queue; the low bit is the key's toggle.

@@ -34,6 +34,24 @@ BOOL GetVersionEx(OSVERSIONINFO* info);
 // Low byte the major version, next byte the minor version, high word the build number.
 DWORD GetVersion();
 
+// The process's access token. Only the current process's token opens (ERROR_INVALID_HANDLE for
+// another process); the handle is closed with CloseHandle.
+constexpr DWORD TOKEN_QUERY = 0x0008;
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token);
+
+enum TOKEN_INFORMATION_CLASS : DWORD { TokenElevationType = 18 };
+enum TOKEN_ELEVATION_TYPE : DWORD {
+    TokenElevationTypeDefault = 1,
+    TokenElevationTypeFull = 2,
+    TokenElevationTypeLimited = 3,
+};
+// Copies one fact of the token into `information` and sets `returnLength` to its size. Fails with
+// ERROR_INVALID_HANDLE for a handle that is no token, ERROR_ACCESS_DENIED for a token not opened
+// for query, ERROR_INVALID_PARAMETER for a class the system does not know (the elevation type on
+// a system without elevation), ERROR_INSUFFICIENT_BUFFER (with the size needed) for a short buffer.
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, void* information,
+                         DWORD informationLength, DWORD* returnLength);
+
 // Virtual-key codes of the keys the system asks about.
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;

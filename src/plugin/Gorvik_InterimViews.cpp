@@ -4,14 +4,11 @@
 // check itself is the real one. Each call is written as one line to the file that
 // GORVIK_VIEWS_LOG names (when set), so runs of the host can be checked. The Devices view writes
 // what it shows to the Output panel when the host closes.
-#include "RTL/RT_OptionsPages.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_FPGAPrefs.h"
-#include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
 
@@ -121,17 +118,6 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 }
 
 } // namespace
-
-// ---- Driver prompt ------------------------------------------------------------------------------
-
-// No USB-JTAG driver needs installing here.
-void CheckUSBJTAGDriver(bool&) { Record("CheckUSBJTAGDriver"); }
-
-// ---- Preferences pages -------------------------------------------------------------------------------
-
-rtl::TObject* CreateFPGAPrefsForm_General(rtl::TObject* owner) {
-    return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
-}
 
 // ---- Instrument racks ------------------------------------------------------------------------------
 

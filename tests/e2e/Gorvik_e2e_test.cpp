@@ -160,7 +160,8 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
     EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done"),
               std::string::npos)
         << run.Out;
-    EXPECT_NE(ViewsLog().find("ShowResultsSummary"), std::string::npos) << ViewsLog();
+    // The run ends with its summary dialog, which nobody answers here.
+    EXPECT_NE(run.Out.find("Form \"Results Summary\" [closed]"), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
 }
 

@@ -1,4 +1,5 @@
 #include "os/LastError.h"
+#include "os/Sync.h"
 #include "os/SystemInfo.h"
 
 #include "common/OsTestSupport.h"
@@ -63,6 +64,56 @@ TEST_F(SystemInfo, TheRealFactsAreThoseOfThisProcess) {
     EXPECT_EQ(facts.ProcessId, static_cast<DWORD>(getpid()));
     EXPECT_FALSE(facts.ComputerName.empty());
     EXPECT_FALSE(facts.UserName.empty());
+}
+
+TEST_F(SystemInfo, TheTokenTellsTheInjectedElevationType) {
+    for (const DWORD type : {TokenElevationTypeDefault, TokenElevationTypeFull, TokenElevationTypeLimited}) {
+        TSystemFacts facts;
+        facts.TokenElevationType = type;
+        Context().SetFacts(facts);
+        HANDLE token = nullptr;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+        DWORD value = 0;
+        DWORD length = 0;
+        EXPECT_TRUE(GetTokenInformation(token, TokenElevationType, &value, sizeof value, &length)) << type;
+        EXPECT_EQ(value, type);
+        EXPECT_EQ(length, sizeof(DWORD));
+        EXPECT_TRUE(CloseHandle(token));
+        EXPECT_FALSE(GetTokenInformation(token, TokenElevationType, &value, sizeof value, &length))
+            << "a closed token answers nothing";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+}
+
+TEST_F(SystemInfo, TokenQueriesFailWithTheReasonGiven) {
+    TSystemFacts facts;
+    facts.TokenElevationType = TokenElevationTypeFull;
+    Context().SetFacts(facts);
+    HANDLE token = reinterpret_cast<HANDLE>(intptr_t{1});
+    EXPECT_FALSE(OpenProcessToken(reinterpret_cast<HANDLE>(intptr_t{1234}), TOKEN_QUERY, &token));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(token, nullptr) << "the out handle is cleared";
+
+    HANDLE noQuery = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), 0, &noQuery));
+    DWORD value = 0;
+    DWORD length = 0;
+    EXPECT_FALSE(GetTokenInformation(noQuery, TokenElevationType, &value, sizeof value, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(noQuery);
+
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    EXPECT_FALSE(GetTokenInformation(token, TokenElevationType, &value, 2, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(length, sizeof(DWORD)) << "the size needed";
+    EXPECT_FALSE(GetTokenInformation(token, static_cast<TOKEN_INFORMATION_CLASS>(1), &value, sizeof value, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    facts.TokenElevationType = 0; // a system without elevation
+    Context().SetFacts(facts);
+    EXPECT_FALSE(GetTokenInformation(token, TokenElevationType, &value, sizeof value, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    CloseHandle(token);
 }
 
 TEST_F(SystemInfo, KeyStateIsInjected) {
