@@ -15,7 +15,6 @@
 #include "views/Form_FPGAPrefs.h"
 #include "views/Form_FlowSummary.h"
 #include "views/Form_InstallUSBDriver.h"
-#include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
 
 #include <cstdlib>
@@ -158,21 +157,6 @@ rtl::TObject* CreateFPGAPrefsForm_General(rtl::TObject* owner) {
 rtl::TObject* CreateFPGAPrefsForm_FirmwareUpdates(rtl::TObject* owner) {
     return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
 }
-
-// ---- Instrument racks ------------------------------------------------------------------------------
-
-TInstrumentHolderForm::TInstrumentHolderForm(vcl::TComponent* owner) : TServerPanelForm(owner) {
-    ReadFormResource([](vcl::TReader&) {});
-}
-TInstrumentHolderForm::~TInstrumentHolderForm() = default;
-void TInstrumentHolderForm::ProcessIdle() {}
-void TInstrumentHolderForm::HandleNotification(rtl::IInterface*) {}
-void TInstrumentHolderForm::ShowInstrument(IDeviceLink* link) { Record("ShowInstrument " + NameOf(link)); }
-void TInstrumentHolderForm::HideInstrument(IDeviceLink* link) { Record("HideInstrument " + NameOf(link)); }
-TTreskelDeviceHolderForm::TTreskelDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {}
-TTreskelDeviceHolderForm::~TTreskelDeviceHolderForm() = default;
-TPhysicalDeviceHolderForm::TPhysicalDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {}
-TPhysicalDeviceHolderForm::~TPhysicalDeviceHolderForm() = default;
 
 // ---- Devices view form: shows every port of the workspace, the first device of each kind selected --
 
