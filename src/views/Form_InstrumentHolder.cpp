@@ -123,18 +123,6 @@ void LoadRailPicture(vcl::TPicture& picture) {
     picture.SetGraphic(bitmap.get());
 }
 
-// Counts a running mouse handler of the rack's panels for the life of the scope.
-class TMouseHandlerScope {
-public:
-    explicit TMouseHandlerScope(int& depth) : FDepth(depth) { ++FDepth; }
-    ~TMouseHandlerScope() { --FDepth; }
-    TMouseHandlerScope(const TMouseHandlerScope&) = delete;
-    TMouseHandlerScope& operator=(const TMouseHandlerScope&) = delete;
-
-private:
-    int& FDepth;
-};
-
 // A flag held by a scope.
 class TFlagScope {
 public:
@@ -336,11 +324,24 @@ void TInstrumentHolderForm::RemovePanelAt(size_t index) {
     TInstrumentPanel* panel = FPanels[index];
     FPanels.erase(FPanels.begin() + static_cast<std::ptrdiff_t>(index));
     panel->Hide();
-    // A panel whose mouse handler is running goes once that handler has returned.
     if (FMouseHandlers > 0)
-        TDelayedDestroyer::Create(panel);
+        FRetiredPanels.push_back(panel);
     else
         vcl::FreeObject(panel);
+}
+
+void TInstrumentHolderForm::LeaveMouseHandler() noexcept {
+    if (--FMouseHandlers > 0)
+        return;
+    for (TInstrumentPanel* panel : FRetiredPanels) {
+        try {
+            TDelayedDestroyer::Create(panel);
+        } catch (const std::exception&) {
+            // Nothing can free the panel later: it goes now rather than never.
+            vcl::FreeObject(panel);
+        }
+    }
+    FRetiredPanels.clear();
 }
 
 void TInstrumentHolderForm::LayoutPanels() {
@@ -535,7 +536,13 @@ void TInstrumentHolderForm::EraseBackground(vcl::TMessage& message) {
 
 void TInstrumentHolderForm::BuildPopupMenu(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState,
                                            int, int) {
-    const TMouseHandlerScope running(FMouseHandlers);
+    // The drag's loop and the menu dispatch messages that may take panels off the rack, the one
+    // under the mouse included; those stay until the handler has returned.
+    ++FMouseHandlers;
+    struct TLeave {
+        TInstrumentHolderForm& Rack;
+        ~TLeave() { Rack.LeaveMouseHandler(); }
+    } leave{*this};
     if (button == vcl::mbLeft) {
         auto* panel = dynamic_cast<TInstrumentPanel*>(sender);
         if (!panel)

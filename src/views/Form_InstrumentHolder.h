@@ -143,15 +143,17 @@ protected:
     void SetRackKind(const TRackKind& kind);
 
 private:
-    // The rack's own handling of the background, its becoming visible and its closing, in front of
-    // the form's message handling.
+    // The rack's own handling of its background and of its becoming visible, in front of the
+    // form's message handling.
     void RackWindowProc(vcl::TMessage& message, const std::function<void(vcl::TMessage&)>& inherited);
     void EraseBackground(vcl::TMessage& message);
     void ShowPopupMenu();
-    void StartDrag(TInstrumentPanel* panel);
-    // Takes the panel at that list index off the rack: hidden and freed, or freed once the mouse
-    // handler that may run on it has returned.
+    // Takes the panel at that list index off the rack: hidden and freed, or, while a mouse handler
+    // of the panels runs (it may run on that panel), kept until the handler has returned.
     void RemovePanelAt(size_t index);
+    // The end of a mouse handler: after the outermost one the panels taken off meanwhile go once
+    // the current message is handled.
+    void LeaveMouseHandler() noexcept;
     // The host panel shown (true) or hidden.
     void SetHostPanelVisible(bool visible);
     // What a rebuild does for one live device whose view a panel shows.
@@ -164,8 +166,9 @@ private:
     int FContentHeight = kInitialRackContentHeight;
     bool FForcedRebuild = false;
     bool FRebuildPending = true;
-    // Mouse handlers of rack panels running now: panels removed meanwhile are freed afterwards.
+    // Mouse handlers of rack panels running now, and the panels taken off meanwhile (hidden).
     int FMouseHandlers = 0;
+    std::vector<TInstrumentPanel*> FRetiredPanels;
 };
 
 // The rack of the board controllers.

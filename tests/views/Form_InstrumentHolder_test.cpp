@@ -214,6 +214,9 @@ protected:
         Hard.reset();
         for (const auto& device : HandedOut)
             static_cast<void>(Manager->ReleaseDevice(device.get()));
+        // The links hold their port, which lists them.
+        Usb1->ClearDevices();
+        Usb2->ClearDevices();
         gorvik::SetClient(nullptr);
         gorvik::FinalizeWorkspaceAccessUnit();
         Host.reset();
@@ -785,6 +788,27 @@ TEST_F(InstrumentRack, DraggingAPanelOntoAnotherPutsItInThatPlace) {
     }
 }
 
+TEST_F(InstrumentRack, ARebuildDuringADragLeavesTheDraggedPanelUntilTheDragEnds) {
+    for (const auto& link : {Lax, Fcnt})
+        Soft->ShowInstrument(link.get());
+    const vcl::TPoint start = PanelPoint(Soft->GetPanel(0));
+    const vcl::TPoint end = PanelPoint(Soft->GetPanel(1));
+    User.MoveTo(start);
+    User.WhenIdle([&] { User.QueueMove(end); });
+    User.WhenIdle([&] {
+        // The hardware goes while the panel is dragged over the other one.
+        Workspace->HardwarePresent = false;
+        SendNexus(*Soft, gorvik::kNexusHardwareChanged);
+        EXPECT_EQ(Soft->GetPanelCount(), 0);
+        os::input::InjectButton(os::input::EButton::Left, false);
+    });
+    User.Press(os::input::EButton::Left);
+    os::TTestInput::PumpUntilIdle();
+    EXPECT_FALSE(User.RanDry());
+    EXPECT_EQ(Soft->GetPanelCount(), 0);
+    EXPECT_FALSE(HostPanel("NexusInstrumentPanel").Visible);
+}
+
 // ---- Background ---------------------------------------------------------------------------------------------------
 
 TEST_F(InstrumentRack, TheRailPictureRepeatsDownTheRackAndStopsAtItsWidth) {
@@ -819,3 +843,5 @@ TEST_F(InstrumentRack, TheRailPictureRepeatsDownTheRackAndStopsAtItsWidth) {
 }
 
 } // namespace
+
+#undef RACK_NOT_USED
