@@ -104,6 +104,22 @@ rtl::ComPtr<IGUIManager> HostGUIManager() {
     return manager;
 }
 
+// "1/2: U7 (LAX_1K)" for a device with a core, else the place and the device's display name.
+std::string InstrumentCaption(IDeviceLink_Internal& link, INexusDevice& device) {
+    std::string caption = link.GetPositionText() + ": ";
+    rtl::ComPtr<INexusCore> core;
+    rtl::CheckResult(link.GetCore(core.put()));
+    if (core) {
+        std::u16string designator, reference;
+        rtl::CheckResult(core->GetComponentDesignator(designator));
+        rtl::CheckResult(core->GetLibraryReference(reference));
+        return caption + Narrow(designator) + " (" + Narrow(reference) + ")";
+    }
+    std::u16string name;
+    rtl::CheckResult(device.GetDisplayName(name));
+    return caption + Narrow(name);
+}
+
 // Read-only stream over a module's resource bytes.
 class TRailBytes : public rtl::TCustomMemoryStream {
 public:
@@ -589,20 +605,7 @@ void TInstrumentHolderForm::ShowPopupMenu() {
         rtl::CheckResult(device->SupportsAction(rtl::Utf8ToUtf16(kShowViewerAction), supported));
         if (!rtl::FromBool32(supported))
             continue;
-        std::string caption = link->GetPositionText() + ": ";
-        rtl::ComPtr<INexusCore> core;
-        rtl::CheckResult(link->GetCore(core.put()));
-        if (core) {
-            std::u16string designator, reference;
-            rtl::CheckResult(core->GetComponentDesignator(designator));
-            rtl::CheckResult(core->GetLibraryReference(reference));
-            caption += Narrow(designator) + " (" + Narrow(reference) + ")";
-        } else {
-            std::u16string name;
-            rtl::CheckResult(device->GetDisplayName(name));
-            caption += Narrow(name);
-        }
-        auto* item = addButton(instruments->GetItemLinks(), caption);
+        auto* item = addButton(instruments->GetItemLinks(), InstrumentCaption(*link, *device));
         item->SetButtonStyle(grid::TdxBarButtonStyle::bsChecked);
         item->SetDown(FindPanel(ViewOf(device.get()).get()) != nullptr);
         item->SetTag(i);
