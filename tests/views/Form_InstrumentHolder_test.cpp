@@ -20,6 +20,7 @@
 #include "host/GUIManager.h"
 #include "host/Host.h"
 #include "os/Modules.h"
+#include "os/Painting.h"
 #include "os/TestInput.h"
 #include "os/gdi/Gdi.h"
 #include "vcl/ExtCtrls.h"
@@ -786,6 +787,43 @@ TEST_F(InstrumentRack, DraggingAPanelOntoAnotherPutsItInThatPlace) {
         for (const auto& link : {Lax, Fcnt, Scope})
             Soft->HideInstrument(link.get());
     }
+}
+
+// Pixels of the screen in the rectangle, row by row.
+std::vector<uint32_t> RackScreenPixels(const os::RECT& r) {
+    const os::HDC screen = os::GetDC(nullptr);
+    std::vector<uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(os::GetPixel(screen, x, y));
+    os::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+TEST_F(InstrumentRack, TheDropFrameIsInvertedOnTheScreenAroundTheTargetAndErasedAfterwards) {
+    for (const auto& link : {Lax, Fcnt})
+        Soft->ShowInstrument(link.get());
+    TInstrumentPanel* target = Soft->GetPanel(1);
+    const vcl::TPoint origin = Soft->ClientToScreen(vcl::Point(0, target->GetTop()));
+    // The left strip of the frame, and the pixels just right of it.
+    const os::RECT strip{origin.x, origin.y + 10, origin.x + 6, origin.y + 30};
+    const os::RECT inside{origin.x + 6, origin.y + 10, origin.x + 12, origin.y + 30};
+    const auto stripBefore = RackScreenPixels(strip);
+    const auto insideBefore = RackScreenPixels(inside);
+    std::vector<uint32_t> stripDuring, insideDuring;
+    User.MoveTo(PanelPoint(Soft->GetPanel(0)));
+    User.WhenIdle([&] { User.QueueMove(PanelPoint(target)); });
+    User.WhenIdle([&] {
+        stripDuring = RackScreenPixels(strip);
+        insideDuring = RackScreenPixels(inside);
+        User.QueueKey(os::VK_ESCAPE);
+    });
+    User.Press(os::input::EButton::Left);
+    User.Release(os::input::EButton::Left);
+    EXPECT_NE(stripDuring, stripBefore);
+    EXPECT_EQ(insideDuring, insideBefore);
+    EXPECT_EQ(RackScreenPixels(strip), stripBefore);
+    EXPECT_EQ(PanelDevices(*Soft), (std::vector<std::string>{"LAX8", "FCNT"}));
 }
 
 TEST_F(InstrumentRack, ARebuildDuringADragLeavesTheDraggedPanelUntilTheDragEnds) {
