@@ -36,6 +36,9 @@
 
 extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
+// A namespace of their own keeps these helpers apart from those of the other forms' tests compiled
+// in the same unit.
+namespace form_instrumentholder_test {
 namespace {
 
 using gorvik::IDeviceLink;
@@ -881,5 +884,6 @@ TEST_F(InstrumentRack, TheRailPictureRepeatsDownTheRackAndStopsAtItsWidth) {
 }
 
 } // namespace
+} // namespace form_instrumentholder_test
 
 #undef RACK_NOT_USED
