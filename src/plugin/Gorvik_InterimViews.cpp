@@ -9,7 +9,6 @@
 #include "RTL/Rt_forms.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
 
 #include <cstdlib>
@@ -118,21 +117,6 @@ rtl::ComPtr<IDeviceLink> WorkspaceDevice(int32_t (INexusWorkspace_Internal::*cou
 }
 
 } // namespace
-
-// ---- Instrument racks ------------------------------------------------------------------------------
-
-TInstrumentHolderForm::TInstrumentHolderForm(vcl::TComponent* owner) : TServerPanelForm(owner) {
-    ReadFormResource([](vcl::TReader&) {});
-}
-TInstrumentHolderForm::~TInstrumentHolderForm() = default;
-void TInstrumentHolderForm::ProcessIdle() {}
-void TInstrumentHolderForm::HandleNotification(rtl::IInterface*) {}
-void TInstrumentHolderForm::ShowInstrument(IDeviceLink* link) { Record("ShowInstrument " + NameOf(link)); }
-void TInstrumentHolderForm::HideInstrument(IDeviceLink* link) { Record("HideInstrument " + NameOf(link)); }
-TTreskelDeviceHolderForm::TTreskelDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {}
-TTreskelDeviceHolderForm::~TTreskelDeviceHolderForm() = default;
-TPhysicalDeviceHolderForm::TPhysicalDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {}
-TPhysicalDeviceHolderForm::~TPhysicalDeviceHolderForm() = default;
 
 // ---- Devices view form: shows every port of the workspace, the first device of each kind selected --
 
