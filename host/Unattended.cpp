@@ -127,8 +127,13 @@ void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out) {
 
 namespace {
 
-// The top-level window that a modal loop waits on: the active one, else the topmost visible and
-// enabled one other than the main window.
+// A window that waits for a person: a visible, enabled top-level window that is not the host's
+// main window (the host's other windows are its children; gorvik-host shows none of its own).
+bool WaitsForSomebody(os::HWND window, os::HWND mainWindow) {
+    return window && window != mainWindow && os::GetAncestor(window, os::GA_ROOT) == window &&
+           os::IsWindowVisible(window) && os::IsWindowEnabled(window);
+}
+
 struct TWaitingWindow {
     os::HWND MainWindow;
     os::HWND Found = nullptr;
@@ -136,7 +141,7 @@ struct TWaitingWindow {
 
 os::BOOL FindWaitingWindow(os::HWND window, os::LPARAM param) {
     auto& search = *reinterpret_cast<TWaitingWindow*>(param);
-    if (window == search.MainWindow || !os::IsWindowVisible(window) || !os::IsWindowEnabled(window))
+    if (!WaitsForSomebody(window, search.MainWindow))
         return os::TRUE;
     search.Found = window;
     return os::FALSE;
@@ -154,18 +159,17 @@ TModalWindowCloser::TModalWindowCloser(os::HWND mainWindow, std::ostream& out)
     : FMainWindow(mainWindow), FOut(out), FSource([this] { return OnIdle(); }) {}
 
 bool TModalWindowCloser::OnIdle() {
-    if (!FMainWindow || !os::IsWindow(FMainWindow) || os::IsWindowEnabled(FMainWindow)) {
-        FClosed = nullptr;
-        return false;
-    }
+    // The active window first; else the topmost one that waits.
     os::HWND waiting = os::GetActiveWindow();
-    if (!waiting || waiting == FMainWindow || os::GetAncestor(waiting, os::GA_ROOT) != waiting) {
+    if (!WaitsForSomebody(waiting, FMainWindow)) {
         TWaitingWindow search{FMainWindow};
         os::EnumWindows(&FindWaitingWindow, reinterpret_cast<os::LPARAM>(&search));
         waiting = search.Found;
     }
-    if (!waiting)
+    if (!waiting) {
+        FClosed = nullptr;
         return false;
+    }
     if (waiting == FClosed) {
         FOut << "Form \"" << WindowCaption(waiting) << "\" [still open]\n";
         FClosed = nullptr;

@@ -35,11 +35,12 @@ struct TOpenFileAnswer {
 // would. `out` must outlive the answering.
 void AnswerFileDialogs(std::deque<TOpenFileAnswer> answers, std::ostream& out);
 
-// Closes the modal windows that wait for an answer nobody gives, as their close box would: when the
-// GUI thread would wait while the main window is disabled (a modal loop runs), the window that
-// keeps it waiting is printed to `out` as `Form "<caption>" [closed]` and sent WM_CLOSE. A window
-// that is still there at the next wait ends the loop with WM_QUIT (`[still open]`), so that the
-// host never hangs. For as long as the closer lives; `out` must outlive it.
+// Closes the windows that wait for an answer nobody gives, as their close box would: when the GUI
+// thread would wait for messages while a visible, enabled top-level window other than the main
+// window is there (gorvik-host shows none of its own, so a form or dialog waits for a person), that
+// window is printed to `out` as `Form "<caption>" [closed]` and sent WM_CLOSE. A window that is
+// still there at the next wait ends the loop with WM_QUIT (`[still open]`), so that the host never
+// hangs. For as long as the closer lives; `out` must outlive it.
 class TModalWindowCloser {
 public:
     TModalWindowCloser(os::HWND mainWindow, std::ostream& out);

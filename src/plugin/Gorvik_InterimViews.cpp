@@ -1,9 +1,9 @@
-// What the plug-in library links in place of the Devices view's forms and dialogs and of the board
-// firmware update wizard's dialog while those are not built: forms without controls that answer
-// from the workspace, and dialogs and a wizard that answer as a user who closes them. The update
-// check itself is the real one. Each call is written as one line to the file that
-// GORVIK_VIEWS_LOG names (when set), so runs of the host can be checked. The Devices view writes
-// what it shows to the Output panel when the host closes.
+// What the plug-in library links in place of the Devices view form and of the board firmware update
+// wizard's dialog, which are not built: a form without controls that answers from the workspace,
+// and a wizard that answers as a user who closes it. The update check itself is the real one. Each
+// call is written as one line to the file that GORVIK_VIEWS_LOG names (when set), so runs of the
+// host can be checked. The Devices view writes what it shows to the Output panel when the host
+// closes.
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms.h"

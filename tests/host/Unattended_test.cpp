@@ -77,8 +77,8 @@ TEST_F(Unattended, MessageBoxesArePrintedAndAnsweredInOrderThenByTheirDefault) {
                          "Message box \"Flow\": Done. [ok]\n");
 }
 
-// A modal window of its own: the host's main window disabled while a loop waits for the window to
-// go. It goes on WM_CLOSE unless it refuses to.
+// A modal window of its own, shown while a loop waits for it to go, as a toolkit's modal form is
+// shown while the host's window stays hidden. It goes on WM_CLOSE unless it refuses to.
 struct TModalProbe {
     static inline bool Refuses = false;
     static inline bool Gone = false;
@@ -93,7 +93,7 @@ struct TModalProbe {
         return os::DefWindowProc(window, message, wParam, lParam);
     }
     // Runs the loop; false when it ended with WM_QUIT instead of the window's going.
-    static bool Run(os::HWND mainWindow, const char* caption) {
+    static bool Run(const char* caption) {
         Gone = false;
         os::WNDCLASS windowClass;
         windowClass.lpfnWndProc = &Procedure;
@@ -101,7 +101,6 @@ struct TModalProbe {
         os::RegisterClass(&windowClass);
         const os::HWND window = os::CreateWindowEx(0, "TModalProbe", caption, os::WS_POPUPWINDOW | os::WS_VISIBLE, 0,
                                                    0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-        os::EnableWindow(mainWindow, os::FALSE);
         os::SetActiveWindow(window);
         os::MSG msg;
         bool quit = false;
@@ -112,7 +111,6 @@ struct TModalProbe {
             }
             os::DispatchMessage(&msg);
         }
-        os::EnableWindow(mainWindow, os::TRUE);
         if (!Gone)
             os::DestroyWindow(window);
         return !quit;
@@ -124,9 +122,9 @@ TEST_F(Unattended, AModalWindowNobodyAnswersIsPrintedAndClosed) {
     {
         const host::TModalWindowCloser closer(Host().Windows().MainWindow(), out);
         TModalProbe::Refuses = false;
-        EXPECT_TRUE(TModalProbe::Run(Host().Windows().MainWindow(), "Results Summary"));
+        EXPECT_TRUE(TModalProbe::Run("Results Summary"));
         TModalProbe::Refuses = true;
-        EXPECT_FALSE(TModalProbe::Run(Host().Windows().MainWindow(), "Stubborn")) << "the loop ends instead of hanging";
+        EXPECT_FALSE(TModalProbe::Run("Stubborn")) << "the loop ends instead of hanging";
     }
     EXPECT_EQ(out.str(), "Form \"Results Summary\" [closed]\n"
                          "Form \"Stubborn\" [closed]\n"
