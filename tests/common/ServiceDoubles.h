@@ -1,5 +1,5 @@
-// Recording doubles of the Devices view's forms and dialogs, which are only declared so far, and of
-// the firmware update check, whose calls the workbench's tests look at instead of running it: a
+// Recording doubles of the Devices view's forms and dialogs and of the firmware update check, whose
+// calls the workbench's tests look at instead of running them (the forms have tests of their own): a
 // test program that links gorvik_test_servicedoubles gets these definitions. Each double records
 // its call as one line in Calls of the TServiceDoubles in place (a TScopedServiceDoubles makes one
 // current), in order, so tests compare call sequences; answers come from its public fields. A
