@@ -86,8 +86,9 @@ public:
                 const double px = x + 0.5, py = y + 0.5;
                 const double d1 = side(px, py, ax, ay, bx, by), d2 = side(px, py, bx, by, cx, cy),
                              d3 = side(px, py, cx, cy, ax, ay);
-                const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
-                if (!(negative && positive))
+                const bool anyNegative = (d1 < 0) || (d2 < 0) || (d3 < 0);
+                const bool anyPositive = (d1 > 0) || (d2 > 0) || (d3 > 0);
+                if (!(anyNegative && anyPositive))
                     Put(x, y, c);
             }
     }

@@ -61,7 +61,8 @@ TTreskelUpdaterForm::TTreskelUpdaterForm(vcl::TComponent* owner) : TServerDialog
     throw rtl::EInvalidOperation("Use CreateNew constructor instead!");
 }
 
-TTreskelUpdaterForm::TTreskelUpdaterForm(const std::string& boardId, TFirmwareVersion* release, int32_t version)
+TTreskelUpdaterForm::TTreskelUpdaterForm(const std::string& boardId, TFirmwareVersion* release,
+                                         int32_t version)
     : TServerDialog(nullptr), FBoardId(boardId), FOldVersion(version), FRelease(release) {
     BuildControls();
     LoadBoardPicture();
@@ -142,18 +143,22 @@ void TTreskelUpdaterForm::BuildControls() {
             Label_Status->GetFont()->SetName("Tahoma");
             Label_Status->GetFont()->SetSize(10);
         });
-        ProgressBar_Prepare = PlaceOn<TXPProgressBar>(this, Panel_Info, "ProgressBar_Prepare", 0, 43, 361, 16);
+        ProgressBar_Prepare =
+            PlaceOn<TXPProgressBar>(this, Panel_Info, "ProgressBar_Prepare", 0, 43, 361, 16);
         reader.ReadComponent(ProgressBar_Prepare, [&] {
             ProgressBar_Prepare->SetAlign(vcl::alBottom);
             ProgressBar_Prepare->SetVisible(false);
         });
 
-        Button_ChooseFirmware = PlaceOn<vcl::TButton>(this, Panel_Main, "Button_ChooseFirmware", 308, 503, 75, 25);
+        Button_ChooseFirmware =
+            PlaceOn<vcl::TButton>(this, Panel_Main, "Button_ChooseFirmware", 308, 503, 75, 25);
         reader.ReadComponent(Button_ChooseFirmware, [&] {
             Button_ChooseFirmware->SetCaption("&Select");
             Button_ChooseFirmware->SetVisible(false);
             Button_ChooseFirmware->SetTabOrder(0);
-            Button_ChooseFirmware->OnClick = [this](vcl::TObject* sender) { Button_ChooseFirmwareClick(sender); };
+            Button_ChooseFirmware->OnClick = [this](vcl::TObject* sender) {
+                Button_ChooseFirmwareClick(sender);
+            };
         });
         Button_Next = PlaceOn<vcl::TButton>(this, Panel_Main, "Button_Next", 389, 503, 75, 25);
         reader.ReadComponent(Button_Next, [&] {
@@ -182,7 +187,9 @@ void TTreskelUpdaterForm::BuildControls() {
     });
 }
 
-void TTreskelUpdaterForm::Button_NextClick(vcl::TObject*) { FNextPressed = true; }
+void TTreskelUpdaterForm::Button_NextClick(vcl::TObject*) {
+    FNextPressed = true;
+}
 
 void TTreskelUpdaterForm::Timer_HeartbeatTimer(vcl::TObject*) {
     Timer_Heartbeat->SetEnabled(false);
@@ -212,7 +219,9 @@ void TTreskelUpdaterForm::Button_ChooseFirmwareClick(vcl::TObject*) {
     FOldVersion = 0;
 }
 
-void TTreskelUpdaterForm::LoadBoardPicture() { LoadPicture(Image_Treskel, kBoardPicture); }
+void TTreskelUpdaterForm::LoadBoardPicture() {
+    LoadPicture(Image_Treskel, kBoardPicture);
+}
 
 vcl::TRect TTreskelUpdaterForm::HighlightFrame(int frame, const vcl::TRect& target) const {
     const vcl::TRect start{50, 10, Image_Treskel->GetPicture()->GetWidth() - 50, Panel_Info->GetTop() - 5};
@@ -220,8 +229,8 @@ vcl::TRect TTreskelUpdaterForm::HighlightFrame(int frame, const vcl::TRect& targ
         return static_cast<int>(
             std::nearbyint(from + static_cast<double>(frame) * (to - from) / kUpdaterHighlightFrames));
     };
-    return vcl::TRect{step(start.left, target.left), step(start.top, target.top), step(start.right, target.right),
-                      step(start.bottom, target.bottom)};
+    return vcl::TRect{step(start.left, target.left), step(start.top, target.top),
+                      step(start.right, target.right), step(start.bottom, target.bottom)};
 }
 
 void TTreskelUpdaterForm::ShowIndicator(const std::string& pictureName, const vcl::TRect& target) {
@@ -259,7 +268,6 @@ rtl::HRESULT TUpdaterStatusBar::BeginProgress(const std::u16string& text, int32_
 rtl::HRESULT TUpdaterStatusBar::EndProgress() {
     return rtl::SafeCall([&] {
         FForm->Label_Status->SetAlignment(vcl::taCenter);
-        FForm->Label_Status->SetLayout(vcl::tlCenter);
         FForm->ProgressBar_Prepare->SetVisible(false);
     });
 }
@@ -297,13 +305,21 @@ void TUpdaterStatusBar::DoStep() {
 TTreskelUpdaterFormController::TTreskelUpdaterFormController(TTreskelUpdaterForm* form)
     : FForm(form), FStatusBar(new TUpdaterStatusBar(form)) {}
 
-void TTreskelUpdaterFormController::GetBoardId(std::string& boardId) { boardId = FForm->GetBoardId(); }
+void TTreskelUpdaterFormController::GetBoardId(std::string& boardId) {
+    boardId = FForm->GetBoardId();
+}
 
-bool TTreskelUpdaterFormController::IsNextPressed() { return FForm->GetNextPressed(); }
+bool TTreskelUpdaterFormController::IsNextPressed() {
+    return FForm->GetNextPressed();
+}
 
-void TTreskelUpdaterFormController::SetNextPressed(bool pressed) { FForm->SetNextPressed(pressed); }
+void TTreskelUpdaterFormController::SetNextPressed(bool pressed) {
+    FForm->SetNextPressed(pressed);
+}
 
-int32_t TTreskelUpdaterFormController::GetOldVersion() { return FForm->GetOldVersion(); }
+int32_t TTreskelUpdaterFormController::GetOldVersion() {
+    return FForm->GetOldVersion();
+}
 
 void TTreskelUpdaterFormController::GetFirmwareLocation(std::string& location) {
     location = FForm->GetRelease() ? FForm->GetRelease()->Url : std::string();
@@ -373,7 +389,8 @@ void TTreskelUpdaterFormController::SetIcon(int32_t icon) {
 
 void TTreskelUpdaterFormController::ShowPowerIndicator(bool on) {
     SetIcon(4);
-    FForm->ShowIndicator(on ? "UPDATER_INDICATOR_POWER_ON" : "UPDATER_INDICATOR_POWER_OFF", kUpdaterPowerSwitchRect);
+    FForm->ShowIndicator(on ? "UPDATER_INDICATOR_POWER_ON" : "UPDATER_INDICATOR_POWER_OFF",
+                         kUpdaterPowerSwitchRect);
 }
 
 void TTreskelUpdaterFormController::ShowJumperIndicator(bool on) {
@@ -386,9 +403,13 @@ void TTreskelUpdaterFormController::HideIndicator() {
     FForm->LoadBoardPicture();
 }
 
-void TTreskelUpdaterFormController::SetCloseResultOk() { FForm->Button_Close->SetModalResult(vcl::mrOk); }
+void TTreskelUpdaterFormController::SetCloseResultOk() {
+    FForm->Button_Close->SetModalResult(vcl::mrOk);
+}
 
-void TTreskelUpdaterFormController::SetCloseResultAbort() { FForm->Button_Close->SetModalResult(vcl::mrAbort); }
+void TTreskelUpdaterFormController::SetCloseResultAbort() {
+    FForm->Button_Close->SetModalResult(vcl::mrAbort);
+}
 
 bool TTreskelUpdaterFormController::DownloadFirmware(const std::string& fileName) {
     TFirmwareVersion* release = FForm->GetRelease();
@@ -423,3 +444,10 @@ bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool&
 }
 
 } // namespace gorvik
+
+// The firmware layer's update check calls the launcher, and the firmware library comes after this
+// one on a link line: every module linking this library takes this unit in by this symbol.
+extern "C" {
+extern const char gorvik_update_wizard_anchor;
+const char gorvik_update_wizard_anchor = 0;
+}

@@ -4,6 +4,7 @@
 // heartbeat, and whole updates from the first step to the last.
 #include "views/Form_TreskelUpdate.h"
 
+#include "../firmware/UpdaterTestSupport.h" // the board doubles the update wizard is tested with
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPProgress.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
@@ -11,7 +12,6 @@
 #include "RTL/RT_ProductFolders.h"
 #include "common/HelpTestSupport.h"
 #include "firmware/Manage_FirmwareUpdates.h"
-#include "../firmware/UpdaterTestSupport.h" // the board doubles the update wizard is tested with
 #include "os/Clock.h"
 #include "os/CommonDialogs.h"
 #include "os/Messages.h"
@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,20 +49,35 @@ protected:
     }
 };
 
-// Whether the bitmap holds the same pixels as the named picture resource.
-bool TreskelUpdaterShowsPicture(vcl::TBitmap* shown, const std::string& name) {
-    vcl::TBitmap expected;
-    expected.LoadFromResourceName(vcl::HInstance(), name);
-    if (shown->GetWidth() != expected.GetWidth() || shown->GetHeight() != expected.GetHeight())
+// Whether the two bitmaps hold the same pixels.
+bool TreskelUpdaterSamePixels(vcl::TBitmap* a, vcl::TBitmap* b) {
+    if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight())
         return false;
-    for (int y = 0; y < expected.GetHeight(); ++y)
-        for (int x = 0; x < expected.GetWidth(); ++x)
-            if (shown->GetCanvas()->GetPixel(x, y) != expected.GetCanvas()->GetPixel(x, y))
+    for (int y = 0; y < a->GetHeight(); ++y)
+        for (int x = 0; x < a->GetWidth(); ++x)
+            if (a->GetCanvas()->GetPixel(x, y) != b->GetCanvas()->GetPixel(x, y))
                 return false;
     return true;
 }
 
-constexpr vcl::TColor kTreskelUpdaterHighlight = 0x0000BDFF; // RGB(255, 189, 0)
+// The board picture with a 3-pixel amber frame around the rectangle.
+std::unique_ptr<vcl::TBitmap> TreskelUpdaterHighlighted(const vcl::TRect& rect) {
+    auto bitmap = std::make_unique<vcl::TBitmap>();
+    bitmap->LoadFromResourceName(vcl::HInstance(), "UPDATER_MAIN_IMAGE_TR5000XN");
+    vcl::TCanvas* canvas = bitmap->GetCanvas();
+    canvas->GetPen()->SetColor(0x0000BDFF); // RGB(255, 189, 0)
+    canvas->GetPen()->SetWidth(3);
+    canvas->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
+    canvas->Rectangle(rect);
+    return bitmap;
+}
+
+// Whether the bitmap holds the same pixels as the named picture resource.
+bool TreskelUpdaterShowsPicture(vcl::TBitmap* shown, const std::string& name) {
+    vcl::TBitmap expected;
+    expected.LoadFromResourceName(vcl::HInstance(), name);
+    return TreskelUpdaterSamePixels(shown, &expected);
+}
 
 class TreskelUpdaterTest : public helptest::HelpTest {
 protected:
@@ -74,7 +90,8 @@ protected:
         Port = s2test::TPortDouble::Create("USB0", kPortKindLive);
         Workspace->Ports.emplace_back(Port.get());
         Workspace->Preferences->Live = true;
-        Board = updtest::TBoardDouble::Create(updtest::kUpdatableType, "TR-7", "TR.A", PackFirmwareVersion(1, 0, 0));
+        Board = updtest::TBoardDouble::Create(updtest::kUpdatableType, "TR-7", "TR.A",
+                                              PackFirmwareVersion(1, 0, 0));
         FirmwareFile = Temp / "board-1.1.0.bin";
         std::ofstream(FirmwareFile, std::ios::binary) << "release 1.1.0";
         Release.Url = FirmwareFile;
@@ -153,7 +170,8 @@ TEST_F(TreskelUpdaterTest, TheWizardOpensAtItsFirstStepWithTheBoardPictureAndThe
     EXPECT_TRUE(TreskelUpdaterShowsPicture(Form->Image_Icon->GetPicture()->GetBitmap(), "ICON_ALERT"));
     EXPECT_TRUE(TreskelUpdaterShowsPicture(Form->Image_Treskel->GetPicture()->GetBitmap(),
                                            "UPDATER_MAIN_IMAGE_TR5000XN"));
-    EXPECT_TRUE(TreskelUpdaterShowsPicture(Form->Image_SideBar->GetPicture()->GetBitmap(), "UPDATER_SIDEBAR_NONE"));
+    EXPECT_TRUE(
+        TreskelUpdaterShowsPicture(Form->Image_SideBar->GetPicture()->GetBitmap(), "UPDATER_SIDEBAR_NONE"));
     EXPECT_FALSE(Form->Button_ChooseFirmware->GetVisible());
     EXPECT_FALSE(Form->ProgressBar_Prepare->GetVisible());
     EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrAbort);
@@ -176,12 +194,16 @@ TEST_F(TreskelUpdaterTest, TheLauncherGivesBackTheBoxAndWhetherTheWizardEndedWit
         bool autoCheckAfter;
         bool result;
     } cases[] = {
-        {"auto-check on, left alone, closed", true, false, TTreskelUpdaterExit::CloseButton, false, true, false},
-        {"auto-check off, left alone, closed", false, false, TTreskelUpdaterExit::CloseButton, true, false, false},
+        {"auto-check on, left alone, closed", true, false, TTreskelUpdaterExit::CloseButton, false, true,
+         false},
+        {"auto-check off, left alone, closed", false, false, TTreskelUpdaterExit::CloseButton, true, false,
+         false},
         {"auto-check off, unticked", false, true, TTreskelUpdaterExit::CloseButton, true, true, false},
         {"auto-check on, ticked", true, true, TTreskelUpdaterExit::CloseBox, false, false, false},
-        {"closed after the update succeeded", true, false, TTreskelUpdaterExit::CloseButtonAfterOk, false, true, true},
-        {"close box after the update succeeded", true, false, TTreskelUpdaterExit::CloseBox, false, true, false},
+        {"closed after the update succeeded", true, false, TTreskelUpdaterExit::CloseButtonAfterOk, false,
+         true, true},
+        {"close box after the update succeeded", true, false, TTreskelUpdaterExit::CloseBox, false, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +266,8 @@ TEST_F(TreskelUpdaterTest, TheBarMovesInWholePointsRepaintedOncePerPoint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TTreskelUpdaterCountingBar* bar = CountPaints();
+        rtl::ComPtr<IPercentCallback> reporter;
+        Controller().GetProgressCallback(reporter);
         Controller().ProgressBegin("Preparing firmware for update", c.total);
         EXPECT_TRUE(bar->GetVisible());
         EXPECT_EQ(Message(), "Preparing firmware for update");
@@ -252,12 +276,7 @@ TEST_F(TreskelUpdaterTest, TheBarMovesInWholePointsRepaintedOncePerPoint) {
         for (const TProgressStep& step : c.steps) {
             bar->PaintedPositions.clear();
             if (step.count == 0)
-                rtl::CheckResult(rtl::ComPtr<IPercentCallback>([&] {
-                                     rtl::ComPtr<IPercentCallback> callback;
-                                     Controller().GetProgressCallback(callback);
-                                     return callback;
-                                 }())
-                                     ->Step());
+                rtl::CheckResult(reporter->Step());
             else
                 Controller().ProgressStepBy(step.count);
             EXPECT_EQ(bar->GetPosition(), step.position);
@@ -297,20 +316,20 @@ TEST_F(TreskelUpdaterTest, TheStepsSetTheButtonsTheDefaultAndTheFocus) {
         bool closeEnabled, closeDefault;
         TActive active;
     } steps[] = {
-        {"close enabled takes focus and default", [](auto& c) { c.SetCloseButton("&Close", true); }, "&Next", true,
-         true, false, "&Close", true, true, TActive::Close},
-        {"next shown takes both back", [](auto& c) { c.SetNextButton("&Try Again", true, true); }, "&Try Again", true,
-         true, true, "&Close", true, false, TActive::Next},
+        {"close enabled takes focus and default", [](auto& c) { c.SetCloseButton("&Close", true); }, "&Next",
+         true, true, false, "&Close", true, true, TActive::Close},
+        {"next shown takes both back", [](auto& c) { c.SetNextButton("&Try Again", true, true); },
+         "&Try Again", true, true, true, "&Close", true, false, TActive::Next},
         {"a disabled next is default but leaves the focus",
          [](auto& c) {
              c.SetCloseButton("", true);
              c.SetNextButton("", true, false);
          },
          "&Try Again", true, false, true, "&Close", true, false, TActive::Close},
-        {"a hidden next changes no default", [](auto& c) { c.SetNextButton("&Next", false, false); }, "&Next", false,
-         false, true, "&Close", true, false, TActive::Close},
-        {"a disabled close changes no default", [](auto& c) { c.SetCloseButton("&Cancel", false); }, "&Next", false,
-         false, true, "&Cancel", false, false, TActive::Other},
+        {"a hidden next changes no default", [](auto& c) { c.SetNextButton("&Next", false, false); }, "&Next",
+         false, false, true, "&Close", true, false, TActive::Close},
+        {"a disabled close changes no default", [](auto& c) { c.SetCloseButton("&Cancel", false); }, "&Next",
+         false, false, true, "&Cancel", false, false, TActive::Other},
     };
     PlugIn();
     Open();
@@ -326,20 +345,44 @@ TEST_F(TreskelUpdaterTest, TheStepsSetTheButtonsTheDefaultAndTheFocus) {
         EXPECT_EQ(Form->Button_Close->GetEnabled(), s.closeEnabled);
         EXPECT_EQ(Form->Button_Close->GetDefault(), s.closeDefault);
         const vcl::TWinControl* active = Form->GetActiveControl();
-        EXPECT_EQ(active == Form->Button_Next ? TActive::Next
+        EXPECT_EQ(active == Form->Button_Next    ? TActive::Next
                   : active == Form->Button_Close ? TActive::Close
                                                  : TActive::Other,
                   s.active);
     }
 }
 
-TEST_F(TreskelUpdaterTest, CloseEndsTheDialogWithTheResultTheStepsSet) {
+TEST_F(TreskelUpdaterTest, CloseEndsTheDialogWithTheResultTheStepsSetAndTheCloseBoxWithCancel) {
+    const struct {
+        const char* name;
+        void (TUpdaterFormController::*result)(); // nullptr: as the wizard opened
+        TTreskelUpdaterExit exit;
+        int modalResult;
+    } cases[] = {
+        {"close at the start", nullptr, TTreskelUpdaterExit::CloseButton, vcl::mrAbort},
+        {"close once done", &TUpdaterFormController::SetCloseResultOk, TTreskelUpdaterExit::CloseButton,
+         vcl::mrOk},
+        {"close after trying again", &TUpdaterFormController::SetCloseResultAbort,
+         TTreskelUpdaterExit::CloseButton, vcl::mrAbort},
+        {"close box at the start", nullptr, TTreskelUpdaterExit::CloseBox, vcl::mrCancel},
+        {"close box once done", &TUpdaterFormController::SetCloseResultOk, TTreskelUpdaterExit::CloseBox,
+         vcl::mrCancel},
+    };
     PlugIn();
-    Open();
-    Controller().SetCloseResultOk();
-    EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrOk);
-    Controller().SetCloseResultAbort();
-    EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrAbort);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        if (c.result)
+            (Controller().*c.result)();
+        User.WhenIdle([&] {
+            if (c.exit == TTreskelUpdaterExit::CloseBox)
+                os::PostMessage(Form->GetHandle(), os::WM_SYSCOMMAND, os::SC_CLOSE, 0);
+            else
+                User.QueueClick(os::POINT{20, 10}, Form->Button_Close->GetHandle());
+        });
+        EXPECT_EQ(Form->ShowModal(), c.modalResult);
+        EXPECT_FALSE(User.RanDry());
+    }
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------------
@@ -348,7 +391,8 @@ TEST_F(TreskelUpdaterTest, TheIconIsTheStepsOrNone) {
     const struct {
         int32_t kind;
         const char* picture; // nullptr: hidden
-    } cases[] = {{1, "ICON_SUCCESS"}, {2, "ICON_ERROR"}, {3, "ICON_ALERT"}, {0, nullptr}, {4, nullptr}, {-1, nullptr}};
+    } cases[] = {{1, "ICON_SUCCESS"}, {2, "ICON_ERROR"}, {3, "ICON_ALERT"},
+                 {0, nullptr},        {4, nullptr},      {-1, nullptr}};
     PlugIn();
     Open();
     for (const auto& c : cases) {
@@ -372,13 +416,25 @@ TEST_F(TreskelUpdaterTest, TheIndicatorHighlightsThePlaceToActUntilItIsHidden) {
         const char* picture;
         vcl::TRect last; // the highlight's final frame
     } cases[] = {
-        {"power on", &TUpdaterFormController::ShowPowerIndicator, true, "UPDATER_INDICATOR_POWER_ON",
+        {"power on",
+         &TUpdaterFormController::ShowPowerIndicator,
+         true,
+         "UPDATER_INDICATOR_POWER_ON",
          {412, 17, 497, 100}},
-        {"power off", &TUpdaterFormController::ShowPowerIndicator, false, "UPDATER_INDICATOR_POWER_OFF",
+        {"power off",
+         &TUpdaterFormController::ShowPowerIndicator,
+         false,
+         "UPDATER_INDICATOR_POWER_OFF",
          {412, 17, 497, 100}},
-        {"jumper on", &TUpdaterFormController::ShowJumperIndicator, true, "UPDATER_INDICATOR_JMP_ON",
+        {"jumper on",
+         &TUpdaterFormController::ShowJumperIndicator,
+         true,
+         "UPDATER_INDICATOR_JMP_ON",
          {429, 110, 514, 191}},
-        {"jumper off", &TUpdaterFormController::ShowJumperIndicator, false, "UPDATER_INDICATOR_JMP_OFF",
+        {"jumper off",
+         &TUpdaterFormController::ShowJumperIndicator,
+         false,
+         "UPDATER_INDICATOR_JMP_OFF",
          {429, 110, 514, 191}},
     };
     PlugIn();
@@ -393,12 +449,9 @@ TEST_F(TreskelUpdaterTest, TheIndicatorHighlightsThePlaceToActUntilItIsHidden) {
         EXPECT_FALSE(Form->Image_Icon->GetVisible()) << "the indicator takes the icon's place";
         EXPECT_TRUE(Form->Image_Indicator->GetVisible());
         EXPECT_TRUE(TreskelUpdaterShowsPicture(Form->Image_Indicator->GetPicture()->GetBitmap(), c.picture));
-        vcl::TCanvas* board = Form->Image_Treskel->GetPicture()->GetBitmap()->GetCanvas();
-        const int midX = (c.last.left + c.last.right) / 2, midY = (c.last.top + c.last.bottom) / 2;
-        for (const auto& [x, y] : {std::pair{c.last.left, midY}, {c.last.right - 1, midY}, {midX, c.last.top},
-                                   {midX, c.last.bottom - 1}})
-            EXPECT_EQ(board->GetPixel(x, y), kTreskelUpdaterHighlight) << x << "," << y;
-        EXPECT_NE(board->GetPixel(50, 200), kTreskelUpdaterHighlight) << "the first frames are gone";
+        vcl::TBitmap* board = Form->Image_Treskel->GetPicture()->GetBitmap();
+        EXPECT_TRUE(TreskelUpdaterSamePixels(board, TreskelUpdaterHighlighted(c.last).get()))
+            << "only the last frame's rectangle is on the board picture";
         Controller().HideIndicator();
         EXPECT_FALSE(Form->Image_Indicator->GetVisible());
         EXPECT_TRUE(TreskelUpdaterShowsPicture(Form->Image_Treskel->GetPicture()->GetBitmap(),
@@ -427,7 +480,8 @@ TEST_F(TreskelUpdaterTest, AFileChosenByHandBecomesTheReleaseWithoutVersion) {
     EXPECT_EQ(Release.Version, 0);
     EXPECT_EQ(Form->GetOldVersion(), 0) << "the same-version check no longer applies";
     const std::string target = Temp / "fetched.bin";
-    EXPECT_TRUE(Controller().DownloadFirmware(target)) << "the catalogue's digest does not hold the file back";
+    EXPECT_TRUE(Controller().DownloadFirmware(target))
+        << "the catalogue's digest does not hold the file back";
     EXPECT_EQ(updtest::ReadFileBytes(target), "own build");
 
     const auto asked = os::GetFileDialogLog();
@@ -494,7 +548,7 @@ protected:
     }
 };
 
-TEST_F(TreskelUpdaterRunTest, TheHeartbeatStepsTheMachineWithItsTimerOffWhileItRuns) {
+TEST_F(TreskelUpdaterRunTest, TheHeartbeatStepsTheMachineAndRunsOn) {
     Open();
     Form->Timer_Heartbeat->SetEnabled(false);
     Form->Button_Next->Click();
@@ -511,13 +565,14 @@ TEST_F(TreskelUpdaterRunTest, WholeUpdatesEndAsTheBoardComesBack) {
         int32_t versionAfter;
         const char* endTitle;
         const char* endMessage;
+        bool tryAgain; // Next offers to start over
     } cases[] = {
         {"a new version", false, PackFirmwareVersion(1, 1, 0), "Successful",
-         "Successfully programmed Treskel with firmware: board-1.1.0.bin"},
+         "Successfully programmed Treskel with firmware: board-1.1.0.bin", false},
         {"the same version again", false, PackFirmwareVersion(1, 0, 0), "Firmware version not updated",
-         "Programmed firmware version is the same as it was before the update"},
+         "Programmed firmware version is the same as it was before the update", true},
         {"the same version from a file chosen by hand", true, PackFirmwareVersion(1, 0, 0), "Successful",
-         "Successfully programmed Treskel with firmware: own.bin"},
+         "Successfully programmed Treskel with firmware: own.bin", false},
     };
     const std::string own = Temp / "own.bin";
     std::ofstream(own, std::ios::binary) << "own build";
@@ -549,8 +604,9 @@ TEST_F(TreskelUpdaterRunTest, WholeUpdatesEndAsTheBoardComesBack) {
         Heartbeat();
         ASSERT_EQ(Title(), "Power Treskel off");
         EXPECT_EQ(Board->ProgrammedContent, c.chooseByHand ? "own build" : "release 1.1.0");
-        EXPECT_THAT(Board->Calls, ::testing::ElementsAre("SetProgressCallback", "ProgramTargetFromFile 0 InternalFlash",
-                                                         "SetProgressCallback nil"));
+        EXPECT_THAT(Board->Calls,
+                    ::testing::ElementsAre("SetProgressCallback", "ProgramTargetFromFile 0 InternalFlash",
+                                           "SetProgressCallback nil"));
         EXPECT_TRUE(Form->Button_Close->GetEnabled());
         Unplug();
         Heartbeat();
@@ -564,7 +620,10 @@ TEST_F(TreskelUpdaterRunTest, WholeUpdatesEndAsTheBoardComesBack) {
         EXPECT_EQ(Title(), c.endTitle);
         EXPECT_EQ(Message(), c.endMessage);
         EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrOk);
-        EXPECT_TRUE(Form->Button_Close->GetEnabled() || Form->Button_Next->GetVisible());
+        EXPECT_TRUE(Form->Button_Close->GetEnabled());
+        EXPECT_EQ(Form->Button_Next->GetVisible(), c.tryAgain);
+        if (c.tryAgain)
+            EXPECT_EQ(Form->Button_Next->GetCaption(), "&Try Again");
         Form.reset();
     }
 }
