@@ -1,13 +1,10 @@
-// What the plug-in library links in place of the Devices view form and of the board firmware update
-// wizard's dialog, which are not built: a form without controls that answers from the workspace,
-// and a wizard that answers as a user who closes it. The update check itself is the real one. Each
-// call is written as one line to the file that GORVIK_VIEWS_LOG names (when set), so runs of the
-// host can be checked. The Devices view writes what it shows to the Output panel when the host
-// closes.
+// What the plug-in library links in place of the Devices view form, which is not built: a form
+// without controls that answers from the workspace. Each call is written as one line to the file
+// that GORVIK_VIEWS_LOG names (when set), so runs of the host can be checked. The Devices view
+// writes what it shows to the Output panel when the host closes.
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms.h"
-#include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_NexusWorkbench.h"
 
@@ -206,14 +203,5 @@ void TNexusWorkbenchForm::GetVisiblePortsState(char*, int32_t, rtl::BOOL32&, rtl
 }
 
 void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.SaveConfiguration"); }
-
-// ---- The firmware update wizard ---------------------------------------------------------------------
-
-// Answers as a user who closes the wizard at once: nothing is programmed and the box stays as it
-// was given.
-bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool&, TFirmwareVersion& release) {
-    Record("RunFirmwareUpdateWizard " + uniqueId + " " + std::to_string(version) + " \"" + release.Url + "\"");
-    return false;
-}
 
 } // namespace gorvik
