@@ -6,6 +6,8 @@
 //   draw_rack_rail <output file>
 //
 // Exits with 1 and a message naming the file when it cannot be written.
+#include "BitmapFiles.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,9 +23,7 @@ constexpr int kHeight = 20;
 constexpr int kRailWidth = 24;
 constexpr int kHoleSide = 6;
 
-struct TRgb {
-    uint8_t R = 0, G = 0, B = 0;
-};
+using pictures::TRgb;
 
 TRgb Grey(int level) {
     const auto v = static_cast<uint8_t>(std::clamp(level, 0, 255));
@@ -70,50 +70,6 @@ TRgb PixelAt(int x, int y) {
     return BayPixel(x, y);
 }
 
-void PutLe16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutLe32(std::string& out, uint32_t v) {
-    PutLe16(out, v & 0xFFFF);
-    PutLe16(out, v >> 16);
-}
-
-// A 24-bit bitmap file, rows bottom-up.
-std::string BitmapFile() {
-    const uint32_t rowBytes = (kWidth * 3 + 3) / 4 * 4;
-    const uint32_t pixelBytes = rowBytes * kHeight;
-    std::string file;
-    file += "BM";
-    PutLe32(file, 54 + pixelBytes);
-    PutLe32(file, 0);
-    PutLe32(file, 54);
-    PutLe32(file, 40);
-    PutLe32(file, kWidth);
-    PutLe32(file, kHeight);
-    PutLe16(file, 1);
-    PutLe16(file, 24);
-    PutLe32(file, 0); // uncompressed
-    PutLe32(file, pixelBytes);
-    PutLe32(file, 2835); // 72 dots per inch
-    PutLe32(file, 2835);
-    PutLe32(file, 0);
-    PutLe32(file, 0);
-    for (int y = kHeight - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < kWidth; ++x) {
-            const TRgb c = PixelAt(x, y);
-            row.push_back(static_cast<char>(c.B));
-            row.push_back(static_cast<char>(c.G));
-            row.push_back(static_cast<char>(c.R));
-        }
-        row.resize(rowBytes, '\0');
-        file += row;
-    }
-    return file;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,9 +77,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: draw_rack_rail <output file>\n");
         return 2;
     }
-    const std::string file = BitmapFile();
+    const std::string file = pictures::BitmapFile(kWidth, kHeight, PixelAt);
     std::string plain;
-    PutLe32(plain, static_cast<uint32_t>(file.size()));
+    pictures::PutLe32(plain, static_cast<uint32_t>(file.size()));
     plain += file;
     uLongf packedSize = compressBound(static_cast<uLong>(plain.size()));
     std::vector<Bytef> packed(packedSize);
@@ -132,15 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_rack_rail: %s: the picture could not be compressed\n", argv[1]);
         return 1;
     }
-    FILE* out = std::fopen(argv[1], "wb");
-    if (!out) {
-        std::fprintf(stderr, "draw_rack_rail: %s cannot be written\n", argv[1]);
+    if (!pictures::WriteFile("draw_rack_rail", argv[1], packed.data(), packedSize))
         return 1;
-    }
-    const bool written = std::fwrite(packed.data(), 1, packedSize, out) == packedSize;
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "draw_rack_rail: %s cannot be written\n", argv[1]);
-        return 1;
-    }
     return 0;
 }

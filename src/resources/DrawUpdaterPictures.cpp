@@ -6,6 +6,8 @@
 //   draw_updater_pictures <output folder>
 //
 // Exits with 1 and a message naming the file when one cannot be written.
+#include "BitmapFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +17,7 @@
 
 namespace {
 
-struct TRgb {
-    uint8_t R = 0, G = 0, B = 0;
-};
+using pictures::TRgb;
 
 constexpr TRgb kBlack{0, 0, 0};
 constexpr TRgb kWhite{255, 255, 255};
@@ -218,64 +218,10 @@ TPicture AlertIcon() {
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-void PutLe16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutLe32(std::string& out, uint32_t v) {
-    PutLe16(out, v & 0xFFFF);
-    PutLe16(out, v >> 16);
-}
-
-// A 24-bit bitmap file, rows bottom-up.
-std::string BitmapFile(const TPicture& p) {
-    const uint32_t rowBytes = (uint32_t(p.Width()) * 3 + 3) / 4 * 4;
-    const uint32_t pixelBytes = rowBytes * uint32_t(p.Height());
-    std::string file;
-    file += "BM";
-    PutLe32(file, 54 + pixelBytes);
-    PutLe32(file, 0);
-    PutLe32(file, 54);
-    PutLe32(file, 40);
-    PutLe32(file, uint32_t(p.Width()));
-    PutLe32(file, uint32_t(p.Height()));
-    PutLe16(file, 1);
-    PutLe16(file, 24);
-    PutLe32(file, 0); // uncompressed
-    PutLe32(file, pixelBytes);
-    PutLe32(file, 2835); // 72 dots per inch
-    PutLe32(file, 2835);
-    PutLe32(file, 0);
-    PutLe32(file, 0);
-    for (int y = p.Height() - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < p.Width(); ++x) {
-            const TRgb c = p.At(x, y);
-            row.push_back(static_cast<char>(c.B));
-            row.push_back(static_cast<char>(c.G));
-            row.push_back(static_cast<char>(c.R));
-        }
-        row.resize(rowBytes, '\0');
-        file += row;
-    }
-    return file;
-}
-
 bool Write(const std::string& folder, const char* name, const TPicture& picture) {
-    const std::string path = folder + "/" + name + ".bmp";
-    const std::string file = BitmapFile(picture);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "draw_updater_pictures: %s cannot be written\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "draw_updater_pictures: %s cannot be written\n", path.c_str());
-        return false;
-    }
-    return true;
+    const std::string file =
+        pictures::BitmapFile(picture.Width(), picture.Height(), [&](int x, int y) { return picture.At(x, y); });
+    return pictures::WriteFile("draw_updater_pictures", folder + "/" + name + ".bmp", file.data(), file.size());
 }
 
 } // namespace
