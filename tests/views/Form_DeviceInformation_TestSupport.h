@@ -3,6 +3,7 @@
 // what the library recorded, the BSDL vendor map, and the rows of a grid as texts.
 #pragma once
 
+#include "ViewsJTagHost.h"
 #include "common/DeviceTestSupport.h"
 #include "common/TestPaths.h"
 
@@ -37,25 +38,11 @@ using rtl::ComPtr;
 
 class DeviceListFormsTest : public s2test::S2Test {
 protected:
-    DeviceListFormsTest() {
-        host::KeepHostExports();
-        gorvik::BindClientAPI();
-        gorvik::FinalizeWorkspaceAccessUnit();
-        host::THostSettings settings;
-        settings.InstallRoot = InstallFolder;
-        settings.SettingsFolder = Temp / "settings";
-        Host = std::make_unique<host::THost>(settings);
-        gorvik::SetClient(Host->Client());
-        std::filesystem::create_symlink(gorvik::test::TestPath("GORVIK_OBLENVASKOR"),
-                                        InstallFolder + "System/OblenVaskor.so");
-        rtl::CheckResult(gorvik::ScanJTagPorts()); // loads the library
-    }
+    DeviceListFormsTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {}
     ~DeviceListFormsTest() override {
         vcl::DestroyToolkitGlobals();
         os::SetMessageBoxProvider({});
-        gorvik::SetClient(nullptr);
-        gorvik::FinalizeWorkspaceAccessUnit();
-        Host.reset();
+        viewstest::StopHost(Host);
     }
 
     template <class F>

@@ -5,6 +5,8 @@
 // background.
 #include "views/Form_InstrumentHolder.h"
 
+#include "ViewsJTagHost.h"
+
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
 #include "common/TestPaths.h"
@@ -175,18 +177,7 @@ enum class TRackChain { Board, Hard, Soft };
 
 class InstrumentRack : public s2test::S2Test {
 protected:
-    InstrumentRack() {
-        static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
-        gorvik::BindClientAPI();
-        gorvik::FinalizeWorkspaceAccessUnit();
-        host::THostSettings settings;
-        settings.InstallRoot = InstallFolder;
-        settings.SettingsFolder = Temp / "settings";
-        Host = std::make_unique<host::THost>(settings);
-        gorvik::SetClient(Host->Client());
-        std::filesystem::create_symlink(gorvik::test::TestPath("GORVIK_OBLENVASKOR"),
-                                        InstallFolder + "System/OblenVaskor.so");
-        rtl::CheckResult(gorvik::ScanJTagPorts()); // loads the library
+    InstrumentRack() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadRackBench();
         rtl::CheckResult(gorvik::ScanJTagPorts());
         rtl::CheckResult(gorvik::GetDeviceManager(Manager.put()));
@@ -221,9 +212,7 @@ protected:
         // The links hold their port, which lists them.
         Usb1->ClearDevices();
         Usb2->ClearDevices();
-        gorvik::SetClient(nullptr);
-        gorvik::FinalizeWorkspaceAccessUnit();
-        Host.reset();
+        viewstest::StopHost(Host);
     }
 
     void LoadRackBench() {

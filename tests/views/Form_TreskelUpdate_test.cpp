@@ -401,8 +401,9 @@ TEST_F(TreskelUpdaterTest, TheIconIsTheStepsOrNone) {
         Controller().SetIcon(c.kind);
         vcl::TBitmap* bitmap = Form->Image_Icon->GetPicture()->GetBitmap();
         EXPECT_EQ(Form->Image_Icon->GetVisible(), c.picture != nullptr);
-        if (c.picture)
+        if (c.picture) {
             EXPECT_TRUE(TreskelUpdaterShowsPicture(bitmap, c.picture));
+        }
         EXPECT_TRUE(bitmap->GetTransparent());
         EXPECT_EQ(bitmap->GetTransparentMode(), vcl::TTransparentMode::tmFixed);
         EXPECT_EQ(bitmap->GetTransparentColor() & 0x00FFFFFF, vcl::clBlack);
@@ -623,8 +624,9 @@ TEST_F(TreskelUpdaterRunTest, WholeUpdatesEndAsTheBoardComesBack) {
         EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrOk);
         EXPECT_TRUE(Form->Button_Close->GetEnabled());
         EXPECT_EQ(Form->Button_Next->GetVisible(), c.tryAgain);
-        if (c.tryAgain)
+        if (c.tryAgain) {
             EXPECT_EQ(Form->Button_Next->GetCaption(), "&Try Again");
+        }
         Form.reset();
     }
 }
