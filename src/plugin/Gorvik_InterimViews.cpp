@@ -137,6 +137,9 @@ INexusWorkbenchContext* ContextOf(TExternalForm* view) { return dynamic_cast<INe
 
 } // namespace
 
+// This form makes no state.
+void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState*) const noexcept {}
+
 TNexusWorkbenchForm::~TNexusWorkbenchForm() {
     if (ContextOf(View))
         TellCommands(nullptr);

@@ -1,6 +1,10 @@
 // The window of one Devices view: the JTAG ports chosen for the view as port rows with their
 // boards, hard devices and soft devices, the connection status line and the Nexus core grid. The
 // devices-view document makes one per view and forwards the view's operations to it.
+//
+// The workbench calls only the operations of the first block, and its test programs link doubles of
+// them; everything else of the form is held in its state (Form_NexusWorkbench_State.h) and reached
+// through the form's events, so those doubles need not follow the form.
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -9,12 +13,34 @@
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace vcl {
+class TImage;
+class TScrollBox;
+class TShape;
+} // namespace vcl
+namespace grid {
+class TdxTreeList;
+class TdxTreeListNode;
+struct TdxCellDrawParams;
+} // namespace grid
 
 namespace gorvik {
 
+class IDevicesViewSite;
+class TNexusPortPanel;
+class TNexusPortGroup;
+class TXPCheckBox;
+class TXPExtPanel;
+class TXPLabel;
+struct TNexusWorkbenchFormState;
+
 class TNexusWorkbenchForm : public TServerEditorForm {
 public:
+    // ---- What the workbench calls ----------------------------------------------------------------
+
     // Made with the application as owner; keeps the document (counted).
     TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument* document);
     ~TNexusWorkbenchForm() override;
@@ -41,7 +67,7 @@ public:
     rtl::ComPtr<IDeviceLink> GetCurrentBoard();
     rtl::ComPtr<IDeviceLink> GetCurrentHardDevice();
     rtl::ComPtr<IDeviceLink> GetCurrentSoftDevice();
-    // The port whose context menu the view shows; nil otherwise.
+    // The port whose context menu or action runs in the view; nil otherwise.
     rtl::ComPtr<INexusPort> GetPopupPort();
 
     // The run part of the host command "VisiblePorts": shows the port choice "_Value_" names, then
@@ -55,6 +81,85 @@ public:
     // Asks for a configuration name (default: the view's caption) and stores the view's port
     // parameters under it; the document takes the name followed by ".Gorvik".
     void SaveConfiguration();
+
+    // ---- The form itself -------------------------------------------------------------------------
+
+    // What the rows, panels and flow strips ask of the form.
+    IDevicesViewSite& GetSite();
+    IServerDocument* GetDocument() const;
+
+    // Update nesting: drawing of the rows is off from the outermost begin to its end, which lays
+    // the rows out once and reselects the current hard device when asked.
+    void BeginUpdate();
+    void EndUpdate(bool reselect);
+
+    void RebuildPortPanels();
+    TNexusPortPanel* FindPortPanel(INexusPort* port);
+    void RefreshPortRows(INexusPort* port, int32_t flags);
+    void RefreshHardDevicePanels(IDeviceLink* hardLink);
+    void RefreshConfigurationCombos();
+    void DetachPortPanels();
+    void LayoutPortPanels();
+    void UpdateHeights(bool full);
+    void RefreshAll();
+    void RefreshLiveState();
+    void RefreshProjects();
+    // The rows in display order.
+    int32_t GetPortPanelCount() const;
+    TNexusPortPanel* GetPortPanel(int32_t index) const;
+
+    // Connection status line and core grid.
+    void UpdateConnectionStatus();
+    void SetStatus(const std::string& text, vcl::TImage* image);
+    void UpdateLiveBox();
+    void UpdateLiveBoxEnabled();
+    void Check_GoLiveClick(vcl::TObject* sender);
+    void Label_SettingsClick(vcl::TObject* sender);
+    void FillCoresGrid();
+    void AddPCBProjectNode(IPCBProjectLink* link);
+    void AddProjectNode(IProjectLink* link, grid::TdxTreeListNode* node);
+    void Grid_NexusCoresCustomDrawCell(vcl::TObject* sender, grid::TdxCellDrawParams& params);
+    void Grid_NexusCoresDblClick(vcl::TObject* sender);
+    void Grid_NexusCoresChangeNode(vcl::TObject* sender, grid::TdxTreeListNode* oldNode,
+                                   grid::TdxTreeListNode* node);
+
+    // Shown ports and port choices.
+    void GetPortParameters(std::string& parameters);
+    void ShowPortChoice(const std::string& portId, const std::string& description);
+    void SyncPortChoiceWithLive();
+    void RebuildPortGroups();
+    std::string GetPortGroupCaption(const TNexusPortGroup& group);
+    void BuildPortChoices();
+
+    // Device selection and view context.
+    void SelectDeviceLink(IDeviceLink* link);
+    void SetContextPort(INexusPort* port);
+    void UpdateCommandsView(bool clear);
+    int32_t GetCurrentSoftDeviceIndex();
+    void UpdateSoftOutlines();
+    void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled);
+    rtl::ComPtr<INexusPort> FindPortById(const std::string& portId);
+
+    // ---- Controls (made by the form's resource; owned by the form) -----------------------------------
+
+    TXPExtPanel* Panel_MainGradient = nullptr;
+    TXPExtPanel* Panel_TopControls = nullptr;
+    vcl::TImage* Image_Connected = nullptr;
+    TXPLabel* Label_Connected = nullptr;
+    TXPCheckBox* Check_GoLive = nullptr;
+    TXPLabel* Label_Settings = nullptr;
+    vcl::TShape* Shape_TopSpacer = nullptr;
+    vcl::TScrollBox* ScrollBox_Workbench = nullptr;
+    TXPExtPanel* Panel_Workbench = nullptr;
+    vcl::TShape* Shape_BottomSpacer = nullptr;
+    TXPExtPanel* Panel_NexusCores = nullptr;
+    grid::TdxTreeList* Grid_NexusCores = nullptr;
+
+private:
+    struct TStateDeleter {
+        void operator()(TNexusWorkbenchFormState* state) const noexcept;
+    };
+    std::unique_ptr<TNexusWorkbenchFormState, TStateDeleter> FState;
 };
 
 } // namespace gorvik

@@ -189,6 +189,9 @@ TNexusWorkbenchForm::TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument
     Record("TNexusWorkbenchForm.Create");
 }
 
+// This form makes no state.
+void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState*) const noexcept {}
+
 TNexusWorkbenchForm::~TNexusWorkbenchForm() {
     if (s3test::gCurrent)
         Record("TNexusWorkbenchForm.Destroy");

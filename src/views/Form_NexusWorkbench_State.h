@@ -1,0 +1,122 @@
+// What a Devices view form keeps beyond its controls: the shown ports and the rows, the port
+// settings and choices, the current device, the update nesting and the view's pictures. Only the
+// form's own units see it.
+#pragma once
+
+#include "devices/Manage_Interfaces.h"
+#include "rtl/Classes.h"
+#include "rtl/Interfaces.h"
+#include "views/Manage_DevicesViewSite.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+class TImage;
+}
+
+namespace gorvik {
+
+class TDragDeviceObject;
+class TNexusPortPanel;
+class TNexusWorkbenchForm;
+class TScrollBoxWrapper;
+
+// Whether the ports of one port id are shown.
+class TPortSettings {
+public:
+    TPortSettings(std::string portId, bool visible) : PortId(std::move(portId)), Visible(visible) {}
+    std::string PortId;
+    bool Visible;
+};
+
+// The settings by port id, compared ignoring ASCII case.
+class TPortSettingsList {
+public:
+    // The first setting of that id; -1 when none.
+    int32_t IndexOf(const std::string& portId) const;
+    void Add(std::string portId, bool visible);
+    void Clear() { FItems.clear(); }
+    int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
+    TPortSettings& GetItem(int32_t index) { return FItems.at(static_cast<size_t>(index)); }
+
+private:
+    std::vector<TPortSettings> FItems;
+};
+
+// The workspace ports that carry one port id.
+class TNexusPortGroup : public rtl::TObject {
+public:
+    int32_t Count = 0;
+    std::string PortId;
+    std::string Description;
+    // 0 stored, 1 live, 2 virtual.
+    uint8_t PortKind = 0;
+};
+
+// The site the rows and panels talk to: the form's own answers.
+class TNexusWorkbenchFormSite final : public IDevicesViewSite {
+public:
+    explicit TNexusWorkbenchFormSite(TNexusWorkbenchForm& form) : FForm(form) {}
+
+    vcl::TComponent* GetOwnerComponent() override;
+    vcl::TPicture& GetImage(std::string_view name) override;
+    int32_t GetHardDeviceCount() override;
+    int32_t GetSoftDeviceCount() override;
+    rtl::ComPtr<INexusPort> GetCurrentPort() override;
+    rtl::ComPtr<IDeviceLink> GetCurrentHardDevice() override;
+    rtl::ComPtr<IDeviceLink> GetCurrentSoftDevice() override;
+    int32_t GetCurrentSoftDeviceIndex() override;
+    void SelectDeviceLink(IDeviceLink* link) override;
+    void SetContextPort(INexusPort* port) override;
+    void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) override;
+    TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) override;
+    bool IsRunReported() override;
+
+private:
+    TNexusWorkbenchForm& FForm;
+};
+
+struct TNexusWorkbenchFormState {
+    explicit TNexusWorkbenchFormState(TNexusWorkbenchForm& form);
+    ~TNexusWorkbenchFormState();
+    TNexusWorkbenchFormState(const TNexusWorkbenchFormState&) = delete;
+    TNexusWorkbenchFormState& operator=(const TNexusWorkbenchFormState&) = delete;
+
+    TNexusWorkbenchFormSite Site;
+    // Counted.
+    rtl::ComPtr<IServerDocument> Document;
+    // The ports the view shows, in workspace order.
+    std::vector<rtl::ComPtr<INexusPort_Internal>> ShownPorts;
+    // A port without JTAG port, of kind 0: its row stands in when nothing else would be shown.
+    rtl::ComPtr<INexusPort> PlaceholderPort;
+    bool DefaultVisibility = true;
+    TPortSettingsList PortSettings;
+    // Not counted; nil when no menu or action runs.
+    INexusPort* ContextPort = nullptr;
+    std::string CurrentPortId;
+    int32_t CurrentPortIndex = -1;
+    int32_t CurrentBoardIndex = -1;
+    int32_t CurrentHardDeviceIndex = -1;
+    int32_t CurrentSoftDeviceIndex = -1;
+    bool SettingLiveBox = false;
+    bool InsideEndUpdate = false;
+    bool PortChoicesValid = false;
+    bool LayoutPending = false;
+    int32_t UpdateNesting = 0;
+    // The rows in display order; the form owns them as components.
+    std::vector<TNexusPortPanel*> PortRows;
+    std::vector<std::unique_ptr<TNexusPortGroup>> PortGroups;
+    TNexusPortGroup ShownChoice;
+    // Case-insensitive; each choice's object is its group (nil for "All Connected Devices").
+    std::unique_ptr<rtl::TStringList> PortChoices;
+    std::unique_ptr<TScrollBoxWrapper> ScrollBoxWrapper;
+    std::unique_ptr<TDragDeviceObject> DragObject;
+    // The hidden images of the view, by name.
+    std::map<std::string, vcl::TImage*, std::less<>> Images;
+};
+
+} // namespace gorvik

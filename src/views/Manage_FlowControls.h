@@ -1,0 +1,233 @@
+// The flow button strip of a hard device panel: one bar per flow category of the device's process
+// flow and one for its download flow, each with its state glyph, its run buttons and a drop-down
+// list of its stages. In a narrow strip one bar is expanded and the others shrink to buttons with a
+// category picture. The strip never changes the model itself: every run goes through the
+// workspace's command set.
+#pragma once
+
+#include "RTL/COMPONENTS/XP/XPAnimations.h"
+#include "RTL/COMPONENTS/XP/XPPanel.h"
+#include "devices/Manage_Interfaces.h"
+#include "rtl/Interfaces.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+class TTimer;
+class TWinControl;
+} // namespace vcl
+
+namespace gorvik {
+
+class IDevicesViewSite;
+class TFlowCategoryControl;
+class TFlowGroupControl;
+class TXPGraphicButton;
+class TXPLabel;
+class TXPShape;
+class THardLinkFlowsControl;
+
+// A strip narrower than this shows one expanded bar; a wider one shows every bar 200 wide.
+inline constexpr int32_t kWideFlowStripWidth = 806;
+// The message a bar or stage row posts to itself to run the work of a click later.
+inline constexpr uint32_t kFlowDeferredActionMessage = 0x0400 + 2;
+
+// What a bar and a stage row have in common: a flow, its state button and its run button.
+class TFlowBaseControl : public TXPExtPanel {
+public:
+    TFlowBaseControl(THardLinkFlowsControl* strip, IProcessFlow* flow);
+    ~TFlowBaseControl() override;
+
+    IProcessFlow* GetFlow() const { return FFlow.get(); }
+    THardLinkFlowsControl* GetStrip() const { return FStrip; }
+
+    virtual void CreateButtons();
+    virtual void FreeButtons();
+    virtual void UpdateColors();
+    virtual void PlaceControl() = 0;
+    // State, colours and button layout brought up to date.
+    virtual void UpdateControl();
+    virtual void UpdateState();
+    virtual void SetHover(bool on);
+    // The work of a click, posted with kFlowDeferredActionMessage: 1 run, 2 run up to, 3 download
+    // the existing file.
+    virtual void DoDeferredAction(int32_t action);
+
+    bool IsWorkspaceIdle() const;
+    bool IsDownloadFlow() const;
+    bool CanDownload() const;
+    bool IsFlowEnabled() const;
+    bool CanRun() const;
+    bool IsHighlighted() const;
+    // The state glyph's image name and the state text of the flow.
+    void GetStateGlyphAndText(std::string& imageName, std::string& text) const;
+    // Makes the strip's device current.
+    void SelectDevice();
+
+protected:
+    TXPGraphicButton* CreateFlowButton(std::string_view imageName, vcl::TNotifyEvent onClick);
+    void ColorButton(TXPGraphicButton* button);
+    void SetHighlight(bool on);
+
+    THardLinkFlowsControl* FStrip;
+    rtl::ComPtr<IProcessFlow> FFlow;
+    TXPGraphicButton* FStateButton = nullptr;
+    TXPGraphicButton* FRunButton = nullptr;
+    bool FHover = false;
+};
+
+// One row of a drop-down stage list.
+class TFlowStageControl : public TFlowBaseControl {
+public:
+    TFlowStageControl(THardLinkFlowsControl* strip, IProcessFlow* flow, TFlowGroupControl* group);
+
+    void CreateButtons() override;
+    void FreeButtons() override;
+    void PlaceControl() override;
+    void UpdateState() override;
+    bool CanOpenReport() const;
+    bool CanEditProperties() const;
+    void ReportClick(vcl::TObject* sender);
+    void PropertiesClick(vcl::TObject* sender);
+
+protected:
+    TFlowGroupControl* FGroup;
+    TXPGraphicButton* FReportButton = nullptr;
+    TXPGraphicButton* FPropertiesButton = nullptr;
+};
+
+// The drop-down list of a bar's stages, placed on the port row below the hard device panel.
+class TFlowGroupControl : public TXPExtPanel {
+public:
+    explicit TFlowGroupControl(TFlowCategoryControl* bar);
+    ~TFlowGroupControl() override;
+
+    // 22 per stage row plus 2.
+    int32_t GetFullHeight() const;
+    // w when w >= 200, else w + 42; w of 0 or less means the bar's width.
+    int32_t GetListWidth(int32_t width = 0) const;
+    int32_t GetStageCount() const { return static_cast<int32_t>(FStages.size()); }
+    TFlowStageControl* GetStage(int32_t index) const { return FStages.at(static_cast<size_t>(index)); }
+    TFlowCategoryControl* GetBar() const { return FBar; }
+
+private:
+    friend class TFlowCategoryControl;
+    TFlowCategoryControl* FBar;
+    // Children of the list: the toolkit frees them with it.
+    std::vector<TFlowStageControl*> FStages;
+};
+
+// A bar of the strip: one flow category, or the download flow.
+class TFlowCategoryControl : public TFlowBaseControl, public IAnimatedControl {
+public:
+    TFlowCategoryControl(THardLinkFlowsControl* strip, IProcessFlow* flow);
+    ~TFlowCategoryControl() override;
+
+    void CreateButtons() override;
+    void FreeButtons() override;
+    void UpdateColors() override;
+    void PlaceControl() override;
+    void UpdateControl() override;
+    void UpdateState() override;
+    void SetHover(bool on) override;
+    void DoDeferredAction(int32_t action) override;
+
+    void BeginAnimation() override;
+    void EndAnimation() override;
+
+    bool HasStages() const;
+    bool CanDownloadExisting() const;
+    bool IsExpanded() const { return FExpanded; }
+    bool IsStageListOpen() const { return FStageListOpen; }
+    bool IsAnimating() const { return FAnimating; }
+    TFlowGroupControl* GetStageList() const { return FStageList; }
+    // The category picture's image name; empty when the flow's name has none.
+    std::string GetCategoryGlyph() const;
+    // Where the stage list hangs below the bar, in the port row's coordinates.
+    vcl::TPoint GetListOrigin() const;
+    void SetExpanded(bool expanded, TControlAnimator* animator);
+    void SetStageListOpen(bool open, bool apply, TControlAnimator* animator);
+    void UpdateButtonVisibility();
+    void UpdateStageList(bool apply, TControlAnimator* animator);
+    void HoverTimerTick(vcl::TObject* sender);
+
+protected:
+    TFlowGroupControl* FStageList = nullptr;
+    bool FStageListOpen = false;
+    bool FExpanded = false;
+    TXPGraphicButton* FCategoryButton = nullptr;
+    TXPGraphicButton* FRunUptoButton = nullptr;
+    TXPGraphicButton* FExpandButton = nullptr;
+    TXPGraphicButton* FDownloadExistingButton = nullptr;
+    bool FAnimating = false;
+    bool FMouseInside = false;
+    vcl::TTimer* FHoverTimer = nullptr;
+};
+
+// The strip itself: a plain object that its hard device panel makes, lays out and frees.
+class THardLinkFlowsControl {
+public:
+    // The bars go on the hard panel, their stage lists on the hard panel's parent (the port row).
+    THardLinkFlowsControl(IDevicesViewSite& site, IDeviceLink_Hard* hardLink, vcl::TWinControl* hardPanel);
+    ~THardLinkFlowsControl();
+    THardLinkFlowsControl(const THardLinkFlowsControl&) = delete;
+    THardLinkFlowsControl& operator=(const THardLinkFlowsControl&) = delete;
+
+    // Stores the link (nil clears it); does not rebuild.
+    void SetHardLink(IDeviceLink_Hard* link);
+    IDeviceLink_Hard* GetHardLink() const { return FHardLink; }
+    // Lays the bars out in that area of the hard panel.
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    void Relayout();
+    // Makes the bars anew from the link's flows; the open stage list stays open.
+    void Rebuild();
+    // The flow of the first bar whose stage list is open; nil when none.
+    rtl::ComPtr<IProcessFlow> GetOpenFlow() const;
+    void OpenStageList(IProcessFlow* flow, bool animate);
+    void CloseStageList(IProcessFlow* flow, bool animate);
+    void ExpandCategory(IProcessFlow* flow, bool animate);
+    // Nested; the outermost level switches drawing of the port row off and on.
+    void BeginUpdate();
+    void EndUpdate();
+
+    bool IsNarrow() const;
+    int32_t GetExpandedWidth() const;
+    TFlowCategoryControl* GetMainCategory() const;
+    // Found from the last bar backwards: the first category flow that is runnable.
+    rtl::ComPtr<IProcessFlow> GetLastRunnableCategoryFlow() const;
+
+    // The area last laid out (after centring).
+    int32_t GetLeft() const { return FLeft; }
+    int32_t GetTop() const { return FTop; }
+    int32_t GetWidth() const { return FWidth; }
+    int32_t GetHeight() const { return FHeight; }
+    int32_t GetBarCount() const { return static_cast<int32_t>(FBars.size()); }
+    TFlowCategoryControl* GetBar(int32_t index) const { return FBars.at(static_cast<size_t>(index)); }
+    IDevicesViewSite& GetSite() const { return FSite; }
+    vcl::TWinControl* GetHardPanel() const { return FHardPanel; }
+    TXPLabel* GetNoFlowLabel() const { return FNoFlowLabel; }
+    TXPLabel* GetVendorToolLabel() const { return FVendorToolLabel; }
+
+private:
+    IDevicesViewSite& FSite;
+    vcl::TWinControl* FHardPanel;
+    // Not counted: the panel replaces it on every rebuild of its row.
+    IDeviceLink_Hard* FHardLink = nullptr;
+    int32_t FLeft = 0;
+    int32_t FTop = 0;
+    int32_t FWidth = 0;
+    int32_t FHeight = 0;
+    // In strip order; made without owner, freed by the strip (before the hard panel frees its
+    // children).
+    std::vector<TFlowCategoryControl*> FBars;
+    int32_t FUpdateCount = 0;
+    TXPShape* FSpacer = nullptr;
+    TXPLabel* FNoFlowLabel = nullptr;
+    TXPLabel* FVendorToolLabel = nullptr;
+};
+
+} // namespace gorvik
