@@ -61,6 +61,7 @@ TEST_F(InstalledTree, RunsTheSampleBenchAfterBeingMoved) {
                           "GORVIK_SPECIAL_FOLDER_26=" + (FRoot / "appdata").string(),
                           "GORVIK_BENCH=" + TestPath("GORVIK_SAMPLE_BENCH")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("Gorvik.so: start of"), std::string::npos) << "every unit of the plug-in starts\n" << run.Err;
     EXPECT_NE(run.Out.find("Port USB JTAG Adapter (TR2)"), std::string::npos) << run.Out << run.Err;
     EXPECT_NE(run.Out.find("Board TR2_CONTROLLER"), std::string::npos) << run.Out;
 }
