@@ -419,6 +419,11 @@ TControlInsertHook& ControlInsertHook() {
 
 void SetControlInsertHook(TControlInsertHook hook) { ControlInsertHook() = std::move(hook); }
 
+TWindowDCProc& ToolkitWindowDC() {
+    static TWindowDCProc proc = &os::GetWindowDC;
+    return proc;
+}
+
 void TWinControl::InsertControl(TControl* control) {
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<os::WPARAM>(control), 1);
     Insert(control);

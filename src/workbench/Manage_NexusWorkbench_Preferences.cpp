@@ -185,8 +185,9 @@ void TNexusWorkspacePreferences::SetFirmwareAutoUpdateInterval(int32_t minutes) 
 }
 
 void TNexusWorkspacePreferences::SetFirmwareProviderList(const std::string& list) {
-    // A change of letter case alone is no change: the old text stays.
-    if (rtl::AnsiCompareText(FFirmwareProviderList, list) == 0)
+    // Paths and addresses are case-sensitive here: a list that differs in letter case alone names
+    // other locations and is a change.
+    if (FFirmwareProviderList == list)
         return;
     FFirmwareProviderList = list;
     NotifyChanged();
