@@ -37,29 +37,42 @@ constexpr TFlowSwitches kFlowSwitches[] = {
 };
 
 // The frame of every run of a device's flows: the update bracket and the reporter's context, and
-// at the end the links refreshed and the run finished, also when the work fails.
+// at the end the links refreshed, the run finished and the context cleared, also when the work
+// fails. Each end step runs even when an earlier one failed: a context left set would keep an
+// uncounted pointer to the link, an unfinished run would carry its summaries into the next one.
 class TFlowRunFrame {
 public:
     TFlowRunFrame(INexusWorkspace_Internal* workspace, IDeviceLink* link)
-        : FUpdate(workspace), FWorkspace(workspace) {
-        rtl::CheckResult(workspace->GetProcessFlowRunner(Runner.put()));
-        if (Runner)
-            rtl::CheckResult(Runner->SetContext(link));
-    }
-    ~TFlowRunFrame() noexcept(false) {
-        FWorkspace->RefreshAllLinks(true);
-        FWorkspace->FinishRun();
-        if (Runner)
-            rtl::CheckResult(Runner->SetContext(nullptr));
-    }
+        : FUpdate(workspace), Runner(RunnerInContext(workspace, link)), FWorkspace(workspace),
+          FContextCleared([this] {
+              if (Runner)
+                  rtl::CheckResult(Runner->SetContext(nullptr));
+          }),
+          FRunFinished([this] { FWorkspace->FinishRun(); }),
+          FLinksRefreshed([this] { FWorkspace->RefreshAllLinks(true); }) {}
     TFlowRunFrame(const TFlowRunFrame&) = delete;
     TFlowRunFrame& operator=(const TFlowRunFrame&) = delete;
 
-    rtl::ComPtr<IProcessFlowRunner> Runner;
-
 private:
     TUpdateBracket FUpdate; // ends last
+
+public:
+    const rtl::ComPtr<IProcessFlowRunner> Runner;
+
+private:
+    static rtl::ComPtr<IProcessFlowRunner> RunnerInContext(INexusWorkspace_Internal* workspace,
+                                                           IDeviceLink* link) {
+        rtl::ComPtr<IProcessFlowRunner> runner;
+        rtl::CheckResult(workspace->GetProcessFlowRunner(runner.put()));
+        if (runner)
+            rtl::CheckResult(runner->SetContext(link));
+        return runner;
+    }
+
     INexusWorkspace_Internal* FWorkspace;
+    rtl::TScopeExit<> FContextCleared;
+    rtl::TScopeExit<> FRunFinished;
+    rtl::TScopeExit<> FLinksRefreshed; // ends first
 };
 
 void ScanLinkPort(IDeviceLink* link, TChannelSet channels, uint8_t options) {
