@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
+#include "os/OsContext.h"
+#include "os/Sync.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,12 +72,26 @@ protected:
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
     std::string ViewsLog() const { return ReadAll(FRoot / "views.log"); }
 
-    TRun Run(std::vector<std::string> arguments) const {
-        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", TestPath("GORVIK_INSTALL_ROOT"),
+    TRun Run(std::vector<std::string> arguments, const std::string& installRoot = TestPath("GORVIK_INSTALL_ROOT")) const {
+        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", installRoot,
                                          "--settings", Folder("settings").string(), "--workspace",
                                          Folder("designs").string(), "--plugin", "Gorvik"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return Spawn(argv);
+    }
+
+    // An installation like the built one whose "System" folder lacks one library.
+    std::string InstallRootWithout(const std::string& library) const {
+        const fs::path built = TestPath("GORVIK_INSTALL_ROOT");
+        const fs::path root = FRoot / "install";
+        fs::create_directories(root / "System");
+        for (const fs::directory_entry& entry : fs::directory_iterator(built))
+            if (entry.path().filename() != "System")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(built / "System"))
+            if (entry.path().filename() != library)
+                fs::create_symlink(entry.path(), root / "System" / entry.path().filename());
+        return root.string();
     }
 
     // extra: more environment entries ("NAME=value").
@@ -144,6 +160,31 @@ TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
     EXPECT_NE(log.find("TNexusWorkbenchForm.HandleNotification System 7"), std::string::npos) << log;
 }
 
+// The start-up's forced scan brackets its work with the host's busy cursor.
+TEST_F(GorvikInHost, AForcedScanShowsTheHostsBusyCursor) {
+    const TRun run = Run({"--log", "--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const size_t begin = run.Out.find("ClientAPI.BeginCursor(-11)\n");
+    ASSERT_NE(begin, std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("ClientAPI.EndCursor()\n", begin), std::string::npos) << run.Out;
+}
+
+// Another instance holds the ports (here this test, in the run's runtime folder): the run stays
+// offline and its output says why.
+TEST_F(GorvikInHost, ARunThatCannotGoLiveSaysWhy) {
+    os::TOsSettings settings = os::SettingsFromEnvironment();
+    settings.RuntimeFolder = Folder("run").string();
+    os::TScopedOsContext otherInstance(settings);
+    const os::HANDLE mutex = os::CreateMutex(nullptr, os::FALSE, "VELTRANE_PORT_MUTEX");
+    ASSERT_EQ(os::WaitForSingleObject(mutex, 0), os::WAIT_OBJECT_0);
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    os::ReleaseMutex(mutex);
+    os::CloseHandle(mutex);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Unable to go live. Another instance is running"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find(kSampleDevices[0]), std::string::npos) << "no hardware while offline\n" << run.Out;
+}
+
 TEST_F(GorvikInHost, APollFindsTheUnpluggedAdapterAndItsDevicesGo) {
     UseBench(BenchWith("\"ports\": [", "\"changes\": [{\"onPortScan\": 2, \"port\": \"USB0\", \"hardwarePresent\": false}],\n"
                                        "  \"ports\": ["));
@@ -163,6 +204,20 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
     // The run ends with its summary dialog, which nobody answers here.
     EXPECT_NE(run.Out.find("Form \"Results Summary\" [closed]"), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
+}
+
+// Without the HDL synthesizer the FPGA's compile cannot run: the flow fails with the reason in
+// Messages and the command succeeds, as with any failed flow.
+TEST_F(GorvikInHost, AFlowThatCannotRunForWantOfTheSynthesizerFailsWithItsReason) {
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"},
+                         InstallRootWithout("FaskGMKT.so"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(MessagesPanel(run.Out).find("\"Compile Bench\" cannot run: no output folder is known"), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile failed, Synthesize not run, Build not run"),
+              std::string::npos)
+        << run.Out;
 }
 
 TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
