@@ -336,4 +336,38 @@ TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     ExpectTheFpgaFlowReported(run.Out);
 }
 
+// Two runs of scripts/run started together in one session (the session's runtime folder, none
+// named for Gorvik), each on a bench of its own: each keeps its ports in its own bench, so both go
+// live on their simulated hardware and run the flow.
+TEST_F(GorvikInHost, TwoScriptRunsAtOnceInOneSessionBothGoLive) {
+    const fs::path session = Folder("session");
+    fs::create_directories(session);
+    auto userEnvironment = [&](const fs::path& user) {
+        for (const char* folder : {"registry", "temp", "appdata", "localdata", "commondata"})
+            fs::create_directories(user / folder);
+        std::vector<std::string> environment =
+            gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR=", "XDG_RUNTIME_DIR="});
+        for (const std::string& entry :
+             {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + (user / "bench").string(),
+              "XDG_RUNTIME_DIR=" + session.string(), "GORVIK_REGISTRY_ROOT=" + (user / "registry").string(),
+              "GORVIK_TEMP_DIR=" + (user / "temp").string(), "GORVIK_SPECIAL_FOLDER_26=" + (user / "appdata").string(),
+              "GORVIK_SPECIAL_FOLDER_28=" + (user / "localdata").string(),
+              "GORVIK_SPECIAL_FOLDER_35=" + (user / "commondata").string()})
+            environment.push_back(entry);
+        return environment;
+    };
+    const fs::path users[] = {Folder("one"), Folder("two")};
+    const std::vector<std::string> argv = {TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"};
+    const pid_t first = gorvik::e2e::StartProcess(argv, userEnvironment(users[0]), users[0]);
+    const pid_t second = gorvik::e2e::StartProcess(argv, userEnvironment(users[1]), users[1]);
+    const TRun runs[] = {gorvik::e2e::FinishProcess(first, users[0]), gorvik::e2e::FinishProcess(second, users[1])};
+    for (const TRun& run : runs) {
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("Unable to go live"), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(kSampleDevices[0]), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos)
+            << run.Out;
+    }
+}
+
 } // namespace
