@@ -43,21 +43,18 @@ constexpr TFlowSwitches kFlowSwitches[] = {
 class TFlowRunFrame {
 public:
     TFlowRunFrame(INexusWorkspace_Internal* workspace, IDeviceLink* link)
-        : FUpdate(workspace), Runner(RunnerInContext(workspace, link)), FWorkspace(workspace),
+        : FUpdate(workspace), FRunner(RunnerInContext(workspace, link)), FWorkspace(workspace),
           FContextCleared([this] {
-              if (Runner)
-                  rtl::CheckResult(Runner->SetContext(nullptr));
+              if (FRunner)
+                  rtl::CheckResult(FRunner->SetContext(nullptr));
           }),
           FRunFinished([this] { FWorkspace->FinishRun(); }),
           FLinksRefreshed([this] { FWorkspace->RefreshAllLinks(true); }) {}
     TFlowRunFrame(const TFlowRunFrame&) = delete;
     TFlowRunFrame& operator=(const TFlowRunFrame&) = delete;
 
-private:
-    TUpdateBracket FUpdate; // ends last
-
-public:
-    const rtl::ComPtr<IProcessFlowRunner> Runner;
+    // The workspace's reporter, filed under the link for the run; nil when there is none.
+    IProcessFlowRunner* Runner() const { return FRunner.get(); }
 
 private:
     static rtl::ComPtr<IProcessFlowRunner> RunnerInContext(INexusWorkspace_Internal* workspace,
@@ -69,6 +66,8 @@ private:
         return runner;
     }
 
+    TUpdateBracket FUpdate; // ends last
+    rtl::ComPtr<IProcessFlowRunner> FRunner;
     INexusWorkspace_Internal* FWorkspace;
     rtl::TScopeExit<> FContextCleared;
     rtl::TScopeExit<> FRunFinished;
@@ -94,13 +93,13 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
     int32_t result = prDone;
     if (const auto flow = ProcessFlowOf(link)) {
         if (compile)
-            result = RunFlow(flow.get(), &IProcessFlow::RunForced, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunForced, frame.Runner());
         else if (rebuild)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
     }
     if (download && result == prDone)
         if (const auto downloadFlow = DownloadFlowOf(link))
-            RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get());
+            RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner());
     ScanLinkPort(link, {eChannel_Hard, eChannel_Soft}, kRescanMatchNotify);
 }
 
@@ -148,13 +147,13 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
         int32_t result = prDone;
         const auto flow = ProcessFlowOf(link);
         if (flow && runWholeFlow)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
         else if (flow && !downloadOnly)
-            result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner());
         if (result == prDone)
             if (const auto downloadFlow = DownloadFlowOf(link))
                 programmed =
-                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get()) == prDone;
+                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner()) == prDone;
         ScanLinkPort(link, TChannelSet::All(), kRescanMatchNotify);
     }
     if (programmed)
@@ -170,7 +169,7 @@ void TNexusWorkbenchCommandsExecutor::RunProcessFlow(IDeviceLink_Hard* link, IPr
     link->ResetFlows();
     workspace->ShowMessagesPanel();
     workspace->RefreshHardDeviceLink(link, false);
-    RunFlow(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild, frame.Runner.get());
+    RunFlow(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild, frame.Runner());
 }
 
 bool TNexusWorkbenchCommandsExecutor::CanRunHardDevice(IDeviceLink_Hard* link, bool liveOnly) {
