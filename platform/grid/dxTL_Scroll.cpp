@@ -282,7 +282,7 @@ int BarThickness(bool vertical) { return os::GetSystemMetrics(vertical ? os::SM_
 void TCustomdxTreeList::UpdateScrollBars() {
     if (FUpdatingBars || !HandleAllocated())
         return;
-    TFlagScope updating(FUpdatingBars);
+    const rtl::TTemporaryChange updating(FUpdatingBars, true);
     EnsureColumnLayout();
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);

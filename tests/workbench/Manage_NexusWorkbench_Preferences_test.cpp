@@ -411,6 +411,9 @@ TEST_F(PreferencesTest, PortsHeldByAnotherInstanceKeepLiveModeOffButStillRefresh
     EXPECT_TRUE(Preferences->ArePortsHeldElsewhere());
     EXPECT_THAT(TakeCalls(), ElementsAre("BeforeLiveChange", "Refresh")) << "nothing announced";
     EXPECT_THAT(HostCalls("Client", "SendNotification"), IsEmpty());
+    EXPECT_THAT(HostCalls("Workspace", "AddOutputLine"),
+                ElementsAre("Workspace.AddOutputLine(\"Unable to go live. Another instance is running\", 0)"))
+        << "the run says why, with or without a Devices view";
 
     other.Leave();
     Preferences->SetLive(true);
