@@ -12,6 +12,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
+#include "workbench/Manage_NexusWorkbench_Preferences.h"
 
 #include <algorithm>
 
@@ -64,6 +65,7 @@ void TNexusWorkbench::Refresh() {
             FRefreshInProgress = false;
         });
         if (FPreferences->IsLive()) {
+            FLiveReached = true;
             ClearVirtualPort();
             ScanPorts(true);
             FPollsWithoutHardware = 0;
@@ -99,6 +101,20 @@ void TNexusWorkbench::RebuildVirtualPort() {
             FVirtualPort->AddHardDevice(copy.get());
         });
     }
+}
+
+void TNexusWorkbench::WaitForStartupScan() {
+    if (FStartupWaitDone || !FStarted || !FLiveWantedAtStart || FLiveReached || !FPreferences->ArePortsHeldElsewhere())
+        return;
+    FStartupWaitDone = true;
+    auto* preferences = dynamic_cast<TNexusWorkspacePreferences*>(FPreferences.get());
+    if (preferences && preferences->WaitForPorts(kStartupPortsWait))
+        FPreferences->SetLive(true);
+}
+
+void WaitForNexusWorkspaceStartupScan() {
+    if (auto* workbench = dynamic_cast<TNexusWorkbench*>(NexusWorkspace.get()))
+        workbench->WaitForStartupScan();
 }
 
 // ---- Scans -----------------------------------------------------------------------------------------
