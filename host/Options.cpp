@@ -255,7 +255,8 @@ void THostOptionsWriter::Keep(TChange change) {
 }
 
 void THostOptionsWriter::Apply(const std::vector<TChange>& changes, rtl::TCustomIniFile& file) {
-    // The sections of the file by upper-case name, to find those below an erased one at once.
+    // The sections of the file (and those written meanwhile) by upper-case name, to find those
+    // below an erased one at once.
     std::map<std::string, std::string> sections;
     rtl::TStringList names;
     file.ReadSections(names);
@@ -264,6 +265,7 @@ void THostOptionsWriter::Apply(const std::vector<TChange>& changes, rtl::TCustom
     for (const TChange& change : changes) {
         if (!change.Erase) {
             file.WriteString(change.Section, change.Key, change.Value);
+            sections.emplace(rtl::UpperCase(rtl::Trim(change.Section)), rtl::Trim(change.Section));
             continue;
         }
         file.EraseSection(change.Section);

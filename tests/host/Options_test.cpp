@@ -196,6 +196,17 @@ TEST_F(Options, ErasingASectionTakesTheSectionsBelowItWithIt) {
               "[Ports\\Port7]\r\nPortID=B\r\n[Ports\\Port7\\Deeper]\r\nX=1\r\n");
     ASSERT_EQ(Writer(u"Gorvik")->EraseSection(u"Ports"), rtl::S_OK);
     EXPECT_EQ(rtl::ReadFileBytes(Path("settings/Options/Gorvik.ini")), "[PortsOld]\r\nKeep=1\r\n");
+    // Also a section the same writer wrote before.
+    {
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->WriteString(u"Ports\\Port1", u"PortID", u"C"), rtl::S_OK);
+        ASSERT_EQ(writer->EraseSection(u"PORTS"), rtl::S_OK);
+    }
+    ComPtr<gorvik::IOptionsReader> reader = Reader(u"Gorvik");
+    rtl::BOOL32 exists = rtl::kTrue32;
+    ASSERT_EQ(reader->SectionExists(u"Ports\\Port1", exists), rtl::S_OK);
+    EXPECT_FALSE(rtl::FromBool32(exists));
+    EXPECT_EQ(ReadString(reader.get(), u"PortsOld", u"Keep"), u"1");
 }
 
 // A settings folder whose options cannot be written refuses the writer at once, so that the
