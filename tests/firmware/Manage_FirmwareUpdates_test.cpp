@@ -291,9 +291,13 @@ TEST_F(UpdateCheckTest, InTestModeTheOfferIsPrintedAndNothingElseHappens) {
 TEST_F(UpdateCheckTest, TheHostsConnectionPreferenceNotificationReachesTheCatalogue) {
     gorvik::TFirmwareManager& catalogue = *Manager->GetCatalogue();
     ASSERT_TRUE(catalogue.IsConnectionAllowed());
-    rtl::ComPtr<gorvik::IOptionsWriter> writer;
-    ASSERT_EQ(gorvik::GetPortalOptions()->GetWriter(u"VeltranePortal", writer.put()), rtl::S_OK);
-    ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", u"DoNotConnect"), rtl::S_OK);
+    // A writer's changes reach the options when it is released.
+    const auto setConnection = [](const char16_t* mode) {
+        rtl::ComPtr<gorvik::IOptionsWriter> writer;
+        ASSERT_EQ(gorvik::GetPortalOptions()->GetWriter(u"VeltranePortal", writer.put()), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", mode), rtl::S_OK);
+    };
+    setConnection(u"DoNotConnect");
     const auto send = [this](int32_t code) {
         rtl::ComPtr<gorvik::IHostNotification> notification(new host::THostNotification(code));
         HostApp->SendNotification(notification.get());
@@ -310,7 +314,7 @@ TEST_F(UpdateCheckTest, TheHostsConnectionPreferenceNotificationReachesTheCatalo
                            "<url>" + folder + "/a-1.2.0.bin</url></firmware></class></releases>\n");
     catalogue.RunIndexPass();
     EXPECT_EQ(catalogue.GetLatest("TR.A")->Version, v110) << "the catalogue of the last pass stays";
-    ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", u"Connect"), rtl::S_OK);
+    setConnection(u"Connect");
     send(10);
     EXPECT_TRUE(catalogue.IsConnectionAllowed());
     catalogue.RunIndexPass();
