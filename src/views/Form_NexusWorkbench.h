@@ -156,6 +156,9 @@ public:
     void UpdateSoftOutlines();
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled);
     rtl::ComPtr<INexusPort> FindPortById(const std::string& portId);
+    // True while the flow-run reporter collects a run's summary: device clicks, double-clicks and
+    // context menus are then ignored.
+    bool IsRunReported();
 
     // ---- Controls (made by the form's resource; owned by the form) -----------------------------------
 
@@ -179,6 +182,8 @@ public:
     grid::TdxTreeListImageColumn* Column_Status_EDIF = nullptr;
 
 private:
+    // The site answers from the form's pictures and drag object.
+    friend class TNexusWorkbenchFormSite;
     struct TStateDeleter {
         void operator()(TNexusWorkbenchFormState* state) const noexcept;
     };

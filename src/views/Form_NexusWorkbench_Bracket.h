@@ -1,0 +1,31 @@
+// The Devices view form's update bracket for the form's own units: drawing of the rows is off
+// for the work, and the bracket is closed again when the work fails.
+#pragma once
+
+#include "views/Form_NexusWorkbench.h"
+
+#include <exception>
+#include <utility>
+
+namespace gorvik {
+
+// BeginUpdate, the work, EndUpdate (False). When the work raises, EndUpdate still runs and the
+// work's error is the one that passes on.
+template <class Work>
+void InsideFormUpdate(TNexusWorkbenchForm& form, Work&& work) {
+    form.BeginUpdate();
+    try {
+        std::forward<Work>(work)();
+    } catch (...) {
+        const std::exception_ptr first = std::current_exception();
+        try {
+            form.EndUpdate(false);
+        } catch (...) {
+            // The work's error is the one reported.
+        }
+        std::rethrow_exception(first);
+    }
+    form.EndUpdate(false);
+}
+
+} // namespace gorvik
