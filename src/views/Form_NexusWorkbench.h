@@ -182,8 +182,6 @@ public:
     grid::TdxTreeListImageColumn* Column_Status_EDIF = nullptr;
 
 private:
-    // The site answers from the form's pictures and drag object.
-    friend class TNexusWorkbenchFormSite;
     struct TStateDeleter {
         void operator()(TNexusWorkbenchFormState* state) const noexcept;
     };

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "views/Form_NexusWorkbench.h"
+#include "views/Form_NexusWorkbench_State.h"
 
-#include <exception>
 #include <utility>
 
 namespace gorvik {
@@ -14,18 +14,7 @@ namespace gorvik {
 template <class Work>
 void InsideFormUpdate(TNexusWorkbenchForm& form, Work&& work) {
     form.BeginUpdate();
-    try {
-        std::forward<Work>(work)();
-    } catch (...) {
-        const std::exception_ptr first = std::current_exception();
-        try {
-            form.EndUpdate(false);
-        } catch (...) {
-            // The work's error is the one reported.
-        }
-        std::rethrow_exception(first);
-    }
-    form.EndUpdate(false);
+    RunThenEnd(std::forward<Work>(work), [&form] { form.EndUpdate(false); });
 }
 
 } // namespace gorvik

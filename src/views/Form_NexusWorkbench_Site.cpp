@@ -2,24 +2,17 @@
 // to the form, the pictures and the drag object come from the form's state.
 #include "views/Form_NexusWorkbench.h"
 
-#include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
-
-#include <string>
 
 namespace gorvik {
 
 vcl::TComponent* TNexusWorkbenchFormSite::GetOwnerComponent() { return &FForm; }
 
 vcl::TPicture& TNexusWorkbenchFormSite::GetImage(std::string_view name) {
-    const auto& images = FForm.FState->Images;
-    const auto found = images.find(name);
-    if (found == images.end() || !found->second)
-        throw rtl::EArgumentException("No view image " + std::string(name));
-    return *found->second->GetPicture();
+    return *FForm.GetViewImage(name)->GetPicture();
 }
 
 int32_t TNexusWorkbenchFormSite::GetHardDeviceCount() { return FForm.GetHardDeviceCount(); }
@@ -43,7 +36,7 @@ void TNexusWorkbenchFormSite::PortRowContextPopup(vcl::TObject* sender, vcl::TPo
 }
 
 TDragDeviceObject* TNexusWorkbenchFormSite::PrepareDragObject(IDeviceLink* hardLink) {
-    auto& dragObject = FForm.FState->DragObject;
+    auto& dragObject = FForm.GetState().DragObject;
     // The form's one drag object, reused for every drag.
     if (!dragObject)
         dragObject = std::make_unique<TDragDeviceObject>();

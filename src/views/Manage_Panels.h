@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -115,8 +116,16 @@ public:
 
 protected:
     void Resize() override;
+    // Drops a device panel that goes from the row's lists, whoever frees it.
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    // Frees the device panels while the row is still whole.
+    void BeforeDestruction() override;
 
 private:
+    // The k-th panel of the channel showing the link: the one there, or a new one at the end.
+    TDeviceLinkPanel* TakeRowPanel(int32_t channel, size_t index, IDeviceLink* link);
+    // Frees the channel's panels beyond the first count.
+    void TrimRow(int32_t channel, size_t count);
     void RebuildBoardRow();
     void RebuildHardRow();
     void RebuildSoftRow();
@@ -130,12 +139,16 @@ private:
     // The panels of each channel in display order. The form owns them as components and frees
     // them when it goes; the row frees those it no longer needs.
     std::array<std::vector<TDeviceLinkPanel*>, kChannelCount> FRows;
+    // The same panels as components, to know them again while they are being destroyed.
+    std::array<std::vector<vcl::TComponent*>, kChannelCount> FRowComponents;
     TXPLabel* FCaptionLabel = nullptr;
     TXPLabel* FBoardPlaceholder = nullptr;
     TXPLabel* FHardPlaceholder = nullptr;
     TXPLabel* FSoftPlaceholder = nullptr;
     TXPLabel* FDescriptionLabel = nullptr;
     bool FRebuilding = false;
+    // The device image each panel's button shows a copy of (nothing when it shows another picture).
+    std::vector<std::pair<const TDeviceLinkPanel*, os::HBITMAP>> FShownImages;
 };
 
 // Shows the row exactly when width > 0 and lays each channel's panels out across it.
