@@ -10,11 +10,11 @@
 
 #include "common/DeviceDoubles.h"
 #include "common/FrameworkTestSupport.h"
-#include "common/MessageDialogUser.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_Notifications.h"
 #include "devices/Manage_NexusCores.h"
@@ -25,6 +25,7 @@
 #include "host/HostExports.h"
 #include "host/Notifications.h"
 #include "host/Workspace.h"
+#include "os/MessageBox.h"
 #include "os/Screen.h"
 #include "os/TestInput.h"
 #include "os/Windowing.h"
@@ -183,12 +184,15 @@ protected:
         Host = std::make_unique<host::THost>(settings);
         gorvik::SetClient(Host->Client());
         Workspace->HardwarePresent = true;
+        Workspace->Preferences->Live = true;
+        Workspace->LiveState = 3;
         Workspace->Ports.push_back(VirtualPort);
     }
     ~NexusWorkbenchFormTest() override {
         if (Form)
             vcl::FreeObject(Form);
         vcl::DestroyToolkitGlobals();
+        gorvik::ClearCache(); // the smooth text's work bitmaps belong to this test's screen
         gorvik::NexusWorkspace = nullptr;
         gorvik::SetClient(nullptr);
         Host.reset();
@@ -218,8 +222,8 @@ protected:
 
     bool RowAreaDraws() { return os::IsWindowVisible(Form->Panel_Workbench->GetHandle()); }
 
-    ComPtr<TPortDouble> AddLivePort(const std::string& id) {
-        auto port = TPortDouble::Create(id, gorvik::kPortKindLive);
+    ComPtr<TPortDouble> AddPort(const std::string& id, uint8_t kind = gorvik::kPortKindLive) {
+        auto port = TPortDouble::Create(id, kind);
         Workspace->Ports.push_back(port);
         return port;
     }
@@ -241,7 +245,6 @@ protected:
     s2test::TScopedWorkspace WorkspaceScope{Workspace};
     ComPtr<TPortDouble> VirtualPort = TPortDouble::Create("VIRTUALPORT", gorvik::kPortKindVirtual);
     TNexusWorkbenchForm* Form = nullptr;
-    os::TTestInput User;
 };
 
 // ---- Resource and image library ---------------------------------------------------------------------------
@@ -321,7 +324,7 @@ TEST_F(NexusWorkbenchFormTest, TheImageLibraryHoldsEveryPictureHiddenAtItsSize) 
 // ---- Update nesting ---------------------------------------------------------------------------------------
 
 TEST_F(NexusWorkbenchFormTest, NestedUpdatesDrawAgainAtTheOutermostEndAndLayOutOnce) {
-    AddLivePort("USB0");
+    AddPort("USB0");
     ShowForm();
     ASSERT_TRUE(RowAreaDraws());
     Notify(1);
@@ -354,7 +357,7 @@ TEST_F(NexusWorkbenchFormTest, AnEndWithoutItsBeginLeavesTheNestingAtZero) {
 
 TEST_F(NexusWorkbenchFormTest, WithoutHardwareOnePlaceholderRowTakesTheWholeWidth) {
     Workspace->HardwarePresent = false;
-    AddLivePort("USB0"); // without devices
+    AddPort("USB0"); // without devices
     ShowForm();
     ASSERT_EQ(Form->GetPortPanelCount(), 2);
     EXPECT_THAT(RowIds(), ElementsAre("USB0", ""));
@@ -374,9 +377,9 @@ TEST_F(NexusWorkbenchFormTest, TheVirtualPortShownTakesThePlaceOfThePlaceholder)
 }
 
 TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheOthers) {
-    auto first = AddLivePort("USB0");
+    auto first = AddPort("USB0");
     first->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
-    auto second = AddLivePort("USB1");
+    auto second = AddPort("USB1");
     second->HardDevices.push_back(s2test::THardLinkDouble::Create("KX200"));
     ShowForm();
     ASSERT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
@@ -390,7 +393,7 @@ TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheO
 }
 
 TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing) {
-    auto shown = AddLivePort("USB0");
+    auto shown = AddPort("USB0");
     shown->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
     ShowForm();
     const int left = Form->GetPortPanel(0)->GetLeft();
@@ -405,7 +408,8 @@ TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing
 
 // When the host closes, the view writes what it shows and lets go of the model; the rows stay.
 TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRows) {
-    auto port = AddLivePort("USB0");
+    // A stored port: its row shows even without device panels.
+    auto port = AddPort("USB0", gorvik::kPortKindStored);
     port->Description = "USB JTAG Adapter";
     port->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
     ShowForm();
@@ -458,13 +462,17 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"NoRows", {}, 700, {}, {}, 700}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
 
-// More rows than the window is wide and taller than the rows' area: the horizontal bar's height is
-// kept for it, the vertical bar that comes with the split makes the rows lay out again, and a short
-// window gives no area a negative height.
+// Rows taller than the window has room for: the grid keeps its 100 pixels, the vertical bar that
+// comes with the split makes the rows lay out again to end at it, and a short window gives no area
+// a negative height.
 TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNeverGoesNegative) {
-    auto port = AddLivePort("USB0");
-    port->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    AddPort("USB0", gorvik::kPortKindStored); // without devices: its row and the placeholder's
     ShowForm(1200, 800);
+    // The designed row area is lower than a row: its vertical bar goes with the first split, and
+    // the rows, laid out with the bar, are laid out again to the whole width.
+    ASSERT_EQ(Form->GetPortPanelCount(), 2);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientWidth(), 1184);
+    EXPECT_EQ(Form->GetPortPanel(1)->GetLeft() + Form->GetPortPanel(1)->GetWidth(), 1184);
     const int rows = Form->GetPortPanel(0)->GetHeight();
     EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), rows);
     EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 800 - 16 - 33 - 6 - rows);
@@ -474,7 +482,8 @@ TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNev
     EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 100);
     EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 345);
     // The vertical bar took its width from the rows, which were laid out again to end at it.
-    TNexusPortPanel* row = Form->GetPortPanel(0);
+    // The rows (the port's and the placeholder's) now end at the bar.
+    TNexusPortPanel* row = Form->GetPortPanel(1);
     EXPECT_EQ(row->GetLeft() + row->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
     EXPECT_FALSE(Form->ScrollBox_Workbench->GetHorzScrollBar()->IsScrollBarVisible());
 
@@ -543,12 +552,14 @@ TEST_F(NexusWorkbenchFormTest, TickingTheLiveBoxWhileAnotherInstanceHoldsThePort
     Workspace->Preferences->Live = false;
     Workspace->Preferences->PortsHeldElsewhere = true;
     ShowForm();
-    gorvik::test::TShownDialog shown;
-    gorvik::test::AnswerNextDialog(User, shown, os::VK_RETURN);
+    os::ClearMessageBoxLog();
+    os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDOK, false}}));
     Form->Check_GoLive->SetChecked(true); // as a click sets it
     Pump();
-    EXPECT_EQ(shown.Message, "Unable to go live. Another instance is running");
-    EXPECT_EQ(shown.Caption, "Warning");
+    const auto shown = os::GetMessageBoxLog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Unable to go live. Another instance is running");
+    EXPECT_EQ(shown[0].Caption, "Warning");
     EXPECT_FALSE(Form->Check_GoLive->GetChecked());
     EXPECT_FALSE(Workspace->Preferences->Live);
 }
