@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -75,10 +76,37 @@ given, after start-up; each is followed by an idle pass.
 
 Exit status: 0 when everything ran, 1 when a process failed or the screenshot could not be
 written, 2 for a wrong command line, a plug-in that could not be started or a window that could
-not be opened.
+not be opened, 130 when Ctrl-C (SIGINT) ended the run.
+
+Ctrl-C ends the run as closing the host would: what runs finishes, the rest of the command line
+is left out, the servers close down (saving their settings) and the panels are printed. A second
+Ctrl-C ends the program at once.
 )";
 
 constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
+constexpr int kInterruptedStatus = 130;
+
+// Set by the first Ctrl-C; the run then closes down as closing the host would.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int signal) {
+    if (gInterrupted) {
+        // The second one ends the program at once.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gInterrupted = 1;
+}
+
+bool Interrupted() { return gInterrupted != 0; }
+
+// The message loop for that long, left early after a Ctrl-C.
+void RunFor(host::THost& host, int milliseconds) {
+    constexpr int kSlice = 100;
+    for (int left = milliseconds; left > 0 && !Interrupted(); left -= kSlice)
+        host.RunFor(static_cast<uint32_t>(std::min(left, kSlice)));
+}
 
 enum class TActionKind { Run, Notify, PortalConnection, Idle, Wait, Advance };
 
@@ -286,7 +314,7 @@ bool RunAction(host::THost& host, const TAction& action) {
         break;
     case TActionKind::Wait:
         ParseNumber(action.Value, number);
-        host.RunFor(static_cast<uint32_t>(number));
+        RunFor(host, number);
         return true;
     case TActionKind::Advance:
         ParseNumber(action.Value, number);
@@ -308,7 +336,7 @@ bool ShowWindowUntilClosed(host::THost& host) {
         return false;
     }
     presenter->Attach();
-    while (!presenter->Closed() && !host.QuitRequested())
+    while (!presenter->Closed() && !host.QuitRequested() && !Interrupted())
         host.RunFor(250);
     presenter->Detach();
     return true;
@@ -341,6 +369,8 @@ int Run(const TCommandLine& line) {
     host.IdlePass();
     bool allRan = true;
     for (const TAction& action : line.Actions) {
+        if (Interrupted())
+            break;
         try {
             allRan = RunAction(host, action) && allRan;
         } catch (const std::exception& error) {
@@ -348,7 +378,7 @@ int Run(const TCommandLine& line) {
             allRan = false;
         }
     }
-    if (!line.Screenshot.empty()) {
+    if (!line.Screenshot.empty() && !Interrupted()) {
         std::string error;
         if (!host::WriteScreenshot(host, line.Screenshot, line.ScreenshotOf, error)) {
             std::cerr << "gorvik-host: --screenshot: " << error << '\n';
@@ -357,13 +387,17 @@ int Run(const TCommandLine& line) {
     }
     if (line.Window)
         closer.reset();
-    const bool windowShown = !line.Window || ShowWindowUntilClosed(host);
+    const bool windowShown = !line.Window || Interrupted() || ShowWindowUntilClosed(host);
+    if (Interrupted())
+        std::cerr << "gorvik-host: interrupted; closing down\n";
     host.Shutdown();
     host.PrintPanels(std::cout);
     if (line.Log) {
         std::cout << "Calls:\n";
         host.Log().Print(std::cout);
     }
+    if (Interrupted())
+        return kInterruptedStatus;
     if (!windowShown)
         return 2;
     return allRan ? 0 : 1;
@@ -382,6 +416,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    std::signal(SIGINT, OnInterrupt);
     try {
         return Run(line);
     } catch (const std::exception& error) {
