@@ -294,6 +294,8 @@ TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
     hard->VendorTool = false;
     Draw(row);
     EXPECT_EQ(Pixel(device.x, device.y - 1), kFace);
+    // The children hold their owner: the tree's cycle is broken by hand.
+    rtl::CheckResult(root->ClearChildren());
 }
 
 TEST_F(PortRowPainting, MagentaInTheConnectorPicturesIsTransparent) {

@@ -11,6 +11,7 @@
 #include "common/DeviceTestSupport.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "views/Manage_Panels.h"
 
@@ -393,6 +394,8 @@ protected:
         Live->ClearDevices();
         Virtual->ClearDevices();
         gorvik::NexusWorkspace = nullptr;
+        // The smooth renderer's work bitmaps belong to this test's system.
+        gorvik::ClearCache();
         viewstest::StopHost(Host);
     }
 

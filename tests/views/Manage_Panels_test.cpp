@@ -239,6 +239,19 @@ TEST_F(PortRowTest, ButtonsShowACopyOfTheDeviceImage) {
     EXPECT_NE(shown->GetHandle(), image);
     EXPECT_EQ(shown->GetWidth(), 96);
     EXPECT_EQ(vcl::ColorToRGB(shown->GetCanvas()->GetPixel(10, 10)), os::RGB(0x33, 0x66, 0xCC));
+    // A panel taken over by another device shows that one's image, also when a soft panel
+    // let its picture go with its previous device.
+    Live->ClearDevices();
+    AddHard(Live, 1, "KX200");
+    const auto firstSoft = AddSoft(Live, 0, "TSK3000", Core(1));
+    row->RebuildRows(gorvik::kAllChannelFlags);
+    EXPECT_EQ(vcl::ColorToRGB(shown->GetCanvas()->GetPixel(10, 10)), os::RGB(0xCC, 0x66, 0x33));
+    Live->SoftDevices = {};
+    AddSoft(Live, 1, "TSK3000", Core(1));
+    row->RebuildRows(gorvik::kChannelSoftFlag);
+    vcl::TBitmap* soft = row->GetRowPanel(gorvik::pcSoft, 0)->GetDeviceButton()->GetBitmap();
+    ASSERT_FALSE(soft->GetEmpty());
+    EXPECT_EQ(vcl::ColorToRGB(soft->GetCanvas()->GetPixel(10, 10)), os::RGB(0x40, 0xA0, 0x40));
     // The device's image survives its panel.
     vcl::FreeObject(row);
     os::BITMAP info{};
@@ -382,7 +395,9 @@ TEST_F(PortRowTest, CompileShowsForAnExistingEmbeddedProjectOfAProcessorOnAMatch
     }
 }
 
+// Without live hardware: the status texts of a live chain show the device's image again.
 TEST_F(PortRowTest, NonNexusCoresShowTheNonNexusPicture) {
+    Workspace->HardwarePresent = false;
     AddSoft(Live, 0, "TSK3000", Core(2, "U3", "TSK51"));
     vcl::TBitmap* picture = Site->GetImage("Image_NonNexusDevice").GetBitmap();
     picture->GetCanvas()->GetBrush()->SetColor(vcl::clLime);
