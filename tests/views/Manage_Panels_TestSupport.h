@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,7 +278,11 @@ public:
         return rtl::S_OK;
     }
     HRESULT GetBoard(int32_t index, IDeviceLink** link) override { return Item(Boards, index, link); }
-    HRESULT GetHardDevice(int32_t index, IDeviceLink** link) override { return Item(HardDevices, index, link); }
+    HRESULT GetHardDevice(int32_t index, IDeviceLink** link) override {
+        if (OnReadHardDevice)
+            OnReadHardDevice();
+        return Item(HardDevices, index, link);
+    }
     HRESULT GetSoftDevice(int32_t index, IDeviceLink** link) override { return Item(SoftDevices, index, link); }
     HRESULT GetSoftProcessor(int32_t, IDeviceLink** link) override {
         *link = nullptr;
@@ -310,6 +315,8 @@ public:
     std::vector<ComPtr<IDeviceLink>> Boards;
     std::vector<ComPtr<IDeviceLink>> HardDevices;
     std::vector<ComPtr<IDeviceLink>> SoftDevices;
+    // Runs whenever a hard device link is read.
+    std::function<void()> OnReadHardDevice;
 
 private:
     TRowPortDouble() = default;

@@ -9,6 +9,7 @@
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "RTL/Rt_ProcessFlow.h"
 #include "views/Manage_FlowControls.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(PortRowTest, LayoutSkipsEmptyChannelsAndNeverMakesANegativeWidth) {
     gorvik::SetPortPanelBounds(row, 0, 50);
     EXPECT_TRUE(row->GetVisible());
     for (const vcl::TRect& bounds : PanelBounds(row, gorvik::pcHard))
-        EXPECT_EQ(bounds.right - bounds.left, 0);
+        EXPECT_EQ(bounds, vcl::Bounds(40, 124, 0, 230));
 }
 
 // ---- Rebuilding --------------------------------------------------------------------------------------
@@ -188,6 +189,29 @@ TEST_F(PortRowTest, APanelFreedElsewhereLeavesTheRow) {
     EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 1);
     EXPECT_EQ(row->GetNaturalWidth(), 356);
     row->RebuildRows(gorvik::kAllChannelFlags);
+    EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
+}
+
+// While a row is rebuilt, whoever asks reads its counts as 0; the flag clears also when the rebuild
+// fails.
+TEST_F(PortRowTest, WhileARowIsRebuiltItsCountsReadZero) {
+    AddHard(Live, 0, "KX100");
+    AddHard(Live, 1, "KX200");
+    TNexusPortPanel* row = MakeRow(Live.get());
+    std::vector<int32_t> seen;
+    bool fail = false;
+    Live->OnReadHardDevice = [&] {
+        seen.push_back(row->GetRowPanelCount(gorvik::pcHard));
+        if (fail)
+            throw rtl::Exception("The chain could not be read");
+    };
+    row->RebuildRows(gorvik::kChannelHardFlag);
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
+
+    fail = true;
+    EXPECT_THROW(row->RebuildRows(gorvik::kChannelHardFlag), rtl::Exception);
+    Live->OnReadHardDevice = nullptr;
     EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
 }
 
@@ -536,6 +560,37 @@ TEST_F(PortRowTest, AfterTheHostClosedTheRowLetsGoOfTheModelAndIgnoresInput) {
     row->UpdateStatusTexts(gorvik::kAllChannelFlags);
     row->PanelClick(row);
     EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 1) << "the panels stay until the row goes";
+}
+
+// A click on the row closes the open stage list of its hard devices, unless a run is reported.
+TEST_F(PortRowTest, AClickClosesTheOpenStageListsUnlessARunIsReported) {
+    Workspace->Preferences->UseAnimationEffects = false;
+    const auto hard = AddHard(Live, 0, "KX100");
+    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->VendorTool = true;
+    const auto root = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
+    const auto compile = gorvik::TProcessFlowCategory::Create("Compile", "&Compile", "");
+    rtl::CheckResult(compile->AddChild(gorvik::TProcessFlowCategory::Create("Stage", "&Stage", "").get()));
+    rtl::CheckResult(root->AddChild(compile.get()));
+    hard->ProcessFlow = root;
+    TNexusPortPanel* row = MakeRow(Live.get());
+    gorvik::SetPortPanelBounds(row, 0, 500);
+    gorvik::THardLinkFlowsControl* strip = HardPanel(row, 0)->GetFlowStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Rebuild();
+    strip->OpenStageList(compile.get(), false);
+    ASSERT_TRUE(rtl::SameObject(strip->GetOpenFlow().get(), compile.get()));
+
+    Site->RunReported = true;
+    row->PanelClick(row);
+    EXPECT_NE(strip->GetOpenFlow(), nullptr);
+    Site->RunReported = false;
+    row->PanelClick(row);
+    EXPECT_EQ(strip->GetOpenFlow(), nullptr);
+
+    vcl::FreeObject(row);
+    rtl::CheckResult(compile->ClearChildren());
+    rtl::CheckResult(root->ClearChildren());
 }
 
 TEST_F(PortRowTest, TheRowHoldsItsPortCounted) {
