@@ -15,6 +15,10 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
+#include "host/Host.h"
+#include "host/HostExports.h"
 #include "os/Clock.h"
 #include "os/OsContext.h"
 #include "vcl/ExtCtrls.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -807,6 +812,42 @@ TEST_F(FlowStrip, EditingPropertiesRefreshesTheLinksAfterTheClick) {
     EXPECT_EQ(stage.Calls, (std::vector<std::string>{"Synthesize Two.ShowOptions"}));
     EXPECT_EQ(Workspace->Calls.back(), "RefreshAllLinks notify");
     EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(1));
+}
+
+// ---- Reports ----------------------------------------------------------------------------------------
+
+TEST_F(FlowStrip, AReportClickOpensTheExistingReportInTheHost) {
+    testsupport::TTempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/install/System");
+    host::KeepHostExports();
+    gorvik::BindClientAPI();
+    host::THostSettings settings;
+    settings.InstallRoot = folder.Path() + "/install/";
+    settings.SettingsFolder = folder.Path() + "/settings";
+    auto started = std::make_unique<host::THost>(settings);
+    gorvik::SetClient(started->Client());
+    const std::string report = folder.Path() + "/synth.log";
+    std::ofstream(report) << "report";
+    TStripFlowDouble& stage = *Category(1).Children[0];
+    stage.Report = report;
+    MakeStrip(1084);
+    Strip->OpenStageList(&Category(1), false);
+    ShowForm();
+    TFlowStageControl* row = Bar(1)->GetStageList()->GetStage(0);
+    ClickButton(row->GetReportButton());
+    Pump();
+    const std::vector<std::string> opened = started->Log().Texts("Client");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], "Client.GetDocumentKindOfFile(\"" + report + "\")");
+    EXPECT_EQ(opened[1], "Client.OpenDocument(\"TEXT\", \"" + report + "\")");
+    EXPECT_EQ(opened[2].rfind("Client.ShowDocument(", 0), 0u) << opened[2];
+    EXPECT_EQ(Site->Calls, (std::vector<std::string>{"SelectDeviceLink"}));
+    started->Log().Clear();
+    stage.Report = folder.Path() + "/gone.log";
+    row->ReportClick(nullptr);
+    EXPECT_TRUE(started->Log().Texts("Client").empty()) << "a missing report is skipped";
+    gorvik::SetClient(nullptr);
+    started.reset();
 }
 
 // ---- Update nesting ----------------------------------------------------------------------------------
