@@ -814,6 +814,37 @@ TEST_F(FlowStrip, EditingPropertiesRefreshesTheLinksAfterTheClick) {
     EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(1));
 }
 
+// ---- Lifetime ---------------------------------------------------------------------------------------
+
+// The row or the hard panel may free their children (bars, labels, spacer, stage lists) before the
+// panel frees its strip.
+TEST_F(FlowStrip, TheStripOutlivesThePartsThatItsPanelOrRowFreed) {
+    for (bool wholeRow : {false, true}) {
+        SCOPED_TRACE(wholeRow ? "the row went" : "the hard panel went");
+        MakeStrip(300);
+        Strip->OpenStageList(&Category(0), false);
+        Bar(0)->GetRunButton()->Click(); // work still queued
+        if (wholeRow) {
+            vcl::FreeObject(Form);
+            Form = nullptr;
+        } else {
+            vcl::FreeObject(HardPanel);
+            HardPanel = nullptr;
+        }
+        EXPECT_EQ(Strip->GetBarCount(), 0);
+        EXPECT_EQ(Strip->GetNoFlowLabel(), nullptr);
+        EXPECT_EQ(Strip->GetSpacer(), nullptr);
+        Pump();
+        EXPECT_TRUE(Commands->Calls.empty());
+        Strip.reset();
+        if (!Form)
+            Form = vcl::Create<vcl::TForm>(&vcl::Application());
+        HardPanel = vcl::Create<gorvik::TXPExtPanel>(Form);
+        HardPanel->SetParent(Form);
+        HardPanel->SetBounds(10, 10, 1100, 60);
+    }
+}
+
 // ---- Reports ----------------------------------------------------------------------------------------
 
 TEST_F(FlowStrip, AReportClickOpensTheExistingReportInTheHost) {
