@@ -398,8 +398,9 @@ TEST_F(FlowStrip, BarButtonsFollowTheirTables) {
         Strip->Relayout();
         TFlowCategoryControl* bar = Bar(c.Bar);
         const std::vector<TButtonState> actual = {
-            StateOf(bar->GetStateButton()),  StateOf(bar->GetRunButton()),    StateOf(bar->GetCategoryButton()),
-            StateOf(bar->GetRunUptoButton()), StateOf(bar->GetExpandButton()), StateOf(bar->GetDownloadExistingButton())};
+            StateOf(bar->GetStateButton()),    StateOf(bar->GetRunButton()),
+            StateOf(bar->GetCategoryButton()), StateOf(bar->GetRunUptoButton()),
+            StateOf(bar->GetExpandButton()),   StateOf(bar->GetDownloadExistingButton())};
         EXPECT_EQ(actual, c.Expected);
     }
 }
@@ -706,7 +707,8 @@ TEST_F(FlowStrip, ARebuildOpensTheListOfTheRunningFlow) {
         gorvik::IProcessFlow* (*Expected)(FlowStrip&);
     };
     const TCase cases[] = {
-        {"the open list by name", [](FlowStrip&) {}, [](FlowStrip& t) -> gorvik::IProcessFlow* { return &t.Category(0); }},
+        {"the open list by name", [](FlowStrip&) {},
+         [](FlowStrip& t) -> gorvik::IProcessFlow* { return &t.Category(0); }},
         {"a running category wins, the last one",
          [](FlowStrip& t) {
              t.Category(1).Running = true;
