@@ -299,8 +299,12 @@ vcl::TColor TNexusPortPanel::GetMutedColor() { return ScaleColor(vcl::clBtnFace,
 TDeviceLinkPanel* TNexusPortPanel::TakeRowPanel(int32_t channel, size_t index, IDeviceLink* link) {
     auto& row = FRows[static_cast<size_t>(channel)];
     if (index < row.size()) {
-        row[index]->SetDeviceLink(link);
-        return row[index];
+        TDeviceLinkPanel* panel = row[index];
+        // A panel given another link may have let its picture go.
+        if (panel->GetDeviceLink() != link)
+            std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
+        panel->SetDeviceLink(link);
+        return panel;
     }
     // Owned by the form; the row hears when it goes, whoever frees it.
     TDeviceLinkPanel* panel = nullptr;
@@ -503,7 +507,8 @@ void TNexusPortPanel::SetDeviceImage(TDeviceLinkPanel* panel, INexusDevice* devi
         return;
     auto shown = std::find_if(FShownImages.begin(), FShownImages.end(),
                               [panel](const auto& entry) { return entry.first == panel; });
-    if (shown != FShownImages.end() && shown->second == image)
+    vcl::TBitmap* current = panel->GetDeviceButton()->GetBitmap();
+    if (shown != FShownImages.end() && shown->second == image && !current->GetEmpty())
         return;
     // The image belongs to the device: the button shows a copy of it.
     vcl::TBitmap copy;

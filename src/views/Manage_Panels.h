@@ -178,9 +178,16 @@ public:
     virtual void ButtonContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) = 0;
     virtual void Detach();
     virtual void Refresh() = 0;
+    // A device action or a soft device's Compile and Download may rebuild the rows and free the
+    // panel: they run from a message posted to the panel, after the mouse handler has returned.
+    void PostDeviceWork(int32_t work);
 
 protected:
     TXPLabel* CreateLabel(const std::string& text);
+    // The form owns the children and may free them before the panel: a freed child is forgotten.
+    void WatchChild(vcl::TComponent* child);
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void Dispatch(vcl::TMessage& message) override;
 
     TNexusPortPanel* FPortRow;
     rtl::ComPtr<IDeviceLink> FDeviceLink;
@@ -252,15 +259,30 @@ public:
 
 protected:
     void Resize() override;
+    // The flow strip goes before the toolkit frees the panel's children (its bars among them).
+    void BeforeDestruction() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void Dispatch(vcl::TMessage& message) override;
 
 private:
+    // The configuration chosen in the combo, bound once the change handler has returned.
+    void AssignPendingConfiguration();
+    // The combo's enabled state, as Refresh brings it up to date.
+    void RefreshConfigurationComboState();
+
     bool FFillingCombo = false;
     TXPLabel* FSecondLabel = nullptr;
     TXPComboBox* FConfigurationCombo = nullptr;
+    // The combo's entries; its items point at them, so a combo freed first by the form leaves
+    // nothing behind.
+    std::vector<std::unique_ptr<TProjectComboItemWrapper>> FComboEntries;
     std::unique_ptr<THardLinkFlowsControl> FFlowStrip;
     bool FDragArmed = false;
     int32_t FDragStartX = 0;
     int32_t FDragStartY = 0;
+    rtl::ComPtr<IDeviceLink_Hard> FPendingLink;
+    rtl::ComPtr<IProjectLink> FPendingProject;
+    std::string FPendingConfiguration;
 };
 
 class TDeviceLinkPanel_Soft : public TDeviceLinkPanel {
@@ -287,8 +309,12 @@ public:
 
 protected:
     void Resize() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
+    // Blank texts, pictures and hints, as before the row fills the panel for its device.
+    void ClearContents();
+
     TXPButton* FCompileButton = nullptr;
     TXPButton* FDownloadButton = nullptr;
     TXPLabel* FKindLabel = nullptr;
