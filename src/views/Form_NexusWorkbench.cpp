@@ -18,6 +18,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "views/Form_NexusWorkbench_Bracket.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
 
@@ -91,7 +92,9 @@ TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
 
 TNexusWorkbenchFormState::~TNexusWorkbenchFormState() = default;
 
-void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState* state) const noexcept { delete state; }
+void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState* state) const noexcept {
+    delete state;
+}
 
 // ---- Life ------------------------------------------------------------------------------------------
 
@@ -107,11 +110,17 @@ TNexusWorkbenchForm::TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument
 // the placeholder port go with the state; the rows themselves went with the form's controls.
 TNexusWorkbenchForm::~TNexusWorkbenchForm() = default;
 
-TNexusWorkbenchFormState& TNexusWorkbenchForm::GetState() const { return *FState; }
+TNexusWorkbenchFormState& TNexusWorkbenchForm::GetState() const {
+    return *FState;
+}
 
-IDevicesViewSite& TNexusWorkbenchForm::GetSite() { return FState->Site; }
+IDevicesViewSite& TNexusWorkbenchForm::GetSite() {
+    return FState->Site;
+}
 
-IServerDocument* TNexusWorkbenchForm::GetDocument() const { return FState->Document.get(); }
+IServerDocument* TNexusWorkbenchForm::GetDocument() const {
+    return FState->Document.get();
+}
 
 vcl::TImage* TNexusWorkbenchForm::GetViewImage(std::string_view name) const {
     const auto found = FState->Images.find(name);
@@ -120,7 +129,9 @@ vcl::TImage* TNexusWorkbenchForm::GetViewImage(std::string_view name) const {
     return found->second;
 }
 
-int32_t TNexusWorkbenchForm::GetPortPanelCount() const { return static_cast<int32_t>(FState->PortRows.size()); }
+int32_t TNexusWorkbenchForm::GetPortPanelCount() const {
+    return static_cast<int32_t>(FState->PortRows.size());
+}
 
 TNexusPortPanel* TNexusWorkbenchForm::GetPortPanel(int32_t index) const {
     return FState->PortRows.at(static_cast<size_t>(index));
@@ -139,7 +150,9 @@ void TNexusWorkbenchForm::FormCreate(vcl::TObject*) {
     Shape_BottomSpacer->GetPen()->SetStyle(vcl::TPenStyle::psClear);
 }
 
-void TNexusWorkbenchForm::FormDestroy(vcl::TObject*) { FState->ScrollBoxWrapper.reset(); }
+void TNexusWorkbenchForm::FormDestroy(vcl::TObject*) {
+    FState->ScrollBoxWrapper.reset();
+}
 
 void TNexusWorkbenchForm::FormShow(vcl::TObject*) {
     Check_GoLive->SetEnabled(false);
@@ -147,20 +160,19 @@ void TNexusWorkbenchForm::FormShow(vcl::TObject*) {
     UpdateHeights(true);
 }
 
-void TNexusWorkbenchForm::FormHide(vcl::TObject*) { UpdateCommandsView(true); }
+void TNexusWorkbenchForm::FormHide(vcl::TObject*) {
+    UpdateCommandsView(true);
+}
 
 void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
     BeginControlUpdate(Panel_MainGradient);
     RunThenEnd(
         [this] {
-            BeginUpdate();
-            RunThenEnd(
-                [this] {
-                    UpdateHeights(false);
-                    LayoutPortPanels();
-                    UpdateHeights(true);
-                },
-                [this] { EndUpdate(false); });
+            InsideFormUpdate(*this, [this] {
+                UpdateHeights(false);
+                LayoutPortPanels(); // runs when the update ends
+                UpdateHeights(true);
+            });
         },
         [this] { EndControlUpdate(Panel_MainGradient); });
 }
@@ -276,70 +288,67 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
 
 void TNexusWorkbenchForm::RebuildPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
-    BeginUpdate();
-    RunThenEnd(
-        [&] {
-            state.ShownPorts.clear();
-            if (const auto workspace = NexusWorkspace) {
-                int32_t count = 0;
-                rtl::CheckResult(workspace->GetPortCount(count));
-                for (int32_t i = 0; i < count; ++i) {
-                    rtl::ComPtr<INexusPort> port;
-                    rtl::CheckResult(workspace->GetPort(i, port.put()));
-                    const auto internal = port ? port.As<INexusPort_Internal>() : nullptr;
-                    if (!internal)
-                        continue;
-                    const std::string id = PortIdOf(internal.get());
-                    bool visible = state.DefaultVisibility;
-                    if (const int32_t setting = state.PortSettings.IndexOf(id); setting >= 0)
-                        visible = state.PortSettings.GetItem(setting).Visible;
-                    else
-                        state.PortSettings.Add(id, state.DefaultVisibility);
-                    if (visible)
-                        state.ShownPorts.push_back(internal);
-                }
-            }
-
-            std::vector<TNexusPortPanel*> oldRows = std::move(state.PortRows);
-            state.PortRows.clear();
-            bool virtualShown = false;
-            bool devicesShown = false;
-            for (const auto& port : state.ShownPorts) {
-                virtualShown = virtualShown || port->GetPortKind() == kPortKindVirtual;
-                devicesShown = devicesShown || IsShowingDevices(port.get());
-                const auto kept = std::find_if(oldRows.begin(), oldRows.end(), [&](TNexusPortPanel* row) {
-                    return row->GetPort() && rtl::SameObject(row->GetPort(), port.get());
-                });
-                if (kept != oldRows.end()) {
-                    state.PortRows.push_back(*kept);
-                    oldRows.erase(kept);
+    InsideFormUpdate(*this, [&] {
+        state.ShownPorts.clear();
+        if (const auto workspace = NexusWorkspace) {
+            int32_t count = 0;
+            rtl::CheckResult(workspace->GetPortCount(count));
+            for (int32_t i = 0; i < count; ++i) {
+                rtl::ComPtr<INexusPort> port;
+                rtl::CheckResult(workspace->GetPort(i, port.put()));
+                const auto internal = port ? port.As<INexusPort_Internal>() : nullptr;
+                if (!internal)
                     continue;
-                }
-                auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, port.get());
-                state.PortRows.push_back(row);
-                row->OnContextPopup = [this](vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) {
-                    PortRowContextPopup(sender, mousePos, handled);
-                };
-                row->RebuildRows(kAllChannelFlags);
-                row->UpdatePlaceholders(kAllChannelFlags);
-                row->RefreshConfigurationCombos();
-                row->RefreshDevicePanels();
+                const std::string id = PortIdOf(internal.get());
+                bool visible = state.DefaultVisibility;
+                if (const int32_t setting = state.PortSettings.IndexOf(id); setting >= 0)
+                    visible = state.PortSettings.GetItem(setting).Visible;
+                else
+                    state.PortSettings.Add(id, state.DefaultVisibility);
+                if (visible)
+                    state.ShownPorts.push_back(internal);
             }
-            if (!virtualShown && !devicesShown) {
-                auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, state.PlaceholderPort.get());
-                state.PortRows.push_back(row);
-                row->UpdatePlaceholders(kAllChannelFlags);
-            }
-            for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
-                (*row)->SetVisible(false);
-                vcl::FreeObject(*row);
-            }
+        }
 
-            LayoutPortPanels();
-            RebuildPortGroups();
-            state.PortChoicesValid = false;
-        },
-        [this] { EndUpdate(false); });
+        std::vector<TNexusPortPanel*> oldRows = std::move(state.PortRows);
+        state.PortRows.clear();
+        bool virtualShown = false;
+        bool devicesShown = false;
+        for (const auto& port : state.ShownPorts) {
+            virtualShown = virtualShown || port->GetPortKind() == kPortKindVirtual;
+            devicesShown = devicesShown || IsShowingDevices(port.get());
+            const auto kept = std::find_if(oldRows.begin(), oldRows.end(), [&](TNexusPortPanel* row) {
+                return row->GetPort() && rtl::SameObject(row->GetPort(), port.get());
+            });
+            if (kept != oldRows.end()) {
+                state.PortRows.push_back(*kept);
+                oldRows.erase(kept);
+                continue;
+            }
+            auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, port.get());
+            state.PortRows.push_back(row);
+            row->OnContextPopup = [this](vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) {
+                PortRowContextPopup(sender, mousePos, handled);
+            };
+            row->RebuildRows(kAllChannelFlags);
+            row->UpdatePlaceholders(kAllChannelFlags);
+            row->RefreshConfigurationCombos();
+            row->RefreshDevicePanels();
+        }
+        if (!virtualShown && !devicesShown) {
+            auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, state.PlaceholderPort.get());
+            state.PortRows.push_back(row);
+            row->UpdatePlaceholders(kAllChannelFlags);
+        }
+        for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
+            (*row)->SetVisible(false);
+            vcl::FreeObject(*row);
+        }
+
+        LayoutPortPanels();
+        RebuildPortGroups();
+        state.PortChoicesValid = false;
+    });
 }
 
 TNexusPortPanel* TNexusWorkbenchForm::FindPortPanel(INexusPort* port) {
@@ -383,8 +392,9 @@ void TNexusWorkbenchForm::RefreshHardDevicePanels(IDeviceLink* hardLink) {
     }
     for (int32_t i = 0; i < row->GetRowPanelCount(pcSoft); ++i) {
         TDeviceLinkPanel* panel = row->GetRowPanel(pcSoft, i);
-        const auto soft = panel->GetDeviceLink() ? rtl::ComPtr<IDeviceLink>(panel->GetDeviceLink()).As<IDeviceLink_Soft>()
-                                                 : nullptr;
+        const auto soft = panel->GetDeviceLink()
+                              ? rtl::ComPtr<IDeviceLink>(panel->GetDeviceLink()).As<IDeviceLink_Soft>()
+                              : nullptr;
         if (!soft)
             continue;
         const auto owner = soft->GetHardDeviceLink();
@@ -408,9 +418,39 @@ void TNexusWorkbenchForm::DetachPortPanels() {
     FState->ShownPorts.clear();
 }
 
-// The rows side by side, stretched to the scroll box's width but never shrunk; a row of natural
-// width 0 is hidden and takes no gap. When stretching, the last row with a width takes what is
-// left, so the rows end exactly at the scroll box's edge.
+TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth) {
+    int64_t total = 0;
+    int32_t shown = 0;
+    size_t lastShown = 0;
+    for (size_t i = 0; i < naturalWidths.size(); ++i)
+        if (naturalWidths[i] > 0) {
+            total += naturalWidths[i];
+            ++shown;
+            lastShown = i;
+        }
+    const int32_t gaps = shown > 0 ? kRowGap * (shown - 1) : 0;
+    double factor = 1;
+    if (total > 0 && gaps + total < clientWidth)
+        factor = static_cast<double>(clientWidth - gaps) / static_cast<double>(total);
+
+    TPortRowLayout layout;
+    int32_t x = 0;
+    for (size_t i = 0; i < naturalWidths.size(); ++i) {
+        int32_t width = 0;
+        if (naturalWidths[i] > 0)
+            width = factor != 1 && i == lastShown ? clientWidth - x
+                                                  : static_cast<int32_t>(rtl::Round(naturalWidths[i] * factor));
+        layout.Lefts.push_back(x);
+        layout.Widths.push_back(width);
+        if (width > 0)
+            x += width + kRowGap;
+    }
+    if (!naturalWidths.empty())
+        x -= kRowGap;
+    layout.AreaWidth = std::max(clientWidth, x);
+    return layout;
+}
+
 void TNexusWorkbenchForm::LayoutPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
     if (state.UpdateNesting > 0) {
@@ -421,35 +461,12 @@ void TNexusWorkbenchForm::LayoutPortPanels() {
     if (state.PortRows.empty())
         return;
     std::vector<int32_t> widths;
-    int64_t total = 0;
-    int32_t shown = 0;
-    size_t lastShown = 0;
-    for (size_t i = 0; i < state.PortRows.size(); ++i) {
-        widths.push_back(state.PortRows[i]->GetNaturalWidth());
-        if (widths.back() > 0) {
-            total += widths.back();
-            ++shown;
-            lastShown = i;
-        }
-    }
-    const int32_t gaps = shown > 0 ? kRowGap * (shown - 1) : 0;
-    const int32_t client = ScrollBox_Workbench->GetClientWidth();
-    double factor = 1;
-    if (total > 0 && gaps + total < client)
-        factor = static_cast<double>(client - gaps) / static_cast<double>(total);
-
-    int32_t x = 0;
-    for (size_t i = 0; i < state.PortRows.size(); ++i) {
-        int32_t width = 0;
-        if (widths[i] > 0)
-            width = factor != 1 && i == lastShown ? client - x
-                                                  : static_cast<int32_t>(rtl::Round(widths[i] * factor));
-        SetPortPanelBounds(state.PortRows[i], x, width);
-        if (width > 0)
-            x += width + kRowGap;
-    }
-    x -= kRowGap;
-    Panel_Workbench->SetWidth(std::max(client, x));
+    for (TNexusPortPanel* row : state.PortRows)
+        widths.push_back(row->GetNaturalWidth());
+    const TPortRowLayout layout = LayOutPortRows(widths, ScrollBox_Workbench->GetClientWidth());
+    for (size_t i = 0; i < state.PortRows.size(); ++i)
+        SetPortPanelBounds(state.PortRows[i], layout.Lefts[i], layout.Widths[i]);
+    Panel_Workbench->SetWidth(layout.AreaWidth);
 }
 
 namespace {
@@ -457,9 +474,10 @@ namespace {
 // The row area takes the height the rows need, the core grid the rest but at least 100 pixels;
 // neither height goes below 0 in a short window.
 void SplitHeights(TNexusWorkbenchForm& form) {
-    const int32_t available = form.Panel_MainGradient->GetHeight() -
-                              (2 * form.Panel_MainGradient->GetBorderWidth() + form.Panel_TopControls->GetHeight() +
-                               form.Shape_TopSpacer->GetHeight() + form.Shape_BottomSpacer->GetHeight());
+    const int32_t available =
+        form.Panel_MainGradient->GetHeight() -
+        (2 * form.Panel_MainGradient->GetBorderWidth() + form.Panel_TopControls->GetHeight() +
+         form.Shape_TopSpacer->GetHeight() + form.Shape_BottomSpacer->GetHeight());
     int32_t rows = available - kCoreGridMinimum;
     if (form.ScrollBox_Workbench->GetClientWidth() < form.Panel_Workbench->GetWidth())
         rows -= os::GetSystemMetrics(os::SM_CYHSCROLL);
@@ -492,17 +510,14 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
 }
 
 void TNexusWorkbenchForm::RefreshAll() {
-    BeginUpdate();
-    RunThenEnd(
-        [this] {
-            UpdateLiveBox();
-            RebuildPortPanels();
-            RefreshProjects();
-            RefreshLiveState();
-            // Not while a flow runs, as every other time the box is enabled.
-            UpdateLiveBoxEnabled();
-        },
-        [this] { EndUpdate(false); });
+    InsideFormUpdate(*this, [this] {
+        UpdateLiveBox();
+        RebuildPortPanels();
+        RefreshProjects();
+        RefreshLiveState();
+        // Not while a flow runs, as every other time the box is enabled.
+        UpdateLiveBoxEnabled();
+    });
 }
 
 void TNexusWorkbenchForm::RefreshLiveState() {

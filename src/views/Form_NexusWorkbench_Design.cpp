@@ -51,7 +51,8 @@ void DesignStatusLine(TNexusWorkbenchForm& form, vcl::TReader& reader) {
         form.Image_Connected->SetCenter(true);
         form.Image_Connected->SetTransparent(true);
     });
-    form.Label_Connected = Place<TXPLabel>(&form, line, "Label_Connected", 26, 1, 600, kTopControlsHeight - 2);
+    form.Label_Connected =
+        Place<TXPLabel>(&form, line, "Label_Connected", 26, 1, 600, kTopControlsHeight - 2);
     reader.ReadComponent(form.Label_Connected, [&] {
         UseArial(form.Label_Connected);
         form.Label_Connected->SetAutoSize(false);
@@ -92,8 +93,8 @@ grid::TdxTreeListColumn* AddColumn(grid::TdxTreeList* grid, const char* name, co
 }
 
 void DesignCoreGrid(TNexusWorkbenchForm& form, vcl::TReader& reader) {
-    form.Grid_NexusCores = Place<grid::TdxTreeList>(&form, form.Panel_NexusCores, "Grid_NexusCores", 1, 1,
-                                                    kInnerWidth - 2, 100);
+    form.Grid_NexusCores =
+        Place<grid::TdxTreeList>(&form, form.Panel_NexusCores, "Grid_NexusCores", 1, 1, kInnerWidth - 2, 100);
     grid::TdxTreeList* grid = form.Grid_NexusCores;
     reader.ReadComponent(grid, [&] {
         grid->SetAlign(vcl::alClient);
@@ -123,7 +124,8 @@ void DesignCoreGrid(TNexusWorkbenchForm& form, vcl::TReader& reader) {
                                      grid::TdxTreeListNode* node) {
             form.Grid_NexusCoresChangeNode(sender, oldNode, node);
         };
-        form.Column_ComponentDesignator = AddColumn(grid, "Column_ComponentDesignator", "Nexus Core Components");
+        form.Column_ComponentDesignator =
+            AddColumn(grid, "Column_ComponentDesignator", "Nexus Core Components");
         form.Column_LibraryReference = AddColumn(grid, "Column_LibraryReference", "Type");
         form.Column_LibraryReference->SetSorted(grid::TdxSortOrder::soAscending);
         form.Column_Source = AddColumn(grid, "Column_Source", "Source");
@@ -144,7 +146,8 @@ void DesignCoreGrid(TNexusWorkbenchForm& form, vcl::TReader& reader) {
 void DesignImageLibrary(TNexusWorkbenchForm& form, vcl::TReader& reader) {
     TNexusWorkbenchFormState& state = form.GetState();
     for (const TViewImageInfo& info : kViewImages) {
-        auto* image = Place<vcl::TImage>(&form, form.Panel_Workbench, info.Name, 0, 0, info.Width, info.Height);
+        auto* image =
+            Place<vcl::TImage>(&form, form.Panel_Workbench, info.Name, 0, 0, info.Width, info.Height);
         reader.ReadComponent(image, [&] { image->SetVisible(false); });
         state.Images.emplace(info.Name, image);
     }
@@ -170,7 +173,8 @@ void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader) {
         form.FormKeyDown(sender, key, shift);
     };
 
-    form.Panel_MainGradient = Place<TXPExtPanel>(&form, &form, "Panel_MainGradient", 0, 0, kClientWidth, kClientHeight);
+    form.Panel_MainGradient =
+        Place<TXPExtPanel>(&form, &form, "Panel_MainGradient", 0, 0, kClientWidth, kClientHeight);
     TXPExtPanel* frame = form.Panel_MainGradient;
     reader.ReadComponent(frame, [&] {
         frame->SetAlign(vcl::alClient);
@@ -181,8 +185,8 @@ void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader) {
     });
 
     int top = kFrameBorder;
-    form.Panel_TopControls =
-        Place<TXPExtPanel>(&form, frame, "Panel_TopControls", kFrameBorder, top, kInnerWidth, kTopControlsHeight);
+    form.Panel_TopControls = Place<TXPExtPanel>(&form, frame, "Panel_TopControls", kFrameBorder, top,
+                                                kInnerWidth, kTopControlsHeight);
     reader.ReadComponent(form.Panel_TopControls, [&] {
         TXPExtPanel* line = form.Panel_TopControls;
         line->SetAlign(vcl::alTop);
@@ -193,7 +197,8 @@ void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader) {
     DesignStatusLine(form, reader);
     top += kTopControlsHeight;
 
-    form.Shape_TopSpacer = Place<vcl::TShape>(&form, frame, "Shape_TopSpacer", kFrameBorder, top, kInnerWidth, kSpacerHeight);
+    form.Shape_TopSpacer =
+        Place<vcl::TShape>(&form, frame, "Shape_TopSpacer", kFrameBorder, top, kInnerWidth, kSpacerHeight);
     reader.ReadComponent(form.Shape_TopSpacer, [&] { form.Shape_TopSpacer->SetAlign(vcl::alTop); });
     top += kSpacerHeight;
 
@@ -206,8 +211,8 @@ void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader) {
         box->GetHorzScrollBar()->SetTracking(true);
         box->GetVertScrollBar()->SetTracking(true);
     });
-    form.Panel_Workbench =
-        Place<TXPExtPanel>(&form, form.ScrollBox_Workbench, "Panel_Workbench", 0, 0, kInnerWidth, kPortRowHeight);
+    form.Panel_Workbench = Place<TXPExtPanel>(&form, form.ScrollBox_Workbench, "Panel_Workbench", 0, 0,
+                                              kInnerWidth, kPortRowHeight);
     reader.ReadComponent(form.Panel_Workbench, [&] { form.Panel_Workbench->SetKind(epkSimple); });
     DesignImageLibrary(form, reader);
     top += kInitialRowAreaHeight;
@@ -217,8 +222,8 @@ void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader) {
     reader.ReadComponent(form.Shape_BottomSpacer, [&] { form.Shape_BottomSpacer->SetAlign(vcl::alTop); });
     top += kSpacerHeight;
 
-    form.Panel_NexusCores = Place<TXPExtPanel>(&form, frame, "Panel_NexusCores", kFrameBorder, top, kInnerWidth,
-                                               kClientHeight - kFrameBorder - top);
+    form.Panel_NexusCores = Place<TXPExtPanel>(&form, frame, "Panel_NexusCores", kFrameBorder, top,
+                                               kInnerWidth, kClientHeight - kFrameBorder - top);
     reader.ReadComponent(form.Panel_NexusCores, [&] {
         form.Panel_NexusCores->SetAlign(vcl::alTop);
         form.Panel_NexusCores->SetBorderWidth(1);
@@ -233,8 +238,9 @@ void LoadNexusWorkbenchImages(TNexusWorkbenchForm& form) {
         vcl::TBitmap bitmap;
         bitmap.LoadFromResourceName(vcl::HInstance(), resource);
         if (bitmap.GetWidth() != info.Width || bitmap.GetHeight() != info.Height)
-            throw rtl::Exception("The Devices view's picture " + resource + " is " + std::to_string(bitmap.GetWidth()) +
-                                 " x " + std::to_string(bitmap.GetHeight()) + " pixels instead of " +
+            throw rtl::Exception("The Devices view's picture " + resource + " is " +
+                                 std::to_string(bitmap.GetWidth()) + " x " +
+                                 std::to_string(bitmap.GetHeight()) + " pixels instead of " +
                                  std::to_string(info.Width) + " x " + std::to_string(info.Height) + ".");
         form.GetViewImage(info.Name)->GetPicture()->SetBitmap(&bitmap);
     }

@@ -81,8 +81,10 @@ void WriteDevicesViewOutput(TNexusWorkbenchForm& form) {
             rtl::CheckResult(port->GetPortId(description));
         Output("  Port " + rtl::Utf16ToUtf8(description));
         WriteLinks(port.get(), "Board", &INexusPort::GetBoardCount, &INexusPort::GetBoard, false);
-        WriteLinks(port.get(), "Hard device", &INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, true);
-        WriteLinks(port.get(), "Soft device", &INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, false);
+        WriteLinks(port.get(), "Hard device", &INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice,
+                   true);
+        WriteLinks(port.get(), "Soft device", &INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice,
+                   false);
     }
 }
 

@@ -136,6 +136,17 @@ void RunThenEnd(Body&& body, End&& end) {
     end();
 }
 
+// Where the port rows go side by side: each row's left edge and width (0 hides it) and the width
+// of the row area. Rows are stretched to fill the client width, never shrunk; a row of natural
+// width 0 takes no place and no gap, and when stretching the last row with a width takes what is
+// left, so the rows end exactly at the client width.
+struct TPortRowLayout {
+    std::vector<int32_t> Lefts;
+    std::vector<int32_t> Widths;
+    int32_t AreaWidth = 0;
+};
+TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth);
+
 // The form's resource: its controls with their settings, the grid's columns and the image
 // library (Form_NexusWorkbench_Design.cpp).
 void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader);

@@ -40,7 +40,9 @@ rtl::ComPtr<INexusWorkbenchPreferences> Preferences() {
     return preferences;
 }
 
-std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+std::string Utf8(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
 // Column 2 takes the file name and column 3 the folder (with its delimiter) of the path.
 void ShowPath(grid::TdxTreeListNode* node, const std::string& path) {
@@ -54,7 +56,8 @@ void SetImages(grid::TdxTreeListNode* node, int image) {
 }
 
 void Carry(grid::TdxTreeListNode* node, rtl::IInterface* object) {
-    static_cast<grid::TdxTreeListNodeWithInterface*>(node)->SetInterface(rtl::ComPtr<rtl::IInterface>(object));
+    static_cast<grid::TdxTreeListNodeWithInterface*>(node)->SetInterface(
+        rtl::ComPtr<rtl::IInterface>(object));
 }
 
 rtl::ComPtr<rtl::IInterface> CarriedBy(grid::TdxTreeListNode* node) {
@@ -81,7 +84,8 @@ void AddCoreNode(INexusCore* core, grid::TdxTreeListNode* node) {
     if (!subProject.empty()) {
         if (internal->FindSubProject()) {
             grid::TdxTreeListNode* child = node->AddChild();
-            SetImages(child, ImageIndexByName(internal->FindEmbeddedProject() ? "EMBEDDEDPROJECT" : "SCRIPTPROJECT"));
+            SetImages(child, ImageIndexByName(internal->FindEmbeddedProject() ? "EMBEDDEDPROJECT"
+                                                                              : "SCRIPTPROJECT"));
             child->SetStrings(kColumnDesignator, rtl::ExtractFileName(subProject));
             child->SetStrings(kColumnSourceLocation, rtl::ExtractFilePath(subProject));
             Carry(child, core);
