@@ -652,15 +652,16 @@ void TNexusPortPanel::UpdateSoftChainStatus() {
     }
 }
 
+// The panels' own work may free panels of the row: the lists are read afresh at every step.
 void TNexusPortPanel::RefreshDevicePanels() {
     for (auto& row : FRows)
-        for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(row))
-            panel->Refresh();
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i]->Refresh();
 }
 
 void TNexusPortPanel::RefreshConfigurationCombos() {
-    for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(FRows[pcHard]))
-        static_cast<TDeviceLinkPanel_Hard*>(panel)->FillConfigurationCombo();
+    for (size_t i = 0; i < FRows[pcHard].size(); ++i)
+        static_cast<TDeviceLinkPanel_Hard*>(FRows[pcHard][i])->FillConfigurationCombo();
 }
 
 void TNexusPortPanel::DetachDevicePanels() {
@@ -671,8 +672,8 @@ void TNexusPortPanel::DetachDevicePanels() {
 }
 
 void TNexusPortPanel::CloseOpenStageLists() {
-    for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(FRows[pcHard])) {
-        THardLinkFlowsControl* strip = static_cast<TDeviceLinkPanel_Hard*>(panel)->GetFlowStrip();
+    for (size_t i = 0; i < FRows[pcHard].size(); ++i) {
+        THardLinkFlowsControl* strip = static_cast<TDeviceLinkPanel_Hard*>(FRows[pcHard][i])->GetFlowStrip();
         if (!strip)
             continue;
         if (const auto flow = strip->GetOpenFlow())
