@@ -296,8 +296,9 @@ void THardLinkFlowsControl::Rebuild() {
                 FNoFlowLabel->Hide();
             if (FVendorToolLabel) {
                 const std::string tool = FHardLink->GetVendorToolText();
-                FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(
-                    FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool : tool + " could not be found"));
+                const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
+                                                                             : tool + " could not be found";
+                FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
                 FVendorToolLabel->Show();
             }
         } else {
@@ -477,7 +478,8 @@ void THardLinkFlowsControl::ExpandAnimated(IProcessFlow* flow, TControlAnimator&
             const bool between = std::min(oldIndex, newIndex) < i && i < std::max(oldIndex, newIndex);
             if (!was && between) {
                 const int32_t left = oldIndex < newIndex ? bar->GetLeft() - slide : bar->GetLeft() + slide;
-                animator.AddControl(bar, TAnimationBounds::Create(left, bar->GetTop(), bar->GetWidth(), bar->GetHeight()));
+                animator.AddControl(bar,
+                                    TAnimationBounds::Create(left, bar->GetTop(), bar->GetWidth(), bar->GetHeight()));
             } else if (was) {
                 openList(bar, bar->GetLeft(), bar->GetWidth());
             }

@@ -299,8 +299,12 @@ vcl::TColor TNexusPortPanel::GetMutedColor() { return ScaleColor(vcl::clBtnFace,
 TDeviceLinkPanel* TNexusPortPanel::TakeRowPanel(int32_t channel, size_t index, IDeviceLink* link) {
     auto& row = FRows[static_cast<size_t>(channel)];
     if (index < row.size()) {
-        row[index]->SetDeviceLink(link);
-        return row[index];
+        TDeviceLinkPanel* panel = row[index];
+        // A panel given another link may have let its picture go.
+        if (panel->GetDeviceLink() != link)
+            std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
+        panel->SetDeviceLink(link);
+        return panel;
     }
     // Owned by the form; the row hears when it goes, whoever frees it.
     TDeviceLinkPanel* panel = nullptr;
@@ -503,7 +507,8 @@ void TNexusPortPanel::SetDeviceImage(TDeviceLinkPanel* panel, INexusDevice* devi
         return;
     auto shown = std::find_if(FShownImages.begin(), FShownImages.end(),
                               [panel](const auto& entry) { return entry.first == panel; });
-    if (shown != FShownImages.end() && shown->second == image)
+    vcl::TBitmap* current = panel->GetDeviceButton()->GetBitmap();
+    if (shown != FShownImages.end() && shown->second == image && !current->GetEmpty())
         return;
     // The image belongs to the device: the button shows a copy of it.
     vcl::TBitmap copy;
@@ -647,15 +652,16 @@ void TNexusPortPanel::UpdateSoftChainStatus() {
     }
 }
 
+// The panels' own work may free panels of the row: the lists are read afresh at every step.
 void TNexusPortPanel::RefreshDevicePanels() {
     for (auto& row : FRows)
-        for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(row))
-            panel->Refresh();
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i]->Refresh();
 }
 
 void TNexusPortPanel::RefreshConfigurationCombos() {
-    for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(FRows[pcHard]))
-        static_cast<TDeviceLinkPanel_Hard*>(panel)->FillConfigurationCombo();
+    for (size_t i = 0; i < FRows[pcHard].size(); ++i)
+        static_cast<TDeviceLinkPanel_Hard*>(FRows[pcHard][i])->FillConfigurationCombo();
 }
 
 void TNexusPortPanel::DetachDevicePanels() {
@@ -666,8 +672,8 @@ void TNexusPortPanel::DetachDevicePanels() {
 }
 
 void TNexusPortPanel::CloseOpenStageLists() {
-    for (TDeviceLinkPanel* panel : std::vector<TDeviceLinkPanel*>(FRows[pcHard])) {
-        THardLinkFlowsControl* strip = static_cast<TDeviceLinkPanel_Hard*>(panel)->GetFlowStrip();
+    for (size_t i = 0; i < FRows[pcHard].size(); ++i) {
+        THardLinkFlowsControl* strip = static_cast<TDeviceLinkPanel_Hard*>(FRows[pcHard][i])->GetFlowStrip();
         if (!strip)
             continue;
         if (const auto flow = strip->GetOpenFlow())

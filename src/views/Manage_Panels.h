@@ -178,12 +178,16 @@ public:
     virtual void ButtonContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) = 0;
     virtual void Detach();
     virtual void Refresh() = 0;
+    // A device action or a soft device's Compile and Download may rebuild the rows and free the
+    // panel: they run from a message posted to the panel, after the mouse handler has returned.
+    void PostDeviceWork(int32_t work);
 
 protected:
     TXPLabel* CreateLabel(const std::string& text);
     // The form owns the children and may free them before the panel: a freed child is forgotten.
     void WatchChild(vcl::TComponent* child);
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void Dispatch(vcl::TMessage& message) override;
 
     TNexusPortPanel* FPortRow;
     rtl::ComPtr<IDeviceLink> FDeviceLink;

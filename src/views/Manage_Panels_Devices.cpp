@@ -13,6 +13,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_NameTables.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "os/Messages.h"
 #include "os/gdi/Gdi.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
@@ -29,6 +30,15 @@ namespace {
 
 // How far the pointer moves with the left button held before a hard device is dragged.
 constexpr int kDeviceDragDistance = 8;
+// Posted to a device panel with the work of a double-click or a button in wParam.
+constexpr os::UINT kDeviceWorkMessage = os::WM_USER + 4;
+enum TDeviceWork : int32_t {
+    dwBoardAction = 1,
+    dwHardAction = 2,
+    dwSoftAction = 3,
+    dwCompileProgram = 4,
+    dwDownloadProgram = 5,
+};
 
 std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
@@ -205,20 +215,17 @@ void TDeviceLinkPanel::ButtonClick(vcl::TObject* sender) {
 
 namespace {
 
-// A device's double-click: the device becomes current and, on a live port, the host runs the
-// device action of its kind. The panel may be gone once the action ran.
-void RunDeviceDoubleClick(TDeviceLinkPanel& panel, vcl::TObject* sender, const char* target) {
+// A device's double-click: the device becomes current and, on a live port, the device action of
+// its kind runs once the mouse handler has returned.
+void DeviceDoubleClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWork work) {
     IDevicesViewSite& site = panel.GetPortRow()->GetSite();
     if (site.IsRunReported())
         return;
     rtl::ComPtr<IDeviceLink> link;
     if (!panel.SelectFromControl(sender, &link))
         return;
-    if (PortKindOf(PortOfLink(link.get()).get()) != kPortKindLive)
-        return;
-    if (const rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands())
-        commands->RunDeviceAction((std::string("Target=") + target + "|Action=OnDblClick").c_str());
-    site.SetContextPort(nullptr);
+    if (PortKindOf(PortOfLink(link.get()).get()) == kPortKindLive)
+        panel.PostDeviceWork(work);
 }
 
 // A device's context menu. The menu's commands run while it shows and may rebuild the rows, so
@@ -250,13 +257,48 @@ void RunDeviceContextMenu(TDeviceLinkPanel& panel, vcl::TObject* sender, const s
 
 } // namespace
 
+void TDeviceLinkPanel::PostDeviceWork(int32_t work) { os::PostMessage(GetHandle(), kDeviceWorkMessage, work, 0); }
+
+void TDeviceLinkPanel::Dispatch(vcl::TMessage& message) {
+    if (message.Msg != kDeviceWorkMessage) {
+        TXPExtPanel::Dispatch(message);
+        return;
+    }
+    // The work may free this panel: only what is held here is used after it.
+    IDevicesViewSite& site = FPortRow->GetSite();
+    const rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
+    const auto work = static_cast<int32_t>(message.WParam);
+    if (commands) {
+        switch (work) {
+        case dwBoardAction:
+            commands->RunDeviceAction("Target=BoardDevice|Action=OnDblClick");
+            break;
+        case dwHardAction:
+            commands->RunDeviceAction("Target=HardDevice|Action=OnDblClick");
+            break;
+        case dwSoftAction:
+            commands->RunDeviceAction("Target=SoftDevice|Action=OnDblClick");
+            break;
+        case dwCompileProgram:
+            commands->CompileSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
+            break;
+        case dwDownloadProgram:
+            commands->DownloadSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
+            break;
+        default:
+            return;
+        }
+    }
+    site.SetContextPort(nullptr);
+}
+
 // ---- TDeviceLinkPanel_Board ------------------------------------------------------------------------
 
 TDeviceLinkPanel_Board::TDeviceLinkPanel_Board(TNexusPortPanel* row, IDeviceLink* link)
     : TDeviceLinkPanel(row, link) {}
 
 void TDeviceLinkPanel_Board::ButtonDblClick(vcl::TObject* sender) {
-    RunDeviceDoubleClick(*this, sender, "BoardDevice");
+    DeviceDoubleClick(*this, sender, dwBoardAction);
 }
 
 void TDeviceLinkPanel_Board::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
@@ -357,7 +399,7 @@ void TDeviceLinkPanel_Hard::Detach() {
     TDeviceLinkPanel::Detach();
 }
 
-void TDeviceLinkPanel_Hard::ButtonDblClick(vcl::TObject* sender) { RunDeviceDoubleClick(*this, sender, "HardDevice"); }
+void TDeviceLinkPanel_Hard::ButtonDblClick(vcl::TObject* sender) { DeviceDoubleClick(*this, sender, dwHardAction); }
 
 void TDeviceLinkPanel_Hard::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     RunDeviceContextMenu(*this, sender, "MNGorvik_CurrentDevice", false, handled);
@@ -515,7 +557,7 @@ void TDeviceLinkPanel_Soft::SetOutlineVisible(bool value) {
         FOutline->SetVisible(value);
 }
 
-void TDeviceLinkPanel_Soft::ButtonDblClick(vcl::TObject* sender) { RunDeviceDoubleClick(*this, sender, "SoftDevice"); }
+void TDeviceLinkPanel_Soft::ButtonDblClick(vcl::TObject* sender) { DeviceDoubleClick(*this, sender, dwSoftAction); }
 
 void TDeviceLinkPanel_Soft::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     RunDeviceContextMenu(*this, sender, "MNGorvik_Processor_", true, handled);
@@ -523,23 +565,14 @@ void TDeviceLinkPanel_Soft::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint
 
 namespace {
 
-enum class TSoftProgramCommand { Compile, Download };
-
-// Compile or Download of a soft panel: the current soft device's program, once the button's device
-// is current. The command may rebuild the rows.
-void RunSoftProgramCommand(TDeviceLinkPanel& panel, vcl::TObject* sender, TSoftProgramCommand command) {
+// Compile or Download of a soft panel: the button's device becomes current, and the current soft
+// device's program is compiled or downloaded once the mouse handler has returned.
+void SoftProgramClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWork work) {
     IDevicesViewSite& site = panel.GetPortRow()->GetSite();
     panel.GetPortRow()->PanelClick(sender);
     if (site.IsRunReported() || !panel.SelectFromControl(sender))
         return;
-    const auto soft = site.GetCurrentSoftDevice().As<IDeviceLink_Soft>();
-    if (const rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands()) {
-        if (command == TSoftProgramCommand::Compile)
-            commands->CompileSoftDeviceProgram(soft.get());
-        else
-            commands->DownloadSoftDeviceProgram(soft.get());
-    }
-    site.SetContextPort(nullptr);
+    panel.PostDeviceWork(work);
 }
 
 // The Download button's picture and hint for a program state: Nexus devices (OCDS processors and
@@ -585,11 +618,11 @@ bool CanReachSoftDevice(IDeviceLink& link) {
 } // namespace
 
 void TDeviceLinkPanel_Soft::CompileClick(vcl::TObject* sender) {
-    RunSoftProgramCommand(*this, sender, TSoftProgramCommand::Compile);
+    SoftProgramClick(*this, sender, dwCompileProgram);
 }
 
 void TDeviceLinkPanel_Soft::DownloadClick(vcl::TObject* sender) {
-    RunSoftProgramCommand(*this, sender, TSoftProgramCommand::Download);
+    SoftProgramClick(*this, sender, dwDownloadProgram);
 }
 
 void TDeviceLinkPanel_Soft::Resize() {

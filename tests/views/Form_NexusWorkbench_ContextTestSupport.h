@@ -122,9 +122,9 @@ constexpr const char* kContextBench = R"({
     {"name": "TR9_CONTROLLER", "jtagId": "0x0001A473", "displayName": "TR9 Board Controller"},
     {"name": "KX100", "jtagId": "0x02001003", "displayName": "Kestrel KX100"},
     {"name": "KX200", "jtagId": "0x02001005", "displayName": "Kestrel KX200"},
-    {"name": "LAX8", "jtagId": "0x00001001", "displayName": "Logic Analyser 8"},
-    {"name": "TERM", "jtagId": "0x00001002", "displayName": "Terminal"},
-    {"name": "FCNT", "jtagId": "0x00001003", "displayName": "Frequency Counter"}
+    {"name": "LAX8", "properties": ["ShowViewer"], "jtagId": "0x00001001", "displayName": "Logic Analyser 8"},
+    {"name": "TERM", "properties": ["ShowViewer"], "jtagId": "0x00001002", "displayName": "Terminal"},
+    {"name": "FCNT", "properties": ["ShowViewer"], "jtagId": "0x00001003", "displayName": "Frequency Counter"}
   ],
   "ports": [{"id": "USB1"}]
 })";

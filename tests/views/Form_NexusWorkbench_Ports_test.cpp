@@ -4,9 +4,8 @@
 // or a configuration name that would break a file name or an options key, does.
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
-#include "common/MessageDialogUser.h"
-
 #include "RTL/RT_Parameters.h"
+#include "os/MessageBox.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "rtl/Classes.h"
 
@@ -343,12 +342,11 @@ TEST_F(SavedConfigurations, ANameThatWouldBreakTheFileOrTheKeyIsRefused) {
     for (const char* name : {"", "   ", "a/b", "a\\b", "a=b", "a|b"}) {
         SCOPED_TRACE(name);
         AnswerName(name);
-        gorvik::test::TShownDialog shown;
-        gorvik::test::AnswerNextDialog(User, shown, os::VK_RETURN);
+        os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDOK}}));
         Form->SaveConfiguration();
-        EXPECT_EQ(shown.Caption, "Error");
-        EXPECT_EQ(shown.Message,
-                  "A configuration name must not be empty or hold \"/\", \"\\\", \"=\", \"|\" or a line break.");
+        os::SetMessageBoxProvider({});
+        EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Error: A configuration name must not be empty or hold "
+                                                            "\"/\", \"\\\", \"=\", \"|\" or a line break."}));
         EXPECT_TRUE(Stored().empty());
         EXPECT_EQ(FileName(), "Devices");
     }

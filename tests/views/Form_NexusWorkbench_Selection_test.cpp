@@ -257,6 +257,7 @@ TEST_F(PortRowMenu, TheVirtualPortsRowOpensTheNoDeviceMenu) {
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(Popup(row));
     EXPECT_EQ(DuringMenu, (std::vector<std::string>{"MNGorvik_NoDevice on virtual seen"}));
+    EXPECT_EQ(HostMenus(), (std::vector<std::string>{"GUIManager.ShowContextMenu(\"MNGorvik_NoDevice\")"}));
     EXPECT_EQ(TakeCommandCalls(),
               (std::vector<std::string>{"SetDevicesView view", "InvalidateCachedLists", "SetDevicesView nil"}));
     EXPECT_EQ(Form->GetPopupPort().get(), nullptr);
