@@ -73,9 +73,23 @@ TEST_F(ConfigurationComboTest, EntriesNameProjectAndConfigurationWithoutFoldersA
 
 // The model joins the names with ", ": a name with blanks (or a quoted ", ") stays one entry.
 TEST_F(ConfigurationComboTest, ConfigurationNamesWithBlanksStayWhole) {
-    AddProject("/designs/Board.PrjFpg", "\"Debug Build\", \"Fast, Small\", Release");
-    Panel->FillConfigurationCombo();
-    EXPECT_THAT(Shown(), ElementsAre("Board / Debug Build", "Board / Fast, Small", "Board / Release"));
+    const struct {
+        const char* Text;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {"Debug Build, Release", {"Board / Debug Build", "Board / Release"}},
+        {"\"Debug Build\", \"Fast, Small\", Release",
+         {"Board / Debug Build", "Board / Fast, Small", "Board / Release"}},
+        {"\"Debug\"", {"Board / Debug"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Workspace->ProjectLinks.clear();
+        Link->Configurations.clear();
+        AddProject("/designs/Board.PrjFpg", c.Text);
+        Panel->FillConfigurationCombo();
+        EXPECT_EQ(Shown(), c.Shown);
+    }
 }
 
 TEST_F(ConfigurationComboTest, LikeNamedEntriesShowTheirProjectsPath) {
@@ -210,7 +224,8 @@ TEST_F(ConfigurationComboTest, TheUpdateIsClosedWhenTheBindingFails) {
     std::vector<std::string> errors;
     vcl::SetApplicationHandleException([&errors](vcl::TObject*) { errors.push_back("raised"); });
     Pump();
-    vcl::SetApplicationHandleException([](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
+    vcl::SetApplicationHandleException(
+        [](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2));
     EXPECT_THAT(errors, ElementsAre("raised"));
 }
