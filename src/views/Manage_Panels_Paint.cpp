@@ -98,8 +98,9 @@ void TNexusPortPanel::PanelPaint(vcl::TObject* /*sender*/) {
     if (!FPort)
         return;
 
+    // A row being rebuilt shows no half-built selection.
     const rtl::ComPtr<INexusPort> current = FSite.GetCurrentPort();
-    if (current && rtl::SameObject(current.get(), FPort.get())) {
+    if (!FRebuilding && current && rtl::SameObject(current.get(), FPort.get())) {
         PaintSelection();
         PaintFlowConnector();
     }
