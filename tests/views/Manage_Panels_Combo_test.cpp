@@ -25,7 +25,7 @@ using rtl::ComPtr;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kPlaceholderItem = "[No Compatible Project Configurations Found]";
+constexpr const char* kComboPlaceholderItem = "[No Compatible Project Configurations Found]";
 
 class ConfigurationComboTest : public panelstest::DevicePanelsTestBase {
 protected:
@@ -141,7 +141,7 @@ TEST_F(ConfigurationComboTest, EmbeddedProjectsAreOfferedByTargetDeviceOrProcess
 TEST_F(ConfigurationComboTest, WithoutConfigurationsTheDisabledPlaceholderIsSelected) {
     AddProject("/designs/Board.PrjFpg", "");
     Panel->FillConfigurationCombo();
-    EXPECT_THAT(Shown(), ElementsAre(std::string("(") + kPlaceholderItem + ")"));
+    EXPECT_THAT(Shown(), ElementsAre(std::string("(") + kComboPlaceholderItem + ")"));
     EXPECT_EQ(Combo->GetItemIndex(), 0);
     EXPECT_FALSE(Combo->GetEnabled());
     Panel->Refresh();
