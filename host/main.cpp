@@ -68,7 +68,7 @@ Options:
   --view-size WxH        the size a shown document view gets (default 800x600)
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
-                         until the window is closed
+                         until the window is closed (its close box, or Ctrl+Q in it)
   --log                  prints every call the plug-ins made of the host
   --help                 prints this text
 
