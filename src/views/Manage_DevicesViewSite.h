@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <string_view>
 
+namespace rtl {
+class TObject;
+} // namespace rtl
 namespace vcl {
 class TComponent;
-class TObject;
+// The toolkit's TObject is the run-time library's; a class of its own here would clash with it.
+using rtl::TObject;
 class TPicture;
 } // namespace vcl
 

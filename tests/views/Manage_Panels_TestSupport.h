@@ -11,6 +11,7 @@
 #include "common/DeviceTestSupport.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "views/Manage_Panels.h"
