@@ -28,6 +28,15 @@ if(NOT status EQUAL 0)
   return()
 endif()
 
+# With GORVIK_WHOLE_PROGRAMS in CTest's environment (CI sets it for a run of its own), the program
+# also runs once whole, in one process, as the test <exe>.WHOLE labelled "whole": a fault that needs
+# two suites in one process (what one leaves behind for the next) shows only so.
+if(DEFINED ENV{GORVIK_WHOLE_PROGRAMS})
+  add_test("${GORVIK_TEST_NAME}.WHOLE" "${GORVIK_TEST_PROGRAM}" --gtest_brief=1)
+  set_tests_properties("${GORVIK_TEST_NAME}.WHOLE" PROPERTIES
+    LABELS "whole" ENVIRONMENT "${GORVIK_TEST_ENVIRONMENT}" TIMEOUT 3600)
+endif()
+
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)

@@ -443,7 +443,7 @@ bool TCustomdxInspector::ShowEditor() {
 bool TCustomdxInspector::HideEditor() {
     if (!GetEditing() || FHiding)
         return true;
-    TFlagScope hiding(FHiding);
+    const rtl::TTemporaryChange hiding(FHiding, true);
     TdxInspectorRow* row = FEditingRow;
     if (row && FEditor->GetModified()) {
         std::string error;

@@ -255,7 +255,7 @@ void TCustomdxTreeList::FontsChanged() {
 void TCustomdxTreeList::CMFontChanged(TMessage& message) {
     TCustomControl::CMFontChanged(message);
     {
-        TFlagScope assigning(FAssigningFonts);
+        const rtl::TTemporaryChange assigning(FAssigningFonts, true);
         if (!FHeaderFontSet)
             FHeaderFont->Assign(GetFont());
         if (!FBandFontSet)

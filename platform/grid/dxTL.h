@@ -749,6 +749,8 @@ private:
     void UpdateScrollBars();
     TRect ScrollBarRect(bool vertical); // window coordinates
     void PaintNonClient();
+    // The border and the scroll bars into the context, in window coordinates.
+    void PaintNonClientTo(os::HDC dc);
     void TrackScrollBar(bool vertical, vcl::TPoint screen);
     void ScrollCommand(bool vertical, int code, int thumb);
     int MaxTopRow();

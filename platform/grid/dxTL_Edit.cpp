@@ -104,7 +104,7 @@ bool TCustomdxTreeList::ShowEditor() {
 bool TCustomdxTreeList::HideEditor() {
     if (!GetEditing() || FHidingEditor)
         return true;
-    TFlagScope hiding(FHidingEditor);
+    const rtl::TTemporaryChange hiding(FHidingEditor, true);
     TdxTreeListNode* node = FEditingNode;
     TdxTreeListColumn* column = FEditingColumn;
     if (node && column && FEditor->GetModified()) {

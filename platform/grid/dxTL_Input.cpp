@@ -148,6 +148,15 @@ void TCustomdxTreeList::Dispatch(TMessage& message) {
         PaintNonClient();
         message.Result = 0;
         return;
+    case os::WM_PRINT: {
+        // Printing into another surface: the system's printing, then the frame into its context.
+        DefaultHandler(message);
+        const auto dc = reinterpret_cast<os::HDC>(message.WParam);
+        const bool shown = !(message.LParam & os::PRF_CHECKVISIBLE) || os::IsWindowVisible(GetWindowHandle());
+        if (dc && (message.LParam & os::PRF_NONCLIENT) && shown)
+            PaintNonClientTo(dc);
+        return;
+    }
     case os::WM_NCHITTEST: {
         DefaultHandler(message);
         os::RECT window;

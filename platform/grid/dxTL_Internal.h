@@ -4,6 +4,7 @@
 
 #include "grid/dxTL.h"
 
+#include "rtl/Scope.h"
 #include "vcl/Forms.h"
 
 namespace grid {
@@ -74,19 +75,6 @@ public:
 
 private:
     vcl::TCursor FSaved;
-};
-
-// A flag set for the length of a scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FSaved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
 };
 
 } // namespace grid

@@ -282,7 +282,7 @@ int BarThickness(bool vertical) { return os::GetSystemMetrics(vertical ? os::SM_
 void TCustomdxTreeList::UpdateScrollBars() {
     if (FUpdatingBars || !HandleAllocated())
         return;
-    TFlagScope updating(FUpdatingBars);
+    const rtl::TTemporaryChange updating(FUpdatingBars, true);
     EnsureColumnLayout();
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);
@@ -334,7 +334,15 @@ TRect TCustomdxTreeList::ScrollBarRect(bool vertical) {
 }
 
 void TCustomdxTreeList::PaintNonClient() {
-    os::HDC dc = os::GetWindowDC(GetWindowHandle());
+    // Through the toolkit's entry: while a control library prints, that is its print context.
+    os::HDC dc = ToolkitWindowDC()(GetWindowHandle());
+    if (!dc)
+        return;
+    PaintNonClientTo(dc);
+    os::ReleaseDC(GetWindowHandle(), dc);
+}
+
+void TCustomdxTreeList::PaintNonClientTo(os::HDC dc) {
     os::RECT window;
     os::GetWindowRect(GetWindowHandle(), &window);
     DrawBorder(dc, Rect(0, 0, RectWidth(window), RectHeight(window)));
@@ -349,7 +357,6 @@ void TCustomdxTreeList::PaintNonClient() {
     }
     if (FVertBarShown && FHorzBarShown)
         DrawFrameScrollBarCorner(dc, ScrollBarRect(true), ScrollBarRect(false));
-    os::ReleaseDC(GetWindowHandle(), dc);
 }
 
 void TCustomdxTreeList::TrackScrollBar(bool vertical, TPoint screen) {

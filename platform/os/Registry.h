@@ -7,6 +7,9 @@
 
 #include "os/WinBase.h"
 
+#include <functional>
+#include <string>
+
 namespace os {
 
 using PHKEY = HKEY*;
@@ -74,5 +77,11 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved
                      void* lastWriteTime);
 // Changes are written at once; flushing has nothing left to do.
 LONG RegFlushKey(HKEY key);
+
+// A hive file that cannot be read as a hive is set aside under a new name beside it and a new,
+// empty hive is started; the report says so once, naming both files. By default it is written to
+// the standard error; nullptr restores that.
+using TRegistrySetAsideReport = std::function<void(const std::string& file, const std::string& keptAs)>;
+void SetRegistrySetAsideReport(TRegistrySetAsideReport report);
 
 } // namespace os

@@ -53,7 +53,8 @@ public:
     explicit THive(std::string fileName) : FFileName(std::move(fileName)) {}
 
     // Re-reads the file when it changed since it was last read or written. A file that does not
-    // parse leaves the hive empty and marked corrupt (it is then never written over).
+    // parse is set aside under a new name (never written over) and the hive starts empty; one that
+    // cannot be read or set aside leaves the hive empty and marked corrupt.
     void Refresh();
     const TRegKey& Root() const { return FRoot; }
     bool Corrupt() const { return FCorrupt; }

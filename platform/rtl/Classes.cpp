@@ -2,6 +2,8 @@
 // string lists with their text forms.
 #include "rtl/Classes.h"
 
+#include "rtl/Scope.h"
+
 namespace rtl {
 
 // ---- Locale comparison ---------------------------------------------------------------------
@@ -145,16 +147,24 @@ int LocaleCompare(std::string_view a, std::string_view b, bool ignoreCase) {
     return result;
 }
 
-// Restores the list's update state however the bracketed work ends.
+// Restores the list's update state however the bracketed work ends; a change handler that fails
+// at the end raises unless another error is on its way (the toolkit's rule).
+struct TEndUpdate {
+    TStrings* Strings;
+    void operator()() const { Strings->EndUpdate(); }
+};
+
 class TUpdateScope {
 public:
-    explicit TUpdateScope(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-    ~TUpdateScope() { FStrings.EndUpdate(); }
+    explicit TUpdateScope(TStrings& strings) : FEnd(TEndUpdate{Began(strings)}) {}
 
 private:
-    TStrings& FStrings;
+    static TStrings* Began(TStrings& strings) {
+        strings.BeginUpdate();
+        return &strings;
+    }
+
+    TScopeExit<TEndUpdate> FEnd;
 };
 
 bool IsBlank(char c) {

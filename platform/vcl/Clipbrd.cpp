@@ -6,6 +6,7 @@
 #include "os/resources/Clipboard.h"
 #include "os/resources/GlobalMemory.h"
 
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <cstring>
@@ -36,14 +37,9 @@ void TClipboard::Close() {
 
 void TClipboard::Clear() {
     Open();
-    try {
-        os::EmptyClipboard();
-        FEmptied = true;
-    } catch (...) {
-        Close();
-        throw;
-    }
-    Close();
+    rtl::TScopeExit closed([this] { Close(); });
+    os::EmptyClipboard();
+    FEmptied = true;
 }
 
 // The first data of an opening replaces what the clipboard held.
@@ -94,15 +90,10 @@ os::HANDLE TClipboard::GetAsHandle(uint16_t format) {
 
 void TClipboard::SetAsHandle(uint16_t format, os::HANDLE data) {
     Open();
-    try {
-        Adding();
-        if (!os::SetClipboardData(format, data))
-            throw EClipboardException("Cannot put the data on the clipboard");
-    } catch (...) {
-        Close();
-        throw;
-    }
-    Close();
+    rtl::TScopeExit closed([this] { Close(); });
+    Adding();
+    if (!os::SetClipboardData(format, data))
+        throw EClipboardException("Cannot put the data on the clipboard");
 }
 
 void TClipboard::Assign(TPersistent* source) {
@@ -128,20 +119,15 @@ void TClipboard::AssignTo(TPersistent* dest) {
         return;
     }
     Open();
-    try {
-        os::HANDLE data = os::GetClipboardData(os::CF_BITMAP);
-        if (picture) {
-            auto bitmap = std::make_unique<TBitmap>();
-            bitmap->LoadFromClipboardFormat(os::CF_BITMAP, data);
-            picture->SetGraphic(bitmap.get());
-        } else {
-            target->LoadFromClipboardFormat(os::CF_BITMAP, data);
-        }
-    } catch (...) {
-        Close();
-        throw;
+    rtl::TScopeExit closed([this] { Close(); });
+    os::HANDLE data = os::GetClipboardData(os::CF_BITMAP);
+    if (picture) {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromClipboardFormat(os::CF_BITMAP, data);
+        picture->SetGraphic(bitmap.get());
+    } else {
+        target->LoadFromClipboardFormat(os::CF_BITMAP, data);
     }
-    Close();
 }
 
 TClipboard& Clipboard() {

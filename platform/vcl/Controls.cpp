@@ -7,6 +7,8 @@
 #include "vcl/Menus.h"
 #include "vcl/TypInfo.h"
 
+#include "rtl/Scope.h"
+
 #include "os/Painting.h"
 #include "os/Screen.h"
 
@@ -1246,16 +1248,10 @@ void TGraphicControl::WMPaint(TMessage& message) {
         return;
     FCanvas->FreeHandle();
     FCanvas->Lock();
+    rtl::TScopeExit unlocked([this] { FCanvas->Unlock(); });
     FCanvas->SetHandle(reinterpret_cast<os::HDC>(message.WParam));
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    rtl::TScopeExit released([this] { FCanvas->SetHandle(nullptr); });
+    Paint();
 }
 
 // ---- TControlCanvas --------------------------------------------------------------------------------

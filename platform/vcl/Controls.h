@@ -868,6 +868,13 @@ void SetCaptureControl(TControl* control);
 using TControlInsertHook = std::function<void(TWinControl* parent, TControl* control)>;
 void SetControlInsertHook(TControlInsertHook hook);
 
+// How the toolkit's own frame painting (scroll boxes, the grid's scroll bars) gets a window's
+// device context: the system's GetWindowDC, unless a control library that prints windows into
+// other surfaces hands down its own, which answers its print context while it prints. A context
+// that is no window's own is not released by ReleaseDC.
+using TWindowDCProc = os::HDC (*)(os::HWND window);
+TWindowDCProc& ToolkitWindowDC();
+
 // Ends the drag under way without dropping (nothing when none).
 void CancelDrag();
 // The control under a screen point (graphic controls included unless only windowed are wanted).

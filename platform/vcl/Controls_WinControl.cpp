@@ -7,6 +7,8 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
+#include "rtl/Scope.h"
+
 #include "os/Hooks.h"
 #include "os/LastError.h"
 #include "os/Painting.h"
@@ -247,13 +249,10 @@ void TWinControl::CreateWnd() {
     EnsureMessageHook();
     TControlGlobals& g = ControlGlobals();
     g.CreationControl = this;
-    try {
+    {
+        rtl::TScopeExit created([&g] { g.CreationControl = nullptr; });
         CreateWindowHandle(params);
-    } catch (...) {
-        g.CreationControl = nullptr;
-        throw;
     }
-    g.CreationControl = nullptr;
     if (!FHandle)
         throw rtl::EOSError("Cannot create the window of " + ClassName() + ": " +
                                 rtl::SysErrorMessage(static_cast<uint32_t>(os::GetLastError())),
@@ -331,14 +330,11 @@ void TWinControl::RecreateWnd() {
 void TWinControl::CMRecreateWnd(TMessage& /*message*/) {
     const bool wasFocused = Focused();
     UpdateRecreatingFlag(true);
-    try {
+    {
+        rtl::TScopeExit recreated([this] { UpdateRecreatingFlag(false); });
         DestroyHandle();
         UpdateControlState();
-    } catch (...) {
-        UpdateRecreatingFlag(false);
-        throw;
     }
-    UpdateRecreatingFlag(false);
     if (wasFocused && FHandle)
         os::SetFocus(FHandle);
 }
@@ -365,12 +361,9 @@ void TWinControl::UpdateShowing() {
     }
     if (FHandle && FShowing != show) {
         FShowing = show;
-        try {
-            Perform(CM_SHOWINGCHANGED, 0, 0);
-        } catch (...) {
-            FShowing = !show;
-            throw;
-        }
+        rtl::TScopeExit undone([this, show] { FShowing = !show; });
+        Perform(CM_SHOWINGCHANGED, 0, 0);
+        undone.Release();
     }
 }
 
@@ -418,6 +411,11 @@ TControlInsertHook& ControlInsertHook() {
 } // namespace
 
 void SetControlInsertHook(TControlInsertHook hook) { ControlInsertHook() = std::move(hook); }
+
+TWindowDCProc& ToolkitWindowDC() {
+    static TWindowDCProc proc = &os::GetWindowDC;
+    return proc;
+}
 
 void TWinControl::InsertControl(TControl* control) {
     Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<os::WPARAM>(control), 1);
@@ -593,16 +591,10 @@ void TWinControl::AlignControl(TControl* control) {
         return;
     }
     DisableAlign();
+    rtl::TScopeExit enabled([this] { EnableAlign(); });
+    rtl::TScopeExit aligned([this] { FControlState.Exclude(csAlignmentNeeded); });
     TRect rect = GetClientRect();
-    try {
-        AlignControls(control, rect);
-    } catch (...) {
-        FControlState.Exclude(csAlignmentNeeded);
-        EnableAlign();
-        throw;
-    }
-    FControlState.Exclude(csAlignmentNeeded);
-    EnableAlign();
+    AlignControls(control, rect);
 }
 
 void TWinControl::DisableAlign() { ++FAlignLevel; }
@@ -841,33 +833,29 @@ void TWinControl::PaintHandler(TMessage& message) {
     const bool own = dc == nullptr;
     if (own)
         dc = os::BeginPaint(FHandle, &paint);
-    try {
-        if (FControls.empty()) {
-            PaintWindow(dc);
-        } else {
-            const int saved = os::SaveDC(dc);
-            int clip = os::SIMPLEREGION;
-            for (TControl* control : FControls) {
-                if (control->GetVisible() && control->GetControlStyle().Contains(csOpaque)) {
-                    clip = os::ExcludeClipRect(dc, control->GetLeft(), control->GetTop(),
-                                               control->GetLeft() + control->GetWidth(),
-                                               control->GetTop() + control->GetHeight());
-                    if (clip == os::NULLREGION)
-                        break;
-                }
-            }
-            if (clip != os::NULLREGION)
-                PaintWindow(dc);
-            os::RestoreDC(dc, saved);
-        }
-        PaintControls(dc, nullptr);
-    } catch (...) {
+    rtl::TScopeExit painted([&] {
         if (own)
             os::EndPaint(FHandle, &paint);
-        throw;
+    });
+    if (FControls.empty()) {
+        PaintWindow(dc);
+    } else {
+        const int saved = os::SaveDC(dc);
+        int clip = os::SIMPLEREGION;
+        for (TControl* control : FControls) {
+            if (control->GetVisible() && control->GetControlStyle().Contains(csOpaque)) {
+                clip = os::ExcludeClipRect(dc, control->GetLeft(), control->GetTop(),
+                                           control->GetLeft() + control->GetWidth(),
+                                           control->GetTop() + control->GetHeight());
+                if (clip == os::NULLREGION)
+                    break;
+            }
+        }
+        if (clip != os::NULLREGION)
+            PaintWindow(dc);
+        os::RestoreDC(dc, saved);
     }
-    if (own)
-        os::EndPaint(FHandle, &paint);
+    PaintControls(dc, nullptr);
 }
 
 void TWinControl::WMPaint(TMessage& message) {
@@ -884,22 +872,16 @@ void TWinControl::WMPaint(TMessage& message) {
     os::HGDIOBJ old = os::SelectObject(memoryDC, bitmap);
     os::PAINTSTRUCT paint;
     os::HDC dc = os::BeginPaint(FHandle, &paint);
-    auto cleanUp = [&] {
+    rtl::TScopeExit cleanedUp([&] {
         os::EndPaint(FHandle, &paint);
         os::SelectObject(memoryDC, old);
         os::DeleteDC(memoryDC);
         os::DeleteObject(bitmap);
-    };
-    try {
-        Perform(os::WM_ERASEBKGND, reinterpret_cast<os::WPARAM>(memoryDC), reinterpret_cast<os::LPARAM>(memoryDC));
-        TMessage inner{os::WM_PAINT, reinterpret_cast<os::WPARAM>(memoryDC), 0, 0};
-        WMPaint(inner);
-        os::BitBlt(dc, 0, 0, client.right, client.bottom, memoryDC, 0, 0, os::SRCCOPY);
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
-    cleanUp();
+    });
+    Perform(os::WM_ERASEBKGND, reinterpret_cast<os::WPARAM>(memoryDC), reinterpret_cast<os::LPARAM>(memoryDC));
+    TMessage inner{os::WM_PAINT, reinterpret_cast<os::WPARAM>(memoryDC), 0, 0};
+    WMPaint(inner);
+    os::BitBlt(dc, 0, 0, client.right, client.bottom, memoryDC, 0, 0, os::SRCCOPY);
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& message) {
@@ -1667,29 +1649,18 @@ TCanvas* TCustomControl::GetCanvas() const { return FCanvas.get(); }
 
 void TCustomControl::WMPaint(TMessage& message) {
     FControlState.Include(csCustomPaint);
-    try {
-        TWinControl::WMPaint(message);
-    } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-    }
-    FControlState.Exclude(csCustomPaint);
+    rtl::TScopeExit painted([this] { FControlState.Exclude(csCustomPaint); });
+    TWinControl::WMPaint(message);
 }
 
 void TCustomControl::PaintWindow(os::HDC dc) {
     FCanvas->FreeHandle();
     FCanvas->Lock();
+    rtl::TScopeExit unlocked([this] { FCanvas->Unlock(); });
     FCanvas->SetHandle(dc);
-    try {
-        FCanvas->UpdateTextFlags();
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    rtl::TScopeExit released([this] { FCanvas->SetHandle(nullptr); });
+    FCanvas->UpdateTextFlags();
+    Paint();
 }
 
 } // namespace vcl

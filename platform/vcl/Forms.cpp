@@ -5,6 +5,8 @@
 #include "vcl/Controls_Internal.h"
 #include "vcl/TypInfo.h"
 
+#include "rtl/Scope.h"
+
 #include "os/Input.h"
 #include "os/Painting.h"
 #include "os/Screen.h"
@@ -272,38 +274,33 @@ void TCustomForm::CMShowingChanged(TMessage& message) {
     if (FormShowingHook() && !GetParent() && !GetParentWindow() && FormShowingHook()(this, GetShowing()))
         return;
     FFormState.Include(fsShowing);
+    rtl::TScopeExit showing([this] { FFormState.Exclude(fsShowing); });
     const bool child = GetParent() || GetParentWindow();
-    try {
-        if (GetShowing()) {
-            try {
-                DoShow();
-            } catch (...) {
-                Application().HandleException(this);
-            }
-            if (!child)
-                PlaceOnShow();
-            if (child) {
-                TScrollingWinControl::CMShowingChanged(message);
-            } else {
-                static constexpr int kCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
-                os::ShowWindow(GetWindowHandle(), kCommands[static_cast<int>(FWindowState)]);
-            }
-        } else {
-            try {
-                DoHide();
-            } catch (...) {
-                Application().HandleException(this);
-            }
-            if (child)
-                TScrollingWinControl::CMShowingChanged(message);
-            else
-                os::ShowWindow(GetWindowHandle(), os::SW_HIDE);
+    if (GetShowing()) {
+        try {
+            DoShow();
+        } catch (...) {
+            Application().HandleException(this);
         }
-    } catch (...) {
-        FFormState.Exclude(fsShowing);
-        throw;
+        if (!child)
+            PlaceOnShow();
+        if (child) {
+            TScrollingWinControl::CMShowingChanged(message);
+        } else {
+            static constexpr int kCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
+            os::ShowWindow(GetWindowHandle(), kCommands[static_cast<int>(FWindowState)]);
+        }
+    } else {
+        try {
+            DoHide();
+        } catch (...) {
+            Application().HandleException(this);
+        }
+        if (child)
+            TScrollingWinControl::CMShowingChanged(message);
+        else
+            os::ShowWindow(GetWindowHandle(), os::SW_HIDE);
     }
-    FFormState.Exclude(fsShowing);
 }
 
 void TCustomForm::CMVisibleChanged(TMessage& message) { TScrollingWinControl::CMVisibleChanged(message); }
@@ -368,32 +365,24 @@ int TCustomForm::ShowModal() {
         g.FocusCount = saveFocusCount;
         FFormState.Exclude(fsModal);
     };
-    try {
-        Show();
-        try {
-            os::SendMessage(GetHandle(), CM_ACTIVATE, 0, 0);
-            FModalResult = mrNone;
-            do {
-                Application().HandleMessage();
-                if (Application().GetTerminated())
-                    FModalResult = mrCancel;
-                else if (FModalResult != mrNone)
-                    CloseModal();
-            } while (FModalResult == mrNone);
-            result = FModalResult;
-            os::SendMessage(GetHandle(), CM_DEACTIVATE, 0, 0);
-            if (os::GetActiveWindow() != GetHandle())
-                activeWindow = nullptr;
-        } catch (...) {
-            Hide();
-            throw;
-        }
-        Hide();
-    } catch (...) {
-        restore();
-        throw;
+    rtl::TScopeExit restored(restore);
+    Show();
+    {
+        rtl::TScopeExit hidden([this] { Hide(); });
+        os::SendMessage(GetHandle(), CM_ACTIVATE, 0, 0);
+        FModalResult = mrNone;
+        do {
+            Application().HandleMessage();
+            if (Application().GetTerminated())
+                FModalResult = mrCancel;
+            else if (FModalResult != mrNone)
+                CloseModal();
+        } while (FModalResult == mrNone);
+        result = FModalResult;
+        os::SendMessage(GetHandle(), CM_DEACTIVATE, 0, 0);
+        if (os::GetActiveWindow() != GetHandle())
+            activeWindow = nullptr;
     }
-    restore();
     return result;
 }
 
@@ -555,22 +544,19 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
     if (control->GetControlState().Contains(csFocusing))
         return false;
     control->SetControlState(control->GetControlState() + TControlState{csFocusing});
-    auto done = [&] { control->SetControlState(control->GetControlState() - TControlState{csFocusing}); };
-    try {
+    {
+        rtl::TScopeExit focused(
+            [&] { control->SetControlState(control->GetControlState() - TControlState{csFocusing}); });
         if (screen.FFocusedForm != this) {
             if (screen.FFocusedForm) {
                 os::HWND old = screen.FFocusedForm->GetHandle();
                 screen.FFocusedForm = nullptr;
-                if (!SendFocusMessage(old, CM_DEACTIVATE)) {
-                    done();
+                if (!SendFocusMessage(old, CM_DEACTIVATE))
                     return false;
-                }
             }
             screen.FFocusedForm = this;
-            if (!SendFocusMessage(GetHandle(), CM_ACTIVATE)) {
-                done();
+            if (!SendFocusMessage(GetHandle(), CM_ACTIVATE))
                 return false;
-            }
         }
         if (!FFocusedControl)
             FFocusedControl = this;
@@ -578,31 +564,23 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
             while (FFocusedControl && !FFocusedControl->ContainsControl(control)) {
                 os::HWND old = FFocusedControl->GetHandle();
                 FFocusedControl = FFocusedControl->GetParent();
-                if (!SendFocusMessage(old, CM_EXIT)) {
-                    done();
+                if (!SendFocusMessage(old, CM_EXIT))
                     return false;
-                }
             }
             while (FFocusedControl != control) {
                 TWinControl* next = control;
                 while (next->GetParent() != FFocusedControl)
                     next = next->GetParent();
                 FFocusedControl = next;
-                if (!SendFocusMessage(next->GetHandle(), CM_ENTER)) {
-                    done();
+                if (!SendFocusMessage(next->GetHandle(), CM_ENTER))
                     return false;
-                }
             }
             for (TWinControl* parent = control->GetParent(); parent; parent = parent->GetParent())
                 if (auto* scrolling = dynamic_cast<TScrollingWinControl*>(parent))
                     scrolling->ScrollInView(control);
             Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<os::LPARAM>(control));
         }
-    } catch (...) {
-        done();
-        throw;
     }
-    done();
     screen.UpdateLastActive();
     if (screen.OnActiveControlChange)
         screen.OnActiveControlChange(&screen);
@@ -696,28 +674,17 @@ void TCustomForm::CMDialogKey(TMessage& message) {
 
 void TCustomForm::WMPaint(TMessage& message) {
     FControlState.Include(csCustomPaint);
-    try {
-        TScrollingWinControl::WMPaint(message);
-    } catch (...) {
-        FControlState.Exclude(csCustomPaint);
-        throw;
-    }
-    FControlState.Exclude(csCustomPaint);
+    rtl::TScopeExit painted([this] { FControlState.Exclude(csCustomPaint); });
+    TScrollingWinControl::WMPaint(message);
 }
 
 void TCustomForm::PaintWindow(os::HDC dc) {
     FCanvas->FreeHandle();
     FCanvas->Lock();
+    rtl::TScopeExit unlocked([this] { FCanvas->Unlock(); });
     FCanvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    rtl::TScopeExit released([this] { FCanvas->SetHandle(nullptr); });
+    Paint();
 }
 
 void TCustomForm::Paint() {

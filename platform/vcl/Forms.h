@@ -109,6 +109,8 @@ protected:
     void Dispatch(TMessage& message) override;
     virtual void WMNCCalcSize(TMessage& message);
     virtual void WMNCPaint(TMessage& message);
+    // Printing into another surface: the system's printing, then the bars into its context.
+    virtual void WMPrint(TMessage& message);
     virtual void WMNCHitTest(TMessage& message);
     virtual void WMNCLButtonDown(TMessage& message);
     virtual void WMHScroll(TMessage& message);
@@ -122,6 +124,8 @@ private:
     void ScrollCommand(TControlScrollBar* bar, int code, int thumb);
     TRect BarRect(TScrollBarKind kind); // window coordinates
     void DrawBar(os::HDC dc, TScrollBarKind kind);
+    // Both bars and the corner between them, in window coordinates of the context.
+    void DrawBars(os::HDC dc);
     void TrackBar(TScrollBarKind kind, TPoint screen);
 
     std::unique_ptr<TControlScrollBar> FHorzScrollBar;

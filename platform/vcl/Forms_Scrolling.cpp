@@ -231,6 +231,9 @@ void TScrollingWinControl::Dispatch(TMessage& message) {
     case os::WM_NCPAINT:
         WMNCPaint(message);
         return;
+    case os::WM_PRINT:
+        WMPrint(message);
+        return;
     case os::WM_NCHITTEST:
         WMNCHitTest(message);
         return;
@@ -389,16 +392,33 @@ void TScrollingWinControl::DrawBar(os::HDC dc, TScrollBarKind kind) {
                        vertical);
 }
 
-void TScrollingWinControl::WMNCPaint(TMessage& message) {
-    DefaultHandler(message);
-    if (!FHorzScrollBar->FShown && !FVertScrollBar->FShown)
-        return;
-    os::HDC dc = os::GetWindowDC(GetWindowHandle());
+void TScrollingWinControl::DrawBars(os::HDC dc) {
     DrawBar(dc, TScrollBarKind::sbVertical);
     DrawBar(dc, TScrollBarKind::sbHorizontal);
     if (FHorzScrollBar->FShown && FVertScrollBar->FShown)
         DrawFrameScrollBarCorner(dc, BarRect(TScrollBarKind::sbVertical), BarRect(TScrollBarKind::sbHorizontal));
+}
+
+void TScrollingWinControl::WMNCPaint(TMessage& message) {
+    DefaultHandler(message);
+    if (!FHorzScrollBar->FShown && !FVertScrollBar->FShown)
+        return;
+    // Through the toolkit's entry: while a control library prints, that is its print context.
+    os::HDC dc = ToolkitWindowDC()(GetWindowHandle());
+    if (!dc)
+        return;
+    DrawBars(dc);
     os::ReleaseDC(GetWindowHandle(), dc);
+}
+
+void TScrollingWinControl::WMPrint(TMessage& message) {
+    DefaultHandler(message);
+    const auto dc = reinterpret_cast<os::HDC>(message.WParam);
+    if (!dc || !(message.LParam & os::PRF_NONCLIENT) || (!FHorzScrollBar->FShown && !FVertScrollBar->FShown))
+        return;
+    if ((message.LParam & os::PRF_CHECKVISIBLE) && !os::IsWindowVisible(GetWindowHandle()))
+        return;
+    DrawBars(dc);
 }
 
 void TScrollingWinControl::WMNCHitTest(TMessage& message) {

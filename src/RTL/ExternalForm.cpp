@@ -5,6 +5,7 @@
 #include "os/Input.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
@@ -144,14 +145,8 @@ void TExternalFormComponent::CMDialogKey(vcl::TMessage& message) {
         vcl::TPanel::CMDialogKey(message);
         return;
     }
-    Forwarding = true;
-    try {
-        message.Result = os::SendMessage(form->GetHandle(), message.Msg, message.WParam, message.LParam);
-    } catch (...) {
-        Forwarding = false;
-        throw;
-    }
-    Forwarding = false;
+    const rtl::TTemporaryChange forwarding(Forwarding, true);
+    message.Result = os::SendMessage(form->GetHandle(), message.Msg, message.WParam, message.LParam);
 }
 
 } // namespace gorvik

@@ -78,6 +78,9 @@ void BindClientAPI() {
         binding.Table[i] = GetHostExport(binding.HostModule, kClientAPITableNames[i]);
     for (int i = 0; i < kClientAPISingleCount; ++i)
         binding.Singles[i] = GetHostExport(binding.HostModule, kClientAPISingleNames[i]);
+    // The busy cursor is bound with the rest: without it BeginHostCursor and EndHostCursor would
+    // do nothing although the host offers them.
+    BindHostCursorExports();
     binding.Bound = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "os/Clock.h"
 #include "os/Modules.h"
 #include "os/OsContext.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 
@@ -342,22 +343,16 @@ void ShowDynamicHelp(const std::string& address, bool forced) {
 void ShowPopupHelp(os::HWND window, os::POINT position, const std::string& helpFile, int32_t context) {
     const bool hidePanels = HostGetPrefHideFloatingPanels();
     HostSetPrefHideFloatingPanels(false);
-    try {
-        if (const TClassicHelpFunction winHelp = ClassicHelpEntry()) {
-            const uint32_t place = static_cast<uint32_t>(static_cast<uint16_t>(position.x)) |
-                                   (static_cast<uint32_t>(static_cast<uint16_t>(position.y)) << 16);
-            winHelp(window, helpFile.c_str(), HELP_SETPOPUP_POS, place);
-            winHelp(window, helpFile.c_str(), HELP_CONTEXTPOPUP,
-                    static_cast<uintptr_t>(static_cast<uint32_t>(context)));
-        }
-        // The popup must be up before floating panels may hide again.
-        os::Sleep(kPopupPreferenceDelayMs);
-        vcl::Application().ProcessMessages();
-    } catch (...) {
-        HostSetPrefHideFloatingPanels(hidePanels);
-        throw;
+    rtl::TScopeExit restored([hidePanels] { HostSetPrefHideFloatingPanels(hidePanels); });
+    if (const TClassicHelpFunction winHelp = ClassicHelpEntry()) {
+        const uint32_t place = static_cast<uint32_t>(static_cast<uint16_t>(position.x)) |
+                               (static_cast<uint32_t>(static_cast<uint16_t>(position.y)) << 16);
+        winHelp(window, helpFile.c_str(), HELP_SETPOPUP_POS, place);
+        winHelp(window, helpFile.c_str(), HELP_CONTEXTPOPUP, static_cast<uintptr_t>(static_cast<uint32_t>(context)));
     }
-    HostSetPrefHideFloatingPanels(hidePanels);
+    // The popup must be up before floating panels may hide again.
+    os::Sleep(kPopupPreferenceDelayMs);
+    vcl::Application().ProcessMessages();
 }
 
 intptr_t HtmlHelpCall(os::HWND window, const std::string& helpFile, int32_t command, const std::string& data) {

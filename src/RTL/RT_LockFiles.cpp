@@ -10,6 +10,7 @@
 #include "os/Sync.h"
 #include "os/SystemInfo.h"
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <vector>
@@ -292,18 +293,11 @@ bool ReplaceFileFromTemp(std::string_view tempFile, std::string_view targetFile)
         rtl::CheckResult(client->GetDocumentByPath(rtl::Utf8ToUtf16(target), document.put()));
     if (document)
         rtl::CheckResult(document->CloseFileHandle());
-    bool result = true;
-    try {
-        if (rtl::FileExists(temp))
-            result = MoveOverTarget(temp, target);
-    } catch (...) {
+    rtl::TScopeExit reopened([&document] {
         if (document)
-            document->ReopenFileHandle();
-        throw;
-    }
-    if (document)
-        rtl::CheckResult(document->ReopenFileHandle());
-    return result;
+            rtl::CheckResult(document->ReopenFileHandle());
+    });
+    return !rtl::FileExists(temp) || MoveOverTarget(temp, target);
 }
 
 os::HANDLE OpenFileWithMode(const std::string& fileName, uint16_t mode) {

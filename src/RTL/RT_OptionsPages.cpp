@@ -2,6 +2,7 @@
 
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/RT_ServerImplementation.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {
@@ -181,14 +182,9 @@ void TOptionsForm::DoSaveValues() {}
 
 void TOptionsForm::DoLoadPage() {
     Reloading = true;
-    try {
-        DoLoadValues();
-        AcceptValues();
-    } catch (...) {
-        Reloading = false;
-        throw;
-    }
-    Reloading = false;
+    rtl::TScopeExit reloaded([this] { Reloading = false; });
+    DoLoadValues();
+    AcceptValues();
 }
 
 void TOptionsForm::DoLoadValues() {}

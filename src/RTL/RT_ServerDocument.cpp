@@ -9,6 +9,7 @@
 #include "RTL/RT_WorkspaceAccess.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {
@@ -369,13 +370,8 @@ rtl::HRESULT TServerDocument::Save(int32_t saveOption, int32_t& result) {
             }
         }
         CloseIfOpen(FileHandle);
-        try {
-            DoWriteDocument(saveOption, result);
-        } catch (...) {
-            DoReopenFileHandle();
-            throw;
-        }
-        DoReopenFileHandle();
+        rtl::TScopeExit reopened([this] { DoReopenFileHandle(); });
+        DoWriteDocument(saveOption, result);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "os/Messages.h"
 #include "os/Windowing.h"
 #include "os/gdi/Gdi.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <vector>
@@ -162,13 +163,10 @@ rtl::HRESULT TExternalForm::ReleaseWindow() {
         if (Form->OnHide)
             Form->OnHide(Form);
         Form->UpdateRecreatingFlag(true);
-        try {
+        {
+            rtl::TScopeExit recreated([this] { Form->UpdateRecreatingFlag(false); });
             Form->DestroyHandle();
-        } catch (...) {
-            Form->UpdateRecreatingFlag(false);
-            throw;
         }
-        Form->UpdateRecreatingFlag(false);
         Form->SetVisible(false);
         Form->SetParentWindow(nullptr);
     });
@@ -532,17 +530,13 @@ void TServerPanelForm::WMEraseBkgnd(vcl::TMessage& message) {
     const auto dc = reinterpret_cast<os::HDC>(message.WParam);
     const bool doubleBuffered = GetDoubleBuffered();
     const int saved = os::SaveDC(dc);
-    SetDoubleBuffered(false);
-    try {
+    {
+        rtl::TScopeExit dcRestored([dc, saved] { os::RestoreDC(dc, saved); });
+        SetDoubleBuffered(false);
+        rtl::TScopeExit bufferingBack([this, doubleBuffered] { SetDoubleBuffered(doubleBuffered); });
         if (window)
             os::SendMessage(window, os::WM_ERASEBKGND, message.WParam, 0);
-    } catch (...) {
-        SetDoubleBuffered(doubleBuffered);
-        os::RestoreDC(dc, saved);
-        throw;
     }
-    SetDoubleBuffered(doubleBuffered);
-    os::RestoreDC(dc, saved);
     message.Result = 1;
 }
 

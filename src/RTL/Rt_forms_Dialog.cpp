@@ -9,6 +9,7 @@
 #include "RTL/Rt_forms_Internal.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "vcl/Themes.h"
 
 namespace gorvik {
@@ -111,19 +112,14 @@ void TServerDialog::Notification(vcl::TComponent* component, vcl::TOperation ope
 
 void ShowFormWindowDirect(vcl::TCustomForm* form) {
     form->SetFormState(form->GetFormState() + vcl::TFormState{vcl::fsShowing});
+    rtl::TScopeExit shown([form] { form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing}); });
     try {
-        try {
-            form->DoShow();
-        } catch (...) {
-            vcl::Application().HandleException(form);
-        }
-        static constexpr int kShowCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
-        os::ShowWindow(form->GetWindowHandle(), kShowCommands[static_cast<int>(form->GetWindowState())]);
+        form->DoShow();
     } catch (...) {
-        form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
-        throw;
+        vcl::Application().HandleException(form);
     }
-    form->SetFormState(form->GetFormState() - vcl::TFormState{vcl::fsShowing});
+    static constexpr int kShowCommands[] = {os::SW_SHOWNORMAL, os::SW_SHOWMINNOACTIVE, os::SW_SHOWMAXIMIZED};
+    os::ShowWindow(form->GetWindowHandle(), kShowCommands[static_cast<int>(form->GetWindowState())]);
 }
 
 void TServerDialog::DoShow() {

@@ -431,12 +431,19 @@ rtl::ComPtr<IFPGAProject> TDeviceLink_Soft::GetFPGAProject() {
     return project.As<IFPGAProject>();
 }
 
+rtl::ComPtr<IDeviceLink_Hard> TDeviceLink_Soft::LiveHardLink() const {
+    if (const auto* fields = dynamic_cast<const TDeviceLinkFields*>(HardLink.get()); fields && !fields->Port)
+        return nullptr;
+    return HardLink;
+}
+
 std::string TDeviceLink_Soft::GetCaption() {
-    if (!Core || !HardLink)
+    const rtl::ComPtr<IDeviceLink_Hard> hardLink = LiveHardLink();
+    if (!Core || !hardLink)
         return GetPositionText();
     std::u16string designator, hardCaption;
     rtl::CheckResult(Core->GetComponentDesignator(designator));
-    rtl::CheckResult(HardLink->GetCaption(hardCaption));
+    rtl::CheckResult(hardLink->GetCaption(hardCaption));
     return Utf16ToUtf8(designator) + " (" + Utf16ToUtf8(hardCaption) + ")";
 }
 
@@ -498,7 +505,7 @@ void DetachDeviceLinkFromPort(IDeviceLink* link) {
 
 void ForgetHardDeviceLink(IDeviceLink* softLink, IDeviceLink_Hard* hardLink) {
     auto* soft = dynamic_cast<TDeviceLink_Soft*>(softLink);
-    if (soft && hardLink && soft->HardLink && rtl::SameObject(soft->HardLink, hardLink))
+    if (soft && hardLink && soft->HardLink && rtl::SameObject(soft->HardLink.get(), hardLink))
         soft->HardLink = nullptr;
 }
 

@@ -4,10 +4,10 @@
 // device library's object of its device and tells it where it sits.
 //
 // The IDeviceLink operations return status codes and never let an exception out; the _Internal,
-// _Hard and _Soft extensions let it pass. A link's port and a soft link's hard link are back
-// references without count: the owner clears them (DetachDeviceLinkFromPort,
-// ForgetHardDeviceLink) when it drops links that others may still hold, so a link never reaches
-// an object that has gone.
+// _Hard and _Soft extensions let it pass. A link's port is a back reference without count: the
+// port clears it (DetachDeviceLinkFromPort) when it drops links that others may still hold, so a
+// link never reaches a port that has gone. A soft link counts its hard link and looks through it
+// only while that link still belongs to a port (ForgetHardDeviceLink clears it early).
 #pragma once
 
 #include "RTL/Rt_NexusWorkspace.h"
@@ -204,6 +204,9 @@ private:
     void ValidateConfiguration();
     // The port's hard devices go to the last-state manager.
     void RecordLastState();
+    // The "Synthesize" category with its three texts, made at construction and again for an FPGA
+    // project after an embedded project dropped it.
+    static rtl::ComPtr<IProcessFlow> NewSynthesizeCategory();
     void RebuildFPGAStages(IFPGAProject* project);
     void AddCoreStages(IFPGAProject* project);
     // The stage becomes a dependency of the synthesis stage and a child of the synthesis category.
@@ -240,15 +243,19 @@ public:
     // ---- IDeviceLink_Soft
     void SetCores(INexusCore* core, INexusCore* secondCore) override;
     rtl::ComPtr<INexusCore> GetSecondCore() override { return SecondCore; }
-    rtl::ComPtr<IDeviceLink_Hard> GetHardDeviceLink() override { return HardLink; }
+    rtl::ComPtr<IDeviceLink_Hard> GetHardDeviceLink() override { return LiveHardLink(); }
     rtl::ComPtr<IProject> FindEmbeddedProject() override;
 
     rtl::ComPtr<INexusCore> Core;
     rtl::ComPtr<INexusCore> SecondCore;
-    IDeviceLink_Hard* HardLink = nullptr; // not counted; cleared by the owner before it goes
+    // Counted, so that a soft link held outside its port never reaches a hard link that went; the
+    // port clears it for the soft links in its list when it drops the hard link.
+    rtl::ComPtr<IDeviceLink_Hard> HardLink;
 
 private:
     TDeviceLink_Soft() = default;
+    // HardLink while it belongs to a port; nil once its port has dropped it.
+    rtl::ComPtr<IDeviceLink_Hard> LiveHardLink() const;
 };
 
 // ---- Creation --------------------------------------------------------------------------------------

@@ -110,7 +110,7 @@ void TDeviceLink_Hard::BuildHardDeviceFlows(IProjectLink* projectLink, const std
     ValidateConfiguration();
     ProcessAll = TProcessFlowCategory::Create("Process All", "&Process All", "Create Programming File")->AsFlow();
     CompileCategory = TFlowCategory_Compile::Create("Compile", "&Compile", "Compile Projects")->AsFlow();
-    SynthesizeCategory = TProcessFlowCategory::Create("Synthesize", "&Synthesize", "Synthesize EDIF")->AsFlow();
+    SynthesizeCategory = NewSynthesizeCategory();
     CompileStage = nullptr;
     SynthesisStage = nullptr;
     VendorFlow = nullptr;
@@ -249,12 +249,17 @@ void TDeviceLink_Hard::RebuildStages() {
         UpdateFlowState(download.get());
 }
 
+rtl::ComPtr<IProcessFlow> TDeviceLink_Hard::NewSynthesizeCategory() {
+    return TProcessFlowCategory::Create("Synthesize", "&Synthesize", "Synthesize EDIF")->AsFlow();
+}
+
 void TDeviceLink_Hard::RebuildFPGAStages(IFPGAProject* project) {
-    // A link that had an embedded project has no synthesis category any more.
-    if (SynthesizeCategory) {
-        AddDependency(SynthesizeCategory.get(), CompileCategory.get());
-        AddChild(ProcessAll.get(), SynthesizeCategory.get());
-    }
+    // A link that had an embedded project lost its synthesis category; an FPGA project needs it
+    // again, or its memory and clock stages would hang off a synthesis that never runs.
+    if (!SynthesizeCategory)
+        SynthesizeCategory = NewSynthesizeCategory();
+    AddDependency(SynthesizeCategory.get(), CompileCategory.get());
+    AddChild(ProcessAll.get(), SynthesizeCategory.get());
     if (CompileStage)
         rtl::CheckResult(CompileStage->ClearDependencies());
     if (SynthesisStage)
@@ -268,8 +273,7 @@ void TDeviceLink_Hard::RebuildFPGAStages(IFPGAProject* project) {
         StagesConfiguration = ConfigurationName;
     }
     AddChild(CompileCategory.get(), CompileStage.get());
-    if (SynthesizeCategory)
-        AddChild(SynthesizeCategory.get(), SynthesisStage.get());
+    AddChild(SynthesizeCategory.get(), SynthesisStage.get());
     if (!Device)
         return;
     AddCoreStages(project);
@@ -280,8 +284,7 @@ void TDeviceLink_Hard::RebuildFPGAStages(IFPGAProject* project) {
     if (!VendorFlow)
         return;
     rtl::CheckResult(VendorFlow->ClearDependencies());
-    // Without synthesis category the vendor build still comes after the compile.
-    AddDependency(VendorFlow.get(), SynthesizeCategory ? SynthesizeCategory.get() : CompileCategory.get());
+    AddDependency(VendorFlow.get(), SynthesizeCategory.get());
     AddChild(ProcessAll.get(), VendorFlow.get());
 }
 

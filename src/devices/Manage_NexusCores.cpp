@@ -13,6 +13,7 @@
 #include "RTL/Rt_NameTables.h"
 #include "RTL/Rt_ProgramFiles.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
@@ -453,9 +454,7 @@ void TNexusCore::DoDownloadProgram(INexusDevice* target) {
     if (!target)
         return;
     BeginHostCursor(crHourGlass);
-    struct TCursorGuard {
-        ~TCursorGuard() { EndHostCursor(); }
-    } cursorGuard;
+    rtl::TScopeExit cursorBack([] { EndHostCursor(); });
 
     rtl::ComPtr<IMemoryAccess> memory;
     rtl::CheckResult(target->GetMemoryAccess(memory.put()));

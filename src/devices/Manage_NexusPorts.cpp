@@ -5,10 +5,8 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "devices/Manage_DeviceLinks.h"
-#include "rtl/ErrorInfo.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
-
-#include <exception>
 
 #include <utility>
 
@@ -18,35 +16,6 @@ using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
 
 namespace {
-
-// Brackets a workspace update; the closing half runs also when an exception passes, and an error
-// of its own then goes to the thread's error information.
-class TWorkspaceUpdate {
-public:
-    TWorkspaceUpdate() : FWorkspace(NexusWorkspace), FExceptions(std::uncaught_exceptions()) {
-        if (FWorkspace)
-            FWorkspace->BeginUpdate();
-    }
-    ~TWorkspaceUpdate() noexcept(false) {
-        if (!FWorkspace)
-            return;
-        if (std::uncaught_exceptions() == FExceptions) {
-            FWorkspace->EndUpdate();
-            return;
-        }
-        try {
-            FWorkspace->EndUpdate();
-        } catch (const std::exception& error) {
-            rtl::StoreExceptionAsErrorInfo(&error);
-        }
-    }
-    TWorkspaceUpdate(const TWorkspaceUpdate&) = delete;
-    TWorkspaceUpdate& operator=(const TWorkspaceUpdate&) = delete;
-
-private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
-    int FExceptions;
-};
 
 bool WorkspaceIsLive() {
     if (!NexusWorkspace)
@@ -272,7 +241,9 @@ rtl::HRESULT TNexusPort::GetSoftProcessor(int32_t index, IDeviceLink** link) {
 bool TNexusPort::TestConnection(bool showMessages) {
     if (!WorkspaceIsLive() || PortKind != kPortKindLive || !JtagPort)
         return false;
-    TWorkspaceUpdate update;
+    const rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
+    workspace->BeginUpdate();
+    rtl::TScopeExit ended([&] { workspace->EndUpdate(); });
     rtl::BOOL32 connected = rtl::kFalse32;
     rtl::CheckResult(JtagPort->IsConnected(connected));
     const bool answers = rtl::FromBool32(connected);

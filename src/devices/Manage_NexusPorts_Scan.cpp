@@ -10,11 +10,10 @@
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
-#include "rtl/ErrorInfo.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace gorvik {
@@ -23,31 +22,6 @@ using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
 
 namespace {
-
-// Runs the closing half of a bracket when the scope ends. An error of the closing half while
-// another error passes cannot go anywhere but the thread's error information.
-template <class F>
-class TClosing {
-public:
-    explicit TClosing(F close) : FClose(std::move(close)), FExceptions(std::uncaught_exceptions()) {}
-    ~TClosing() noexcept(false) {
-        if (std::uncaught_exceptions() == FExceptions) {
-            FClose();
-            return;
-        }
-        try {
-            FClose();
-        } catch (const std::exception& error) {
-            rtl::StoreExceptionAsErrorInfo(&error);
-        }
-    }
-    TClosing(const TClosing&) = delete;
-    TClosing& operator=(const TClosing&) = delete;
-
-private:
-    F FClose;
-    int FExceptions;
-};
 
 std::string NameOf(IDevice* device) {
     std::u16string name;
@@ -188,12 +162,11 @@ TChannelSet TNexusPort::Scan(TChannelSet channels, uint8_t options, INexusPort* 
     rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
     if (workspace)
         workspace->SuspendProjectRefresh();
-    Scanning = true;
-    TClosing scanned([&] {
-        Scanning = false;
+    rtl::TScopeExit resumed([&] {
         if (workspace)
             workspace->ResumeProjectRefresh();
     });
+    const rtl::TTemporaryChange scanning(Scanning, true);
     const bool force = (options & kScanForce) != 0;
     const bool rescan = (options & kScanRescan) != 0;
     if (rescan)
@@ -202,13 +175,13 @@ TChannelSet TNexusPort::Scan(TChannelSet channels, uint8_t options, INexusPort* 
     // Every begin-update has its end-update; once the begin notice went out, the end notice follows.
     if (workspace)
         workspace->BeginUpdate();
-    TClosing updated([&] {
+    rtl::TScopeExit updated([&] {
         if (workspace)
             workspace->EndUpdate();
     });
     if (workspace)
         workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
-    TClosing announced([&] {
+    rtl::TScopeExit announced([&] {
         if (workspace)
             workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
     });
@@ -242,7 +215,7 @@ bool TNexusPort::DetectHardware(bool force) {
         return false;
     rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
     workspace->BeginUpdate();
-    TClosing ended([&] { workspace->EndUpdate(); });
+    rtl::TScopeExit ended([&] { workspace->EndUpdate(); });
     if (!TestConnection(false))
         return false;
     rtl::BOOL32 present = rtl::kFalse32;
@@ -535,7 +508,7 @@ TChannelSet TNexusPort::RefreshLinkStatus(TChannelSet channels) {
         return {};
     rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
     workspace->BeginUpdate();
-    TClosing ended([&] { workspace->EndUpdate(); });
+    rtl::TScopeExit ended([&] { workspace->EndUpdate(); });
     if (!TestConnection(false))
         return {};
     TChannelSet report;

@@ -7,6 +7,7 @@
 #include "RTL/Rt_NameTables.h"
 #include "devices/Manage_NexusCores.h"
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
@@ -78,15 +79,18 @@ void ShowProjectOptions(const std::string& projectPath) {
 
 TProjectLink::TProjectLink(std::string projectPath)
     : ProjectPath(std::move(projectPath)),
-      Cores(TAdvancedInterfaceList::Create()),
-      // Equal indexes are accepted; a new core goes in front of those already there.
-      Processors(TAdvancedInterfaceList::CreateSorted(
-          [](rtl::IInterface* existing, rtl::IInterface* item) {
-              const int32_t a = JTagIndexOf(existing), b = JTagIndexOf(item);
-              return a < b ? -1 : (a > b ? 1 : 0);
-          },
-          rtl::TDuplicates::dupAccept, 0)),
+      Cores(TAdvancedInterfaceList::Create()), Processors(NewProcessorList()),
       RetiredCores(TAdvancedInterfaceList::Create()) {}
+
+std::unique_ptr<TAdvancedInterfaceList> TProjectLink::NewProcessorList() {
+    // Equal indexes are accepted; a new core goes in front of those already there.
+    return TAdvancedInterfaceList::CreateSorted(
+        [](rtl::IInterface* existing, rtl::IInterface* item) {
+            const int32_t a = JTagIndexOf(existing), b = JTagIndexOf(item);
+            return a < b ? -1 : (a > b ? 1 : 0);
+        },
+        rtl::TDuplicates::dupAccept, 0);
+}
 
 rtl::ComPtr<TProjectLink> TProjectLink::Create(std::string projectPath) {
     return rtl::ComPtr<TProjectLink>(new TProjectLink(std::move(projectPath)));
@@ -200,36 +204,34 @@ rtl::ComPtr<INexusCore> TProjectLink::TakeRetiredTwin(INexusCore* core) {
     return nullptr;
 }
 
-void TProjectLink::FillProcessors() {
+void TProjectLink::FillProcessors(TAdvancedInterfaceList& cores, TAdvancedInterfaceList& processors) {
     // Debug-chain processors and instruments first, so that a normal processor of the same index
     // lands in front of them.
-    for (int32_t i = 0; i < Cores->GetCount(); ++i) {
-        rtl::ComPtr<INexusCore> core = CoreAt(*Cores, i);
+    for (int32_t i = 0; i < cores.GetCount(); ++i) {
+        rtl::ComPtr<INexusCore> core = CoreAt(cores, i);
         const uint8_t kind = KindOf(core.get());
         if (kind == eCoreKind_Processor_OCDS || kind == eCoreKind_Instrument)
-            Processors->Add(core);
+            processors.Add(core);
     }
-    for (int32_t i = 0; i < Cores->GetCount(); ++i) {
-        rtl::ComPtr<INexusCore> core = CoreAt(*Cores, i);
+    for (int32_t i = 0; i < cores.GetCount(); ++i) {
+        rtl::ComPtr<INexusCore> core = CoreAt(cores, i);
         if (KindOf(core.get()) == eCoreKind_Processor_Normal)
-            Processors->Add(core);
+            processors.Add(core);
     }
 }
 
 bool TProjectLink::ReloadCores() {
     const std::string structureFile = FindOpenProject(ProjectPath) ? StructureFileName(ProjectPath) : std::string();
 
+    // The new lists are built aside and swapped in whole: a reload that fails half way leaves the
+    // cores of the last one in place. Whatever happens, the retired cores do not outlive it.
+    std::unique_ptr<TAdvancedInterfaceList> cores = TAdvancedInterfaceList::Create();
+    std::unique_ptr<TAdvancedInterfaceList> processors = NewProcessorList();
+    rtl::TScopeExit retiredGone([this] { RetiredCores->Clear(); });
     for (int32_t i = 0; i < Cores->GetCount(); ++i)
         RetiredCores->Add(Cores->Get(i));
-    Cores->Clear();
-    Processors->Clear();
 
     bool changed = false;
-    // Whatever happens below, the retired cores do not outlive the reload.
-    struct TRetiredGuard {
-        TAdvancedInterfaceList& List;
-        ~TRetiredGuard() { List.Clear(); }
-    } guard{*RetiredCores};
 
     if (!structureFile.empty() && rtl::FileExists(structureFile)) {
         rtl::TStringList lines;
@@ -248,13 +250,15 @@ bool TProjectLink::ReloadCores() {
                 core = kept;
             else
                 changed = true;
-            Cores->Add(core);
+            cores->Add(core);
         }
     }
     if (RetiredCores->GetCount() > 0)
         changed = true;
+    FillProcessors(*cores, *processors);
+    Cores = std::move(cores);
+    Processors = std::move(processors);
     RetiredCores->Clear();
-    FillProcessors();
     return changed;
 }
 

@@ -55,7 +55,9 @@ private:
     explicit TProjectLink(std::string projectPath);
     // The retired core that is the same as the new one, taken out of the retired list; nil when none.
     rtl::ComPtr<INexusCore> TakeRetiredTwin(INexusCore* core);
-    void FillProcessors();
+    // An empty processor list, kept in ascending JTAG index.
+    static std::unique_ptr<TAdvancedInterfaceList> NewProcessorList();
+    static void FillProcessors(TAdvancedInterfaceList& cores, TAdvancedInterfaceList& processors);
 };
 
 // A new project link without cores; they are read on the first reload.

@@ -11,6 +11,7 @@
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <cstdio>
@@ -137,7 +138,7 @@ std::string TimeText(rtl::TDateTime time) {
 }
 
 [[noreturn]] void NoOutputFolder(const std::string& stageCaption) {
-    throw rtl::Exception("\"" + stageCaption +
+    throw EFlowStageCannotRun("\"" + stageCaption +
                          "\" cannot run: no output folder is known for its configuration (the HDL synthesizer is "
                          "not available)");
 }
@@ -330,10 +331,7 @@ TProcessFlowResult TFlowStage_CompileEmbedded::DoRun(IProcessFlowRunner* context
                                                      bool force) {
     BuildAll = deep;
     // The run time counts also after a failed or cancelled build.
-    struct TRunTimeGuard {
-        rtl::TDateTime& Time;
-        ~TRunTimeGuard() { Time = rtl::Now(); }
-    } guard{LastRunTime};
+    rtl::TScopeExit timed([this] { LastRunTime = rtl::Now(); });
     return TFlowStage_CompileProject::DoRun(context, deep, rebuild, force);
 }
 
@@ -659,10 +657,10 @@ rtl::TDateTime TFlowStage_SynthFPGAProject::GetInputDate() {
 TProcessFlowResult TFlowStage_SynthFPGAProject::Execute(IProcessFlowRunner*) {
     rtl::ComPtr<IHDLSynthesizer> synthesizer = GetSynthesizer();
     if (!synthesizer)
-        throw rtl::Exception("\"" + Caption + "\" cannot run: the HDL synthesizer is not available");
+        throw EFlowStageCannotRun("\"" + Caption + "\" cannot run: the HDL synthesizer is not available");
     rtl::ComPtr<IProject> project = GetProject();
     if (!project)
-        throw rtl::Exception("\"" + Caption + "\" cannot run: the project \"" + ProjectPath + "\" is not open");
+        throw EFlowStageCannotRun("\"" + Caption + "\" cannot run: the project \"" + ProjectPath + "\" is not open");
     const std::string output = GetSynthesisOutputPath();
     if (output.empty())
         NoOutputFolder(Caption);
@@ -740,7 +738,7 @@ TProcessFlowResult GenerateCore(const char* prefix, INexusCore* core, INexusDevi
     rtl::ComPtr<IPeskWandomir> generator;
     rtl::CheckResult(GetPeskWandomir(generator.put()));
     if (!generator)
-        throw rtl::Exception("\"" + caption + "\" cannot run: the core generator is not available");
+        throw EFlowStageCannotRun("\"" + caption + "\" cannot run: the core generator is not available");
     rtl::BOOL32 succeeded = rtl::kFalse32;
     rtl::CheckResult(generator->Generate(Utf8ToUtf16(text), succeeded));
     return rtl::FromBool32(succeeded) ? prDone : prFailed;

@@ -10,6 +10,8 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace gorvik {
 
@@ -62,6 +64,13 @@ public:
 private:
     std::string FName;
 };
+
+// A file that is missing or holds no byte.
+bool IsEmptyFile(const std::string& fileName) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(fileName, error);
+    return error || size == 0;
+}
 
 // The board's progress goes to the callback for the life of the scope.
 class TProgressCallbackScope {
@@ -374,7 +383,8 @@ TStateTransition TProgramFlashState::Execute() {
         return TStateTransition::Stay();
     THostCursorGuard cursor;
     TTemporaryFile file;
-    if (!Controller().DownloadFirmware(file.Name()))
+    // An empty file holds no firmware: programming it would leave the board without one.
+    if (!Controller().DownloadFirmware(file.Name()) || IsEmptyFile(file.Name()))
         return TStateTransition::To(std::make_unique<TFailedDownloadEndState>(Machine()));
     rtl::ComPtr<IPercentCallback> callback;
     Controller().GetProgressCallback(callback);

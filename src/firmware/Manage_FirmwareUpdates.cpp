@@ -55,7 +55,27 @@ std::string ClassIdOf(INexusDevice* board) {
     return classId;
 }
 
+// The host's code for a change of the portal connection preference.
+constexpr int32_t kConnectionPreferenceChanged = 10;
+
 } // namespace
+
+// The manager's ear for the host's notifications; the manager detaches it when it goes, so that a
+// late call finds nobody.
+class TFirmwareHostNotificationHandler : public rtl::Implements<rtl::TInterfacedObject, INotificationHandler> {
+public:
+    explicit TFirmwareHostNotificationHandler(TFirmwareUpdateManager* manager) : FManager(manager) {}
+    rtl::HRESULT HandleNotification(rtl::IInterface* notification) override {
+        return rtl::SafeCall([&] {
+            if (FManager)
+                FManager->HandleHostNotification(notification);
+        });
+    }
+    void Detach() { FManager = nullptr; }
+
+private:
+    TFirmwareUpdateManager* FManager; // plain back pointer, cleared by the manager
+};
 
 TFirmwareUpdateManager::TFirmwareUpdateManager()
     : FQueue(std::make_unique<rtl::TStringList>()), FOffered(std::make_unique<rtl::TStringList>()),
@@ -66,16 +86,52 @@ TFirmwareUpdateManager::TFirmwareUpdateManager()
     FQueueTimer->SetEnabled(false);
     FQueueTimer->SetInterval(kQueueInterval);
     FQueueTimer->SetOnTimer([this](rtl::TObject*) { TimerTick(); });
+    FollowHostNotifications();
     ApplyPreferences();
 }
 
 // The catalogue goes first: its indexer is stopped before anything else is freed.
 TFirmwareUpdateManager::~TFirmwareUpdateManager() {
+    if (FHandler) {
+        FHandlerObject->Detach();
+        // A host that could not forget the handler may still call it: it then stays, answering
+        // nothing.
+        if (rtl::Failed(FClient->UnregisterNotificationHandler(FHandler.get())))
+            static_cast<void>(FHandler.detach());
+    }
     FCatalogue.reset();
     FQueueTimer.reset();
 }
 
-void TFirmwareUpdateManager::Start() { FCatalogue->Start(); }
+void TFirmwareUpdateManager::FollowHostNotifications() {
+    if (FHandler)
+        return;
+    rtl::ComPtr<IClient> client = GetClient();
+    if (!client)
+        return;
+    auto* object = new TFirmwareHostNotificationHandler(this);
+    const rtl::ComPtr<INotificationHandler> handler(object);
+    rtl::CheckResult(client->RegisterNotificationHandler(handler.get()));
+    FClient = client;
+    FHandler = handler;
+    FHandlerObject = object;
+}
+
+void TFirmwareUpdateManager::Start() {
+    FollowHostNotifications();
+    FCatalogue->Start();
+}
+
+void TFirmwareUpdateManager::HandleHostNotification(rtl::IInterface* notification) {
+    const rtl::ComPtr<rtl::IInterface> object(notification);
+    const auto hostNotification = object.As<IHostNotification>();
+    if (!hostNotification)
+        return;
+    int32_t code = 0;
+    rtl::CheckResult(hostNotification->GetCode(code));
+    if (code == kConnectionPreferenceChanged)
+        FCatalogue->RefreshConnectionMode();
+}
 
 void TFirmwareUpdateManager::ApplyPreferences() {
     const auto workspace = NexusWorkspace;

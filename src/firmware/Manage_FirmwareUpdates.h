@@ -16,19 +16,26 @@
 
 namespace gorvik {
 
+class TFirmwareHostNotificationHandler;
+
 class TFirmwareUpdateManager {
 public:
     // A disabled queue timer, the queue of boards, the boards already offered and the firmware
     // catalogue, whose indexer waits for Start. The firmware preferences are applied when the
-    // workspace exists.
+    // workspace exists. With a host the manager follows its notification of a changed portal
+    // connection preference (code 10), so that the indexer stops connecting at once.
     TFirmwareUpdateManager();
-    // Ends the catalogue's indexer.
+    // Forgets the host's notifications and ends the catalogue's indexer.
     ~TFirmwareUpdateManager();
     TFirmwareUpdateManager(const TFirmwareUpdateManager&) = delete;
     TFirmwareUpdateManager& operator=(const TFirmwareUpdateManager&) = delete;
 
-    // Lets the catalogue's indexer begin.
+    // Lets the catalogue's indexer begin (and follows the host's notifications, when that could
+    // not start at creation).
     void Start();
+    // A host notification: the change of the portal connection preference refreshes the
+    // catalogue's copy of it; anything else is ignored.
+    void HandleHostNotification(rtl::IInterface* notification);
     // Unless a user-requested update runs, queues every board of the workspace that is updatable
     // or in update mode, has newer firmware in the catalogue or is in update mode, and was not
     // offered yet.
@@ -76,6 +83,11 @@ private:
     std::unique_ptr<rtl::TStringList> FOffered;
     std::unique_ptr<vcl::TTimer> FQueueTimer;
     std::unique_ptr<TFirmwareManager> FCatalogue;
+    rtl::ComPtr<IClient> FClient;
+    rtl::ComPtr<INotificationHandler> FHandler;
+    TFirmwareHostNotificationHandler* FHandlerObject = nullptr; // FHandler's object, to detach it
+
+    void FollowHostNotifications();
 };
 
 // A board controller's unique id: for the board types with an identity, attached to a chain, the

@@ -13,10 +13,13 @@
 
 #include <openssl/evp.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -36,6 +39,8 @@ constexpr os::DWORD kRequestFlags = os::INTERNET_FLAG_RELOAD | os::INTERNET_FLAG
 
 std::atomic<uint32_t> gConnectTimeoutMs{TTransferTimeouts{}.ConnectMs};
 std::atomic<uint32_t> gReceiveTimeoutMs{TTransferTimeouts{}.ReceiveMs};
+std::atomic<uint32_t> gTotalTimeoutMs{TTransferTimeouts{}.TotalMs};
+std::atomic<uint32_t> gLowSpeedBytesPerSecond{TTransferTimeouts{}.LowSpeedBytesPerSecond};
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -90,12 +95,45 @@ os::HINTERNET OpenSession(os::DWORD accessType) {
     os::HINTERNET session = os::InternetOpenA(kUserAgent, accessType, nullptr, nullptr, 0);
     if (!session)
         return nullptr;
-    const os::DWORD connectMs = gConnectTimeoutMs.load();
-    const os::DWORD receiveMs = gReceiveTimeoutMs.load();
-    os::InternetSetOptionA(session, os::INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
-    os::InternetSetOptionA(session, os::INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+    const std::pair<os::DWORD, os::DWORD> limits[] = {
+        {os::INTERNET_OPTION_CONNECT_TIMEOUT, gConnectTimeoutMs.load()},
+        {os::INTERNET_OPTION_RECEIVE_TIMEOUT, gReceiveTimeoutMs.load()},
+        {os::INTERNET_OPTION_TRANSFER_TIMEOUT, gTotalTimeoutMs.load()},
+        {os::INTERNET_OPTION_LOW_SPEED_LIMIT, gLowSpeedBytesPerSecond.load()},
+    };
+    // A session without its limits could run for ever: it is not used.
+    for (const auto& [option, value] : limits) {
+        if (!os::InternetSetOptionA(session, option, &value, sizeof value)) {
+            os::InternetCloseHandle(session);
+            return nullptr;
+        }
+    }
     return session;
 }
+
+// A session of the transfer routines, open under the cancel (when one is given) for its life and
+// closed at the end of the scope unless the cancel has closed it already.
+class TSessionScope {
+public:
+    TSessionScope(os::DWORD accessType, TTransferCancel* cancel) : FCancel(cancel), FHandle(OpenSession(accessType)) {
+        if (FHandle && FCancel && !FCancel->Join(FHandle)) {
+            os::InternetCloseHandle(FHandle);
+            FHandle = nullptr;
+        }
+    }
+    ~TSessionScope() {
+        if (FHandle && (!FCancel || FCancel->Leave(FHandle)))
+            os::InternetCloseHandle(FHandle);
+    }
+    TSessionScope(const TSessionScope&) = delete;
+    TSessionScope& operator=(const TSessionScope&) = delete;
+    os::HINTERNET Get() const { return FHandle; }
+    explicit operator bool() const { return FHandle != nullptr; }
+
+private:
+    TTransferCancel* FCancel;
+    os::HINTERNET FHandle;
+};
 
 // The answer's status code, -1 when it has none that reads as a number.
 int StatusOf(os::HINTERNET request) {
@@ -271,6 +309,8 @@ std::optional<TCrackedUrl> CrackUrl(std::string_view url) {
     // Escapes stay as they are: the path goes to the server exactly as the address spells it.
     if (!os::InternetCrackUrlA(text.c_str(), 0, 0, &parts) || host[0] == '\0')
         return std::nullopt;
+    if (user[0] != '\0' || password[0] != '\0')
+        return std::nullopt;
     if (parts.nScheme != os::INTERNET_SCHEME_HTTP && parts.nScheme != os::INTERNET_SCHEME_HTTPS)
         return std::nullopt;
     TCrackedUrl cracked;
@@ -283,21 +323,102 @@ std::optional<TCrackedUrl> CrackUrl(std::string_view url) {
     return cracked;
 }
 
+namespace {
+
+bool IsLocalNetworkIPv4(const std::array<uint8_t, 4>& a) {
+    return a[0] == 0 || a[0] == 10 || a[0] == 127 ||                  // this network, private, loopback
+           (a[0] == 100 && (a[1] & 0xC0) == 64) ||                    // shared address space
+           (a[0] == 169 && a[1] == 254) ||                            // link-local
+           (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168);
+}
+
+} // namespace
+
+bool IsLocalNetworkHost(std::string_view host) {
+    std::string name(host);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    std::transform(name.begin(), name.end(), name.begin(), AsciiLower);
+    if (name == "localhost" || (name.size() > 10 && name.compare(name.size() - 10, 10, ".localhost") == 0))
+        return true;
+    // inet_aton also reads the short and numeric forms ("127.1", "2130706433") that a client
+    // would connect to as well.
+    in_addr address{};
+    if (inet_aton(name.c_str(), &address) != 0) {
+        std::array<uint8_t, 4> v4{};
+        std::memcpy(v4.data(), &address.s_addr, v4.size());
+        return IsLocalNetworkIPv4(v4);
+    }
+    uint8_t v6[16] = {};
+    if (inet_pton(AF_INET6, name.c_str(), v6) != 1)
+        return false;
+    static constexpr uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::memcmp(v6, kMappedPrefix, sizeof kMappedPrefix) == 0) {
+        std::array<uint8_t, 4> mapped{};
+        std::memcpy(mapped.data(), v6 + 12, mapped.size());
+        return IsLocalNetworkIPv4(mapped);
+    }
+    static constexpr uint8_t kZeroes[15] = {};
+    const bool loopbackOrUnspecified = std::memcmp(v6, kZeroes, sizeof kZeroes) == 0 && v6[15] <= 1;
+    const bool uniqueLocal = (v6[0] & 0xFE) == 0xFC;
+    const bool linkLocal = v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80;
+    return loopbackOrUnspecified || uniqueLocal || linkLocal;
+}
+
 // ---- File transfer ---------------------------------------------------------------------------------
 
 void SetTransferTimeouts(const TTransferTimeouts& timeouts) {
     gConnectTimeoutMs = timeouts.ConnectMs;
     gReceiveTimeoutMs = timeouts.ReceiveMs;
+    gTotalTimeoutMs = timeouts.TotalMs;
+    gLowSpeedBytesPerSecond = timeouts.LowSpeedBytesPerSecond;
 }
 
-TTransferTimeouts GetTransferTimeouts() { return {gConnectTimeoutMs.load(), gReceiveTimeoutMs.load()}; }
+TTransferTimeouts GetTransferTimeouts() {
+    return {gConnectTimeoutMs.load(), gReceiveTimeoutMs.load(), gTotalTimeoutMs.load(), gLowSpeedBytesPerSecond.load()};
+}
+
+void TTransferCancel::Cancel() {
+    std::vector<os::HINTERNET> sessions;
+    {
+        std::lock_guard lock(FLock);
+        FCancelled = true;
+        sessions.swap(FSessions);
+    }
+    for (os::HINTERNET session : sessions)
+        os::InternetCloseHandle(session);
+}
+
+bool TTransferCancel::IsCancelled() const {
+    std::lock_guard lock(FLock);
+    return FCancelled;
+}
+
+bool TTransferCancel::Join(os::HINTERNET session) {
+    std::lock_guard lock(FLock);
+    if (FCancelled)
+        return false;
+    FSessions.push_back(session);
+    return true;
+}
+
+bool TTransferCancel::Leave(os::HINTERNET session) {
+    std::lock_guard lock(FLock);
+    const auto it = std::find(FSessions.begin(), FSessions.end(), session);
+    if (it == FSessions.end())
+        return false;
+    FSessions.erase(it);
+    return true;
+}
 
 namespace {
 
-bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes);
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel);
 
 // CopyOrDownloadFile with a limit on the file's size.
-bool FetchCapped(std::string_view source, const std::string& destination, uint64_t maxBytes) {
+bool FetchCapped(std::string_view source, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel) {
     bool done = false;
     switch (ClassifyLocation(source)) {
     case TLocationKind::LocalFile: {
@@ -305,7 +426,7 @@ bool FetchCapped(std::string_view source, const std::string& destination, uint64
         done = IsRegularFile(path) && CopyLocalFile(path, destination, maxBytes);
         break;
     }
-    case TLocationKind::Web: done = DownloadCapped(source, destination, maxBytes); break;
+    case TLocationKind::Web: done = DownloadCapped(source, destination, maxBytes, cancel); break;
     case TLocationKind::Unusable: break;
     }
     if (!done)
@@ -313,11 +434,11 @@ bool FetchCapped(std::string_view source, const std::string& destination, uint64
     return done;
 }
 
-bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes) {
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel) {
     const std::optional<TCrackedUrl> cracked = CrackUrl(url);
     bool done = false;
     if (cracked) {
-        TInternetScope session(OpenSession(os::INTERNET_OPEN_TYPE_PRECONFIG));
+        TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG, cancel);
         TInternetScope connection(session ? os::InternetConnectA(session.Get(), cracked->Host.c_str(),
                                                                  static_cast<os::INTERNET_PORT>(cracked->Port),
                                                                  nullptr, nullptr, os::INTERNET_SERVICE_HTTP,
@@ -339,21 +460,21 @@ bool DownloadCapped(std::string_view url, const std::string& destination, uint64
 
 } // namespace
 
-bool CopyOrDownloadFile(std::string_view source, const std::string& destination) {
-    return FetchCapped(source, destination, kMaxFirmwareFileBytes);
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel) {
+    return FetchCapped(source, destination, kMaxFirmwareFileBytes, cancel);
 }
 
-bool HttpDownloadToFile(std::string_view url, const std::string& destination) {
-    return DownloadCapped(url, destination, kMaxFirmwareFileBytes);
+bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel) {
+    return DownloadCapped(url, destination, kMaxFirmwareFileBytes, cancel);
 }
 
 namespace {
 
 // The status a request for the url answers with; -1 when none came. The body is not read.
-int ProbeStatus(std::string_view url) {
+int ProbeStatus(std::string_view url, TTransferCancel* cancel = nullptr) {
     if (ClassifyLocation(url) != TLocationKind::Web)
         return -1;
-    TInternetScope session(OpenSession(os::INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY));
+    TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY, cancel);
     if (!session)
         return -1;
     const std::string text(url);
@@ -364,8 +485,8 @@ int ProbeStatus(std::string_view url) {
 
 } // namespace
 
-bool ProbeUrl(std::string_view url) {
-    const int status = ProbeStatus(url);
+bool ProbeUrl(std::string_view url, TTransferCancel* cancel) {
+    const int status = ProbeStatus(url, cancel);
     return status == 200 || status == 401;
 }
 
@@ -443,10 +564,10 @@ std::optional<TFirmwareVersion> TFirmwareVersion::FromElement(const vcl::TXMLNod
     return release;
 }
 
-bool TFirmwareVersion::IsReachable() const {
+bool TFirmwareVersion::IsReachable(TTransferCancel* cancel) const {
     switch (ClassifyLocation(Url)) {
     case TLocationKind::LocalFile: return IsRegularFile(LocalPathOfLocation(Url));
-    case TLocationKind::Web: return ProbeUrl(Url);
+    case TLocationKind::Web: return ProbeUrl(Url, cancel);
     case TLocationKind::Unusable: return false;
     }
     return false;
@@ -462,6 +583,11 @@ bool TFirmwareVersion::DownloadTo(const std::string& fileName) const {
     case TLocationKind::Web: done = ProbeStatus(Url) == 200 && CopyOrDownloadFile(Url, fileName); break;
     case TLocationKind::Unusable: break;
     }
+    // An empty file holds no firmware, whatever its digest says.
+    if (done) {
+        std::error_code error;
+        done = std::filesystem::file_size(fileName, error) > 0 && !error;
+    }
     if (done && !Sha256.empty())
         done = FileSha256(fileName) == Sha256;
     if (!done)
@@ -469,24 +595,77 @@ bool TFirmwareVersion::DownloadTo(const std::string& fileName) const {
     return done;
 }
 
+// ---- Index origins and passes ------------------------------------------------------------------------
+
+TIndexOrigin TIndexOrigin::Of(std::string_view location) {
+    TIndexOrigin origin;
+    if (const std::optional<TCrackedUrl> cracked = ClassifyLocation(location) == TLocationKind::Web
+                                                       ? CrackUrl(location)
+                                                       : std::nullopt) {
+        origin.Web = true;
+        origin.Secure = cracked->Scheme == "https";
+        origin.OnLocalNetwork = IsLocalNetworkHost(cracked->Host);
+    }
+    return origin;
+}
+
+bool TIndexOrigin::MayList(const TFirmwareVersion& release) const {
+    const TLocationKind kind = ClassifyLocation(release.Url);
+    if (kind == TLocationKind::Unusable)
+        return false;
+    if (kind == TLocationKind::LocalFile)
+        return !Web; // a web server may not point at files of this system
+    const std::optional<TCrackedUrl> cracked = CrackUrl(release.Url);
+    if (!cracked)
+        return false;
+    if (cracked->Scheme == "http" && release.Sha256.empty())
+        return false; // nothing vouches for what plain http delivers
+    if (Secure && cracked->Scheme != "https")
+        return false;
+    return !Web || OnLocalNetwork || !IsLocalNetworkHost(cracked->Host);
+}
+
+void TIndexPass::BeforeRequest() const {
+    if ((FCancel && FCancel->IsCancelled()) || (FMayConnect && !FMayConnect()))
+        throw EIndexPassStopped();
+}
+
+bool TIndexPass::TakeProbe() {
+    if (FProbesLeft <= 0)
+        return false;
+    --FProbesLeft;
+    return true;
+}
+
 // ---- TDeviceClass ----------------------------------------------------------------------------------
 
 TDeviceClass::TDeviceClass(std::string id) : FId(std::move(id)) {}
 
-std::unique_ptr<TDeviceClass> TDeviceClass::FromElement(const vcl::TXMLNode& classElement, TReleaseSource source) {
+namespace {
+
+// Whether the release is there to fetch: a local file is looked for, a web release probed while
+// the pass has probes left.
+bool ReachableInPass(const TFirmwareVersion& release, TIndexPass& pass) {
+    if (ClassifyLocation(release.Url) != TLocationKind::Web)
+        return release.IsReachable();
+    pass.BeforeRequest();
+    return pass.TakeProbe() && release.IsReachable(pass.GetCancel());
+}
+
+} // namespace
+
+std::unique_ptr<TDeviceClass> TDeviceClass::FromElement(const vcl::TXMLNode& classElement, TIndexReading& reading) {
     auto deviceClass = std::make_unique<TDeviceClass>(classElement.GetAttribute("id"));
     const int count = classElement.GetChildCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && reading.ReleasesLeft > 0; ++i) {
         const vcl::TXMLNode child = classElement.GetChild(i);
         if (child.GetNodeType() != vcl::TNodeType::ntElement || !SameAscii(child.GetNodeName(), "firmware"))
             continue;
+        --reading.ReleasesLeft;
         const std::optional<TFirmwareVersion> release = TFirmwareVersion::FromElement(child);
-        if (!release || deviceClass->IndexOfRelease(*release) >= 0)
+        if (!release || deviceClass->IndexOfRelease(*release) >= 0 || !reading.Origin.MayList(*release))
             continue;
-        // An index from a web server may not point at files of this system.
-        if (source == TReleaseSource::WebOnly && ClassifyLocation(release->Url) != TLocationKind::Web)
-            continue;
-        if (release->IsReachable())
+        if (ReachableInPass(*release, reading.Pass))
             deviceClass->AddRelease(*release);
     }
     return deviceClass;
@@ -578,8 +757,10 @@ TFirmwareManager::TFirmwareManager(TConnectionModeReader connectionMode)
 }
 
 TFirmwareManager::~TFirmwareManager() {
-    // Terminate sets the thread's stop event, which ends any of its waits, started or not.
+    // Terminate sets the thread's stop event, which ends any of its waits, started or not; the
+    // cancel cuts off a transfer the thread is in and stops its pass before the next request.
     FThread->Terminate();
+    FCancel.Cancel();
     FThread->WaitFor();
 }
 
@@ -603,8 +784,12 @@ std::string TFirmwareManager::NormaliseLocation(std::string_view location) {
 
 void TFirmwareManager::SetLocations(const rtl::TStrings& locations) {
     std::vector<std::string> normalised;
-    for (int i = 0; i < locations.GetCount(); ++i)
-        normalised.push_back(NormaliseLocation(locations.Get(i)));
+    for (int i = 0; i < locations.GetCount(); ++i) {
+        // A blank line names no location (it would become the file "/index.xml").
+        const std::string location = locations.Get(i);
+        if (!TrimBlanks(location).empty())
+            normalised.push_back(NormaliseLocation(location));
+    }
     RefreshConnectionMode();
     TLockScope lock(FLock);
     FLocations = std::move(normalised);
@@ -668,21 +853,18 @@ std::vector<std::string> TFirmwareManager::TakeLocations() {
     return FLocations;
 }
 
-std::vector<TFirmwareManager::TFetchedIndex>
-TFirmwareManager::FetchIndexFiles(const std::vector<std::string>& locations) const {
-    std::vector<TFetchedIndex> fetched;
+void TFirmwareManager::FetchIndexFiles(const std::vector<std::string>& locations, TIndexPass& pass,
+                                       std::vector<TFetchedIndex>& fetched) {
     for (const std::string& location : locations) {
+        pass.BeforeRequest();
         const std::string fileName = CreateTempFileName();
         if (fileName.empty())
             continue;
-        const auto source = ClassifyLocation(location) == TLocationKind::Web ? TDeviceClass::TReleaseSource::WebOnly
-                                                                            : TDeviceClass::TReleaseSource::Any;
-        if (FetchCapped(location, fileName, vcl::TXMLDocument::kDefaultMaxSize))
-            fetched.push_back({fileName, source});
+        if (FetchCapped(location, fileName, vcl::TXMLDocument::kDefaultMaxSize, pass.GetCancel()))
+            fetched.push_back({fileName, TIndexOrigin::Of(location)});
         else
             RemoveFile(fileName);
     }
-    return fetched;
 }
 
 std::unique_ptr<vcl::TXMLDocument> TFirmwareManager::LoadIndexDocument(const std::string& fileName) {
@@ -707,29 +889,31 @@ bool TFirmwareManager::AddClass(TCatalogue& catalogue, std::unique_ptr<TDeviceCl
 }
 
 void TFirmwareManager::ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document,
-                                         TDeviceClass::TReleaseSource source) {
+                                         TIndexReading& reading) {
     if (!document)
         return;
     const vcl::TXMLNode releases = document->GetDocumentNode().FindNode("releases");
     const int count = releases.GetChildCount();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && reading.ClassesLeft > 0 && reading.ReleasesLeft > 0; ++i) {
         const vcl::TXMLNode child = releases.GetChild(i);
         if (child.GetNodeType() != vcl::TNodeType::ntElement || !SameAscii(child.GetNodeName(), "class"))
             continue;
+        --reading.ClassesLeft;
         // The first index that lists an id wins; a later class of that id is not even probed.
         int index = -1;
         if (catalogue.Find(child.GetAttribute("id"), index))
             continue;
-        AddClass(catalogue, TDeviceClass::FromElement(child, source));
+        AddClass(catalogue, TDeviceClass::FromElement(child, reading));
     }
 }
 
-std::unique_ptr<TFirmwareManager::TCatalogue>
-TFirmwareManager::BuildCatalogue(const std::vector<TFetchedIndex>& files) {
+std::unique_ptr<TFirmwareManager::TCatalogue> TFirmwareManager::BuildCatalogue(const std::vector<TFetchedIndex>& files,
+                                                                               TIndexPass& pass) {
     auto catalogue = NewCatalogue();
     for (const TFetchedIndex& file : files) {
         const std::unique_ptr<vcl::TXMLDocument> document = LoadIndexDocument(file.FileName);
-        ReadIndexDocument(*catalogue, document.get(), file.Source);
+        TIndexReading reading{file.Origin, pass};
+        ReadIndexDocument(*catalogue, document.get(), reading);
     }
     return catalogue;
 }
@@ -744,11 +928,12 @@ void TFirmwareManager::RunIndexPass() {
                 RemoveFile(file.FileName);
         }
     } removeFetched{files};
-    // A failed pass keeps the catalogue of the last good one; the indexer goes on with its
-    // schedule, and the next pass tries again.
+    // A failed or stopped pass keeps the catalogue of the last good one; the indexer goes on with
+    // its schedule, and the next pass tries again.
+    TIndexPass pass(&FCancel, [this] { return ConnectionAllowed(); });
     try {
-        files = FetchIndexFiles(TakeLocations());
-        std::unique_ptr<TCatalogue> catalogue = BuildCatalogue(files);
+        FetchIndexFiles(TakeLocations(), pass, files);
+        std::unique_ptr<TCatalogue> catalogue = BuildCatalogue(files, pass);
         {
             TLockScope lock(FLock);
             FClasses.swap(catalogue);

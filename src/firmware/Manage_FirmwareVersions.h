@@ -2,16 +2,22 @@
 // can be fetched, filled by a background thread from firmware index files ("index.xml") found in
 // folders or on web servers. Look-ups never see a half-built catalogue: each pass builds a new one
 // outside the lock and swaps it in whole. Fetching refuses what it cannot vouch for: only a 2xx
-// answer with the whole body counts, a failed download leaves no file, and a release that names a
-// "sha256" digest must match it.
+// answer with the whole body counts, a failed download leaves no file, an empty file is no
+// firmware, and a release that names a "sha256" digest must match it. Every request has an end:
+// a connect time-out, a longest silence, a total time and a lowest speed; the catalogue's stop
+// cuts off a transfer in progress. An index read over https lists https releases only, and a
+// release over plain http needs a digest.
 #pragma once
 
+#include "os/internet/Internet.h"
 #include "rtl/Classes.h"
 #include "rtl/Threads.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +48,8 @@ std::string FirmwareVersionToText(int32_t packed);
 // How a release or index location is reached.
 enum class TLocationKind : uint8_t {
     LocalFile, // an absolute path or a file:// address of this system
-    Web,       // an http:// or https:// address
-    Unusable,  // anything else (relative paths, other schemes, foreign hosts in file://)
+    Web,       // an http:// or https:// address without user name or password
+    Unusable,  // anything else (relative paths, other schemes, foreign hosts in file://, logins)
 };
 TLocationKind ClassifyLocation(std::string_view location);
 // The local path of a LocalFile location ("file:///a/b" gives "/a/b", percent escapes decoded);
@@ -57,30 +63,59 @@ struct TCrackedUrl {
     int Port = 0;       // the address's port, else the scheme's default
     std::string Path;   // path and query, "/" at least
 };
-// The parts of an http(s) address; nullopt for anything else or a malformed address.
+// The parts of an http(s) address; nullopt for anything else, a malformed address, and an address
+// with a user name or password (a login is never sent, nor kept in the preferences).
 std::optional<TCrackedUrl> CrackUrl(std::string_view url);
+// True when the host (as CrackUrl gives it) is this machine or on a private network: "localhost"
+// and names below it, loopback, private, link-local, shared and unspecified IPv4 addresses, and
+// loopback, link-local, unique-local and IPv4-mapped forms of these IPv6 addresses. Other names
+// are not looked up and count as public.
+bool IsLocalNetworkHost(std::string_view host);
 
 // ---- File transfer ---------------------------------------------------------------------------------
 
-// Time limits of every request: connecting, and the longest silence while an answer arrives.
+// Limits of every request: connecting, the longest silence while an answer arrives, the whole of
+// the request from sending to the body's end, and the lowest speed (bytes per second) it may keep
+// for ReceiveMs. A server that sends a byte now and then is cut off by the last two.
 struct TTransferTimeouts {
     uint32_t ConnectMs = 15000;
     uint32_t ReceiveMs = 30000;
+    uint32_t TotalMs = 600000;
+    uint32_t LowSpeedBytesPerSecond = 256;
 };
 // The limits used from now on by every request of this unit (tests shorten them).
 void SetTransferTimeouts(const TTransferTimeouts& timeouts);
 TTransferTimeouts GetTransferTimeouts();
 
+// Lets one thread cut off the transfers that another runs under it: Cancel closes every session
+// open under it at once (a request waiting on one ends within a step of its transfer) and refuses
+// every session opened later. Safe to call from any thread.
+class TTransferCancel {
+public:
+    void Cancel();
+    bool IsCancelled() const;
+    // For the transfer routines. Join: the session is open under this; false when cancelled
+    // already (the caller closes it unused). Leave: the session ends; false when Cancel has
+    // closed it already (the caller must not close it again).
+    bool Join(os::HINTERNET session);
+    bool Leave(os::HINTERNET session);
+
+private:
+    mutable std::mutex FLock;
+    bool FCancelled = false;
+    std::vector<os::HINTERNET> FSessions;
+};
+
 // A local source file is copied over the destination; a web source is fetched with
 // HttpDownloadToFile. False for any other source, for a file beyond 64 MiB, or when the copy or
 // the download fails (the destination is then removed). Index files are fetched the same way,
-// limited to the XML document's size cap.
-bool CopyOrDownloadFile(std::string_view source, const std::string& destination);
+// limited to the XML document's size cap. The transfer runs under the cancel when one is given.
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel = nullptr);
 // HTTP(S) GET of the url into the destination. True only for a 2xx answer whose whole body
 // arrived and holds at most 64 MiB; otherwise false and no file is left at the destination.
-bool HttpDownloadToFile(std::string_view url, const std::string& destination);
+bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel = nullptr);
 // True when a request for the url answers with status 200 or 401.
-bool ProbeUrl(std::string_view url);
+bool ProbeUrl(std::string_view url, TTransferCancel* cancel = nullptr);
 // The lower-case hexadecimal SHA-256 digest of the file; empty when it cannot be read.
 std::string FileSha256(const std::string& fileName);
 
@@ -106,10 +141,10 @@ public:
 
     // A local release is reachable when its file exists, a web release when ProbeUrl says so;
     // any other address never is.
-    bool IsReachable() const;
+    bool IsReachable(TTransferCancel* cancel = nullptr) const;
     // Fetches the release into the file: a local file is copied, a web release is probed and
-    // downloaded. With a digest the fetched file must match it; on any failure the file is
-    // removed and the result is false.
+    // downloaded. An empty file is refused, and with a digest the fetched file must match it; on
+    // any failure the file is removed and the result is false.
     bool DownloadTo(const std::string& fileName) const;
 
     int32_t Version = 0;
@@ -117,17 +152,67 @@ public:
     std::string Sha256;
 };
 
+// ---- Index passes --------------------------------------------------------------------------------
+
+// What one index file may contribute, and what one pass may probe.
+constexpr int kMaxIndexClasses = 256;   // "class" elements read per index file
+constexpr int kMaxIndexReleases = 1024; // "firmware" elements read per index file
+constexpr int kMaxPassProbes = 128;     // web releases probed per pass
+
+// Where an index file was read from, which decides the releases it may list.
+struct TIndexOrigin {
+    bool Web = false;            // from a web server: web releases only
+    bool Secure = false;         // over https: https releases only
+    bool OnLocalNetwork = false; // its server is on this machine or a private network
+    static TIndexOrigin Of(std::string_view location);
+    // Whether the release may be listed from here at all (before any probe): a web index may not
+    // list files of this system, an https index no plain http release, a web index on a public
+    // server no release on this machine or a private network; and a release over plain http
+    // needs a digest from any index.
+    bool MayList(const TFirmwareVersion& release) const;
+};
+
+// Ends a pass early: raised before a request when the pass is stopped or may no longer connect.
+class EIndexPassStopped : public rtl::Exception {
+public:
+    EIndexPassStopped() : rtl::Exception("The firmware index pass was stopped") {}
+};
+
+// What one index pass may still do. Every request of the pass asks BeforeRequest first; web
+// releases are probed only while the probe budget lasts.
+class TIndexPass {
+public:
+    TIndexPass(TTransferCancel* cancel, std::function<bool()> mayConnect, int probes = kMaxPassProbes)
+        : FCancel(cancel), FMayConnect(std::move(mayConnect)), FProbesLeft(probes) {}
+    // Raises EIndexPassStopped when the pass is cancelled or may not connect now.
+    void BeforeRequest() const;
+    // Takes one probe of the budget; false when none is left.
+    bool TakeProbe();
+    TTransferCancel* GetCancel() const { return FCancel; }
+
+private:
+    TTransferCancel* FCancel;
+    std::function<bool()> FMayConnect;
+    int FProbesLeft;
+};
+
+// One index file being read: its origin, its pass, and what it may still list.
+struct TIndexReading {
+    TIndexOrigin Origin;
+    TIndexPass& Pass;
+    int ClassesLeft = kMaxIndexClasses;
+    int ReleasesLeft = kMaxIndexReleases;
+};
+
 // The releases of one board class, sorted ascending by version, one per version.
 class TDeviceClass : public rtl::TObject {
 public:
     explicit TDeviceClass(std::string id);
-    // Where the index file came from: an index from a web server may list web releases only.
-    enum class TReleaseSource : uint8_t { Any, WebOnly };
     // A class from a "class" element: its "id" attribute and the reachable releases of its
-    // "firmware" children, the first of each version winning; with WebOnly, releases that are not
-    // http(s) addresses are left out.
-    static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement,
-                                                     TReleaseSource source);
+    // "firmware" children that the index may list (TIndexOrigin::MayList), the first of each
+    // version winning, while the reading has releases left; raises EIndexPassStopped when the
+    // pass ends meanwhile.
+    static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement, TIndexReading& reading);
 
     const std::string& GetId() const { return FId; }
     // Index of the release with the same version, -1 when none.
@@ -147,8 +232,9 @@ private:
 // ---- The catalogue -----------------------------------------------------------------------------------
 
 // Reads the portal connection mode (0 "Connect" allows index passes). It is called on the main
-// thread only, when the catalogue is started and whenever its locations or interval are set; the
-// indexer thread sees the copy taken then. The default reads the portal connection preference.
+// thread only, when the catalogue is started, whenever its locations or interval are set and when
+// the host announces a change of the preference (RefreshConnectionMode); the indexer thread sees
+// the copy taken then, before every request. The default reads the portal connection preference.
 using TConnectionModeReader = int32_t (*)();
 
 class TFirmwareManager;
@@ -184,12 +270,14 @@ public:
     // Empty catalogue, no locations, interval 10 minutes; the indexer starts at once and waits
     // for Start.
     explicit TFirmwareManager(TConnectionModeReader connectionMode = nullptr);
-    // Ends the indexer (also one never released by Start) and waits for it.
+    // Ends the indexer (also one never released by Start), cutting off a transfer in progress,
+    // and waits for it.
     ~TFirmwareManager();
     TFirmwareManager(const TFirmwareManager&) = delete;
     TFirmwareManager& operator=(const TFirmwareManager&) = delete;
 
-    // Replaces the locations by the normalised forms of the list's entries and wakes the indexer.
+    // Replaces the locations by the normalised forms of the list's entries (blank entries are
+    // dropped) and wakes the indexer.
     void SetLocations(const rtl::TStrings& locations);
     // One location per line.
     void SetLocationsText(std::string_view text);
@@ -205,13 +293,17 @@ public:
     void Start();
     // Takes a fresh copy of the portal connection mode for the indexer (main thread only).
     void RefreshConnectionMode();
+    // Whether the copy allows connections.
+    bool IsConnectionAllowed() const { return FConnectionMode.load() == 0; }
 
     // The location an index file is read from: an ".xml" location as it is, an existing folder
     // or an address with "index.xml" appended.
     static std::string NormaliseLocation(std::string_view location);
 
     // One index pass now, on the calling thread: fetches every location's index file, builds a
-    // new catalogue from them and swaps it in. The indexer calls it; tests call it directly.
+    // new catalogue from them and swaps it in. A pass that is stopped, or whose connection is no
+    // longer allowed before one of its requests, ends without swapping. The indexer calls it;
+    // tests call it directly.
     void RunIndexPass();
     // Number of passes that swapped in a catalogue, and number of times the indexer has looked at
     // its schedule since Start, for waiting on the indexer.
@@ -222,19 +314,21 @@ private:
     friend class TIndexerThread;
     struct TFetchedIndex {
         std::string FileName;
-        TDeviceClass::TReleaseSource Source;
+        TIndexOrigin Origin;
     };
     using TCatalogue = rtl::TStringList; // class id -> owned TDeviceClass, sorted, ignoring case
 
     static std::unique_ptr<TCatalogue> NewCatalogue();
-    std::vector<TFetchedIndex> FetchIndexFiles(const std::vector<std::string>& locations) const;
-    static std::unique_ptr<TCatalogue> BuildCatalogue(const std::vector<TFetchedIndex>& files);
+    // Adds each location's fetched index file to `fetched` (which the caller removes, also when
+    // the pass stops half-way).
+    static void FetchIndexFiles(const std::vector<std::string>& locations, TIndexPass& pass,
+                                std::vector<TFetchedIndex>& fetched);
+    static std::unique_ptr<TCatalogue> BuildCatalogue(const std::vector<TFetchedIndex>& files, TIndexPass& pass);
     // Adds the class unless one of that id (ignoring case) is there; false then.
     static bool AddClass(TCatalogue& catalogue, std::unique_ptr<TDeviceClass> deviceClass);
-    static void ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document,
-                                  TDeviceClass::TReleaseSource source);
+    static void ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document, TIndexReading& reading);
     static std::unique_ptr<vcl::TXMLDocument> LoadIndexDocument(const std::string& fileName);
-    bool ConnectionAllowed() const { return FConnectionMode.load() == 0; }
+    bool ConnectionAllowed() const { return IsConnectionAllowed(); }
     // Clears the locations-changed mark and copies the locations, both under the lock, so that a
     // change made during the pass that follows is seen by the next one.
     std::vector<std::string> TakeLocations();
@@ -250,6 +344,8 @@ private:
     std::atomic<uint64_t> FScheduleChecks{0};
     std::atomic<int32_t> FConnectionMode{0};
     TConnectionModeReader FConnectionModeReader;
+    // Cuts off the indexer's transfers when the catalogue goes.
+    TTransferCancel FCancel;
 };
 
 } // namespace gorvik

@@ -39,16 +39,49 @@ T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& na
     return control;
 }
 
+// A field of the report data file: "|" separates the fields and a line break ends the row, so a
+// "|" in the text becomes a broken bar and each line break a blank.
+std::string ReportField(const std::string& text) {
+    std::string field;
+    field.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '|')
+            field += "\xC2\xA6"; // the broken bar, U+00A6, in UTF-8
+        else if (c == '\r' || c == '\n') {
+            field += ' ';
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else
+            field += c;
+    }
+    return field;
+}
+
 // The report data file: a header line, then "title|key|value" for every line of every summary.
 std::string ReportData(const TFlowSummaryList& summaries) {
     std::string text = std::string(kDataHeader) + "\r\n";
     for (const TNamedFlowSummary& entry : summaries) {
         const TFlowSummary& summary = *entry.Summary;
         for (int32_t i = 0; i < summary.GetCount(); ++i)
-            text += summary.Title + "|" + summary.GetKey(i) + "|" + summary.GetValue(i) + "\r\n";
+            text += ReportField(summary.Title) + "|" + ReportField(summary.GetKey(i)) + "|" +
+                    ReportField(summary.GetValue(i)) + "\r\n";
     }
     return text;
 }
+
+// Deletes the report's data file when the printing ends, also when the host refuses the report or
+// the file cannot be written: it is of no use afterwards and must not pile up in the TEMP folder.
+class TDataFileScope {
+public:
+    explicit TDataFileScope(std::string fileName) : FFileName(std::move(fileName)) {}
+    ~TDataFileScope() { rtl::DeleteFile(FFileName); }
+    TDataFileScope(const TDataFileScope&) = delete;
+    TDataFileScope& operator=(const TDataFileScope&) = delete;
+
+private:
+    std::string FFileName;
+};
 
 // "Synthesize Summary" offers "Synthesize Report"; a name without "Summary" gets "Report" appended.
 std::string ReportCaption(const std::string& flowName) {
@@ -201,12 +234,12 @@ void TFlowSummaryForm::Button_PrintClick(vcl::TObject*) {
     const std::string dataFile = CreateTempFileName();
     if (dataFile.empty())
         throw rtl::Exception("Could not create a temporary file for the results summary report.");
+    const TDataFileScope deleteAtEnd(dataFile);
     static const TFlowSummaryList kNoSummaries;
     WriteTextFile(dataFile, ReportData(FSummaries ? *FSummaries : kNoSummaries));
     const std::string templateFile =
         GetSpecialFolder(os::CSIDL_COMMON_TEMPLATES) + rtl::PathDelim + kTemplateName;
     RunHostReport(GetHandle(), "", templateFile, dataFile);
-    rtl::DeleteFile(dataFile);
 }
 
 void TFlowSummaryForm::Button_CopyClick(vcl::TObject*) {

@@ -499,11 +499,18 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
 }
 
 void TInstrumentHolderForm::ProcessIdle() {
-    for (const auto& panel : FPanels) {
+    // A view may show or hide instruments during its tick, which changes the panels and frees a
+    // hidden one: the ticks go through a copy, skip panels gone meanwhile, and hold the view they
+    // call, whose panel may go during the call.
+    const std::vector<TInstrumentPanel*> panels = FPanels;
+    for (TInstrumentPanel* panel : panels) {
+        if (std::find(FPanels.begin(), FPanels.end(), panel) == FPanels.end())
+            continue;
         if (!panel->GetVisible() || !panel->View)
             continue;
+        const rtl::ComPtr<IInstrumentView> view = panel->View;
         const auto tick = TNexusNotification::Create(kNexusInstrumentTick);
-        rtl::CheckResult(panel->View->HandleNotification(tick.get()));
+        rtl::CheckResult(view->HandleNotification(tick.get()));
     }
 }
 

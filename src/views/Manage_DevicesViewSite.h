@@ -12,11 +12,10 @@
 
 namespace rtl {
 class TObject;
-} // namespace rtl
+}
 namespace vcl {
 class TComponent;
-// The toolkit's TObject is the run-time library's; a class of its own here would clash with it.
-using rtl::TObject;
+using rtl::TObject; // as the toolkit names it, so that this header may come before the toolkit's
 class TPicture;
 } // namespace vcl
 

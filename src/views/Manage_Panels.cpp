@@ -133,6 +133,14 @@ std::vector<std::string> SplitProgramFiles(const std::string& text) {
     return files;
 }
 
+// The file names of a core's program files, as a comma text.
+std::string ProgramFileNames(const std::string& programText) {
+    rtl::TStringList names;
+    for (const std::string& file : SplitProgramFiles(programText))
+        names.Add(rtl::ExtractFileName(file));
+    return names.GetCommaText();
+}
+
 void SetLabelText(TXPLabel* label, const std::string& text) { label->SetUnicodeText(Wide(text)); }
 
 void SetLabelLook(TXPLabel* label, vcl::TColor color, bool bold) {
@@ -436,66 +444,68 @@ void TNexusPortPanel::RebuildSoftRow() {
         uint8_t kind = 0;
         if (core)
             rtl::CheckResult(core->GetKind(kind));
-        if (!core || !(IsProcessorKind(kind) || kind == kCoreInstrument))
-            continue;
-
-        std::u16string programText;
-        rtl::CheckResult(core->GetProgramFilePath(programText));
-        rtl::TStringList names;
-        for (const std::string& file : SplitProgramFiles(Utf8(programText)))
-            names.Add(rtl::ExtractFileName(file));
-        const std::string namesText = names.GetCommaText();
-        TXPLabel* programLabel = panel->GetProgramLabel();
-        programLabel->SetVisible(!namesText.empty());
-
-        std::u16string designator, reference, embedded;
-        rtl::CheckResult(core->GetComponentDesignator(designator));
-        rtl::CheckResult(core->GetLibraryReference(reference));
-        rtl::CheckResult(core->GetEmbeddedProjectPath(embedded));
-        const std::string title = Utf8(designator) + " (" + Utf8(reference) + ")";
-
-        TXPButton* button = panel->GetDeviceButton();
-        button->SetEnabled(true);
-        button->SetVisible(true);
-        panel->GetCaptionLabel()->SetVisible(true);
-        SetLabelText(panel->GetCaptionLabel(), Utf8(designator));
-        panel->GetKindLabel()->SetVisible(true);
-        SetLabelText(panel->GetKindLabel(), DeviceNameOf(link.get()));
-        panel->GetStatusLabel()->SetVisible(true);
-        SetLabelText(panel->GetStatusLabel(), "");
-
-        TXPButton* compile = panel->GetCompileButton();
-        const std::string embeddedPath = Utf8(embedded);
-        const bool project = !embeddedPath.empty() && rtl::FileExists(embeddedPath);
-        compile->SetVisible(project);
-        if (project) {
-            compile->SetEnabled(true);
-            compile->SetHint("Compile: " + embeddedPath);
-        }
-        TXPButton* download = panel->GetDownloadButton();
-        if (namesText.empty() || !matching) {
-            compile->SetVisible(compile->GetVisible() && IsProcessorKind(kind) && matching);
-            download->SetVisible(false);
-            SetLabelText(programLabel, "");
-            programLabel->SetHint("");
-        } else {
-            download->SetVisible(true);
-            SetLabelText(programLabel, namesText);
-            programLabel->SetHint(Utf8(programText));
-        }
-
-        if (IsNexusKind(kind)) {
-            SetDeviceImage(panel, device.get());
-            button->SetHint("Nexus Device: " + title);
-        } else {
-            button->SetBitmap(FSite.GetImage("Image_NonNexusDevice").GetBitmap());
-            std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
-            button->SetHint("Non-Nexus Core: " + title);
-        }
-        button->SetShowHint(true);
+        // Other cores leave the panel as it is.
+        if (core && (IsProcessorKind(kind) || kind == kCoreInstrument))
+            FillSoftPanel(panel, link.get(), device.get(), core.get(), matching);
     }
     TrimRow(pcSoft, shown);
     UpdateSoftChainStatus();
+}
+
+void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* link, INexusDevice* device,
+                                    INexusCore* core, bool matching) {
+    uint8_t kind = 0;
+    std::u16string programText, designator, reference, embedded;
+    rtl::CheckResult(core->GetKind(kind));
+    rtl::CheckResult(core->GetProgramFilePath(programText));
+    rtl::CheckResult(core->GetComponentDesignator(designator));
+    rtl::CheckResult(core->GetLibraryReference(reference));
+    rtl::CheckResult(core->GetEmbeddedProjectPath(embedded));
+    const std::string names = ProgramFileNames(Utf8(programText));
+    const std::string title = Utf8(designator) + " (" + Utf8(reference) + ")";
+
+    TXPLabel* programLabel = panel->GetProgramLabel();
+    programLabel->SetVisible(!names.empty());
+    TXPButton* button = panel->GetDeviceButton();
+    button->SetEnabled(true);
+    button->SetVisible(true);
+    panel->GetCaptionLabel()->SetVisible(true);
+    SetLabelText(panel->GetCaptionLabel(), Utf8(designator));
+    panel->GetKindLabel()->SetVisible(true);
+    SetLabelText(panel->GetKindLabel(), DeviceNameOf(link));
+    panel->GetStatusLabel()->SetVisible(true);
+    SetLabelText(panel->GetStatusLabel(), "");
+
+    // Compile only for an embedded project that exists (a panel kept for the same core may
+    // show the button from before the project went).
+    TXPButton* compile = panel->GetCompileButton();
+    const std::string embeddedPath = Utf8(embedded);
+    const bool project = !embeddedPath.empty() && rtl::FileExists(embeddedPath);
+    compile->SetVisible(project);
+    if (project) {
+        compile->SetEnabled(true);
+        compile->SetHint("Compile: " + embeddedPath);
+    }
+    if (names.empty() || !matching) {
+        compile->SetVisible(project && IsProcessorKind(kind) && matching);
+        panel->GetDownloadButton()->SetVisible(false);
+        SetLabelText(programLabel, "");
+        programLabel->SetHint("");
+    } else {
+        panel->GetDownloadButton()->SetVisible(true);
+        SetLabelText(programLabel, names);
+        programLabel->SetHint(Utf8(programText));
+    }
+
+    if (IsNexusKind(kind)) {
+        SetDeviceImage(panel, device);
+        button->SetHint("Nexus Device: " + title);
+    } else {
+        button->SetBitmap(FSite.GetImage("Image_NonNexusDevice").GetBitmap());
+        std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
+        button->SetHint("Non-Nexus Core: " + title);
+    }
+    button->SetShowHint(true);
 }
 
 void TNexusPortPanel::SetDeviceImage(TDeviceLinkPanel* panel, INexusDevice* device) {

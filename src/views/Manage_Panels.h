@@ -33,6 +33,7 @@ class TXPButton;
 class TXPComboBox;
 class TXPLabel;
 class TDeviceLinkPanel;
+class TDeviceLinkPanel_Soft;
 
 // ---- Layout ----------------------------------------------------------------------------------------
 
@@ -129,6 +130,9 @@ private:
     void RebuildBoardRow();
     void RebuildHardRow();
     void RebuildSoftRow();
+    // The core's texts, buttons, program names and picture on a soft panel.
+    void FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* link, INexusDevice* device, INexusCore* core,
+                       bool matching);
     void UpdateBoardStatus();
     void UpdateHardStatus();
     void UpdateSoftChainStatus();

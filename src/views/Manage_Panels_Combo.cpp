@@ -29,10 +29,14 @@ constexpr os::UINT kAssignConfigurationMessage = os::WM_USER + 3;
 // How the device model joins the names of a project's configurations.
 constexpr std::string_view kConfigurationSeparator = ", ";
 
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+std::string Narrow(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
 // A file name without folder and extension.
-std::string BareFileName(std::string_view path) { return rtl::ChangeFileExt(rtl::ExtractFileName(path), ""); }
+std::string BareFileName(std::string_view path) {
+    return rtl::ChangeFileExt(rtl::ExtractFileName(path), "");
+}
 
 std::string ProjectPathOf(IProjectLink* projectLink) {
     std::u16string path;
@@ -49,7 +53,8 @@ std::vector<std::string> SplitConfigurationNames(std::string_view text) {
         size_t end = std::string_view::npos;
         if (text.front() == '"') {
             // A quoted name ends at a quote that the separator or the end of the text follows.
-            for (size_t quote = text.find('"', 1); quote != std::string_view::npos; quote = text.find('"', quote + 1))
+            for (size_t quote = text.find('"', 1); quote != std::string_view::npos;
+                 quote = text.find('"', quote + 1))
                 if (quote + 1 == text.size() || text.substr(quote + 1).starts_with(kConfigurationSeparator)) {
                     end = quote + 1;
                     break;
@@ -120,7 +125,8 @@ private:
 
 // ---- TProjectComboItemWrapper ------------------------------------------------------------------------
 
-TProjectComboItemWrapper::TProjectComboItemWrapper(IProjectLink* projectLink, const std::string& configurationName)
+TProjectComboItemWrapper::TProjectComboItemWrapper(IProjectLink* projectLink,
+                                                   const std::string& configurationName)
     : FProjectLink(projectLink), FConfigurationName(configurationName),
       FText(BareFileName(ProjectPathOf(projectLink)) + " / " + BareFileName(configurationName)),
       FDisplayText(FText) {}
@@ -174,7 +180,8 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
             continue;
         for (const std::string& configuration :
              SplitConfigurationNames(hardLink->GetMatchingConfigurations(projectLink.get())))
-            FComboEntries.push_back(std::make_unique<TProjectComboItemWrapper>(projectLink.get(), configuration));
+            FComboEntries.push_back(
+                std::make_unique<TProjectComboItemWrapper>(projectLink.get(), configuration));
     }
 
     for (size_t i = 0; i < FComboEntries.size(); ++i) {
@@ -215,8 +222,9 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
     }
     if (!FComboEntries.empty())
         FConfigurationCombo->SetItemIndex(selected);
-    FConfigurationCombo->SetHint(selected >= 0 ? ProjectPathOf(FComboEntries[static_cast<size_t>(selected)]->GetProjectLink())
-                                               : std::string());
+    FConfigurationCombo->SetHint(
+        selected >= 0 ? ProjectPathOf(FComboEntries[static_cast<size_t>(selected)]->GetProjectLink())
+                      : std::string());
 }
 
 void TDeviceLinkPanel_Hard::RefreshConfigurationComboState() {
@@ -242,7 +250,8 @@ void TDeviceLinkPanel_Hard::ConfigurationComboChange(vcl::TObject* sender) {
     if (!entry)
         return;
     const auto hardLink =
-        rtl::ComPtr<IDeviceLink>(reinterpret_cast<IDeviceLink*>(FConfigurationCombo->GetTag())).As<IDeviceLink_Hard>();
+        rtl::ComPtr<IDeviceLink>(reinterpret_cast<IDeviceLink*>(FConfigurationCombo->GetTag()))
+            .As<IDeviceLink_Hard>();
     if (!hardLink)
         return;
     FPendingLink = hardLink;
@@ -289,8 +298,8 @@ void TDeviceLinkPanel_Hard::ConfigurationComboEnter(vcl::TObject* sender) {
     row->CloseOpenStageLists();
 }
 
-void TDeviceLinkPanel_Hard::ConfigurationComboDrawItem(vcl::TWinControl* control, int index, const vcl::TRect& rect,
-                                                       TOwnerDrawState state) {
+void TDeviceLinkPanel_Hard::ConfigurationComboDrawItem(vcl::TWinControl* control, int index,
+                                                       const vcl::TRect& rect, TOwnerDrawState state) {
     auto* drawn = dynamic_cast<vcl::TCustomControl*>(control);
     if (!drawn || !FConfigurationCombo)
         return;
@@ -305,8 +314,8 @@ void TDeviceLinkPanel_Hard::ConfigurationComboDrawItem(vcl::TWinControl* control
         return;
     const auto* entry = dynamic_cast<TProjectComboItemWrapper*>(items->GetObject(index));
     const std::string text = entry ? entry->GetDisplayText() : items->Get(index);
-    DrawXPText(canvas, rect, rtl::Utf8ToUtf16(text), GetFont(), selected ? vcl::clHighlightText : vcl::clWindowText,
-               xtaLeft, xtlCenter, xtfNoPrefix, xteEnd);
+    DrawXPText(canvas, rect, rtl::Utf8ToUtf16(text), GetFont(),
+               selected ? vcl::clHighlightText : vcl::clWindowText, xtaLeft, xtlCenter, xtfNoPrefix, xteEnd);
 }
 
 } // namespace gorvik

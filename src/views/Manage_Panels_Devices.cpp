@@ -40,10 +40,16 @@ enum TDeviceWork : int32_t {
     dwDownloadProgram = 5,
 };
 
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+std::string Narrow(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
-IDeviceLink* LinkOfTag(intptr_t tag) { return reinterpret_cast<IDeviceLink*>(tag); }
-intptr_t TagOfLink(IDeviceLink* link) { return reinterpret_cast<intptr_t>(link); }
+IDeviceLink* LinkOfTag(intptr_t tag) {
+    return reinterpret_cast<IDeviceLink*>(tag);
+}
+intptr_t TagOfLink(IDeviceLink* link) {
+    return reinterpret_cast<intptr_t>(link);
+}
 
 // The device link a control carries in its Tag; nil for anything else.
 IDeviceLink* LinkOfControl(vcl::TObject* control) {
@@ -161,7 +167,9 @@ TXPLabel* TDeviceLinkPanel::CreateLabel(const std::string& text) {
     return label;
 }
 
-void TDeviceLinkPanel::WatchChild(vcl::TComponent* child) { child->FreeNotification(this); }
+void TDeviceLinkPanel::WatchChild(vcl::TComponent* child) {
+    child->FreeNotification(this);
+}
 
 void TDeviceLinkPanel::Notification(vcl::TComponent* component, vcl::TOperation operation) {
     TXPExtPanel::Notification(component, operation);
@@ -257,7 +265,9 @@ void RunDeviceContextMenu(TDeviceLinkPanel& panel, vcl::TObject* sender, const s
 
 } // namespace
 
-void TDeviceLinkPanel::PostDeviceWork(int32_t work) { os::PostMessage(GetHandle(), kDeviceWorkMessage, work, 0); }
+void TDeviceLinkPanel::PostDeviceWork(int32_t work) {
+    os::PostMessage(GetHandle(), kDeviceWorkMessage, work, 0);
+}
 
 void TDeviceLinkPanel::Dispatch(vcl::TMessage& message) {
     if (message.Msg != kDeviceWorkMessage) {
@@ -322,13 +332,15 @@ TDeviceLinkPanel_Hard::TDeviceLinkPanel_Hard(TNexusPortPanel* row, IDeviceLink* 
     : TDeviceLinkPanel(row, link) {
     IDevicesViewSite& site = row->GetSite();
     if (PortKindOf(row->GetPort()) == kPortKindLive) {
-        FDeviceButton->OnMouseDown = [this](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift,
-                                            int x, int y) { ButtonMouseDown(sender, button, shift, x, y); };
+        FDeviceButton->OnMouseDown = [this](vcl::TObject* sender, vcl::TMouseButton button,
+                                            vcl::TShiftState shift, int x,
+                                            int y) { ButtonMouseDown(sender, button, shift, x, y); };
         FDeviceButton->OnMouseMove = [this](vcl::TObject* sender, vcl::TShiftState shift, int x, int y) {
             ButtonMouseMove(sender, shift, x, y);
         };
-        FDeviceButton->OnMouseUp = [this](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift,
-                                          int x, int y) { ButtonMouseUp(sender, button, shift, x, y); };
+        FDeviceButton->OnMouseUp = [this](vcl::TObject* sender, vcl::TMouseButton button,
+                                          vcl::TShiftState shift, int x,
+                                          int y) { ButtonMouseUp(sender, button, shift, x, y); };
         FDeviceButton->OnStartDrag = [this](vcl::TObject* sender, vcl::TDragObject*& dragObject) {
             ButtonStartDrag(sender, dragObject);
         };
@@ -359,7 +371,8 @@ TDeviceLinkPanel_Hard::TDeviceLinkPanel_Hard(TNexusPortPanel* row, IDeviceLink* 
     FConfigurationCombo->OnDragDrop = OnDragDrop;
     WatchChild(FConfigurationCombo);
 
-    FFlowStrip = std::make_unique<THardLinkFlowsControl>(site, FDeviceLink.As<IDeviceLink_Hard>().get(), this);
+    FFlowStrip =
+        std::make_unique<THardLinkFlowsControl>(site, FDeviceLink.As<IDeviceLink_Hard>().get(), this);
 }
 
 TDeviceLinkPanel_Hard::~TDeviceLinkPanel_Hard() {
@@ -399,7 +412,9 @@ void TDeviceLinkPanel_Hard::Detach() {
     TDeviceLinkPanel::Detach();
 }
 
-void TDeviceLinkPanel_Hard::ButtonDblClick(vcl::TObject* sender) { DeviceDoubleClick(*this, sender, dwHardAction); }
+void TDeviceLinkPanel_Hard::ButtonDblClick(vcl::TObject* sender) {
+    DeviceDoubleClick(*this, sender, dwHardAction);
+}
 
 void TDeviceLinkPanel_Hard::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     RunDeviceContextMenu(*this, sender, "MNGorvik_CurrentDevice", false, handled);
@@ -425,12 +440,12 @@ void TDeviceLinkPanel_Hard::Resize() {
         return;
     int comboWidth = w >= 806 ? 806 : 326;
     comboWidth = std::max(std::min(comboWidth, w), 0);
-    FConfigurationCombo->SetBounds((width - comboWidth) / 2, FSecondLabel->GetTop() + FSecondLabel->GetHeight() + 4,
-                                   comboWidth, 22);
+    FConfigurationCombo->SetBounds((width - comboWidth) / 2,
+                                   FSecondLabel->GetTop() + FSecondLabel->GetHeight() + 4, comboWidth, 22);
 }
 
-void TDeviceLinkPanel_Hard::ButtonMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState shift, int x,
-                                            int y) {
+void TDeviceLinkPanel_Hard::ButtonMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                            int x, int y) {
     if (button != vcl::mbLeft || shift.Contains(vcl::ssShift) || shift.Contains(vcl::ssAlt) ||
         shift.Contains(vcl::ssCtrl))
         return;
@@ -557,7 +572,9 @@ void TDeviceLinkPanel_Soft::SetOutlineVisible(bool value) {
         FOutline->SetVisible(value);
 }
 
-void TDeviceLinkPanel_Soft::ButtonDblClick(vcl::TObject* sender) { DeviceDoubleClick(*this, sender, dwSoftAction); }
+void TDeviceLinkPanel_Soft::ButtonDblClick(vcl::TObject* sender) {
+    DeviceDoubleClick(*this, sender, dwSoftAction);
+}
 
 void TDeviceLinkPanel_Soft::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     RunDeviceContextMenu(*this, sender, "MNGorvik_Processor_", true, handled);
@@ -627,8 +644,8 @@ void TDeviceLinkPanel_Soft::DownloadClick(vcl::TObject* sender) {
 
 void TDeviceLinkPanel_Soft::Resize() {
     TDeviceLinkPanel::Resize();
-    if (!FCaptionLabel || !FKindLabel || !FStatusLabel || !FDeviceButton || !FCompileButton || !FProgramLabel ||
-        !FDownloadButton || !FOutline)
+    if (!FCaptionLabel || !FKindLabel || !FStatusLabel || !FDeviceButton || !FCompileButton ||
+        !FProgramLabel || !FDownloadButton || !FOutline)
         return;
     const int width = GetWidth();
     const auto bottomOf = [](vcl::TControl* control) { return control->GetTop() + control->GetHeight(); };
@@ -665,8 +682,10 @@ void TDeviceLinkPanel_Soft::Refresh() {
     const bool nexusKind = kind == eCoreKind_Processor_OCDS || kind == eCoreKind_Instrument;
 
     const TProgramStateLook look = ProgramStateLook(state);
-    FDownloadButton->SetHint(look.HasHint ? (nexusKind ? look.NexusHintPrefix : look.OtherHintPrefix) + path : "");
-    FDownloadButton->SetBitmap(FPortRow->GetSite().GetImage(nexusKind ? look.NexusImage : look.OtherImage).GetBitmap());
+    FDownloadButton->SetHint(look.HasHint ? (nexusKind ? look.NexusHintPrefix : look.OtherHintPrefix) + path
+                                          : "");
+    FDownloadButton->SetBitmap(
+        FPortRow->GetSite().GetImage(nexusKind ? look.NexusImage : look.OtherImage).GetBitmap());
     FDownloadButton->SetEnabled(look.HasHint && possible);
 }
 
@@ -676,7 +695,9 @@ TDragDeviceObject::TDragDeviceObject() : FDragImages(std::make_unique<vcl::TDrag
 
 TDragDeviceObject::~TDragDeviceObject() = default;
 
-vcl::TDragImageList* TDragDeviceObject::GetDragImages() { return FDragImages.get(); }
+vcl::TDragImageList* TDragDeviceObject::GetDragImages() {
+    return FDragImages.get();
+}
 
 void TDragDeviceObject::SetDeviceLink(IDeviceLink* hardLink) {
     FDeviceLink = hardLink;

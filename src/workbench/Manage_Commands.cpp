@@ -202,32 +202,40 @@ void SendNotification(INexusWorkspace_Internal* workspace, int32_t code) {
     workspace->SendNotification(TNexusNotification::Create(code).get());
 }
 
-TUpdateBracket::TUpdateBracket(INexusWorkspace_Internal* workspace) : FWorkspace(workspace) {
-    FWorkspace->BeginUpdate();
+// The opening halves run in the member initialisers, before the guard of the closing half exists:
+// an opening that fails leaves nothing to close.
+
+namespace {
+
+INexusWorkspace_Internal* BeganUpdate(INexusWorkspace_Internal* workspace) {
+    workspace->BeginUpdate();
+    return workspace;
 }
 
-TUpdateBracket::~TUpdateBracket() noexcept(false) {
-    FWorkspace->EndUpdate();
+INexusWorkspace_Internal* BeganChange(INexusWorkspace_Internal* workspace) {
+    SendNotification(workspace, kNexusBeginUpdate);
+    return workspace;
 }
 
-TChangeBracket::TChangeBracket(INexusWorkspace_Internal* workspace) : FWorkspace(workspace) {
-    SendNotification(FWorkspace.get(), kNexusBeginUpdate);
+INexusWorkspace_Internal* TurnedOff(INexusWorkspace_Internal* workspace) {
+    workspace->DisableDocumentNotifications();
+    return workspace;
 }
 
-TChangeBracket::~TChangeBracket() noexcept(false) {
-    if (DevicesChanged)
-        SendNotification(FWorkspace.get(), kNexusDevicesChanged);
-    SendNotification(FWorkspace.get(), kNexusEndUpdate);
-}
+} // namespace
+
+TUpdateBracket::TUpdateBracket(INexusWorkspace_Internal* workspace)
+    : FWorkspace(BeganUpdate(workspace)), FEnd([this] { FWorkspace->EndUpdate(); }) {}
+
+TChangeBracket::TChangeBracket(INexusWorkspace_Internal* workspace)
+    : FWorkspace(BeganChange(workspace)), FEnd([this] { SendNotification(FWorkspace.get(), kNexusEndUpdate); }),
+      FChanged([this] {
+          if (DevicesChanged)
+              SendNotification(FWorkspace.get(), kNexusDevicesChanged);
+      }) {}
 
 TDocumentNotificationsOff::TDocumentNotificationsOff(INexusWorkspace_Internal* workspace)
-    : FWorkspace(workspace) {
-    FWorkspace->DisableDocumentNotifications();
-}
-
-TDocumentNotificationsOff::~TDocumentNotificationsOff() noexcept(false) {
-    FWorkspace->EnableDocumentNotifications();
-}
+    : FWorkspace(TurnedOff(workspace)), FEnd([this] { FWorkspace->EnableDocumentNotifications(); }) {}
 
 } // namespace commands
 

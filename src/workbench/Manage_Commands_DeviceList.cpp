@@ -13,6 +13,7 @@
 #include "workbench/Manage_Commands_Internal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace gorvik {
 
@@ -280,12 +281,17 @@ void TNexusWorkbenchCommandsExecutor::RemoveCurrentHardDevice(const char* parame
         return;
     TChangeBracket change(workspace.get());
     const auto port = PortOf(link.get());
-    port->DeleteHardDevice(IndexOf(link.get()));
+    // The port's delete makes its soft devices forget the hard device, so they are picked out
+    // before it, from the last to the first.
+    std::vector<int32_t> softOfLink;
     for (int32_t i = SoftDeviceCountOf(port.get()) - 1; i >= 0; --i) {
         const auto hardOfSoft = HardDeviceLinkOf(SoftDeviceAt(port.get(), i).get());
         if (hardOfSoft && rtl::SameObject(hardOfSoft.get(), link.get()))
-            port->DeleteSoftDevice(i);
+            softOfLink.push_back(i);
     }
+    port->DeleteHardDevice(IndexOf(link.get()));
+    for (const int32_t i : softOfLink)
+        port->DeleteSoftDevice(i);
     workspace->NotifyChainsChanged(port.get(), kHardAndSoft);
     change.DevicesChanged = HardDeviceCountOf(port.get()) == 0;
 }

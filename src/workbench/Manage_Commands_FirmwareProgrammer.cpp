@@ -158,6 +158,8 @@ void TFirmwareProgrammer::WriteFirmware(const std::string& fileName, INexusDevic
         throw rtl::Exception("The processor " + std::string(kFirmwareProcessorName) + " has no memory to write.");
     THostProgressScope progress("Downloading TR2 firmware...", length);
     const int32_t chunk = std::max<int32_t>(1, static_cast<int32_t>(rtl::Round(length * 0.05)));
+    // A marker left by an earlier programming would call a half-written image ready: it goes first.
+    WriteFirmwareHeaderWord(memory.get(), kFirmwareReadyAddress, kFirmwareNotReady);
     for (int32_t offset = 0; offset < length;) {
         const int32_t n = std::min(chunk, length - offset);
         rtl::CheckResult(memory->WriteMemory(image.data() + offset, kFirmwareImageAddress + uint64_t(offset), n));

@@ -19,6 +19,8 @@ inline constexpr uint64_t kFirmwareCrcAddress = 0x20000004;
 inline constexpr uint64_t kFirmwareLengthAddress = 0x20000008;
 inline constexpr uint64_t kFirmwareImageAddress = 0x2000000C;
 inline constexpr uint32_t kFirmwareReadyMarker = 0xFFFFFFFF;
+// The marker's word while an image is being written: not ready.
+inline constexpr uint32_t kFirmwareNotReady = 0;
 // The header and the image share a 16 MiB window of the processor's memory; a larger image is
 // refused before anything is written.
 inline constexpr int32_t kMaxFirmwareImageBytes = 16 * 1024 * 1024 - 12;

@@ -37,29 +37,41 @@ constexpr TFlowSwitches kFlowSwitches[] = {
 };
 
 // The frame of every run of a device's flows: the update bracket and the reporter's context, and
-// at the end the links refreshed and the run finished, also when the work fails.
+// at the end the links refreshed, the run finished and the context cleared, also when the work
+// fails. Each end step runs even when an earlier one failed: a context left set would keep an
+// uncounted pointer to the link, an unfinished run would carry its summaries into the next one.
 class TFlowRunFrame {
 public:
     TFlowRunFrame(INexusWorkspace_Internal* workspace, IDeviceLink* link)
-        : FUpdate(workspace), FWorkspace(workspace) {
-        rtl::CheckResult(workspace->GetProcessFlowRunner(Runner.put()));
-        if (Runner)
-            rtl::CheckResult(Runner->SetContext(link));
-    }
-    ~TFlowRunFrame() noexcept(false) {
-        FWorkspace->RefreshAllLinks(true);
-        FWorkspace->FinishRun();
-        if (Runner)
-            rtl::CheckResult(Runner->SetContext(nullptr));
-    }
+        : FUpdate(workspace), FRunner(RunnerInContext(workspace, link)), FWorkspace(workspace),
+          FContextCleared([this] {
+              if (FRunner)
+                  rtl::CheckResult(FRunner->SetContext(nullptr));
+          }),
+          FRunFinished([this] { FWorkspace->FinishRun(); }),
+          FLinksRefreshed([this] { FWorkspace->RefreshAllLinks(true); }) {}
     TFlowRunFrame(const TFlowRunFrame&) = delete;
     TFlowRunFrame& operator=(const TFlowRunFrame&) = delete;
 
-    rtl::ComPtr<IProcessFlowRunner> Runner;
+    // The workspace's reporter, filed under the link for the run; nil when there is none.
+    IProcessFlowRunner* Runner() const { return FRunner.get(); }
 
 private:
+    static rtl::ComPtr<IProcessFlowRunner> RunnerInContext(INexusWorkspace_Internal* workspace,
+                                                           IDeviceLink* link) {
+        rtl::ComPtr<IProcessFlowRunner> runner;
+        rtl::CheckResult(workspace->GetProcessFlowRunner(runner.put()));
+        if (runner)
+            rtl::CheckResult(runner->SetContext(link));
+        return runner;
+    }
+
     TUpdateBracket FUpdate; // ends last
+    rtl::ComPtr<IProcessFlowRunner> FRunner;
     INexusWorkspace_Internal* FWorkspace;
+    rtl::TScopeExit<> FContextCleared;
+    rtl::TScopeExit<> FRunFinished;
+    rtl::TScopeExit<> FLinksRefreshed; // ends first
 };
 
 void ScanLinkPort(IDeviceLink* link, TChannelSet channels, uint8_t options) {
@@ -81,13 +93,13 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
     int32_t result = prDone;
     if (const auto flow = ProcessFlowOf(link)) {
         if (compile)
-            result = RunFlow(flow.get(), &IProcessFlow::RunForced, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunForced, frame.Runner());
         else if (rebuild)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
     }
     if (download && result == prDone)
         if (const auto downloadFlow = DownloadFlowOf(link))
-            RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get());
+            RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner());
     ScanLinkPort(link, {eChannel_Hard, eChannel_Soft}, kRescanMatchNotify);
 }
 
@@ -135,13 +147,13 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
         int32_t result = prDone;
         const auto flow = ProcessFlowOf(link);
         if (flow && runWholeFlow)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
         else if (flow && !downloadOnly)
-            result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner.get());
+            result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner());
         if (result == prDone)
             if (const auto downloadFlow = DownloadFlowOf(link))
                 programmed =
-                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner.get()) == prDone;
+                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner()) == prDone;
         ScanLinkPort(link, TChannelSet::All(), kRescanMatchNotify);
     }
     if (programmed)
@@ -157,7 +169,7 @@ void TNexusWorkbenchCommandsExecutor::RunProcessFlow(IDeviceLink_Hard* link, IPr
     link->ResetFlows();
     workspace->ShowMessagesPanel();
     workspace->RefreshHardDeviceLink(link, false);
-    RunFlow(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild, frame.Runner.get());
+    RunFlow(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild, frame.Runner());
 }
 
 bool TNexusWorkbenchCommandsExecutor::CanRunHardDevice(IDeviceLink_Hard* link, bool liveOnly) {

@@ -207,14 +207,9 @@ template <class TStep>
 void TNexusWorkbenchCommandsExecutor::RunProgrammingFrame(IDeviceLink_Hard* link, TStep step) {
     const auto workspace = NexusWorkspace;
     TUpdateBracket update(workspace.get());
-    struct TFrameEnd {
-        IDeviceLink_Hard* Link;
-        INexusWorkspace_Internal* Workspace;
-        ~TFrameEnd() noexcept(false) {
-            ScanPortOf(Link, kHardAndSoft, kRescanMatchNotify);
-            Workspace->RefreshHardDeviceLink(Link, true);
-        }
-    } end{link, workspace.get()};
+    // At the end the port is scanned and then the link refreshed, each also when the other failed.
+    rtl::TScopeExit refreshed([&] { workspace->RefreshHardDeviceLink(link, true); });
+    rtl::TScopeExit scanned([&] { ScanPortOf(link, kHardAndSoft, kRescanMatchNotify); });
     workspace->ShowMessagesPanel();
     workspace->RefreshHardDeviceLink(link, false);
     ProcessPaintMessages();

@@ -4,6 +4,7 @@
 
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
+#include "rtl/Scope.h"
 
 #include <cstdint>
 #include <string>
@@ -59,43 +60,46 @@ int32_t RunFlow(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*entry)(IProcess
 
 void SendNotification(INexusWorkspace_Internal* workspace, int32_t code);
 
-// BeginUpdate now, EndUpdate when the scope ends, also on failure.
+// BeginUpdate now, EndUpdate when the scope ends, also on failure. A failing EndUpdate raises
+// unless another error is on its way (then it is kept as error information).
 class TUpdateBracket {
 public:
     explicit TUpdateBracket(INexusWorkspace_Internal* workspace);
-    ~TUpdateBracket() noexcept(false);
     TUpdateBracket(const TUpdateBracket&) = delete;
     TUpdateBracket& operator=(const TUpdateBracket&) = delete;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // opened when set
+    rtl::TScopeExit<> FEnd;
 };
 
 // Begin of a device-list change (code 1) now; when the scope ends, code 5 when the port had no
 // hard device before or has none after (as the caller decided) and code 2, also on failure.
+// Code 2 goes also when code 5 fails, so the views always redraw; the first failure wins.
 class TChangeBracket {
 public:
     explicit TChangeBracket(INexusWorkspace_Internal* workspace);
-    ~TChangeBracket() noexcept(false);
     TChangeBracket(const TChangeBracket&) = delete;
     TChangeBracket& operator=(const TChangeBracket&) = delete;
 
     bool DevicesChanged = false;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // code 1 sent when set
+    rtl::TScopeExit<> FEnd;
+    rtl::TScopeExit<> FChanged; // ends first
 };
 
 // The workspace's document notifications held off for the life of the scope.
 class TDocumentNotificationsOff {
 public:
     explicit TDocumentNotificationsOff(INexusWorkspace_Internal* workspace);
-    ~TDocumentNotificationsOff() noexcept(false);
     TDocumentNotificationsOff(const TDocumentNotificationsOff&) = delete;
     TDocumentNotificationsOff& operator=(const TDocumentNotificationsOff&) = delete;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // turned off when set
+    rtl::TScopeExit<> FEnd;
 };
 
 } // namespace gorvik::commands

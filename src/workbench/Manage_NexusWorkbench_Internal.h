@@ -1,16 +1,19 @@
 // What the workbench's source files share: the walks over ports and hard devices, the text
-// conversions at the interface boundary, and a scope guard for the closing half of a bracket.
+// conversions at the interface boundary, and the scope guards for the closing half of a bracket.
 #pragma once
 
 #include "workbench/Manage_NexusWorkbench.h"
 
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
 namespace gorvik {
+
+// The run-time library's guards, under the name the workbench's units have always used.
+using rtl::TScopeExit;
 
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 inline std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
@@ -23,31 +26,6 @@ rtl::ComPtr<U> QueryAs(T* object) {
         object->QueryInterface(U::IID, result.put_void());
     return result;
 }
-
-// Runs its action when the scope ends, also when an error passes; an error of the action itself
-// is dropped only while another one is on its way.
-template <class F>
-class TScopeExit {
-public:
-    explicit TScopeExit(F action) : FAction(std::move(action)) {}
-    ~TScopeExit() noexcept(false) {
-        if (std::uncaught_exceptions() > FUncaught) {
-            try {
-                FAction();
-            } catch (...) {
-                // The error already on its way is the one to report.
-            }
-            return;
-        }
-        FAction();
-    }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F FAction;
-    int FUncaught = std::uncaught_exceptions();
-};
 
 // Every port in workspace order: the virtual port, then the physical ports while live.
 template <class F>

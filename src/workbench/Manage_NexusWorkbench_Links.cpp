@@ -330,7 +330,7 @@ void TNexusWorkbench::AddProjectLink(IProject* project, bool reloadCores) {
             internal->ReloadCores();
     {
         SendCode(kNexusBeginUpdate);
-        TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
         ForEachPort([&](INexusPort_Internal* port) {
             bool taken = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -353,7 +353,7 @@ void TNexusWorkbench::RemoveProjectLink(IProject* project) {
     const std::u16string path = FullPathOf(project);
     {
         SendCode(kNexusBeginUpdate);
-        TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
         ForEachPort([&](INexusPort_Internal* port) {
             bool handled = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -419,11 +419,9 @@ void TNexusWorkbench::RemovePCBProjectLink(IProject* project) {
 
 bool TNexusWorkbench::ApplyProjectChange(IProject* project, uint8_t mode) {
     BeginUpdate();
+    rtl::TScopeExit ended([this] { EndUpdate(); });
     SendCode(kNexusBeginUpdate);
-    TScopeExit done([this] {
-        SendCode(kNexusEndUpdate);
-        EndUpdate();
-    });
+    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
     bool coresChanged = false;
     for (const rtl::ComPtr<IProjectLink>& link : std::vector<rtl::ComPtr<IProjectLink>>(FProjectLinks)) {
         if (ProjectOfLink(link.get()).get() != project)
@@ -490,7 +488,7 @@ rtl::HRESULT TNexusWorkbench::SynthesizeMemoriesAndClocks(IFPGAProject* project,
         rtl::ComPtr<INexusDevice> device;
         if (manager)
             rtl::CheckResult(manager->GetDevice(deviceName, device.put()));
-        TScopeExit handBack([&] {
+        rtl::TScopeExit handBack([&] {
             if (manager && device)
                 rtl::CheckResult(manager->ReleaseDevice(device.get()));
         });

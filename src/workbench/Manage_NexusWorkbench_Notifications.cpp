@@ -71,8 +71,7 @@ void TNexusWorkbench::SendCode(int32_t code) { SendNotification(TNexusNotificati
 void TNexusWorkbench::NotifyChainsChanged(INexusPort* port, TChannelSet channels) {
     if (!port || channels.Empty() || FChainsNotificationInProgress)
         return;
-    FChainsNotificationInProgress = true;
-    TScopeExit done([this] { FChainsNotificationInProgress = false; });
+    const rtl::TTemporaryChange inProgress(FChainsNotificationInProgress, true);
     // A receiver busy with another notification handles this one later, after the send has
     // returned: the notification keeps the data alive until its last holder lets go.
     SendNotification(TNexusNotificationWithObject::Create(
@@ -106,8 +105,7 @@ void TNexusWorkbench::HandleNotification(rtl::IInterface* notification) {
             FDeferredNotifications.emplace_back(notification);
         return;
     }
-    FInNotification = true;
-    TScopeExit done([this] { FInNotification = false; });
+    const rtl::TTemporaryChange handling(FInNotification, true);
     // Every waiting notification is handled, also after one failed; the first error passes on.
     std::exception_ptr firstError;
     rtl::ComPtr<rtl::IInterface> next(notification);
@@ -239,7 +237,7 @@ void TNexusWorkbench::HandleDocumentNotification(IDocumentNotification* notifica
         return;
     // What the host does in answer to the handlers is not handled again.
     DisableDocumentNotifications();
-    TScopeExit enable([this] { EnableDocumentNotifications(); });
+    rtl::TScopeExit enable([this] { EnableDocumentNotifications(); });
     int32_t code = 0;
     rtl::CheckResult(notification->GetCode(code));
     switch (code) {

@@ -2,6 +2,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Notifications.h"
+#include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"
@@ -102,6 +103,18 @@ TNexusWorkspacePreferences::~TNexusWorkspacePreferences() {
 
 // ---- Live mode -------------------------------------------------------------------------------------
 
+namespace {
+
+// The Devices view shows it as its live state; the Output panel has it also when no view is open.
+constexpr const char* kPortsHeldElsewhereText = "Unable to go live. Another instance is running";
+
+void ReportPortsHeldElsewhere() {
+    if (const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface())
+        rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(kPortsHeldElsewhereText), 0));
+}
+
+} // namespace
+
 void TNexusWorkspacePreferences::SetLive(bool live) {
     if (live == FLive)
         return;
@@ -111,6 +124,7 @@ void TNexusWorkspacePreferences::SetLive(bool live) {
         // A mutex left by an instance that ended while live is as good as a free one.
         if (wait != os::WAIT_OBJECT_0 && wait != os::WAIT_ABANDONED) {
             FPortsHeldElsewhere = true;
+            ReportPortsHeldElsewhere();
             FOwnerWorkspace->Refresh();
             return;
         }
@@ -185,8 +199,9 @@ void TNexusWorkspacePreferences::SetFirmwareAutoUpdateInterval(int32_t minutes) 
 }
 
 void TNexusWorkspacePreferences::SetFirmwareProviderList(const std::string& list) {
-    // A change of letter case alone is no change: the old text stays.
-    if (rtl::AnsiCompareText(FFirmwareProviderList, list) == 0)
+    // Paths and addresses are case-sensitive here: a list that differs in letter case alone names
+    // other locations and is a change.
+    if (FFirmwareProviderList == list)
         return;
     FFirmwareProviderList = list;
     NotifyChanged();

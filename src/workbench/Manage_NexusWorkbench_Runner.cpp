@@ -4,9 +4,9 @@
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_Workspace.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
-#include <functional>
 #include <utility>
 
 namespace gorvik {
@@ -16,19 +16,6 @@ namespace {
 std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) { return rtl::AnsiCompareText(a, b) == 0; }
-
-// Empties the run's lists when FinishRun leaves, whichever way: a host call that failed must not
-// carry this run's summaries and errors into the next one.
-class TRunForgetter {
-public:
-    explicit TRunForgetter(std::function<void()> forget) : FForget(std::move(forget)) {}
-    ~TRunForgetter() { FForget(); }
-    TRunForgetter(const TRunForgetter&) = delete;
-    TRunForgetter& operator=(const TRunForgetter&) = delete;
-
-private:
-    std::function<void()> FForget;
-};
 
 } // namespace
 
@@ -125,7 +112,8 @@ void TProcessFlowRunner::CountError(const std::string& kind, const std::string& 
 // ---- End of a run ----------------------------------------------------------------------------------
 
 void TProcessFlowRunner::FinishRun() {
-    const TRunForgetter forgetter([this] { ForgetRun(); });
+    // A host call that failed must not carry this run's summaries and errors into the next one.
+    rtl::TScopeExit forgotten([this] { ForgetRun(); });
     AddErrorSummary();
     for (const TNamedFlowSummary& entry : FFlowSummaries)
         WriteSummaryBox(*entry.Summary);

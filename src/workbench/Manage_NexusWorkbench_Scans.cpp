@@ -55,14 +55,11 @@ void TNexusWorkbench::BeforeLiveChange() {
 
 void TNexusWorkbench::Refresh() {
     {
-        FRefreshInProgress = true;
+        const rtl::TTemporaryChange refreshing(FRefreshInProgress, true);
         SendCode(kNexusBeginUpdate);
+        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
         BeginHostCursor(kHourGlassCursor);
-        TScopeExit done([this] {
-            EndHostCursor();
-            SendCode(kNexusEndUpdate);
-            FRefreshInProgress = false;
-        });
+        rtl::TScopeExit cursorBack([this] { EndHostCursor(); });
         if (FPreferences->IsLive()) {
             ClearVirtualPort();
             ScanPorts(true);
@@ -112,17 +109,17 @@ void TNexusWorkbench::ScanPorts(bool force) {
     std::vector<TChannelSet> channelSets;
     {
         BeginUpdate();
+        rtl::TScopeExit ended([this] { EndUpdate(); });
         SendCode(kNexusBeginUpdate);
+        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
         if (force)
             BeginHostCursor(kHourGlassCursor);
-        PushHostStatusBar();
-        TScopeExit done([this, force] {
-            PopHostStatusBar();
+        rtl::TScopeExit cursorBack([this, force] {
             if (force)
                 EndHostCursor();
-            SendCode(kNexusEndUpdate);
-            EndUpdate();
         });
+        PushHostStatusBar();
+        rtl::TScopeExit statusBack([this] { PopHostStatusBar(); });
         SetHostStatusBar(kStatusText, "Scanning JTag ports...");
         const bool hardwareBefore = FHardwarePresent;
         if (live) {
@@ -132,7 +129,7 @@ void TNexusWorkbench::ScanPorts(bool force) {
         }
         {
             FPortScanInProgress = true;
-            TScopeExit scanned([this] {
+            rtl::TScopeExit scanned([this] {
                 FPortScanInProgress = false;
                 FLiveScanInProgress = false;
             });
@@ -184,11 +181,9 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
     if (!listChanged && ports == 0)
         return;
     BeginUpdate();
+    rtl::TScopeExit ended([this] { EndUpdate(); });
     SendCode(kNexusBeginUpdate);
-    TScopeExit done([this] {
-        SendCode(kNexusEndUpdate);
-        EndUpdate();
-    });
+    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
     if (listChanged) {
         SendCode(kNexusDevicesChanged);
         IdentifyBoards();
@@ -200,7 +195,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
 
 bool TNexusWorkbench::EnumeratePhysicalPorts() {
     ++FEnumeratingPorts;
-    TScopeExit done([this] { --FEnumeratingPorts; });
+    rtl::TScopeExit done([this] { --FEnumeratingPorts; });
     std::vector<rtl::ComPtr<INexusPort_Internal>> old = std::move(FPorts);
     FPorts.clear();
     bool changed = false;

@@ -583,11 +583,17 @@ public:
     int32_t UpdateNesting = 0;
     std::vector<int32_t> Notifications; // codes, in order
     std::vector<std::string> Calls;
+    // Calls that raise "<call> failed" once recorded (a closing half that fails, say).
+    std::vector<std::string> FailingCalls;
 
 private:
     TWorkspaceDouble() = default;
 
-    void Record(std::string call) { Calls.push_back(std::move(call)); }
+    void Record(std::string call) {
+        Calls.push_back(call);
+        if (std::find(FailingCalls.begin(), FailingCalls.end(), call) != FailingCalls.end())
+            throw rtl::Exception(call + " failed");
+    }
     static std::string IdOf(INexusPort* port) {
         std::u16string id;
         if (port)

@@ -236,6 +236,20 @@ TEST_F(FlowTree, AnErrorInsideAStageBecomesTheEntrysFailure) {
     EXPECT_FALSE(Runner->SummaryEnabled);
 }
 
+// A stage missing what it needs to run fails as a stage whose work failed: the entry succeeds with
+// the failed result, and the message is counted among the run's errors.
+TEST_F(FlowTree, AStageThatCannotRunIsAFailedStageWithItsMessage) {
+    Refresh();
+    SynthStage->CannotRun = true;
+    int32_t result = -1;
+    EXPECT_EQ(Root->AsFlow()->RunIfNeeded(Runner.get(), result), rtl::S_OK);
+    EXPECT_EQ(result, prFailed);
+    EXPECT_EQ(s2test::ResultOf(SynthStage->AsFlow()), prFailed);
+    EXPECT_EQ(s2test::ResultOf(Root->AsFlow()), prFailed);
+    EXPECT_EQ(s2test::ResultOf(Build->AsFlow()), prNone) << "nothing runs after the failed stage";
+    EXPECT_THAT(Runner->Errors, ElementsAre("Error|The stage Synthesize Design cannot run"));
+}
+
 TEST_F(FlowTree, AFinishThatFailsIsTheEntrysFailureAndTheSummaryIsSwitchedOffAllTheSame) {
     Refresh();
     Memory->FinishFails = true;

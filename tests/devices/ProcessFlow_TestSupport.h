@@ -46,6 +46,8 @@ public:
             During();
         if (Throws)
             throw rtl::Exception("The stage " + Name + " broke down");
+        if (CannotRun)
+            throw gorvik::EFlowStageCannotRun("The stage " + Name + " cannot run");
         if (Answer == gorvik::prDone) {
             std::ofstream(Output) << Name;
             SetFileDate(Output, Log.Tick());
@@ -75,6 +77,7 @@ public:
     TFlowLog& Log;
     gorvik::TProcessFlowResult Answer = gorvik::prDone;
     bool Throws = false;
+    bool CannotRun = false; // a library or folder it needs is missing
     bool Restless = false;
     bool FinishFails = false;
     std::function<void()> During; // runs inside the stage's work

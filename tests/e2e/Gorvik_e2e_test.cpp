@@ -1,9 +1,13 @@
 // The plug-in Gorvik.so in gorvik-host, run as a user runs it: start-up on the sample bench's
 // simulated hardware, a poll that finds the adapter unplugged, a flow run on the FPGA, closing
-// with the settings read back by the next run, test mode, and scripts/run itself.
+// with the settings read back by the next run, test mode, scripts/run itself, and the Devices view as
+// the host's screen shows it.
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
+#include "os/OsContext.h"
+#include "os/gdi/GdiPng.h"
+#include "os/Sync.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,11 +45,16 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "gorvik-plugin-e2e-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         FRoot = pattern;
-        for (const char* folder : {"registry", "run", "temp", "appdata", "settings"})
-            fs::create_directories(FRoot / folder);
-        fs::copy(TestPath("GORVIK_SAMPLE_DESIGNS"), FRoot / "designs", fs::copy_options::recursive);
-        UseBench(ReadAll(TestPath("GORVIK_SAMPLE_BENCH")));
-        UseLocalFirmwareFeed();
+        MakeBench(FRoot);
+    }
+    // A bench of its own in the folder: the user's folders, the sample designs and hardware, and
+    // the local firmware feed.
+    static void MakeBench(const fs::path& bench) {
+        for (const char* folder : {"registry", "run", "temp", "appdata", "commondata", "localdata", "settings"})
+            fs::create_directories(bench / folder);
+        fs::copy(TestPath("GORVIK_SAMPLE_DESIGNS"), bench / "designs", fs::copy_options::recursive);
+        WriteAll(bench / "bench.json", ReadAll(TestPath("GORVIK_SAMPLE_BENCH")));
+        UseLocalFirmwareFeed(bench);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -54,40 +63,65 @@ protected:
 
     // The firmware catalogue reads a folder of the test's instead of the default feed on the
     // network: an index with the bench board's release, named by the plug-in's preferences.
-    void UseLocalFirmwareFeed() const {
-        const fs::path feed = FRoot / "firmware";
+    static void UseLocalFirmwareFeed(const fs::path& bench) {
+        const fs::path feed = bench / "firmware";
         fs::create_directories(feed);
         WriteAll(feed / "TR2.QM7-1.2.3.bin", "TR2 firmware 1.2.3\n");
         WriteAll(feed / "index.xml", "<?xml version=\"1.0\"?>\n<releases>\n  <class id=\"TR2.QM7\">\n"
                                      "    <firmware><version>1.2.3</version><url>" +
                                          (feed / "TR2.QM7-1.2.3.bin").string() +
                                          "</url></firmware>\n  </class>\n</releases>\n");
-        fs::create_directories(Folder("settings") / "Options");
-        WriteAll(Folder("settings") / "Options" / "Gorvik.ini", "[General]\nFirmwareProviderList=" + feed.string() + "\n");
+        fs::create_directories(bench / "settings" / "Options");
+        WriteAll(bench / "settings" / "Options" / "Gorvik.ini", "[General]\nFirmwareProviderList=" + feed.string() + "\n");
     }
 
+    fs::path Root() const { return FRoot; }
     fs::path Folder(const char* name) const { return FRoot / name; }
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
 
-    TRun Run(std::vector<std::string> arguments) const {
-        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", TestPath("GORVIK_INSTALL_ROOT"),
-                                         "--settings", Folder("settings").string(), "--workspace",
-                                         Folder("designs").string(), "--plugin", "Gorvik"};
+    TRun Run(std::vector<std::string> arguments, const std::string& installRoot = TestPath("GORVIK_INSTALL_ROOT")) const {
+        return Spawn(HostArguments(FRoot, std::move(arguments), installRoot));
+    }
+    // gorvik-host with the plug-in on the bench in that folder, then the arguments.
+    static std::vector<std::string> HostArguments(const fs::path& bench, std::vector<std::string> arguments,
+                                                  const std::string& installRoot = TestPath("GORVIK_INSTALL_ROOT")) {
+        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", installRoot,
+                                         "--settings", (bench / "settings").string(), "--workspace",
+                                         (bench / "designs").string(), "--plugin", "Gorvik"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return Spawn(argv);
+        return argv;
+    }
+
+    // An installation like the built one whose "System" folder lacks one library.
+    std::string InstallRootWithout(const std::string& library) const {
+        const fs::path built = TestPath("GORVIK_INSTALL_ROOT");
+        const fs::path root = FRoot / "install";
+        fs::create_directories(root / "System");
+        for (const fs::directory_entry& entry : fs::directory_iterator(built))
+            if (entry.path().filename() != "System")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(built / "System"))
+            if (entry.path().filename() != library)
+                fs::create_symlink(entry.path(), root / "System" / entry.path().filename());
+        return root.string();
     }
 
     // extra: more environment entries ("NAME=value").
     TRun Spawn(std::vector<std::string> argv, std::vector<std::string> extra = {}) const {
+        return gorvik::e2e::RunProcess(std::move(argv), BenchEnvironment(FRoot, std::move(extra)), FRoot);
+    }
+    // The bench's user: every folder the process keeps files in lies in the bench.
+    static std::vector<std::string> BenchEnvironment(const fs::path& bench, std::vector<std::string> extra = {}) {
         std::vector<std::string> environment = gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR="});
         environment.insert(environment.end(), extra.begin(), extra.end());
-        environment.push_back("GORVIK_REGISTRY_ROOT=" + Folder("registry").string());
-        environment.push_back("GORVIK_RUNTIME_DIR=" + Folder("run").string());
-        environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
-        environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + Folder("appdata").string());
-        environment.push_back("GORVIK_BENCH=" + (FRoot / "bench.json").string());
-
-        return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
+        environment.push_back("GORVIK_REGISTRY_ROOT=" + (bench / "registry").string());
+        environment.push_back("GORVIK_RUNTIME_DIR=" + (bench / "run").string());
+        environment.push_back("GORVIK_TEMP_DIR=" + (bench / "temp").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + (bench / "appdata").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_28=" + (bench / "localdata").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_35=" + (bench / "commondata").string());
+        environment.push_back("GORVIK_BENCH=" + (bench / "bench.json").string());
+        return environment;
     }
 
 private:
@@ -141,6 +175,31 @@ TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
     EXPECT_EQ(run.Out.find("Port VIRTUALPORT"), std::string::npos) << run.Out;
 }
 
+// The start-up's forced scan brackets its work with the host's busy cursor.
+TEST_F(GorvikInHost, AForcedScanShowsTheHostsBusyCursor) {
+    const TRun run = Run({"--log", "--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const size_t begin = run.Out.find("ClientAPI.BeginCursor(-11)\n");
+    ASSERT_NE(begin, std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("ClientAPI.EndCursor()\n", begin), std::string::npos) << run.Out;
+}
+
+// Another instance holds the ports (here this test, in the run's runtime folder): the run stays
+// offline and its output says why.
+TEST_F(GorvikInHost, ARunThatCannotGoLiveSaysWhy) {
+    os::TOsSettings settings = os::SettingsFromEnvironment();
+    settings.RuntimeFolder = Folder("run").string();
+    os::TScopedOsContext otherInstance(settings);
+    const os::HANDLE mutex = os::CreateMutex(nullptr, os::FALSE, "VELTRANE_PORT_MUTEX");
+    ASSERT_EQ(os::WaitForSingleObject(mutex, 0), os::WAIT_OBJECT_0);
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    os::ReleaseMutex(mutex);
+    os::CloseHandle(mutex);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Unable to go live. Another instance is running"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find(kSampleDevices[0]), std::string::npos) << "no hardware while offline\n" << run.Out;
+}
+
 TEST_F(GorvikInHost, APollFindsTheUnpluggedAdapterAndItsDevicesGo) {
     UseBench(BenchWith("\"ports\": [", "\"changes\": [{\"onPortScan\": 2, \"port\": \"USB0\", \"hardwarePresent\": false}],\n"
                                        "  \"ports\": ["));
@@ -160,6 +219,42 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
     // The run ends with its summary dialog, which nobody answers here.
     EXPECT_NE(run.Out.find("Form \"Results Summary\" [closed]"), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
+}
+
+// Without the HDL synthesizer the FPGA's compile cannot run: the flow fails with the reason in
+// Messages and the command succeeds, as with any failed flow.
+TEST_F(GorvikInHost, AFlowThatCannotRunForWantOfTheSynthesizerFailsWithItsReason) {
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"},
+                         InstallRootWithout("FaskGMKT.so"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(MessagesPanel(run.Out).find("\"Compile Bench\" cannot run: no output folder is known"), std::string::npos)
+        << run.Out;
+    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile failed, Synthesize not run, Build not run"),
+              std::string::npos)
+        << run.Out;
+}
+
+// Two runs started together on separate benches do what a lone run does, each on its own files.
+TEST_F(GorvikInHost, TwoRunsAtOnceOnSeparateBenchesDoWhatALoneRunDoes) {
+    const fs::path second = Folder("second");
+    MakeBench(second);
+    const std::vector<std::string> flow = {"--run", "Gorvik:ShowDevicesView", "--run",
+                                           "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"};
+    const pid_t first = gorvik::e2e::StartProcess(HostArguments(Root(), flow), BenchEnvironment(Root()), Root());
+    const pid_t other = gorvik::e2e::StartProcess(HostArguments(second, flow), BenchEnvironment(second), second);
+    const TRun runs[] = {gorvik::e2e::FinishProcess(first, Root()), gorvik::e2e::FinishProcess(other, second)};
+    const fs::path benches[] = {Root(), second};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(benches[i].string());
+        ASSERT_EQ(runs[i].ExitCode, 0) << runs[i].Out << runs[i].Err;
+        EXPECT_NE(runs[i].Out.find("Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done"),
+                  std::string::npos)
+            << runs[i].Out;
+        ExpectTheFpgaFlowReported(runs[i].Out);
+        for (const char* output : {"Bench/Out/Bench/Bench.FlwCmp", "Bench/Out/Bench/Bench.edf", "Soft/Out/Soft.hex"})
+            EXPECT_TRUE(fs::exists(benches[i] / "designs" / output)) << output;
+    }
 }
 
 TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
@@ -229,6 +324,72 @@ TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
     EXPECT_NE(run.Out.find("ShowDialogWithCaption with"), std::string::npos) << run.Out;
 }
 
+// ---- The Devices view on the screen ----------------------------------------------------------------
+
+struct TViewPicture {
+    const char* Name;
+    const char* Golden;                 // in tests/fixtures/views
+    std::vector<std::string> Arguments; // before the screenshot's
+    bool Unplugged;                     // the adapter is not connected
+};
+
+// The core grid's rows and the frame's border below them.
+constexpr int kGridRowsHeight = 8 + 100 - 20;
+
+class DevicesViewOnScreen : public GorvikInHost, public ::testing::WithParamInterface<TViewPicture> {};
+
+// What the host's screen shows of the view, against its golden picture (GORVIK_UPDATE_GOLDEN=1
+// writes the picture anew). The texts come from the machine's fonts, so a little difference per
+// channel is allowed.
+TEST_P(DevicesViewOnScreen, LooksAsItsGoldenPicture) {
+    const TViewPicture& c = GetParam();
+    if (c.Unplugged)
+        UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    const fs::path shot = Folder("temp") / "view.png";
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.insert(arguments.end(), {"--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+    const TRun run = Run(arguments);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    std::string error;
+    const auto actual = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(actual, nullptr) << error;
+    // The core grid's rows show the folders of the designs, which lie in this test's temporary
+    // folder: they are left out, the grid's 100 pixels at the bottom keeping only their headers.
+    for (int y = actual->Height() - kGridRowsHeight; y < actual->Height(); ++y)
+        for (int x = 0; x < actual->Width(); ++x)
+            actual->Set(x, y, 0xFFFFFFFF);
+    const std::string golden = TestPath("GORVIK_FIXTURES") + "/views/" + c.Golden;
+    const auto result = os::gdi::CompareWithGolden(*actual, golden, 24,
+                                                   ::testing::TempDir() + "diff_" + std::string(c.Golden));
+    EXPECT_TRUE(result.Matches) << c.Golden << ": " << result.Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, DevicesViewOnScreen,
+    ::testing::Values(
+        // The adapter's port with its board, hard devices, flow strip and soft cores.
+        TViewPicture{"SampleBench",
+                     "devices_view_sample.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false},
+        // Live mode off with the view's choice: the virtual port alone.
+        TViewPicture{"LiveOff",
+                     "devices_view_live_off.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--run",
+                      "Gorvik:VisiblePorts|_Value_=Virtual Device List", "--idle", "1"},
+                     false},
+        // No hardware: the placeholder row.
+        TViewPicture{"NoHardware",
+                     "devices_view_no_hardware.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     true},
+        // A window narrower than the row: the row area scrolls sideways above the core grid.
+        TViewPicture{"NarrowWindow",
+                     "devices_view_narrow.png",
+                     {"--view-size", "480x600", "--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false}),
+    [](const ::testing::TestParamInfo<TViewPicture>& info) { return std::string(info.param.Name); });
+
 TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     // The script runs on the build folder of this test program, with a bench folder of its own.
     const TRun run = Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"},
@@ -238,6 +399,40 @@ TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
     EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
+}
+
+// Two runs of scripts/run started together in one session (the session's runtime folder, none
+// named for Gorvik), each on a bench of its own: each keeps its ports in its own bench, so both go
+// live on their simulated hardware and run the flow.
+TEST_F(GorvikInHost, TwoScriptRunsAtOnceInOneSessionBothGoLive) {
+    const fs::path session = Folder("session");
+    fs::create_directories(session);
+    auto userEnvironment = [&](const fs::path& user) {
+        for (const char* folder : {"registry", "temp", "appdata", "localdata", "commondata"})
+            fs::create_directories(user / folder);
+        std::vector<std::string> environment =
+            gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR=", "XDG_RUNTIME_DIR="});
+        for (const std::string& entry :
+             {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + (user / "bench").string(),
+              "XDG_RUNTIME_DIR=" + session.string(), "GORVIK_REGISTRY_ROOT=" + (user / "registry").string(),
+              "GORVIK_TEMP_DIR=" + (user / "temp").string(), "GORVIK_SPECIAL_FOLDER_26=" + (user / "appdata").string(),
+              "GORVIK_SPECIAL_FOLDER_28=" + (user / "localdata").string(),
+              "GORVIK_SPECIAL_FOLDER_35=" + (user / "commondata").string()})
+            environment.push_back(entry);
+        return environment;
+    };
+    const fs::path users[] = {Folder("one"), Folder("two")};
+    const std::vector<std::string> argv = {TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"};
+    const pid_t first = gorvik::e2e::StartProcess(argv, userEnvironment(users[0]), users[0]);
+    const pid_t second = gorvik::e2e::StartProcess(argv, userEnvironment(users[1]), users[1]);
+    const TRun runs[] = {gorvik::e2e::FinishProcess(first, users[0]), gorvik::e2e::FinishProcess(second, users[1])};
+    for (const TRun& run : runs) {
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("Unable to go live"), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find(kSampleDevices[0]), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos)
+            << run.Out;
+    }
 }
 
 } // namespace

@@ -42,10 +42,10 @@ inline std::vector<std::string> EnvironmentWithout(std::initializer_list<const c
     return environment;
 }
 
-// Runs argv[0] with its arguments and exactly that environment and waits for it; its standard
-// output and error go to files in the folder and come back in the run.
-inline TRun RunProcess(std::vector<std::string> argv, std::vector<std::string> environment,
-                       const std::filesystem::path& folder) {
+// Starts argv[0] with its arguments and exactly that environment; its standard output and error
+// go to files in the folder. The process id, or -1 when the program could not start.
+inline pid_t StartProcess(std::vector<std::string> argv, std::vector<std::string> environment,
+                          const std::filesystem::path& folder) {
     const std::filesystem::path out = folder / "stdout.txt", err = folder / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -59,17 +59,29 @@ inline TRun RunProcess(std::vector<std::string> argv, std::vector<std::string> e
         env.push_back(e.data());
     env.push_back(nullptr);
     pid_t child = 0;
-    TRun run;
     const int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? child : -1;
+}
+
+// Waits for a process that StartProcess started with that folder; what it did.
+inline TRun FinishProcess(pid_t child, const std::filesystem::path& folder) {
+    TRun run;
+    if (child < 0)
         return run;
     int status = 0;
     waitpid(child, &status, 0);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadAll(out);
-    run.Err = ReadAll(err);
+    run.Out = ReadAll(folder / "stdout.txt");
+    run.Err = ReadAll(folder / "stderr.txt");
     return run;
+}
+
+// Runs argv[0] with its arguments and exactly that environment and waits for it; its standard
+// output and error go to files in the folder and come back in the run.
+inline TRun RunProcess(std::vector<std::string> argv, std::vector<std::string> environment,
+                       const std::filesystem::path& folder) {
+    return FinishProcess(StartProcess(std::move(argv), std::move(environment), folder), folder);
 }
 
 } // namespace gorvik::e2e

@@ -331,6 +331,7 @@ TEST_F(UpdaterTest, ProgrammingWaitsForTheBoardAndEndsInFailureWhenAStepFails) {
     struct TCase {
         const char* Name;
         bool DownloadSucceeds;
+        std::string Content;
         bool ProgramSucceeds;
         const char* Title;
         const char* Message;
@@ -339,12 +340,14 @@ TEST_F(UpdaterTest, ProgrammingWaitsForTheBoardAndEndsInFailureWhenAStepFails) {
     const std::vector<std::string> programmed = {"SetProgressCallback nil", "ProgramTargetFromFile 0 InternalFlash",
                                                  "SetProgressCallback nil"};
     const TCase cases[] = {
-        {"download fails", false, true, "Failure", "Failed downloading Treskel firmware", {}},
-        {"programming fails", true, false, "Failure", "Failed programming Treskel with firmware: board-1.1.0.bin",
-         programmed},
+        {"download fails", false, "firmware bytes", true, "Failure", "Failed downloading Treskel firmware", {}},
+        {"the fetched file is empty", true, "", true, "Failure", "Failed downloading Treskel firmware", {}},
+        {"programming fails", true, "firmware bytes", false, "Failure",
+         "Failed programming Treskel with firmware: board-1.1.0.bin", programmed},
     };
     for (const TCase& c : cases) {
         Log.DownloadSucceeds = c.DownloadSucceeds;
+        Log.DownloadedContent = c.Content;
         Board->ProgramSucceeds = c.ProgramSucceeds;
         Board->Calls.clear();
         Log.DownloadFiles.clear();

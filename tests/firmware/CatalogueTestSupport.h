@@ -8,6 +8,8 @@
 #include "common/OsTestSupport.h"
 #include "firmware/Manage_FirmwareVersions.h"
 
+#include <openssl/evp.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,23 @@ inline std::string IndexXml(const std::vector<TClass>& classes) {
     }
     return xml + "</releases>\n";
 }
+
+// The lower-case hexadecimal SHA-256 digest of the bytes.
+inline std::string Sha256Of(const std::string& content) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(content.data(), content.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return "";
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 15];
+    }
+    return text;
+}
+// The "sha256" child of a release whose file holds the bytes (a release over plain http needs it).
+inline std::string DigestOf(const std::string& content) { return "<sha256>" + Sha256Of(content) + "</sha256>"; }
 
 inline void WriteFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

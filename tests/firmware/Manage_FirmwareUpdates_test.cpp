@@ -4,12 +4,16 @@
 #include "UpdaterTestSupport.h"
 
 #include "RTL/RT_Dialogs.h"
+#include "common/LoopbackHttpServer.h"
 #include "firmware/Manage_FirmwareUpdates.h"
+#include "firmware/Manage_PortalConnection.h"
+#include "host/Notifications.h"
 #include "rtl/Registry.h"
 #include "vcl/ExtCtrls.h"
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 
 namespace gorvik {
@@ -280,6 +284,53 @@ TEST_F(UpdateCheckTest, InTestModeTheOfferIsPrintedAndNothingElseHappens) {
               "<warning>Firmware update for TR(ID=TR-2, VERSION=) available</warning>\n");
     EXPECT_THAT(gorvik::gWizardRuns, IsEmpty());
     EXPECT_EQ(StoredAutoCheck("TR-1"), "(none)");
+}
+
+// The host announces a change of its portal connection preference with notification 10: the
+// catalogue takes the new value then, and its passes stop connecting at once.
+TEST_F(UpdateCheckTest, TheHostsConnectionPreferenceNotificationReachesTheCatalogue) {
+    gorvik::TFirmwareManager& catalogue = *Manager->GetCatalogue();
+    ASSERT_TRUE(catalogue.IsConnectionAllowed());
+    rtl::ComPtr<gorvik::IOptionsWriter> writer;
+    ASSERT_EQ(gorvik::GetPortalOptions()->GetWriter(u"VeltranePortal", writer.put()), rtl::S_OK);
+    ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", u"DoNotConnect"), rtl::S_OK);
+    const auto send = [this](int32_t code) {
+        rtl::ComPtr<gorvik::IHostNotification> notification(new host::THostNotification(code));
+        HostApp->SendNotification(notification.get());
+    };
+    send(9);
+    EXPECT_TRUE(catalogue.IsConnectionAllowed()) << "another notification changes nothing";
+    send(10);
+    EXPECT_FALSE(catalogue.IsConnectionAllowed());
+    // A newer release listed now is not fetched: the pass asks before its first request.
+    const std::string folder = Temp / "feed";
+    s2test::WriteWholeFile(folder + "/a-1.2.0.bin", "newer");
+    s2test::WriteWholeFile(folder + "/index.xml",
+                           "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\"><firmware><version>1.2.0</version>"
+                           "<url>" + folder + "/a-1.2.0.bin</url></firmware></class></releases>\n");
+    catalogue.RunIndexPass();
+    EXPECT_EQ(catalogue.GetLatest("TR.A")->Version, v110) << "the catalogue of the last pass stays";
+    ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", u"Connect"), rtl::S_OK);
+    send(10);
+    EXPECT_TRUE(catalogue.IsConnectionAllowed());
+    catalogue.RunIndexPass();
+    EXPECT_EQ(catalogue.GetLatest("TR.A")->Version, gorvik::PackFirmwareVersion(1, 2, 0));
+}
+
+// The host's exit destroys the update check with its catalogue while the indexer may be fetching
+// from a server that sends a byte now and then: the exit must not wait for that transfer.
+TEST_F(UpdateCheckTest, TheHostsExitCutsOffAnIndexFetchThatDrips) {
+    testsupport::TLoopbackHttpServer server;
+    server.Drip("/drip/index.xml", std::chrono::milliseconds(100));
+    const gorvik::TTransferTimeouts before = gorvik::GetTransferTimeouts();
+    gorvik::SetTransferTimeouts({5000, 1500, 20000, 0});
+    Manager->GetCatalogue()->SetLocationsText(server.Url("/drip"));
+    Manager->Start();
+    ASSERT_TRUE(server.WaitForHits("/drip/index.xml", 1));
+    const auto start = std::chrono::steady_clock::now();
+    Manager.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    gorvik::SetTransferTimeouts(before);
 }
 
 TEST_F(UpdateCheckTest, TheWorkspacesQuestionsAboutOneBoard) {

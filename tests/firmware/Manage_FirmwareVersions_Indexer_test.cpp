@@ -24,7 +24,7 @@ protected:
     void ServeIndex(const std::string& folder, const std::string& classId, const std::string& version) {
         Server.Serve("/" + folder + "/fw.bin", 200, "x");
         Server.Serve("/" + folder + "/index.xml", 200,
-                     IndexXml({{classId, {{version, Server.Url("/" + folder + "/fw.bin")}}}}));
+                     IndexXml({{classId, {{version, Server.Url("/" + folder + "/fw.bin"), fwtest::DigestOf("x")}}}}));
     }
 };
 
@@ -67,7 +67,8 @@ TEST_F(Indexer, WithoutPermissionToConnectTheCatalogueStaysEmpty) {
 
 TEST_F(Indexer, ALocationChangeMadeDuringAPassIsFetchedByTheNextPass) {
     Server.Serve("/first/fw.bin", 200, "x");
-    Server.ServeAfterGate("/first/index.xml", 200, IndexXml({{"B1", {{"1.0.0", Server.Url("/first/fw.bin")}}}}));
+    Server.ServeAfterGate("/first/index.xml", 200,
+                          IndexXml({{"B1", {{"1.0.0", Server.Url("/first/fw.bin"), fwtest::DigestOf("x")}}}}));
     ServeIndex("second", "B2", "2.0.0");
     SetTransferTimeouts({2000, 20000});
     TFirmwareManager manager(fwtest::ConnectMode);
@@ -83,7 +84,8 @@ TEST_F(Indexer, ALocationChangeMadeDuringAPassIsFetchedByTheNextPass) {
 
 TEST_F(Indexer, ReleasesAreProbedWithoutHoldingTheCatalogue) {
     Server.ServeAfterGate("/feed/fw.bin", 200, "x");
-    Server.Serve("/feed/index.xml", 200, IndexXml({{"B1", {{"1.0.0", Server.Url("/feed/fw.bin")}}}}));
+    Server.Serve("/feed/index.xml", 200,
+                 IndexXml({{"B1", {{"1.0.0", Server.Url("/feed/fw.bin"), fwtest::DigestOf("x")}}}}));
     SetTransferTimeouts({2000, 20000});
     TFirmwareManager manager(fwtest::ConnectMode);
     SetLocations(manager, {Server.Url("/feed")});
@@ -152,13 +154,51 @@ TEST_F(Indexer, DestroyingAManagerNeverStartedEndsItsThread) {
     EXPECT_EQ(Server.Hits("/feed/index.xml"), 0);
 }
 
+// A server that sends a byte now and then never falls silent: without its stop cutting the
+// transfer off, destroying the catalogue would wait for the transfer's total time (here 20 s).
+TEST_F(Indexer, DestroyingTheCatalogueCutsOffAnIndexThatDrips) {
+    Server.Drip("/drip/index.xml", std::chrono::milliseconds(100));
+    SetTransferTimeouts({5000, 1500, 20000, 0});
+    auto manager = std::make_unique<TFirmwareManager>(fwtest::ConnectMode);
+    SetLocations(*manager, {Server.Url("/drip")});
+    manager->Start();
+    ASSERT_TRUE(Server.WaitForHits("/drip/index.xml", 1));
+    const auto before = std::chrono::steady_clock::now();
+    manager.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+}
+
+std::atomic<int32_t> gIndexerConnectionMode{0};
+int32_t SwitchableConnectMode() { return gIndexerConnectionMode.load(); }
+
+TEST_F(Indexer, APassAsksForPermissionBeforeEachRequest) {
+    gIndexerConnectionMode = 0;
+    Server.ServeAfterGate("/first/index.xml", 200, IndexXml({{"B1", {}}}));
+    ServeIndex("second", "B2", "2.0.0");
+    SetTransferTimeouts({2000, 20000});
+    TFirmwareManager manager(SwitchableConnectMode);
+    SetLocations(manager, {Server.Url("/first"), Server.Url("/second")});
+    manager.Start();
+    ASSERT_TRUE(Server.WaitForHits("/first/index.xml", 1));
+    // The host's preference now forbids connecting; the main thread takes the new copy.
+    gIndexerConnectionMode = 2;
+    manager.RefreshConnectionMode();
+    Server.OpenGate();
+    ASSERT_TRUE(LetItLook(manager));
+    EXPECT_EQ(Server.Hits("/second/index.xml"), 0) << "no request after the preference changed";
+    EXPECT_EQ(manager.GetPassCount(), 0u) << "the stopped pass swapped nothing in";
+    EXPECT_EQ(Latest(manager, "B2"), -1);
+    gIndexerConnectionMode = 0;
+}
+
 // Passes run back to back while the main thread changes the locations and looks releases up:
 // every release looked up is one whole entry of one of the two catalogues.
 TEST_F(Indexer, LookUpsSeeWholeReleasesWhilePassesRun) {
     ServeIndex("a", "B1", "1.0.0");
     Server.Serve("/b/fw.bin", 200, "x");
     Server.Serve("/b/index.xml", 200,
-                 IndexXml({{"B1", {{"2.0.0", Server.Url("/b/fw.bin")}}}, {"B2", {{"2.0.0", Server.Url("/b/fw.bin")}}}}));
+                 IndexXml({{"B1", {{"2.0.0", Server.Url("/b/fw.bin"), fwtest::DigestOf("x")}}},
+                           {"B2", {{"2.0.0", Server.Url("/b/fw.bin"), fwtest::DigestOf("x")}}}}));
     const std::set<std::pair<int32_t, std::string>> releases = {
         {-1, "<none>"}, {0x010000, Server.Url("/a/fw.bin")}, {0x020000, Server.Url("/b/fw.bin")}};
     TFirmwareManager manager(fwtest::ConnectMode);

@@ -2,6 +2,11 @@
 
 #include "FirmwareTestSupport.h"
 
+#include "vcl/XMLDoc.h"
+
+#include <chrono>
+#include <thread>
+
 namespace gorvik {
 namespace {
 
@@ -92,6 +97,10 @@ TEST(FirmwareLocations, LocalFilesAreAbsolutePathsOrFileAddressesOfThisSystem) {
         {"ftp://feeds.example/b1.bin", TLocationKind::Unusable, ""},
         {"http://feeds.example/b1.bin", TLocationKind::Web, ""},
         {"HTTPS://feeds.example:8443/b1.bin", TLocationKind::Web, ""},
+        // A login in the address is never sent nor kept.
+        {"http://user@feeds.example/b1.bin", TLocationKind::Unusable, ""},
+        {"https://user:secret@feeds.example/b1.bin", TLocationKind::Unusable, ""},
+        {"https://:secret@feeds.example/b1.bin", TLocationKind::Unusable, ""},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ClassifyLocation(c.Location), c.Kind) << c.Location;
@@ -122,6 +131,27 @@ TEST(FirmwareLocations, WebAddressesKeepTheirSchemeAndPort) {
     }
     EXPECT_FALSE(CrackUrl("file:///srv/index.xml"));
     EXPECT_FALSE(CrackUrl("/srv/index.xml"));
+    EXPECT_FALSE(CrackUrl("http://user:secret@feeds.example/index.xml"));
+}
+
+TEST(FirmwareLocations, HostsOnThisMachineOrAPrivateNetworkAreKnownByTheirAddress) {
+    struct TCase {
+        const char* Host;
+        bool Local;
+    };
+    const TCase cases[] = {
+        {"localhost", true},       {"LocalHost.", true},       {"boards.localhost", true},
+        {"127.0.0.1", true},       {"127.8.9.10", true},       {"127.1", true},
+        {"2130706433", true},      {"0.0.0.0", true},          {"10.1.2.3", true},
+        {"172.16.0.1", true},      {"172.31.255.255", true},   {"172.32.0.1", false},
+        {"192.168.1.1", true},     {"169.254.0.5", true},      {"100.64.0.1", true},
+        {"100.128.0.1", false},    {"8.8.8.8", false},         {"[::1]", true},
+        {"[::]", true},            {"[fe80::1]", true},        {"[fd00::5]", true},
+        {"[::ffff:127.0.0.1]", true}, {"[::ffff:8.8.8.8]", false}, {"[2001:db8::1]", false},
+        {"feeds.example", false},  {"localhost.example", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(IsLocalNetworkHost(c.Host), c.Local) << c.Host;
 }
 
 // ---- Fetching releases ---------------------------------------------------------------------------
@@ -199,6 +229,50 @@ TEST_F(FirmwareTest, ReachabilityProbesWebReleasesAndLooksForLocalFiles) {
         EXPECT_EQ(TFirmwareVersion("1.0.0", c.Url).IsReachable(), c.Reachable) << c.Url;
 }
 
+TEST_F(FirmwareTest, AnEmptyFirmwareFileIsRefused) {
+    Server.Serve("/empty.bin", 200, "");
+    const std::string local = LocalFile("empty.bin", "");
+    for (const std::string& url : {Server.Url("/empty.bin"), local}) {
+        const std::string target = Temp / "target.bin";
+        TFirmwareVersion release("1.0.0", url);
+        EXPECT_FALSE(release.DownloadTo(target)) << url;
+        EXPECT_FALSE(std::filesystem::exists(target)) << url;
+        release.Sha256 = fwtest::Sha256Of("");
+        EXPECT_FALSE(release.DownloadTo(target)) << url << ": also when the digest matches";
+    }
+}
+
+// A server that sends a byte every 100 ms never falls silent; the total time of the request ends
+// the fetch (the wizard fetches on the main thread, which must not freeze).
+TEST_F(FirmwareTest, AFetchFromADrippingServerEndsAtItsTotalTime) {
+    Server.Drip("/drip.bin", std::chrono::milliseconds(100));
+    SetTransferTimeouts({5000, 1500, 800, 0});
+    const std::string target = Temp / "target.bin";
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpDownloadToFile(Server.Url("/drip.bin"), target));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(FirmwareTest, ACancelCutsOffAFetchFromAnotherThreadAndRefusesLaterOnes) {
+    Server.Drip("/drip.bin", std::chrono::milliseconds(100));
+    SetTransferTimeouts({5000, 1500, 20000, 0});
+    const std::string target = Temp / "target.bin";
+    TTransferCancel cancel;
+    std::thread canceller([&] {
+        if (Server.WaitForHits("/drip.bin", 1))
+            cancel.Cancel();
+    });
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpDownloadToFile(Server.Url("/drip.bin"), target, &cancel));
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(cancel.IsCancelled());
+    EXPECT_FALSE(ProbeUrl(Server.Url("/drip.bin"), &cancel));
+    EXPECT_EQ(Server.Hits("/drip.bin"), 1) << "a cancelled transfer asks nothing more";
+}
+
 TEST_F(FirmwareTest, CopyOrDownloadLeavesNoFileWhenItFails) {
     Server.Serve("/fault.bin", 500, "server fault");
     const std::string target = Temp / "target.bin";
@@ -257,13 +331,14 @@ TEST_F(IndexPass, EachClassKeepsItsFirstReachableReleaseOfEachVersion) {
 
 TEST_F(IndexPass, AnIndexFromAWebServerListsOnlyWebReleases) {
     const std::string local = LocalFile("fw/local.bin", "x");
+    const std::string digest = fwtest::DigestOf("x");
     Server.Serve("/fw/b1.bin", 200, "x");
     Server.Serve("/fw/b2.bin", 401, "x");
     Server.Serve("/fw/b3.bin", 404, "x");
     Server.Serve("/feed/index.xml", 200,
-                 IndexXml({{"B1", {{"1.0.0", Server.Url("/fw/b1.bin")}, {"2.0.0", local}, {"3.0.0", "file://" + local}}},
-                           {"B2", {{"1.1.0", Server.Url("/fw/b2.bin")}}},
-                           {"B3", {{"1.0.0", Server.Url("/fw/b3.bin")}}}}));
+                 IndexXml({{"B1", {{"1.0.0", Server.Url("/fw/b1.bin"), digest}, {"2.0.0", local}, {"3.0.0", "file://" + local}}},
+                           {"B2", {{"1.1.0", Server.Url("/fw/b2.bin"), digest}}},
+                           {"B3", {{"1.0.0", Server.Url("/fw/b3.bin"), digest}}}}));
     SetLocations(Manager, {Server.Url("/feed")});
     Manager.RunIndexPass();
     EXPECT_EQ(Latest(Manager, "B1"), 0x010000) << "a web index may not point at this system's files";
@@ -309,7 +384,8 @@ TEST_F(IndexPass, BadIndexFilesContributeNothingAndSpoilNoOtherLocation) {
 
 TEST_F(IndexPass, UnansweredIndexRequestsContributeNothing) {
     const std::string release = LocalFile("fw/good.bin", "x");
-    Server.Serve("/good/index.xml", 200, IndexXml({{"GOOD", {{"1.0.0", Server.Url("/good.bin")}}}}));
+    Server.Serve("/good/index.xml", 200,
+                 IndexXml({{"GOOD", {{"1.0.0", Server.Url("/good.bin"), fwtest::DigestOf("x")}}}}));
     Server.Serve("/good.bin", 200, "x");
     Server.Serve("/fault/index.xml", 500, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
     Server.CutShort("/short/index.xml", 4000, IndexXml({{"BAD", {{"1.0.0", Server.Url("/good.bin")}}}}));
@@ -322,6 +398,131 @@ TEST_F(IndexPass, UnansweredIndexRequestsContributeNothing) {
     EXPECT_EQ(Latest(Manager, "GOOD"), 0x010000);
     EXPECT_EQ(Latest(Manager, "BAD"), -1);
     EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// What an index may list, by where it was read from; nothing here is probed.
+TEST(IndexOrigin, ReleasesFollowTheIndexsSchemeAndNetwork) {
+    const std::string digest(64, 'a');
+    struct TCase {
+        const char* Index;
+        const char* Release;
+        bool Digest;
+        bool Listed;
+    };
+    const TCase cases[] = {
+        {"/srv/feed/index.xml", "/srv/fw/b1.bin", false, true},
+        {"/srv/feed/index.xml", "https://feeds.example/b1.bin", false, true},
+        {"/srv/feed/index.xml", "http://feeds.example/b1.bin", false, false}, // plain http needs a digest
+        {"/srv/feed/index.xml", "http://feeds.example/b1.bin", true, true},
+        {"http://feeds.example/index.xml", "/srv/fw/b1.bin", true, false},
+        {"http://feeds.example/index.xml", "https://cdn.example/b1.bin", false, true},
+        {"https://feeds.example/index.xml", "https://cdn.example/b1.bin", false, true},
+        {"https://feeds.example/index.xml", "http://cdn.example/b1.bin", true, false}, // no step down to http
+        {"https://feeds.example/index.xml", "file:///srv/fw/b1.bin", true, false},
+        {"https://feeds.example/index.xml", "https://127.0.0.1/b1.bin", false, false}, // public to loopback
+        {"https://feeds.example/index.xml", "https://192.168.0.9/b1.bin", false, false},
+        {"https://feeds.example/index.xml", "https://[::1]:8443/b1.bin", false, false},
+        {"https://feeds.example/index.xml", "https://localhost/b1.bin", false, false},
+        {"https://192.168.0.2/index.xml", "https://192.168.0.9/b1.bin", false, true}, // within the network
+        {"http://127.0.0.1:8080/index.xml", "http://127.0.0.1:8080/b1.bin", true, true},
+        {"https://feeds.example/index.xml", "https://user:pw@cdn.example/b1.bin", false, false},
+        {"https://feeds.example/index.xml", "ftp://cdn.example/b1.bin", true, false},
+    };
+    for (const TCase& c : cases) {
+        TFirmwareVersion release("1.0.0", c.Release);
+        if (c.Digest)
+            release.Sha256 = digest;
+        EXPECT_EQ(TIndexOrigin::Of(c.Index).MayList(release), c.Listed) << c.Index << " lists " << c.Release;
+    }
+}
+
+TEST_F(IndexPass, AnIndexOnAPublicServerProbesNothingOnThisMachine) {
+    Server.Serve("/fw/b1.bin", 200, "x");
+    const std::string xml = IndexXml({{"B1", {{"1.0.0", Server.Url("/fw/b1.bin"), fwtest::DigestOf("x")}}}});
+    vcl::TXMLDocument document;
+    document.LoadFromXML(xml);
+    TIndexPass pass(nullptr, nullptr);
+    TIndexReading reading{TIndexOrigin::Of("https://feeds.example/index.xml"), pass};
+    const vcl::TXMLNode releases = document.GetDocumentNode().FindNode("releases");
+    vcl::TXMLNode classElement;
+    for (int i = 0; i < releases.GetChildCount() && !classElement; ++i)
+        if (releases.GetChild(i).GetNodeType() == vcl::TNodeType::ntElement)
+            classElement = releases.GetChild(i);
+    ASSERT_TRUE(classElement);
+    const auto fromPublic = TDeviceClass::FromElement(classElement, reading);
+    EXPECT_EQ(fromPublic->GetReleaseCount(), 0);
+    EXPECT_EQ(Server.Hits("/fw/b1.bin"), 0) << "nothing was asked of the loopback server";
+    TIndexReading fromLoopback{TIndexOrigin::Of(Server.Url("/index.xml")), pass};
+    EXPECT_EQ(TDeviceClass::FromElement(classElement, fromLoopback)->GetReleaseCount(), 1);
+}
+
+// Over TLS on loopback, with a certificate the test makes and trusts.
+TEST_F(IndexPass, AnIndexReadOverHttpsGetsItsReleasesOverHttpsOnly) {
+    testsupport::TLoopbackHttpServer secure(testsupport::TLoopbackHttpServer::TScheme::Https);
+    os::SetInternetTrustedCertificates(secure.CertificateFile());
+    const std::string digest = fwtest::DigestOf("x");
+    secure.Serve("/fw/b1.bin", 200, "x");
+    Server.Serve("/fw/plain.bin", 200, "x");
+    secure.Redirect("/fw/b3.bin", Server.Url("/fw/plain.bin"));
+    secure.Serve("/feed/index.xml", 200,
+                 IndexXml({{"B1", {{"1.0.0", secure.Url("/fw/b1.bin")}}},
+                           {"B2", {{"1.0.0", Server.Url("/fw/plain.bin"), digest}}},
+                           {"B3", {{"1.0.0", secure.Url("/fw/b3.bin"), digest}}}}));
+    secure.Redirect("/moved/index.xml", Server.Url("/plain/index.xml"));
+    Server.Serve("/plain/index.xml", 200, IndexXml({{"P1", {{"1.0.0", Server.Url("/fw/plain.bin"), digest}}}}));
+    SetLocations(Manager, {secure.Url("/feed"), secure.Url("/moved")});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "B1"), 0x010000);
+    EXPECT_EQ(Latest(Manager, "B2"), -1) << "an https index lists no plain http release";
+    EXPECT_EQ(Latest(Manager, "B3"), -1) << "nor one that redirects to plain http";
+    EXPECT_EQ(Latest(Manager, "P1"), -1) << "an https location is not read over plain http";
+    EXPECT_EQ(Server.Hits("/plain/index.xml"), 0);
+    EXPECT_EQ(Server.Hits("/fw/plain.bin"), 0);
+    const std::string target = Temp / "target.bin";
+    TFirmwareVersion redirected("1.0.0", secure.Url("/fw/b3.bin"));
+    EXPECT_FALSE(redirected.DownloadTo(target));
+    EXPECT_EQ(Server.Hits("/fw/plain.bin"), 0);
+    EXPECT_TRUE(TFirmwareVersion("1.0.0", secure.Url("/fw/b1.bin")).DownloadTo(target));
+    EXPECT_EQ(fwtest::ReadFile(target), "x");
+    os::SetInternetTrustedCertificates("");
+}
+
+TEST_F(IndexPass, AnIndexFileIsReadOnlyUpToItsCapsAndAPassProbesOnlyUpToItsBudget) {
+    const std::string release = LocalFile("fw/b.bin", "x");
+    // Classes: one more than the cap, each with one local release.
+    std::vector<fwtest::TClass> classes;
+    for (int i = 0; i <= kMaxIndexClasses; ++i)
+        classes.push_back({"C" + std::to_string(i), {{"1.0.0", release}}});
+    // Releases: one class listing more than the cap, versions rising.
+    std::vector<fwtest::TRelease> many;
+    for (int i = 0; i < kMaxIndexReleases + 50; ++i)
+        many.push_back({std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0", release});
+    // Probes: more web classes than the budget, on the loopback server.
+    Server.Serve("/fw/w.bin", 200, "x");
+    std::vector<fwtest::TClass> web;
+    for (int i = 0; i < kMaxPassProbes + 20; ++i)
+        web.push_back({"W" + std::to_string(i), {{"1.0.0", Server.Url("/fw/w.bin"), fwtest::DigestOf("x")}}});
+    SetLocations(Manager, {LocalFile("classes.xml", IndexXml(classes)), LocalFile("many.xml", IndexXml({{"MANY", many}})),
+                           LocalFile("web.xml", IndexXml(web))});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "C" + std::to_string(kMaxIndexClasses - 1)), 0x010000);
+    EXPECT_EQ(Latest(Manager, "C" + std::to_string(kMaxIndexClasses)), -1) << "beyond the classes' cap";
+    const int last = kMaxIndexReleases - 1;
+    EXPECT_EQ(Latest(Manager, "MANY"), TFirmwareVersion::ParseVersion(std::to_string(last / 256) + "." +
+                                                                        std::to_string(last % 256) + ".0"))
+        << "the releases after the cap are not read";
+    EXPECT_EQ(Server.Hits("/fw/w.bin"), kMaxPassProbes);
+    EXPECT_EQ(Latest(Manager, "W" + std::to_string(kMaxPassProbes - 1)), 0x010000);
+    EXPECT_EQ(Latest(Manager, "W" + std::to_string(kMaxPassProbes)), -1) << "beyond the probes' budget";
+}
+
+TEST_F(IndexPass, BlankLinesOfTheProviderListAreDropped) {
+    Manager.SetLocationsText("http://feeds.example/a\r\n\r\n   \n\t\nhttp://feeds.example/b\n\n");
+    rtl::TStringList locations;
+    Manager.GetLocations(locations);
+    ASSERT_EQ(locations.GetCount(), 2);
+    EXPECT_EQ(locations[0], "http://feeds.example/a/index.xml");
+    EXPECT_EQ(locations[1], "http://feeds.example/b/index.xml");
 }
 
 TEST_F(IndexPass, LocationsAreKeptNormalisedInTheUsersOrder) {

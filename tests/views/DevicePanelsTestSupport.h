@@ -42,11 +42,14 @@ using rtl::HRESULT;
 #define PANELS_NOT_USED                                                                                      \
     { return rtl::E_NOTIMPL; }
 
-inline std::u16string W(const std::string& text) { return rtl::Utf8ToUtf16(text); }
-inline std::string N(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+inline std::u16string W(const std::string& text) {
+    return rtl::Utf8ToUtf16(text);
+}
+inline std::string N(const std::u16string& text) {
+    return rtl::Utf16ToUtf8(text);
+}
 
-template <class T, class U>
-HRESULT GiveOut(const ComPtr<T>& value, U** out) {
+template <class T, class U> HRESULT GiveOut(const ComPtr<T>& value, U** out) {
     *out = ComPtr<U>(value).detach();
     return rtl::S_OK;
 }
@@ -162,8 +165,8 @@ public:
     HRESULT ProgramFromFile(const std::u16string&, int32_t&) override PANELS_NOT_USED;
     HRESULT ResetFlash(BOOL32&) override PANELS_NOT_USED;
     HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override PANELS_NOT_USED;
-    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&, BOOL32&) override
-        PANELS_NOT_USED;
+    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&,
+                                  BOOL32&) override PANELS_NOT_USED;
     HRESULT ConfigureFlash() override PANELS_NOT_USED;
     HRESULT ConfigureFpgaProject(gorvik::IProject*, BOOL32&) override PANELS_NOT_USED;
     HRESULT IsProcessorRunning(BOOL32&) override PANELS_NOT_USED;
@@ -194,8 +197,8 @@ public:
     HRESULT ShowConfiguration() override PANELS_NOT_USED;
     HRESULT ShowCurrentSense() override PANELS_NOT_USED;
     HRESULT RunCustomAction(int32_t) override PANELS_NOT_USED;
-    HRESULT GetCustomActionState(int32_t, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override
-        PANELS_NOT_USED;
+    HRESULT GetCustomActionState(int32_t, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
+                                 uint8_t&) override PANELS_NOT_USED;
 
     std::string Name;
     std::string Family = "FPGA";
@@ -245,7 +248,8 @@ private:
 // A core: kind, program file and its state, designator and library reference.
 class TPanelCore : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusCore> {
 public:
-    static ComPtr<TPanelCore> Create(uint8_t kind, std::string programFile = {}, int32_t state = gorvik::cpsNotComputed) {
+    static ComPtr<TPanelCore> Create(uint8_t kind, std::string programFile = {},
+                                     int32_t state = gorvik::cpsNotComputed) {
         ComPtr<TPanelCore> core(new TPanelCore());
         core->Kind = kind;
         core->ProgramFilePath = std::move(programFile);
@@ -426,8 +430,7 @@ private:
 // ---- Device links ----------------------------------------------------------------------------------------
 
 // What the three kinds of link share: a device, its chain device, a core, a project and a port.
-template <class Kind>
-class TPanelLinkBase : public rtl::Implements<rtl::TInterfacedObject, Kind> {
+template <class Kind> class TPanelLinkBase : public rtl::Implements<rtl::TInterfacedObject, Kind> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override {
         *flow = nullptr;
@@ -587,13 +590,17 @@ public:
     void ShowDevicesView(const char*) override {}
     void GetShowDevicesViewState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
     void RunDeviceListAction(const char*) override {}
-    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceAction(const char* parameters) override { Record(std::string("RunDeviceAction ") + parameters); }
+    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {
+    }
+    void RunDeviceAction(const char* parameters) override {
+        Record(std::string("RunDeviceAction ") + parameters);
+    }
     void GetDeviceActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
     void RunChainAction(const char*) override {}
     void GetChainActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
     void RunHardDeviceFlowAction(const char*) override {}
-    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
+    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
+                                      uint8_t&) override {}
     void BrowsePhysicalDevices(const char*) override {}
     void ProgramFirmware(const std::string&, gorvik::INexusPort_Internal*) override {}
     void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool, bool) override {}
@@ -699,8 +706,7 @@ protected:
     }
 
     // A panel of that kind for the link, made on the row as the row makes them.
-    template <class Panel>
-    Panel* MakePanel(gorvik::IDeviceLink* link, int width) {
+    template <class Panel> Panel* MakePanel(gorvik::IDeviceLink* link, int width) {
         auto* panel = new Panel(Row, link);
         panel->SetParent(Row);
         panel->SetBounds(40, 0, width, 230);
@@ -708,8 +714,7 @@ protected:
         return panel;
     }
 
-    template <class Link>
-    ComPtr<Link> OnPort(ComPtr<Link> link) {
+    template <class Link> ComPtr<Link> OnPort(ComPtr<Link> link) {
         link->Port = Port;
         return link;
     }

@@ -92,7 +92,7 @@ protected:
             FindParameterValueStr(call.Parameters, "DataFilePath", run.DataFileName);
             run.DataFileText = s1test::ReadWholeFile(run.DataFileName);
             ReportRuns.push_back(run);
-            return rtl::S_OK;
+            return ReportAnswer;
         });
     }
     ~FlowSummaryFormTest() override {
@@ -162,6 +162,7 @@ protected:
     rtl::ComPtr<s2test::TWorkspaceDouble> Workspace = s2test::TWorkspaceDouble::Create();
     s2test::TScopedWorkspace ScopedWorkspace{Workspace};
     std::vector<TFlowSummaryReportRun> ReportRuns;
+    rtl::HRESULT ReportAnswer = rtl::S_OK; // what the host's report process answers
     os::TTestInput User;
 };
 
@@ -386,6 +387,9 @@ TEST_F(FlowSummaryFormTest, PrintingHandsTheHostTheDataFileAndTemplateThenDelete
          {{"Map", "  Map", "", {{"Slices", "40"}, {"Errors", "1"}}}, {"Place", "Place", "", {{"Nets", "7"}}}},
          header + "\r\n  Map|Slices|40\r\n  Map|Errors|1\r\nPlace|Nets|7\r\n"},
         {"a summary without lines adds nothing", {{"Empty", "Empty", "", {}}}, header + "\r\n"},
+        {"separators and line breaks in the texts cannot start a field or a row",
+         {{"A|B", "A|B", "", {{"k|1", "two\r\nlines\nand|more\r"}}}},
+         header + "\r\nA\xC2\xA6" "B|k\xC2\xA6" "1|two lines and\xC2\xA6" "more \r\n"},
     };
     for (const auto& c : cases) {
         ReportRuns.clear();
@@ -405,6 +409,17 @@ TEST_F(FlowSummaryFormTest, PrintingHandsTheHostTheDataFileAndTemplateThenDelete
         EXPECT_FALSE(run.WithView) << c.name;
         EXPECT_FALSE(std::filesystem::exists(dataFile)) << c.name << ": the data file is deleted afterwards";
     }
+}
+
+TEST_F(FlowSummaryFormTest, TheDataFileIsDeletedAlsoWhenTheHostRefusesTheReport) {
+    const TFlowSummaryList list = FlowSummaryListOf({{"Build", "Build", "", {{"Errors", "0"}}}});
+    const auto form = FilledForm(list);
+    ReportAnswer = rtl::E_FAIL;
+    EXPECT_THROW(form->Button_PrintClick(form->Button_Print), rtl::Exception);
+    ASSERT_EQ(ReportRuns.size(), 1u);
+    EXPECT_EQ(ReportRuns[0].DataFileText.substr(0, 6), "Field=") << "the host saw the data";
+    EXPECT_FALSE(std::filesystem::exists(ReportRuns[0].DataFileName));
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(Temp / "temp"))) << "nothing is left in the TEMP folder";
 }
 
 TEST_F(FlowSummaryFormTest, AReportWhoseParametersDoNotFitIsRefusedWithoutRunning) {

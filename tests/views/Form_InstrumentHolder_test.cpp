@@ -604,6 +604,67 @@ TEST_F(InstrumentRack, IdleTicksReachOnlyTheShownViews) {
     EXPECT_EQ(ViewCount("FCNT", "notifications"), 0); // its device has a view, but no panel
 }
 
+// Stands in front of a rack panel's view: every call goes to the view, and a tick runs the test's
+// action first (a view that shows or hides instruments while it ticks).
+class TRackTickingView : public rtl::Implements<rtl::TInterfacedObject, gorvik::IInstrumentView> {
+public:
+    TRackTickingView(gorvik::IInstrumentView* inner, std::function<void()> onTick)
+        : FInner(inner), FOnTick(std::move(onTick)) {}
+    HRESULT SetHolder(gorvik::IExternalFormHolder* holder) override { return FInner->SetHolder(holder); }
+    HRESULT ShowInParent() override { return FInner->ShowInParent(); }
+    HRESULT ReleaseWindow() override { return FInner->ReleaseWindow(); }
+    HRESULT GetBounds(int32_t& l, int32_t& t, int32_t& w, int32_t& h) override { return FInner->GetBounds(l, t, w, h); }
+    HRESULT GetCaption(std::u16string& caption) override { return FInner->GetCaption(caption); }
+    HRESULT GetHandle(os::HWND& handle) override { return FInner->GetHandle(handle); }
+    HRESULT HideForm() override { return FInner->HideForm(); }
+    HRESULT SetBounds(int32_t l, int32_t t, int32_t w, int32_t h) override { return FInner->SetBounds(l, t, w, h); }
+    HRESULT FocusForm() override { return FInner->FocusForm(); }
+    HRESULT ShowForm() override { return FInner->ShowForm(); }
+    HRESULT FocusActiveControl() override { return FInner->FocusActiveControl(); }
+    HRESULT UpdateView() override { return FInner->UpdateView(); }
+    HRESULT SetDesign(const std::u16string& project, const std::u16string& configuration) override {
+        return FInner->SetDesign(project, configuration);
+    }
+    HRESULT GetViewBounds(int32_t& l, int32_t& t, int32_t& w, int32_t& h) override {
+        return FInner->GetViewBounds(l, t, w, h);
+    }
+    HRESULT SetViewBounds(int32_t l, int32_t t, int32_t w, int32_t h) override {
+        return FInner->SetViewBounds(l, t, w, h);
+    }
+    HRESULT HandleNotification(rtl::IInterface* notification) override {
+        ++Ticks;
+        if (FOnTick)
+            FOnTick();
+        return FInner->HandleNotification(notification);
+    }
+    HRESULT CloseView() override { return FInner->CloseView(); }
+
+    int Ticks = 0;
+
+private:
+    ComPtr<gorvik::IInstrumentView> FInner;
+    std::function<void()> FOnTick;
+};
+
+TEST_F(InstrumentRack, AViewThatHidesAnInstrumentDuringItsTickEndsTheTickSafely) {
+    Soft->ShowInstrument(Lax.get());
+    Soft->ShowInstrument(Term.get());
+    Soft->ShowInstrument(Scope.get());
+    ASSERT_EQ(Soft->GetPanelCount(), 3);
+    TInstrumentPanel* first = Soft->GetPanel(0);
+    gorvik::IInstrumentView* real = first->View;
+    const ComPtr<TRackTickingView> ticking(new TRackTickingView(real, [this] { Soft->HideInstrument(Term.get()); }));
+    first->View = ticking.get();
+    const int term = ViewCount("TERM", "notifications");
+    const int scope = ViewCount("SCOPE", "notifications");
+    Soft->ProcessIdle();
+    EXPECT_EQ(ticking->Ticks, 1);
+    EXPECT_EQ(ViewCount("TERM", "notifications"), term) << "the hidden instrument's tick is skipped";
+    EXPECT_EQ(ViewCount("SCOPE", "notifications"), scope + 1) << "the panels after it still tick";
+    EXPECT_EQ(PanelDevices(*Soft), (std::vector<std::string>{"LAX8", "SCOPE"}));
+    Soft->GetPanel(0)->View = real;
+}
+
 // ---- Popup menu ------------------------------------------------------------------------------------------------
 
 class InstrumentRackMenu : public InstrumentRack {

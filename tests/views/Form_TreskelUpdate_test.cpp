@@ -5,11 +5,11 @@
 #include "views/Form_TreskelUpdate.h"
 
 #include "../firmware/UpdaterTestSupport.h" // the board doubles the update wizard is tested with
+#include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPProgress.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
-#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ProductFolders.h"
 #include "common/HelpTestSupport.h"
 #include "firmware/Manage_FirmwareUpdates.h"
@@ -104,8 +104,8 @@ protected:
         Port->ClearDevices();
         os::SetFileDialogProvider(nullptr);
         FinalizeWorkspaceAccessUnit();
-        // The step title draws smooth text, whose work bitmaps belong to this test's system.
-        ClearCache();
+        // The control library goes down with this test's system, as when the plug-in unloads.
+        FinalizeXPControls();
         vcl::DestroyToolkitGlobals();
         os::text::ResetTextContext();
     }
@@ -495,6 +495,19 @@ TEST_F(TreskelUpdaterTest, AFileChosenByHandBecomesTheReleaseWithoutVersion) {
     EXPECT_EQ(asked[1].Filters, (std::vector<std::pair<std::string, std::string>>{
                                     {"Firmware update (*.bin)", "*.bin"}, {"Any file (*.*)", "*.*"}}));
     EXPECT_TRUE(asked[1].Flags & os::OFN_FILEMUSTEXIST);
+}
+
+TEST_F(TreskelUpdaterTest, AnEmptyFirmwareFileChosenByHandIsNotFetched) {
+    const std::string chosen = Temp / "empty.bin";
+    std::ofstream(chosen, std::ios::binary).flush();
+    PlugIn();
+    Open(PackFirmwareVersion(1, 0, 0));
+    os::SetFileDialogProvider(os::ScriptedFileDialogAnswers({{true, {chosen}, 0}}));
+    Form->Button_ChooseFirmwareClick(Form->Button_ChooseFirmware);
+    ASSERT_EQ(Release.Url, chosen);
+    const std::string target = Temp / "fetched.bin";
+    EXPECT_FALSE(Controller().DownloadFirmware(target)) << "an empty file holds no firmware";
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(TreskelUpdaterTest, WithoutAReleaseNothingIsFetched) {

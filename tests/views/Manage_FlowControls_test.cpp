@@ -589,6 +589,35 @@ TEST_F(FlowStrip, ExpandingEndsWhereTheLayoutPutsItWithOrWithoutAnimation) {
     }
 }
 
+TEST_F(FlowStrip, AnAnimatedExpandToTheRightSlidesTheBarsBetweenToTheLeft) {
+    Workspace->Preferences->UseAnimationEffects = true;
+    MakeStrip(300);
+    Strip->ExpandCategory(&Category(0), false);
+    ASSERT_EQ(Boxes(), (std::vector<TBox>{{8, 174}, {184, 40}, {226, 40}, {268, 40}}));
+    Strip->ExpandCategory(&Category(2), true);
+    EXPECT_EQ(Boxes(), (std::vector<TBox>{{8, 40}, {50, 40}, {92, 174}, {268, 40}}));
+    EXPECT_FALSE(Bar(0)->IsStageListOpen());
+    EXPECT_FALSE(Bar(0)->GetStageList()->GetVisible()) << "the old list folds away";
+    EXPECT_TRUE(Bar(2)->IsStageListOpen());
+    EXPECT_EQ(Bar(2)->GetStageList()->GetLeft(), HardPanel->GetLeft() + 92);
+    EXPECT_TRUE(Bar(0)->GetCategoryButton()->GetVisible()) << "collapsed after the frames";
+    EXPECT_FALSE(Bar(2)->GetCategoryButton()->GetVisible());
+    Strip->Relayout();
+    EXPECT_EQ(Boxes(), (std::vector<TBox>{{8, 40}, {50, 40}, {92, 174}, {268, 40}})) << "where the layout puts it";
+}
+
+TEST_F(FlowStrip, AHiddenBarHidesItsOpenList) {
+    MakeStrip(1084);
+    Strip->OpenStageList(&Category(1), false);
+    gorvik::TFlowGroupControl* list = Bar(1)->GetStageList();
+    ASSERT_TRUE(list->GetVisible());
+    Bar(1)->Hide();
+    EXPECT_FALSE(list->GetVisible());
+    Bar(1)->Show();
+    EXPECT_TRUE(list->GetVisible());
+    EXPECT_EQ(list->GetHeight(), 22 * 2 + 2);
+}
+
 TEST_F(FlowStrip, OpeningAndClosingAListAnimatesInTenFrames) {
     Workspace->Preferences->UseAnimationEffects = true;
     MakeStrip(1084);

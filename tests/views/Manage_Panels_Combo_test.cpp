@@ -5,10 +5,14 @@
 
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/COMPONENTS/XP/XPLists.h"
+#include "os/Screen.h"
+#include "os/gdi/Surface.h"
+#include "vcl/Graphics.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace gorvik {
@@ -21,7 +25,7 @@ using rtl::ComPtr;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr const char* kPlaceholderItem = "[No Compatible Project Configurations Found]";
+constexpr const char* kComboPlaceholderItem = "[No Compatible Project Configurations Found]";
 
 class ConfigurationComboTest : public panelstest::DevicePanelsTestBase {
 protected:
@@ -73,9 +77,23 @@ TEST_F(ConfigurationComboTest, EntriesNameProjectAndConfigurationWithoutFoldersA
 
 // The model joins the names with ", ": a name with blanks (or a quoted ", ") stays one entry.
 TEST_F(ConfigurationComboTest, ConfigurationNamesWithBlanksStayWhole) {
-    AddProject("/designs/Board.PrjFpg", "\"Debug Build\", \"Fast, Small\", Release");
-    Panel->FillConfigurationCombo();
-    EXPECT_THAT(Shown(), ElementsAre("Board / Debug Build", "Board / Fast, Small", "Board / Release"));
+    const struct {
+        const char* Text;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {"Debug Build, Release", {"Board / Debug Build", "Board / Release"}},
+        {"\"Debug Build\", \"Fast, Small\", Release",
+         {"Board / Debug Build", "Board / Fast, Small", "Board / Release"}},
+        {"\"Debug\"", {"Board / Debug"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Workspace->ProjectLinks.clear();
+        Link->Configurations.clear();
+        AddProject("/designs/Board.PrjFpg", c.Text);
+        Panel->FillConfigurationCombo();
+        EXPECT_EQ(Shown(), c.Shown);
+    }
 }
 
 TEST_F(ConfigurationComboTest, LikeNamedEntriesShowTheirProjectsPath) {
@@ -123,7 +141,7 @@ TEST_F(ConfigurationComboTest, EmbeddedProjectsAreOfferedByTargetDeviceOrProcess
 TEST_F(ConfigurationComboTest, WithoutConfigurationsTheDisabledPlaceholderIsSelected) {
     AddProject("/designs/Board.PrjFpg", "");
     Panel->FillConfigurationCombo();
-    EXPECT_THAT(Shown(), ElementsAre(std::string("(") + kPlaceholderItem + ")"));
+    EXPECT_THAT(Shown(), ElementsAre(std::string("(") + kComboPlaceholderItem + ")"));
     EXPECT_EQ(Combo->GetItemIndex(), 0);
     EXPECT_FALSE(Combo->GetEnabled());
     Panel->Refresh();
@@ -210,7 +228,8 @@ TEST_F(ConfigurationComboTest, TheUpdateIsClosedWhenTheBindingFails) {
     std::vector<std::string> errors;
     vcl::SetApplicationHandleException([&errors](vcl::TObject*) { errors.push_back("raised"); });
     Pump();
-    vcl::SetApplicationHandleException([](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
+    vcl::SetApplicationHandleException(
+        [](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2));
     EXPECT_THAT(errors, ElementsAre("raised"));
 }
@@ -231,6 +250,37 @@ TEST_F(ConfigurationComboTest, TheBindingMayFreeThePanelAndItsCombo) {
     EXPECT_EQ(Row->GetRowPanelCount(pcHard), 0);
     EXPECT_THAT(Link->Assigned, ElementsAre("/designs/Board.PrjFpg | Debug"));
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2));
+}
+
+TEST_F(ConfigurationComboTest, TheOpenListDrawsEntriesWithTheirPathAndTheSelectionHighlighted) {
+    AddProject("/designs/a/Board.PrjFpg", "\"Debug\"");
+    AddProject("/designs/b/Board.PrjFpg", "\"Debug\"");
+    Panel->FillConfigurationCombo();
+    Combo->SetItemIndex(0);
+    Combo->SetWidth(300);
+    Pump();
+    Combo->SetDroppedDown(true);
+    Pump();
+    auto* list = static_cast<TXPPopupListBox*>(Combo->GetPopupList());
+    const auto shot = os::screen::CaptureWindow(list->GetHandle(), true);
+    ASSERT_NE(shot, nullptr);
+    const int rowHeight = list->RowHeight();
+    const uint32_t highlight = os::gdi::ColorToPixel(vcl::ColorToRGB(vcl::clHighlight));
+    const uint32_t window = os::gdi::ColorToPixel(vcl::ColorToRGB(vcl::clWindow));
+    const int right = shot->Width() - 3;
+    EXPECT_EQ(shot->Get(right, rowHeight / 2) & 0xFFFFFF, highlight);
+    EXPECT_EQ(shot->Get(right, rowHeight + rowHeight / 2) & 0xFFFFFF, window);
+    // The second row's text runs on past the bare entry text: its project's path follows.
+    vcl::TCanvas* canvas = list->GetCanvas();
+    canvas->GetFont()->Assign(Panel->GetFont());
+    const int bareWidth = canvas->TextWidth("Board / Debug");
+    int lastInk = -1;
+    for (int x = 0; x < shot->Width() - 2; ++x)
+        for (int y = rowHeight; y < 2 * rowHeight; ++y)
+            if ((shot->Get(x, y) & 0xFFFFFF) != window)
+                lastInk = std::max(lastInk, x);
+    EXPECT_GT(lastInk, bareWidth + 20);
+    Combo->SetDroppedDown(false);
 }
 
 TEST_F(ConfigurationComboTest, EnteringTheComboMakesItsDeviceCurrent) {

@@ -57,7 +57,8 @@ protected:
     static intptr_t TagOf(IDeviceLink* link) { return reinterpret_cast<intptr_t>(link); }
 
     ComPtr<TPanelSoftLink> LiveSoftLink(uint8_t kind, std::string programFile, int32_t state) {
-        auto link = OnPort(TPanelSoftLink::Create("VRX4100A", TPanelCore::Create(kind, std::move(programFile), state)));
+        auto link = OnPort(
+            TPanelSoftLink::Create("VRX4100A", TPanelCore::Create(kind, std::move(programFile), state)));
         link->ChainDevice = TPanelChainDevice::Create("VRX4100A");
         return link;
     }
@@ -92,11 +93,10 @@ TEST_F(DevicePanelsTest, HardPanelCentresTheButtonAndSizesTheComboByItsWidth) {
         int ComboLeft;
         int ComboWidth;
     } cases[] = {
-        {276, 8, 260},   // narrower than 326 + 16: the panel less 16
-        {342, 8, 326},   // exactly 326 + 16
-        {600, 137, 326}, // 326 until the area is 806 wide
-        {821, 247, 326},
-        {822, 8, 806},   // 806 + 16
+        {276, 8, 260},                  // narrower than 326 + 16: the panel less 16
+        {342, 8, 326},                  // exactly 326 + 16
+        {600, 137, 326},                // 326 until the area is 806 wide
+        {821, 247, 326}, {822, 8, 806}, // 806 + 16
         {1000, 97, 806},
     };
     for (const auto& c : cases) {
@@ -107,7 +107,8 @@ TEST_F(DevicePanelsTest, HardPanelCentresTheButtonAndSizesTheComboByItsWidth) {
         EXPECT_EQ(hard->GetDeviceButton()->GetBoundsRect(), vcl::Bounds((c.Width - 96) / 2, 56, 96, 96));
         EXPECT_EQ(hard->GetCaptionLabel()->GetBoundsRect(), vcl::Bounds(8, 156, c.Width - 16, 16));
         EXPECT_EQ(hard->GetSecondLabel()->GetBoundsRect(), vcl::Bounds(8, 172, c.Width - 16, 16));
-        EXPECT_EQ(hard->GetConfigurationCombo()->GetBoundsRect(), vcl::Bounds(c.ComboLeft, 192, c.ComboWidth, 22));
+        EXPECT_EQ(hard->GetConfigurationCombo()->GetBoundsRect(),
+                  vcl::Bounds(c.ComboLeft, 192, c.ComboWidth, 22));
     }
 }
 
@@ -121,8 +122,9 @@ TEST_F(DevicePanelsTest, EveryChildCarriesTheLinkAndFollowsANewOne) {
     auto softLink = LiveSoftLink(eCoreKind_Instrument, "", 5);
     auto* soft = MakePanel<TDeviceLinkPanel_Soft>(softLink.get(), 150);
     EXPECT_THAT(ChildTags(soft), ::testing::Each(TagOf(softLink.get())));
-    for (vcl::TControl* child : std::initializer_list<vcl::TControl*>{
-             hard->GetDeviceButton(), hard->GetCaptionLabel(), hard->GetSecondLabel(), hard->GetConfigurationCombo()})
+    for (vcl::TControl* child :
+         std::initializer_list<vcl::TControl*>{hard->GetDeviceButton(), hard->GetCaptionLabel(),
+                                               hard->GetSecondLabel(), hard->GetConfigurationCombo()})
         EXPECT_EQ(child->GetTag(), TagOf(first.get()));
     EXPECT_EQ(hard->GetFlowStrip()->GetHardLink(), static_cast<IDeviceLink_Hard*>(first.get()));
 
@@ -173,11 +175,17 @@ TEST_F(DevicePanelsTest, ADoubleClickRunsTheDeviceActionOnLivePortsOnly) {
         std::vector<std::string> Commands;
         std::vector<std::string> SiteCalls;
     } cases[] = {
-        {0, kPortKindLive, {"RunDeviceAction Target=BoardDevice|Action=OnDblClick"},
+        {0,
+         kPortKindLive,
+         {"RunDeviceAction Target=BoardDevice|Action=OnDblClick"},
          {"SelectDeviceLink", "SetContextPort port", "SetContextPort nil"}},
-        {1, kPortKindLive, {"RunDeviceAction Target=HardDevice|Action=OnDblClick"},
+        {1,
+         kPortKindLive,
+         {"RunDeviceAction Target=HardDevice|Action=OnDblClick"},
          {"SelectDeviceLink", "SetContextPort port", "SetContextPort nil"}},
-        {2, kPortKindLive, {"RunDeviceAction Target=SoftDevice|Action=OnDblClick"},
+        {2,
+         kPortKindLive,
+         {"RunDeviceAction Target=SoftDevice|Action=OnDblClick"},
          {"SelectDeviceLink", "SetContextPort port", "SetContextPort nil"}},
         // Elsewhere the device is only selected, and the context port stays.
         {1, kPortKindVirtual, {}, {"SelectDeviceLink", "SetContextPort port"}},
@@ -192,7 +200,8 @@ TEST_F(DevicePanelsTest, ADoubleClickRunsTheDeviceActionOnLivePortsOnly) {
         else if (c.Kind == 1)
             panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
         else
-            panel = MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
+            panel =
+                MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
         Calls.clear();
         Site->Calls.clear();
         panel->ButtonDblClick(panel->GetDeviceButton());
@@ -228,7 +237,8 @@ TEST_F(DevicePanelsTest, ContextMenusAreNamedByKindAndTheSoftDevicesPlace) {
         else if (c.Kind == 1)
             panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
         else
-            panel = MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
+            panel =
+                MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
         Calls.clear();
         Site->Calls.clear();
         Site->CurrentSoftDeviceIndex = c.SoftIndex;
@@ -240,7 +250,8 @@ TEST_F(DevicePanelsTest, ContextMenusAreNamedByKindAndTheSoftDevicesPlace) {
         if (c.RunReported)
             EXPECT_THAT(Site->Calls, IsEmpty());
         else
-            EXPECT_THAT(Site->Calls, ElementsAre("SelectDeviceLink", "SetContextPort port", "SetContextPort nil"));
+            EXPECT_THAT(Site->Calls,
+                        ElementsAre("SelectDeviceLink", "SetContextPort port", "SetContextPort nil"));
     }
 }
 
@@ -249,15 +260,16 @@ TEST_F(DevicePanelsTest, ARightClickOnTheButtonOpensTheDevicesMenu) {
     auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
     Pump();
     os::TTestInput input;
-    input.Click(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)), nullptr, os::input::EButton::Right);
+    input.Click(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)), nullptr,
+                os::input::EButton::Right);
     EXPECT_THAT(Calls, ElementsAre("InvalidateCachedLists", "Menu MNGorvik_CurrentDevice"));
 }
 
 TEST_F(DevicePanelsTest, TheHardPanelsBackgroundLabelAndComboOpenThePortRowsMenu) {
     MakeRow(kPortKindVirtual);
     auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
-    for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
-             hard, hard->GetSecondLabel(), hard->GetConfigurationCombo()}) {
+    for (vcl::TControl* control :
+         std::initializer_list<vcl::TControl*>{hard, hard->GetSecondLabel(), hard->GetConfigurationCombo()}) {
         Site->Calls.clear();
         bool handled = false;
         ASSERT_TRUE(control->OnContextPopup);
@@ -360,26 +372,32 @@ TEST_F(DevicePanelsTest, TheSoftPanelsDownloadButtonFollowsTheProgramState) {
         const char* Hint;
         bool Enabled;
     } cases[] = {
-        {eCoreKind_Instrument, cpsUpToDate, "Image_DownloadUpToDate", "Download Up To Date: /fw/app.hex", true},
-        {eCoreKind_Processor_OCDS, cpsOutOfDate, "Image_DownloadOutOfDate", "Download Old: /fw/app.hex", true},
-        {eCoreKind_Processor_OCDS, cpsFileMissing, "Image_MissingNotFound", "Missing File: /fw/app.hex", true},
+        {eCoreKind_Instrument, cpsUpToDate, "Image_DownloadUpToDate", "Download Up To Date: /fw/app.hex",
+         true},
+        {eCoreKind_Processor_OCDS, cpsOutOfDate, "Image_DownloadOutOfDate", "Download Old: /fw/app.hex",
+         true},
+        {eCoreKind_Processor_OCDS, cpsFileMissing, "Image_MissingNotFound", "Missing File: /fw/app.hex",
+         true},
         {eCoreKind_Instrument, cpsNotComputed, "Image_HexNotSpecified", "", false},
         {eCoreKind_Processor_Normal, cpsUpToDate, "Image_NonDownloadUpToDate", "/fw/app.hex", true},
         {eCoreKind_Processor_Normal, cpsOutOfDate, "Image_NonDownloadOutOfDate", "/fw/app.hex", true},
-        {eCoreKind_Processor_Normal, cpsFileMissing, "Image_MissingNotFound", "Missing File: /fw/app.hex", true},
+        {eCoreKind_Processor_Normal, cpsFileMissing, "Image_MissingNotFound", "Missing File: /fw/app.hex",
+         true},
         {eCoreKind_Processor_Normal, cpsNotComputed, "Image_HexNotSpecified", "", false},
     };
     MakeRow();
     ColourSiteImages();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Image) + " " + std::to_string(c.Kind));
-        auto* soft = MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(c.Kind, "/fw/app.hex", c.State).get(), 150);
+        auto* soft =
+            MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(c.Kind, "/fw/app.hex", c.State).get(), 150);
         soft->GetDownloadButton()->SetEnabled(!c.Enabled);
         soft->Refresh();
         EXPECT_TRUE(soft->GetCompileButton()->GetEnabled());
         EXPECT_EQ(soft->GetDownloadButton()->GetHint(), c.Hint);
         EXPECT_EQ(soft->GetDownloadButton()->GetEnabled(), c.Enabled);
-        EXPECT_EQ(soft->GetDownloadButton()->GetBitmap()->GetCanvas()->GetPixel(3, 3), SiteImageColour(c.Image));
+        EXPECT_EQ(soft->GetDownloadButton()->GetBitmap()->GetCanvas()->GetPixel(3, 3),
+                  SiteImageColour(c.Image));
     }
 }
 
@@ -432,7 +450,8 @@ TEST_F(DevicePanelsTest, CompileAndDownloadActOnTheCurrentSoftDevice) {
     Pump();
     soft->DownloadClick(soft->GetDownloadButton());
     Pump();
-    EXPECT_THAT(Calls, ElementsAre("CompileSoftDeviceProgram VRX4100A", "DownloadSoftDeviceProgram VRX4100A"));
+    EXPECT_THAT(Calls,
+                ElementsAre("CompileSoftDeviceProgram VRX4100A", "DownloadSoftDeviceProgram VRX4100A"));
     EXPECT_THAT(Site->Calls, ElementsAre("SelectDeviceLink", "SetContextPort port", "SetContextPort nil",
                                          "SelectDeviceLink", "SetContextPort port", "SetContextPort nil"));
 
@@ -497,7 +516,8 @@ TEST_F(DevicePanelsTest, AReusedSoftPanelStartsBlankForACoreOfAnotherKind) {
     Port->SoftDevices = {memory};
     Row->RebuildRows(kChannelSoftFlag);
     ASSERT_EQ(Row->GetRowPanel(pcSoft, 0), soft) << "the panel is reused";
-    for (TXPLabel* label : {soft->GetCaptionLabel(), soft->GetKindLabel(), soft->GetStatusLabel(), soft->GetProgramLabel()}) {
+    for (TXPLabel* label :
+         {soft->GetCaptionLabel(), soft->GetKindLabel(), soft->GetStatusLabel(), soft->GetProgramLabel()}) {
         EXPECT_EQ(label->GetCaption(), "");
         EXPECT_EQ(label->GetHint(), "");
     }
@@ -533,7 +553,8 @@ TEST_F(DevicePanelsRebuildTest, TheMenusCommandsMayFreeThePanel) {
     TDeviceLinkPanel_Hard* hard = HardPanelOfRow();
     MenuShowing = Vanish();
     os::TTestInput input;
-    input.Click(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)), nullptr, os::input::EButton::Right);
+    input.Click(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)), nullptr,
+                os::input::EButton::Right);
     EXPECT_EQ(Row->GetRowPanelCount(pcHard), 0);
     EXPECT_THAT(Calls, ElementsAre("InvalidateCachedLists", "Menu MNGorvik_CurrentDevice"));
     EXPECT_THAT(Site->Calls, ElementsAre("SelectDeviceLink", "SetContextPort port", "SetContextPort nil"));

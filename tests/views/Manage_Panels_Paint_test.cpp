@@ -160,6 +160,19 @@ TEST_F(PortRowPainting, ChainLinesRunOnlyThroughChannelsWithPanelsWithEndsWhenLi
     }
 }
 
+TEST_F(PortRowPainting, EveryChannelWithPanelsHasItsChainLine) {
+    AddBoard(Live, 0, "TR9_CONTROLLER");
+    AddSoft(Live, 0, "TSK3000", Core(1));
+    TNexusPortPanel* row = LaidOutRow(Live.get(), 400);
+    Draw(row);
+    // Board at 22 + 50, soft at 354 + 108; no hard panels.
+    EXPECT_EQ(Pixel(38, 72), Rgb(vcl::clBlack));
+    EXPECT_EQ(Pixel(38, 462), Rgb(vcl::clBlack));
+    EXPECT_EQ(Pixel(38, 220), kFace);
+    EXPECT_EQ(Pixel(9, 66), kGreen);
+    EXPECT_EQ(Pixel(9, 456), kGreen);
+}
+
 // ---- The glow ---------------------------------------------------------------------------------------------
 
 TEST_F(PortRowPainting, ACurrentHardDeviceWithoutSoftDevicesGetsThreeNestedEllipses) {

@@ -4,6 +4,8 @@
 #include "CommandsTestSupport.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "devices/Manage_DeviceLinks.h"
+#include "devices/Manage_NexusPorts.h"
 #include "common/MessageDialogUser.h"
 #include "os/MessageBox.h"
 #include "os/Modules.h"
@@ -113,6 +115,54 @@ TEST_F(DeviceListTest, RemovingTakesTheDeviceItsSoftDevicesAndAnnouncesAnEmptyPo
     Run("Action=RemoveCurrentHardDevice|Force=True");
     EXPECT_THAT(HardNames(Virtual), IsEmpty());
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2, 1, 5, 2));
+}
+
+// The workspace's own port: its delete makes the soft devices forget the hard device they belong to.
+TEST_F(DeviceListTest, RemovingFromTheRealVirtualPortAlsoTakesTheSoftDevicesOfTheDevice) {
+    const auto port = gorvik::TNexusPort::CreateStored(u"VIRTUALPORT", u"", gorvik::kPortKindVirtual);
+    auto hard = [&](const char* name) {
+        ComPtr<gorvik::IDeviceLink_Hard> link;
+        gorvik::CreateHardDeviceLink(name, port.get(), nullptr, "", link);
+        port->AddHardDevice(link.get());
+        return link;
+    };
+    auto soft = [&](gorvik::IDeviceLink_Hard* of) {
+        ComPtr<gorvik::IDeviceLink_Soft> link;
+        gorvik::CreateSoftDeviceLink("KL3S050", port.get(), nullptr, nullptr, of, link);
+        port->AddSoftDevice(link.get());
+        return link;
+    };
+    const auto first = hard("KL3S400");
+    const auto second = hard("KL3S200");
+    soft(first.get());
+    const auto other = soft(second.get());
+    soft(first.get());
+    View->HardDevices = {ComPtr<IDeviceLink>(first.get()), ComPtr<IDeviceLink>(second.get())};
+
+    Run("Action=RemoveCurrentHardDevice|Index=0|Force=true");
+
+    using namespace gorvik::commands;
+    ASSERT_EQ(HardDeviceCountOf(port.get()), 1);
+    EXPECT_TRUE(rtl::SameObject(HardDeviceAt(port.get(), 0).get(), second.get()));
+    ASSERT_EQ(SoftDeviceCountOf(port.get()), 1) << "the soft devices of the removed device go with it";
+    EXPECT_TRUE(rtl::SameObject(SoftDeviceAt(port.get(), 0).get(), other.get()));
+    port->ClearDevices();
+}
+
+// The end of the change bracket: code 2 goes also when code 5 fails, so the views redraw; the
+// failure of code 5 is what the action raises.
+TEST_F(DeviceListTest, AFailingDevicesChangedNoticeStillEndsTheChange) {
+    auto link = AddHard(Virtual, "KL3S400");
+    View->CurrentHardDevice = link;
+    Workspace->FailingCalls = {"SendNotification 5"};
+    try {
+        Run("Action=RemoveCurrentHardDevice|Force=True");
+        ADD_FAILURE() << "the failing notice did not raise";
+    } catch (const rtl::Exception& error) {
+        EXPECT_EQ(error.Message, "SendNotification 5 failed");
+    }
+    Workspace->FailingCalls.clear();
+    EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 5, 2));
 }
 
 TEST_F(DeviceListTest, RemovingAsksFirstAndNoLeavesEverything) {

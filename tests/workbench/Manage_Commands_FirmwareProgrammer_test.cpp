@@ -132,7 +132,8 @@ TEST_F(FirmwareProgrammerTest, TheImageGoesInChunksOfFivePercentThenTheHeaderAnd
         const json writes = TakeWrites();
         EXPECT_EQ(ImageChunks(writes), c.Chunks) << c.Length;
         const auto addresses = Addresses(writes);
-        ASSERT_GE(addresses.size(), 3u);
+        ASSERT_GE(addresses.size(), 4u);
+        EXPECT_EQ(addresses.front(), gorvik::kFirmwareReadyAddress) << c.Length << ": the old marker is cleared first";
         EXPECT_THAT(std::vector<uint64_t>(addresses.end() - 3, addresses.end()),
                     ElementsAre(gorvik::kFirmwareCrcAddress, gorvik::kFirmwareLengthAddress,
                                 gorvik::kFirmwareReadyAddress))
@@ -198,16 +199,28 @@ TEST_F(FirmwareProgrammerTest, TheImageBufferHoldsTheWholeFileAndAtLeast64KiB) {
 
 TEST_F(FirmwareProgrammerTest, AFailureAtChunkKLeavesNoHeaderAndNoMarker) {
     for (int k : {0, 1, 7, 19}) {
+        // The cleared marker is the first write, chunk k the (k + 2)-th.
         Call("OblenVaskorTest_InjectFault",
-             R"({"call": "IMemoryAccess.WriteMemory", "count": 1, "after": )" + std::to_string(k) + "}");
+             R"({"call": "IMemoryAccess.WriteMemory", "count": 1, "after": )" + std::to_string(k + 1) + "}");
         const std::string file = WriteFile("board.bin", Pattern(100));
         EXPECT_ANY_THROW(gorvik::ProgramBoardFirmware(file, Board.get())) << k;
         EXPECT_EQ(ImageChunks(TakeWrites()).size(), static_cast<size_t>(k)) << k;
-        int32_t written = -1;
-        EXPECT_EQ(Memory(gorvik::kFirmwareReadyAddress, 12, &written), std::vector<uint8_t>(12, 0)) << k;
-        EXPECT_EQ(written, 0) << k;
+        EXPECT_EQ(Memory(gorvik::kFirmwareReadyAddress, 12), std::vector<uint8_t>(12, 0)) << k;
         ExpectNothingLeftBehind();
     }
+}
+
+TEST_F(FirmwareProgrammerTest, AMarkerLeftByAnEarlierProgrammingIsClearedBeforeTheImageIsWritten) {
+    const std::string file = WriteFile("board.bin", Pattern(100));
+    EXPECT_TRUE(gorvik::TFirmwareProgrammer().DownloadFirmwareImage(file, Board.get()));
+    ASSERT_EQ(Memory(gorvik::kFirmwareReadyAddress, 4), std::vector<uint8_t>(4, 0xFF));
+    TakeWrites();
+    // The next programming breaks off at its third image chunk: half an image, never marked ready.
+    Call("OblenVaskorTest_InjectFault", R"({"call": "IMemoryAccess.WriteMemory", "count": 1, "after": 3})");
+    EXPECT_ANY_THROW(gorvik::ProgramBoardFirmware(WriteFile("next.bin", Pattern(60)), Board.get()));
+    EXPECT_EQ(ImageChunks(TakeWrites()).size(), 2u);
+    EXPECT_EQ(Memory(gorvik::kFirmwareReadyAddress, 4), std::vector<uint8_t>(4, 0));
+    ExpectNothingLeftBehind();
 }
 
 TEST_F(FirmwareProgrammerTest, EmptyAndOversizedImagesAreRefusedBeforeAnythingIsWritten) {

@@ -2,6 +2,8 @@
 // busy rule, the "programmed" notice and the menu states.
 #include "CommandsTestSupport.h"
 
+#include "rtl/ErrorInfo.h"
+
 #include <gmock/gmock.h>
 
 namespace s3test {
@@ -110,6 +112,48 @@ TEST_F(FlowActionsTest, AFailingFlowStillEndsTheFrame) {
     EXPECT_EQ(Workspace->UpdateNesting, 0);
     EXPECT_EQ(Workspace->Runner->FinishedRuns, 1);
     EXPECT_EQ(Workspace->Runner->Context, nullptr);
+}
+
+// The end of the frame: refresh, finish, clear the context, end the update. Whichever step fails,
+// the others still run, and the error that comes out is the first one.
+TEST_F(FlowActionsTest, EveryEndStepOfTheFrameRunsAndTheFirstErrorWins) {
+    struct TCase {
+        const char* Name;
+        bool WorkFails;
+        std::vector<std::string> Failing;
+        const char* Escaping;
+        const char* Kept; // in the thread's error information
+    };
+    const TCase cases[] = {
+        {"the refresh fails", false, {"RefreshAllLinks notify"}, "RefreshAllLinks notify failed", ""},
+        {"the work and the refresh fail", true, {"RefreshAllLinks notify"}, "KL3S400.Build broke",
+         "RefreshAllLinks notify failed"},
+        {"the refresh and the inner update end fail", false, {"RefreshAllLinks notify", "EndUpdate"},
+         "RefreshAllLinks notify failed", "EndUpdate failed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TakeCalls();
+        Workspace->Runner->FinishedRuns = 0;
+        Workspace->UpdateNesting = 0;
+        Workspace->FailingCalls = c.Failing;
+        Build(Link)->Raises = c.WorkFails;
+        rtl::ClearThreadErrorInfo();
+        std::string escaped;
+        try {
+            Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFile");
+        } catch (const rtl::Exception& error) {
+            escaped = error.Message;
+        }
+        rtl::TErrorInfo kept;
+        rtl::TakeThreadErrorInfo(kept);
+        EXPECT_EQ(escaped, c.Escaping);
+        EXPECT_EQ(kept.Description, c.Kept);
+        EXPECT_EQ(Workspace->Runner->FinishedRuns, 1) << "the run is finished";
+        EXPECT_EQ(Workspace->Runner->Context, nullptr) << "the reporter keeps no pointer to the link";
+        EXPECT_EQ(Workspace->UpdateNesting, 0) << "both updates end";
+    }
+    Workspace->FailingCalls.clear();
 }
 
 TEST_F(FlowActionsTest, EveryDeviceGetsItsOwnRunAndDevicesThatCannotRunAreSkipped) {

@@ -190,14 +190,15 @@ TEST_P(PreferenceSetter, SendsNothingForTheValueItHas) {
 INSTANTIATE_TEST_SUITE_P(EverySetter, PreferenceSetter, ::testing::ValuesIn(SetterCases()),
                          [](const auto& info) { return testsupport::CaseName(info.param.Name); });
 
-TEST_F(PreferencesTest, AProviderListInOtherLetterCaseKeepsTheOldTextAndSendsNothing) {
-    Preferences->SetFirmwareProviderList("https://Feeds.Example/Boards/");
+// Paths are case-sensitive: another letter case names other locations.
+TEST_F(PreferencesTest, AProviderListInOtherLetterCaseIsAChange) {
+    Preferences->SetFirmwareProviderList("/srv/Boards/");
     TakeCalls();
     Host->Log().Clear();
-    Preferences->SetFirmwareProviderList("HTTPS://FEEDS.EXAMPLE/BOARDS/");
-    EXPECT_EQ(Preferences->GetFirmwareProviderList(), "https://Feeds.Example/Boards/");
-    EXPECT_THAT(TakeCalls(), IsEmpty());
-    EXPECT_THAT(HostCalls("Client", "SendNotification"), IsEmpty());
+    Preferences->SetFirmwareProviderList("/srv/boards/");
+    EXPECT_EQ(Preferences->GetFirmwareProviderList(), "/srv/boards/");
+    EXPECT_THAT(TakeCalls(), ElementsAre("Host System 15", "ApplyFirmwarePreferences"));
+    EXPECT_THAT(HostCalls("Client", "SendNotification"), ElementsAre("Client.SendNotification(System 15)"));
 }
 
 TEST_F(PreferencesTest, APollIntervalBelowOneSecondCountsAsOne) {
@@ -410,6 +411,9 @@ TEST_F(PreferencesTest, PortsHeldByAnotherInstanceKeepLiveModeOffButStillRefresh
     EXPECT_TRUE(Preferences->ArePortsHeldElsewhere());
     EXPECT_THAT(TakeCalls(), ElementsAre("BeforeLiveChange", "Refresh")) << "nothing announced";
     EXPECT_THAT(HostCalls("Client", "SendNotification"), IsEmpty());
+    EXPECT_THAT(HostCalls("Workspace", "AddOutputLine"),
+                ElementsAre("Workspace.AddOutputLine(\"Unable to go live. Another instance is running\", 0)"))
+        << "the run says why, with or without a Devices view";
 
     other.Leave();
     Preferences->SetLive(true);

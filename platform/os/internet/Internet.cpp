@@ -1,7 +1,9 @@
 // The internet calls on the system's HTTP client library. A request is one transfer driven step
 // by step: sending runs it until the answer's headers are in, and every read runs it until more of
 // the body has arrived, so a body streams through a small buffer whatever its size, and closing a
-// request that is still receiving cuts the transfer off.
+// request that is still receiving cuts the transfer off. A handle lives as long as a call uses it:
+// closing it from another thread marks it closed, and the call waiting on it (or on a request
+// opened from it) sees the mark within one step of the transfer and ends.
 #include "os/internet/Internet.h"
 
 #include "os/LastError.h"
@@ -9,14 +11,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -28,10 +32,14 @@ constexpr long kMaxRedirects = 5;
 
 enum class THandleKind : uint8_t { Session, Connection, Request };
 
+using TClosedMark = std::shared_ptr<std::atomic<bool>>;
+
 struct TInternetHandle {
     explicit TInternetHandle(THandleKind kind) : Kind(kind) {}
     virtual ~TInternetHandle() = default;
     const THandleKind Kind;
+    // Set when the handle is closed, while a call may still be using it.
+    const TClosedMark Closed = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct TSessionSettings {
@@ -39,6 +47,10 @@ struct TSessionSettings {
     bool Direct = false;
     DWORD ConnectTimeoutMs = kDefaultConnectTimeoutMs;
     DWORD ReceiveTimeoutMs = kDefaultReceiveTimeoutMs;
+    DWORD TransferTimeoutMs = 0;      // 0: none
+    DWORD LowSpeedBytesPerSecond = 0; // 0: none
+    // The closed marks of the session and connection a handle was opened from.
+    std::vector<TClosedMark> Parents;
 };
 
 struct TSession : TInternetHandle {
@@ -85,47 +97,70 @@ struct TRequest : TInternetHandle {
     std::string Pending;
     size_t PendingPos = 0;
     std::chrono::steady_clock::time_point LastProgress;
+
+    std::string CertificateFile;
+
+    bool Secure() const { return Url.rfind("https:", 0) == 0; }
+    // The request, or a handle it was opened from, was closed.
+    bool Cancelled() const {
+        return Closed->load() ||
+               std::any_of(Settings.Parents.begin(), Settings.Parents.end(), [](const TClosedMark& m) { return m->load(); });
+    }
 };
 
-// Live handles, so that a stale or foreign handle is refused instead of followed.
+// Test settings of every request: the authorities https trusts in place of the system's.
+struct TTrust {
+    std::mutex Lock;
+    std::string CertificateFile;
+};
+
+TTrust& Trust() {
+    static TTrust trust;
+    return trust;
+}
+
+// Live handles, so that a stale or foreign handle is refused instead of followed. A call holds the
+// handle it found for its whole length, so a close from another thread frees it only afterwards.
 class THandleTable {
 public:
-    HINTERNET Add(std::unique_ptr<TInternetHandle> handle) {
+    HINTERNET Add(std::shared_ptr<TInternetHandle> handle) {
         std::lock_guard lock(FMutex);
-        TInternetHandle* raw = handle.release();
-        FHandles.insert(raw);
+        TInternetHandle* raw = handle.get();
+        FHandles.emplace(raw, std::move(handle));
         return raw;
     }
     // The handle when it is live and of the kind; sets the last error otherwise.
-    template <class T> T* Find(HINTERNET handle, THandleKind kind) {
+    template <class T> std::shared_ptr<T> Find(HINTERNET handle, THandleKind kind) {
         std::lock_guard lock(FMutex);
-        auto* raw = static_cast<TInternetHandle*>(handle);
-        if (!handle || !FHandles.count(raw)) {
+        const auto it = FHandles.find(static_cast<TInternetHandle*>(handle));
+        if (!handle || it == FHandles.end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
-        if (raw->Kind != kind) {
+        if (it->second->Kind != kind) {
             SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
             return nullptr;
         }
-        return static_cast<T*>(raw);
+        return std::static_pointer_cast<T>(it->second);
     }
+    // Marks the handle closed and forgets it; a call still using it keeps it until it returns.
     bool Remove(HINTERNET handle) {
-        std::unique_ptr<TInternetHandle> owned;
+        std::shared_ptr<TInternetHandle> owned;
         {
             std::lock_guard lock(FMutex);
             auto it = FHandles.find(static_cast<TInternetHandle*>(handle));
             if (it == FHandles.end())
                 return false;
-            owned.reset(*it);
+            owned = std::move(it->second);
             FHandles.erase(it);
         }
+        owned->Closed->store(true);
         return true;
     }
 
 private:
     std::mutex FMutex;
-    std::set<TInternetHandle*> FHandles;
+    std::map<TInternetHandle*, std::shared_ptr<TInternetHandle>> FHandles;
 };
 
 THandleTable& Handles() {
@@ -202,6 +237,11 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
 // without `ready`, having failed or fallen silent for longer than the receive time-out.
 template <class Ready> bool Pump(TRequest& request, Ready ready) {
     while (!request.Done && !ready()) {
+        if (request.Cancelled()) {
+            request.Done = true;
+            request.Failure = ERROR_INTERNET_OPERATION_CANCELLED;
+            break;
+        }
         int running = 0;
         const CURLMcode step = curl_multi_perform(request.Multi, &running);
         if (step != CURLM_OK) {
@@ -244,7 +284,10 @@ template <class Ready> bool Pump(TRequest& request, Ready ready) {
         return false;
     }
     if (request.Done && request.Result != CURLE_OK) {
-        SetLastError(ErrorOfResult(request.Result));
+        // An https request refuses to be redirected to plain http, which the library reports as
+        // a scheme it may not speak.
+        const bool downgrade = request.Secure() && request.Result == CURLE_UNSUPPORTED_PROTOCOL;
+        SetLastError(downgrade ? ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR : ErrorOfResult(request.Result));
         return false;
     }
     return true;
@@ -259,13 +302,26 @@ bool SetUpTransfer(TRequest& request) {
     const TSessionSettings& settings = request.Settings;
     curl_easy_setopt(easy, CURLOPT_URL, request.Url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.Secure() ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.ConnectTimeoutMs));
+    if (settings.TransferTimeoutMs)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.TransferTimeoutMs));
+    if (settings.LowSpeedBytesPerSecond) {
+        const long seconds = std::max<long>(1, static_cast<long>((settings.ReceiveTimeoutMs + 999) / 1000));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedBytesPerSecond));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
+    {
+        std::lock_guard lock(Trust().Lock);
+        request.CertificateFile = Trust().CertificateFile;
+    }
+    if (!request.CertificateFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, request.CertificateFile.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.Agent.c_str());
     // Loopback never goes through a proxy; DIRECT sessions use none at all.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, settings.Direct ? "*" : "localhost,127.0.0.1,::1");
@@ -466,14 +522,14 @@ HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char*, const 
         return nullptr;
     }
     InitLibraryOnce();
-    auto session = std::make_unique<TSession>();
+    auto session = std::make_shared<TSession>();
     session->Settings.Agent = agent ? agent : "";
     session->Settings.Direct = accessType == INTERNET_OPEN_TYPE_DIRECT;
     return Handles().Add(std::move(session));
 }
 
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWORD bufferLength) {
-    auto* session = Handles().Find<TSession>(handle, THandleKind::Session);
+    const auto session = Handles().Find<TSession>(handle, THandleKind::Session);
     if (!session)
         return FALSE;
     if (!buffer || bufferLength < sizeof(DWORD)) {
@@ -486,6 +542,10 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWOR
         session->Settings.ConnectTimeoutMs = value;
     else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
         session->Settings.ReceiveTimeoutMs = value;
+    else if (option == INTERNET_OPTION_TRANSFER_TIMEOUT)
+        session->Settings.TransferTimeoutMs = value;
+    else if (option == INTERNET_OPTION_LOW_SPEED_LIMIT)
+        session->Settings.LowSpeedBytesPerSecond = value;
     else {
         SetLastError(ERROR_INTERNET_INVALID_OPTION);
         return FALSE;
@@ -495,7 +555,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWOR
 
 HINTERNET InternetConnectA(HINTERNET session, const char* serverName, INTERNET_PORT port, const char* userName,
                            const char* password, DWORD service, DWORD, ULONG_PTR) {
-    auto* owner = Handles().Find<TSession>(session, THandleKind::Session);
+    const auto owner = Handles().Find<TSession>(session, THandleKind::Session);
     if (!owner)
         return nullptr;
     if (!serverName || !*serverName || service != INTERNET_SERVICE_HTTP || (userName && *userName) ||
@@ -503,8 +563,9 @@ HINTERNET InternetConnectA(HINTERNET session, const char* serverName, INTERNET_P
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto connection = std::make_unique<TConnection>();
+    auto connection = std::make_shared<TConnection>();
     connection->Settings = owner->Settings;
+    connection->Settings.Parents.push_back(owner->Closed);
     connection->Host = serverName;
     connection->Port = port;
     return Handles().Add(std::move(connection));
@@ -512,7 +573,7 @@ HINTERNET InternetConnectA(HINTERNET session, const char* serverName, INTERNET_P
 
 HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* objectName, const char*, const char*,
                            const char**, DWORD flags, ULONG_PTR) {
-    auto* connection = Handles().Find<TConnection>(connect, THandleKind::Connection);
+    const auto connection = Handles().Find<TConnection>(connect, THandleKind::Connection);
     if (!connection)
         return nullptr;
     const std::string method = verb && *verb ? verb : "GET";
@@ -520,8 +581,9 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    auto request = std::make_unique<TRequest>();
+    auto request = std::make_shared<TRequest>();
     request->Settings = connection->Settings;
+    request->Settings.Parents.push_back(connection->Closed);
     request->Head = method == "HEAD";
     request->FollowRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     request->NoCache = (flags & INTERNET_FLAG_PRAGMA_NOCACHE) != 0;
@@ -536,7 +598,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
 
 BOOL HttpSendRequestA(HINTERNET handle, const char* headers, DWORD headersLength, const void* optional,
                       DWORD optionalLength) {
-    auto* request = Handles().Find<TRequest>(handle, THandleKind::Request);
+    const auto request = Handles().Find<TRequest>(handle, THandleKind::Request);
     if (!request)
         return FALSE;
     if (optional && optionalLength) {
@@ -548,7 +610,7 @@ BOOL HttpSendRequestA(HINTERNET handle, const char* headers, DWORD headersLength
 
 HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* headers, DWORD headersLength, DWORD flags,
                            ULONG_PTR context) {
-    auto* owner = Handles().Find<TSession>(session, THandleKind::Session);
+    const auto owner = Handles().Find<TSession>(session, THandleKind::Session);
     if (!owner)
         return nullptr;
     char scheme[16] = {};
@@ -579,6 +641,9 @@ HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* heade
         return nullptr;
     HINTERNET request =
         HttpOpenRequestA(connection, "GET", object.c_str(), nullptr, nullptr, nullptr, flags, context);
+    // The connection is this call's own and goes at once: the request does not end with it.
+    if (request)
+        Handles().Find<TRequest>(request, THandleKind::Request)->Settings.Parents.pop_back();
     Handles().Remove(connection);
     if (!request)
         return nullptr;
@@ -597,7 +662,7 @@ BOOL InternetReadFile(HINTERNET handle, void* buffer, DWORD numberOfBytesToRead,
         return FALSE;
     }
     *numberOfBytesRead = 0;
-    auto* request = Handles().Find<TRequest>(handle, THandleKind::Request);
+    const auto request = Handles().Find<TRequest>(handle, THandleKind::Request);
     if (!request)
         return FALSE;
     if (!request->Sent || (!buffer && numberOfBytesToRead)) {
@@ -619,7 +684,7 @@ BOOL InternetReadFile(HINTERNET handle, void* buffer, DWORD numberOfBytesToRead,
 }
 
 BOOL HttpQueryInfoA(HINTERNET handle, DWORD infoLevel, void* buffer, DWORD* bufferLength, DWORD*) {
-    auto* request = Handles().Find<TRequest>(handle, THandleKind::Request);
+    const auto request = Handles().Find<TRequest>(handle, THandleKind::Request);
     if (!request)
         return FALSE;
     if (!bufferLength || !request->Sent || !request->Easy) {
@@ -673,6 +738,11 @@ BOOL InternetCloseHandle(HINTERNET handle) {
         return FALSE;
     }
     return TRUE;
+}
+
+void SetInternetTrustedCertificates(const std::string& pemFile) {
+    std::lock_guard lock(Trust().Lock);
+    Trust().CertificateFile = pemFile;
 }
 
 } // namespace os

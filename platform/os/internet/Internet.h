@@ -1,12 +1,17 @@
 // The operating system's internet calls: a session, a connection to one server, HTTP requests on
 // it, reading their answers as a stream and the status query, and splitting an address into its
 // parts. Only http and https are spoken; https always checks the server's certificate and name.
-// Every request follows at most five redirects (to http or https only), gives up after the
-// session's connect time-out and after the receive time-out passes without any data, and reports
-// a body cut short (fewer bytes than announced, a broken chunked body) as a failed read.
+// Every request follows at most five redirects (to http or https only; an https request never to
+// plain http), gives up after the session's connect time-out, after the receive time-out passes
+// without any data, and, when the session sets them, after its transfer time-out or below its
+// lowest speed; it reports a body cut short (fewer bytes than announced, a broken chunked body) as
+// a failed read. A handle may be closed from another thread while a call on it (or on a request
+// opened from it) waits: the call then ends with ERROR_INTERNET_OPERATION_CANCELLED.
 #pragma once
 
 #include "os/WinBase.h"
+
+#include <string>
 
 namespace os {
 
@@ -37,6 +42,11 @@ constexpr DWORD ICU_ESCAPE = 0x80000000;
 
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+// This system's own options: the longest a request may take from its sending to the end of its
+// body, redirects included, in milliseconds; and the lowest speed in bytes per second that a
+// request may keep for the length of the receive time-out. 0 (the default) sets no limit.
+constexpr DWORD INTERNET_OPTION_TRANSFER_TIMEOUT = 0x00010001;
+constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
@@ -48,9 +58,11 @@ constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12006;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_INVALID_OPTION = 12009;
+constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr DWORD ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR = 12040;
 constexpr DWORD ERROR_INTERNET_SEC_CERT_ERRORS = 12055;
 constexpr DWORD ERROR_INTERNET_REDIRECT_FAILED = 12156;
 constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
@@ -94,7 +106,8 @@ BOOL InternetCrackUrlA(const char* url, DWORD urlLength, DWORD flags, URL_COMPON
 // A session with the user agent. Proxies: the environment's with PRECONFIG, none with DIRECT.
 HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
                         DWORD flags);
-// The session's time-outs in milliseconds (a DWORD buffer), for handles opened from it later.
+// The session's time-outs in milliseconds and its lowest speed (a DWORD buffer), for handles opened
+// from it later.
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWORD bufferLength);
 // A connection to the server on the port (INTERNET_INVALID_PORT_NUMBER: the default port of the
 // request's scheme). Nothing is sent yet. User names and passwords are refused
@@ -121,7 +134,12 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD numberOfBytesToRead, D
 // DWORD. *bufferLength is the text's length without its zero on success and the size needed
 // (ERROR_INSUFFICIENT_BUFFER) when the buffer is too small.
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* bufferLength, DWORD* index);
-// Closes any handle of these calls; a request still receiving is cut off.
+// Closes any handle of these calls; a request still receiving is cut off, and so are the requests
+// opened from a closed session or connection, also while another thread waits in a call on them.
 BOOL InternetCloseHandle(HINTERNET handle);
+
+// Tests: https requests trust the certificates of the PEM file in place of the system's bundle of
+// authorities; an empty name gives the system's bundle back.
+void SetInternetTrustedCertificates(const std::string& pemFile);
 
 } // namespace os

@@ -342,6 +342,15 @@ bool TX11Presenter::ProcessEvents() {
             if (static_cast<Atom>(e.xclient.data.l[0]) == s.DeleteAtom)
                 s.Closed = true;
             break;
+        case KeyPress:
+            // Ctrl+Q closes the window as its close box would; without a window manager (under
+            // xvfb-run) there is no close box.
+            if ((e.xkey.state & ControlMask) && XLookupKeysym(&e.xkey, 0) == XK_q) {
+                s.Closed = true;
+                break;
+            }
+            s.Inject(e);
+            break;
         default: s.Inject(e); break;
         }
     }

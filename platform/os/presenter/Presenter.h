@@ -37,6 +37,7 @@ public:
     // The window's picture as the X server holds it (tests compare it with the screen).
     std::shared_ptr<gdi::TSurface> CaptureWindow();
     unsigned long WindowId() const;
+    // The window was closed: by its close box, or by Ctrl+Q in it.
     bool Closed() const;
 
 private:

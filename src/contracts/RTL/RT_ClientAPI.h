@@ -90,8 +90,8 @@ os::HMODULE GetHostModuleHandle();
 // The module's export of that name; nil when it is missing or the module is 0.
 void* GetHostExport(os::HMODULE module, const char* name);
 
-// Looks up the table entries and the single entries once (each nil when missing); later calls
-// return at once.
+// Looks up the table entries, the single entries and the busy cursor's entries once (each nil
+// when missing); later calls return at once.
 void BindClientAPI();
 // Looks up the busy cursor's entries.
 void BindHostCursorExports();

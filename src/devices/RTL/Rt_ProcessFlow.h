@@ -204,6 +204,14 @@ private:
     bool UpdateChildStates();
 };
 
+// Raised by a stage's work when the stage cannot run at all (a library, a project or an output
+// folder it needs is not there). The stage then fails like a stage whose work failed: its message
+// goes to the Messages panel and to the run's errors, and the run goes on as after any failed stage.
+class EFlowStageCannotRun : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
 // One runnable step with an output of its own; the concrete stages supply Execute and their files.
 class TProcessFlowStage : public TAbstractProcessFlow {
 public:

@@ -273,7 +273,14 @@ TProcessFlowStage::TProcessFlowStage(std::string name, std::string caption, std:
     : TAbstractProcessFlow(std::move(name), std::move(caption), std::move(description)) {}
 
 TProcessFlowResult TProcessFlowStage::DoRun(IProcessFlowRunner* context, bool, bool, bool) {
-    return Execute(context);
+    try {
+        return Execute(context);
+    } catch (const EFlowStageCannotRun& error) {
+        ReportProcessFlowInfo(error.Message);
+        if (context)
+            rtl::CheckResult(context->AddError(u"Error", rtl::Utf8ToUtf16(error.Message)));
+        return prFailed;
+    }
 }
 
 bool TProcessFlowStage::UpdateState() {

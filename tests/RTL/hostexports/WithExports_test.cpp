@@ -231,8 +231,8 @@ TEST(HostExports, HelpFileAndTopicEmptyTheOutsBeforeTheHostAnswers) {
 }
 
 TEST(HostExports, CallsReachTheHostWithTheirArguments) {
+    // The unit start-up binds the busy cursor too: nothing else in the plug-in does.
     StartBindingUnits();
-    BindHostCursorExports();
     Log() = THostLog{};
 
     HostAddStartupMessage("Creating Devices View");

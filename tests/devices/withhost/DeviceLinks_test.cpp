@@ -5,6 +5,7 @@
 #include "PeskWandomir/TestApi.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_DeviceLinks.h"
+#include "devices/Manage_NexusPorts.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "NexusCore_TestSupport.h"
 
@@ -241,6 +242,28 @@ TEST_F(DeviceLinksTest, SoftLinkStateCaptionAndDisplayText) {
     EXPECT_EQ(Text([&](std::u16string& t) { return soft->GetCaption(t); }), "1/0");
 }
 
+// A soft link that is no longer in its port's list (a rebuilt soft chain, a view holding it) when
+// the real port drops the hard link it belongs to: the port cannot make it forget.
+TEST_F(DeviceLinksTest, SoftLinkHeldOutsideItsPortNeverReachesAHardLinkThatWent) {
+    OpenBoard();
+    auto core = Core(BoardCore("NEXUS_CORE=Processor_Normal|ComponentDesignator=U1|LibraryReference=VRX"));
+    auto port = gorvik::TNexusPort::Create(Port->JtagPort.get(), gorvik::kPortKindLive);
+    Workspace->Ports[1] = ComPtr<gorvik::INexusPort>(port.get());
+    ComPtr<gorvik::IDeviceLink_Hard> hard;
+    gorvik::CreateHardDeviceLink("KL3S400", port.get(), nullptr, "", hard);
+    port->AddHardDevice(hard.get());
+    ComPtr<gorvik::IDeviceLink_Soft> soft;
+    gorvik::CreateSoftDeviceLink("VRX4100A", port.get(), core.get(), core.get(), hard.get(), soft);
+    EXPECT_EQ(Text([&](std::u16string& t) { return soft->GetCaption(t); }), "U1 (Device 1/0)");
+
+    hard = nullptr;
+    port->DeleteHardDevice(0);
+    EXPECT_FALSE(soft->GetHardDeviceLink());
+    const std::string caption = Text([&](std::u16string& t) { return soft->GetCaption(t); });
+    EXPECT_THAT(caption, ::testing::Not(HasSubstr("Device"))) << "its own position, not the gone link's";
+    port->ClearDevices();
+}
+
 // ---- Hard link: the tree -------------------------------------------------------------------------------
 
 // Two processors of one embedded project and one base designator with a program memory each, a
@@ -298,7 +321,7 @@ TEST_F(DeviceLinksTest, StagesSurviveRebuildsUntilTheConfigurationChanges) {
     EXPECT_EQ(Configuration(link.get()), "");
 }
 
-TEST_F(DeviceLinksTest, EmbeddedBindingDropsSynthesisForGoodAndAnFPGABindingStillBuilds) {
+TEST_F(DeviceLinksTest, EmbeddedBindingDropsSynthesisAndAnFPGABindingBringsItBack) {
     OpenSoft();
     auto soft = gorvik::CreateProjectLink(SoftPath());
     auto link = Hard("KL3S400", soft.get());
@@ -309,8 +332,11 @@ TEST_F(DeviceLinksTest, EmbeddedBindingDropsSynthesisForGoodAndAnFPGABindingStil
 
     auto project = BoardLink();
     EXPECT_TRUE(link->SetProjectLink(project.get(), "Bench"));
-    EXPECT_THAT(Tree(link.get()), ElementsAre("Process All", "  Compile", "    Compile Board", "  Vendor Build <- Compile"))
-        << "without synthesis category the vendor build still waits for the compile";
+    const auto moved = Tree(link.get());
+    EXPECT_THAT(moved, ElementsAre("Process All", "  Compile", "    Compile Board", "  Synthesize <- Compile",
+                                   "    Synthesize", "  Vendor Build <- Synthesize"))
+        << "the synthesis category comes back, and the vendor build waits for it";
+    EXPECT_EQ(moved, Tree(Hard("KL3S400", project.get(), "Bench").get())) << "as if bound so from the start";
     ASSERT_EQ(link->GetDownloadFlow(download.put()), rtl::S_OK);
     EXPECT_EQ(Name(download.get()), "Vendor Download") << "the device's own flow again";
 }

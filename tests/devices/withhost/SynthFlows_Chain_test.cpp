@@ -113,9 +113,15 @@ TEST_F(SynthFlowsTest, A_SynthesisWithoutSynthesizerOrWithAFailingOneFails) {
     // Loaded libraries stay for the life of the process, so the case without synthesizer holds
     // only while no test before this one loaded it.
     if (!os::GetModuleHandle("FaskGMKT.DLL")) {
-        EXPECT_EQ(Run(*synth), gorvik::prFailed);
+        // A stage that cannot run is a failed stage with its message, not a run that breaks.
+        int32_t result = -1;
+        EXPECT_EQ(synth->AsFlow()->RunForced(nullptr, result), rtl::S_OK) << LastError();
+        EXPECT_EQ(result, gorvik::prFailed);
+        EXPECT_EQ(synth->Result, gorvik::prFailed);
         EXPECT_EQ(StateOf(*synth), gorvik::psNoOutput);
-        EXPECT_NE(LastError().find("HDL synthesizer is not available"), std::string::npos);
+        const std::vector<std::string> messages = HostCalls("MessageList", "AddMessage");
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find("HDL synthesizer is not available"), std::string::npos) << messages.back();
     }
 
     InstallSynthesizer();
@@ -173,6 +179,35 @@ TEST_F(SynthFlowsTest, ReloadKeepsCoresThatStayTheSameAndOrdersProcessorsByJTagI
     // A closed project gives no structure file: every core retires.
     auto closed = gorvik::TProjectLink::Create(Designs + "/Nowhere/None.PrjFpg");
     EXPECT_FALSE(closed->ReloadCores());
+}
+
+TEST_F(SynthFlowsTest, AReloadThatFailsKeepsTheCoresOfTheLastOne) {
+    OpenBoard();
+    const std::string cores = "Record=NEXUS_CORE|NEXUS_CORE=Processor_Normal|ComponentDesignator=U1|NEXUS_JTAG_INDEX=3\r\n"
+                              "Record=NEXUS_CORE|NEXUS_CORE=Instrument|ComponentDesignator=U2|NEXUS_JTAG_INDEX=1\r\n";
+    WriteWholeFile(gorvik::StructureFileName(BoardPath()), cores);
+    auto link = gorvik::TProjectLink::Create(BoardPath());
+    ASSERT_TRUE(link->ReloadCores());
+    ComPtr<gorvik::INexusCore> before;
+    ASSERT_EQ(link->FindCore(u"U1", before.put()), rtl::S_OK);
+
+    // The project moved into a folder whose name holds the parameter separator: no core line can
+    // take its path, so the reload fails with its first core.
+    const std::string moved = Designs + "/Odd|Name/Board.PrjFpg";
+    WriteWholeFile(moved, kBoardProject);
+    WriteWholeFile(gorvik::StructureFileName(moved), cores);
+    Host->Workspace().OpenProject(moved);
+    link->SetProjectPath(rtl::Utf8ToUtf16(moved));
+    EXPECT_THROW(link->ReloadCores(), rtl::Exception);
+
+    int32_t count = 0;
+    link->GetCoreCount(count);
+    EXPECT_EQ(count, 2);
+    link->GetProcessorCount(count);
+    EXPECT_EQ(count, 2) << "the processor list is not left empty";
+    ComPtr<gorvik::INexusCore> after;
+    link->FindCore(u"U1", after.put());
+    EXPECT_EQ(after.get(), before.get());
 }
 
 TEST_F(SynthFlowsTest, PCBLinkReadsItsFPGAComponentsAndTheirParts) {

@@ -5,6 +5,8 @@
 
 #include "vcl/ImgList.h"
 
+#include "os/Painting.h"
+
 namespace {
 
 using namespace grid;
@@ -372,6 +374,26 @@ TEST_F(TreeListPaint, HeadersOfSeveralRowsWrapTheirCaptionsAtWords) {
     Grid->GetColumn(2)->SetWidth(50);
     Pump();
     EXPECT_EQ(textLines(2), 3);
+}
+
+// A window printed into another surface shows the grid's frame and scroll bars as the screen does.
+TEST_F(TreeListPaint, PrintingTheFormPrintsTheGridsScrollBars) {
+    FillDevices();
+    ShowAndPump();
+    os::RECT form;
+    os::GetWindowRect(Form->GetHandle(), &form);
+    vcl::TBitmap printed;
+    printed.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    printed.SetSize(form.right - form.left, form.bottom - form.top);
+    printed.GetCanvas()->GetBrush()->SetColor(vcl::clFuchsia);
+    printed.GetCanvas()->FillRect(vcl::Rect(0, 0, printed.GetWidth(), printed.GetHeight()));
+    ASSERT_TRUE(os::PrintWindow(Form->GetHandle(), printed.GetCanvas()->GetHandle(), 0));
+    const vcl::TPoint client = Grid->ClientToScreen(vcl::Point(0, 0));
+    const int barX = client.x + Grid->GetClientWidth() + os::GetSystemMetrics(os::SM_CXVSCROLL) / 2;
+    for (int y = client.y + 1; y < client.y + Grid->GetClientHeight(); y += 5)
+        EXPECT_EQ(printed.GetCanvas()->GetPixel(barX - form.left, y - form.top),
+                  static_cast<vcl::TColor>(ScreenPixel(barX, y)))
+            << barX << "," << y;
 }
 
 TEST_F(TreeListPaint, TheScrollBarsInTheFrameScrollByArrowsPagesAndTheThumb) {

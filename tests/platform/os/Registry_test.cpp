@@ -256,19 +256,28 @@ TEST_F(Registry, AnotherProcessesChangesAreSeenAtTheNextCall) {
     RegCloseKey(key);
 }
 
-TEST_F(Registry, AHiveFileThatDoesNotParseIsNeverOverwritten) {
+TEST_F(Registry, AHiveFileThatDoesNotParseIsSetAsideAndANewOneStarted) {
     const std::string path = Temp / "registry/HKEY_CURRENT_USER.hive";
     std::filesystem::create_directories(Temp / "registry");
-    {
-        std::ofstream out(path);
-        out << "GORVIK-REGISTRY 1\nkey \"Software\"\nvalue \"X\" dword notanumber\n";
-    }
+    const std::string damaged = "GORVIK-REGISTRY 1\nkey \"Software\"\nvalue \"X\" dword notanumber\n";
+    std::ofstream(path) << damaged;
+    std::vector<std::pair<std::string, std::string>> reports;
+    SetRegistrySetAsideReport(
+        [&reports](const std::string& file, const std::string& keptAs) { reports.emplace_back(file, keptAs); });
+
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                             nullptr),
-              ERROR_REGISTRY_CORRUPT);
-    EXPECT_EQ(ostest::ReadWholeFile(path), "GORVIK-REGISTRY 1\nkey \"Software\"\nvalue \"X\" dword notanumber\n");
+    ASSERT_EQ(reports.size(), 1u) << "one report naming both files";
+    EXPECT_EQ(reports[0].first, path);
+    EXPECT_EQ(reports[0].second.rfind(path + ".unreadable-", 0), 0u) << reports[0].second;
+    EXPECT_EQ(ostest::ReadWholeFile(reports[0].second), damaged) << "the damaged file is kept as it was";
+
+    key = Create(HKEY_CURRENT_USER, "Software\\New");
+    SetText(key, "V", "fresh");
+    RegCloseKey(key);
+    EXPECT_EQ(reports.size(), 1u) << "the new hive is read without another report";
+    EXPECT_NE(ostest::ReadWholeFile(path).find("fresh"), std::string::npos);
+    SetRegistrySetAsideReport(nullptr);
 }
 
 TEST(HiveText, ParsesWhatItFormatsAndRejectsDamage) {

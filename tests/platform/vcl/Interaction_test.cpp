@@ -5,6 +5,8 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+#include "os/Painting.h"
+
 namespace {
 
 using namespace vcl;
@@ -183,6 +185,39 @@ TEST_F(Interaction, AScrollBoxShowsBarsForContentLargerThanItselfAndScrollsIt) {
     far->SetFocus();
     EXPECT_GE(far->GetTop(), 0);
     EXPECT_LE(far->GetTop() + far->GetHeight(), box->GetClientHeight());
+}
+
+// A window printed into another surface shows its scroll boxes' bars as the screen does.
+TEST_F(Interaction, PrintingAWindowPrintsItsScrollBoxesBars) {
+    auto* box = Create<TScrollBox>(Form);
+    box->SetParent(Form);
+    box->SetBorderStyle(TBorderStyle::bsNone);
+    box->SetBounds(10, 10, 200, 150);
+    AddPanel("Far", Rect(10, 300, 260, 340), box);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(box->GetVertScrollBar()->IsScrollBarVisible());
+    ASSERT_TRUE(box->GetHorzScrollBar()->IsScrollBarVisible());
+    os::RECT form;
+    os::GetWindowRect(Form->GetHandle(), &form);
+    TBitmap printed;
+    printed.SetPixelFormat(TPixelFormat::pf32bit);
+    printed.SetSize(form.right - form.left, form.bottom - form.top);
+    printed.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    printed.GetCanvas()->FillRect(Rect(0, 0, printed.GetWidth(), printed.GetHeight()));
+    ASSERT_TRUE(os::PrintWindow(Form->GetHandle(), printed.GetCanvas()->GetHandle(), 0));
+    os::RECT bar;
+    os::GetWindowRect(box->GetHandle(), &bar);
+    const int thickness = box->GetVertScrollBar()->GetThickness();
+    // Along the vertical bar (arrows and track) and along the horizontal one.
+    std::vector<TPoint> points;
+    for (int y = bar.top + 2; y < bar.bottom - thickness; y += 7)
+        points.push_back(Point(bar.right - thickness / 2, y));
+    for (int x = bar.left + 2; x < bar.right - thickness; x += 7)
+        points.push_back(Point(x, bar.bottom - thickness / 2));
+    for (const TPoint& p : points)
+        EXPECT_EQ(printed.GetCanvas()->GetPixel(p.x - form.left, p.y - form.top), static_cast<TColor>(ScreenPixel(p.x, p.y)))
+            << p.x << "," << p.y;
 }
 
 TEST_F(Interaction, ImagesSizeThemselvesToTheirPictureAndDrawItPlaced) {

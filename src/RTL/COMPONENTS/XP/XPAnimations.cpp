@@ -4,13 +4,18 @@
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gorvik {
 
 namespace {
 
+// The distance between bounds far apart needs 33 bits; a step beyond the int range is held at its
+// end, which the frames' clamp to the target absorbs.
 int32_t StepOf(int32_t target, int32_t start, int32_t frames) {
-    return static_cast<int32_t>(rtl::Round(static_cast<double>(target - start) / frames));
+    const int64_t step = rtl::Round(static_cast<double>(static_cast<int64_t>(target) - start) / frames);
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(step, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The value after k steps, never past the target: a rounded step may overshoot on the last frames.

@@ -5,6 +5,7 @@
 #include "RTL/COMPONENTS/XP/XPEdits2.h"
 #include "RTL/COMPONENTS/XP/XPFading.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/COMPONENTS/XP/XPTreeList.h"
 #include "RTL/COMPONENTS/XP/xpdxEdit.h"
 #include "RTL/COMPONENTS/XP/xpdxGridHooks.h"
@@ -156,6 +157,9 @@ void InitXPControls() {
 }
 
 void FinalizeXPControls() {
+    // The smooth text's fonts and work bitmaps belong to the drawing system that goes down with
+    // the library; drawing may have filled them without the library ever being started.
+    ClearCache();
     TXPState& state = State();
     if (!state.Started)
         return;
@@ -215,10 +219,9 @@ void DrawParentBackground(vcl::TControl* control, os::HDC dc, const vcl::TRect* 
 
 // ---- Printing -------------------------------------------------------------------------------
 
-TGetWindowDCProc& XPGetWindowDC() {
-    static TGetWindowDCProc proc = &os::GetWindowDC;
-    return proc;
-}
+// The toolkit's own entry, so that the frames it paints (scroll boxes, the grid's scroll bars)
+// reach the print context too.
+TGetWindowDCProc& XPGetWindowDC() { return vcl::ToolkitWindowDC(); }
 
 os::HDC HookedGetWindowDC(os::HWND window) {
     if (State().Printing)

@@ -125,10 +125,10 @@ private:
 
 // ---- Printing with the frame ----------------------------------------------------------------
 
-// The library's non-client painting obtains its window context through this pointer. While a
-// control prints itself (WM_PRINT) it yields the print context for any window; otherwise the
-// system's window context.
-using TGetWindowDCProc = os::HDC (*)(os::HWND window);
+// The library's non-client painting, and the toolkit's own (scroll boxes, the grid's scroll bars),
+// obtains its window context through this pointer. While a control prints itself (WM_PRINT) it
+// yields the print context for any window; otherwise the system's window context.
+using TGetWindowDCProc = vcl::TWindowDCProc;
 TGetWindowDCProc& XPGetWindowDC();
 os::HDC HookedGetWindowDC(os::HWND window);
 bool XPPrinting();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace gorvik {
 
@@ -81,15 +82,28 @@ void ReleaseImages() {
 vcl::TBitmap* Picture(TScrollPicture picture) { return Images().Bitmaps[picture].get(); }
 
 // Multiply, then divide to the nearest integer (halves away from zero); a zero divisor gives 0
-// instead of a fault.
-int MulDiv(int number, int numerator, int denominator) {
+// instead of a fault. In 64 bits: a range may span the whole int range (its length then needs 33
+// bits), while the pixel lengths it is multiplied with stay small.
+int64_t MulDiv(int64_t number, int64_t numerator, int64_t denominator) {
     if (denominator == 0)
         return 0;
-    const int64_t product = static_cast<int64_t>(number) * numerator;
-    const int64_t half = std::abs(static_cast<int64_t>(denominator)) / 2;
+    const int64_t product = number * numerator;
+    const int64_t half = std::abs(denominator) / 2;
     const bool negative = (product < 0) != (denominator < 0);
-    const int64_t quotient = (std::abs(product) + half) / std::abs(static_cast<int64_t>(denominator));
-    return static_cast<int>(negative ? -quotient : quotient);
+    const int64_t quotient = (std::abs(product) + half) / std::abs(denominator);
+    return negative ? -quotient : quotient;
+}
+
+int ClampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The number of positions from min to max, both included.
+int64_t RangeLength(int min, int max) { return static_cast<int64_t>(max) - min + 1; }
+
+// The highest position a page leaves reachable, never below min.
+int HighestPosition(int min, int max, int pageSize) {
+    return ClampToInt(std::max<int64_t>(static_cast<int64_t>(max) - pageSize + 1, min));
 }
 
 // A cell of a plain bitmap copied without its colour at (0, 0).
@@ -132,18 +146,18 @@ void TCustomXPScrollBar::SetParams(int position, int min, int max) {
     FMin = min;
     FMax = max;
     // A page longer than the new range would put the highest position below Min.
-    FMaxPosition = std::max(FMax - FPageSize + 1, FMin);
+    FMaxPosition = HighestPosition(FMin, FMax, FPageSize);
     FPosition = std::min(FMaxPosition, std::max(position, FMin));
     Change();
     Invalidate();
 }
 
 void TCustomXPScrollBar::SetPageSize(int value) {
-    value = std::clamp(value, 0, FMax - FMin + 1);
+    value = ClampToInt(std::clamp<int64_t>(value, 0, RangeLength(FMin, FMax)));
     if (value == FPageSize)
         return;
     FPageSize = value;
-    FMaxPosition = std::max(FMax - FPageSize + 1, FMin);
+    FMaxPosition = HighestPosition(FMin, FMax, FPageSize);
     Invalidate();
 }
 
@@ -206,7 +220,7 @@ void TCustomXPScrollBar::Scroll(TScrollCode code, int& position) {
 
 void TCustomXPScrollBar::DoScroll(TScrollCode code) {
     FTimer->SetInterval(kRepeatInterval);
-    int p = FPosition;
+    int64_t p = FPosition;
     switch (code) {
     case scLineUp:
         p -= FSmallChange;
@@ -229,9 +243,9 @@ void TCustomXPScrollBar::DoScroll(TScrollCode code) {
     default:
         break;
     }
-    p = std::clamp(p, FMin, FMaxPosition);
-    Scroll(code, p);
-    SetPosition(p);
+    int position = ClampToInt(std::clamp<int64_t>(p, FMin, FMaxPosition));
+    Scroll(code, position);
+    SetPosition(position);
 }
 
 // ---- Geometry -------------------------------------------------------------------------------
@@ -261,9 +275,11 @@ vcl::TRect TCustomXPScrollBar::GetThumbRect() {
     const int length = Horizontal() ? GetClientWidth() : GetClientHeight();
     const int breadth = Horizontal() ? GetClientHeight() : GetClientWidth();
     const int s = FButtonSize;
-    FThumbLength = std::max(MulDiv(FPageSize, length - 2 * s, FMax - FMin + 1), breadth);
-    const int start = FMaxPosition == FMin ? s
-                                           : MulDiv(FPosition - FMin, length - 2 * s - FThumbLength, FMaxPosition - FMin) + s;
+    FThumbLength = std::max(ClampToInt(MulDiv(FPageSize, length - 2 * s, RangeLength(FMin, FMax))), breadth);
+    const int start = FMaxPosition == FMin
+                          ? s
+                          : ClampToInt(MulDiv(static_cast<int64_t>(FPosition) - FMin, length - 2 * s - FThumbLength,
+                                              static_cast<int64_t>(FMaxPosition) - FMin) + s);
     if (Horizontal())
         return vcl::Rect(start, 0, start + FThumbLength, GetClientHeight());
     return vcl::Rect(0, start, GetClientWidth(), start + FThumbLength);
@@ -397,7 +413,10 @@ void TCustomXPScrollBar::WMMouseMove(vcl::TMessage& message) {
     const int length = Horizontal() ? GetClientWidth() : GetClientHeight();
     const int along = Horizontal() ? p.x : p.y;
     const int span = 2 * FButtonSize + FThumbLength;
-    const int target = length == span ? FMin : MulDiv(along - FDragOffset, FMaxPosition - FMin, length - span) + FMin;
+    const int target =
+        length == span
+            ? FMin
+            : ClampToInt(MulDiv(along - FDragOffset, static_cast<int64_t>(FMaxPosition) - FMin, length - span) + FMin);
     const int before = FPosition;
     SetPosition(target);
     if (FPosition != before)

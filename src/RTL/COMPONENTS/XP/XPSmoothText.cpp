@@ -105,14 +105,18 @@ int UsedCount() {
     return n;
 }
 
+// Frees the next cached font after the last one evicted and returns its slot; 0 when every cached
+// font is the one being drawn (nothing can go then).
 int Evict() {
     TSmoothCache& cache = Cache();
     int slot = cache.LastEvicted;
-    for (int tries = 0; tries < kSmoothFontSlots; ++tries) {
+    bool found = false;
+    for (int tries = 0; tries < kSmoothFontSlots && !found; ++tries) {
         slot = slot % kSmoothFontSlots + 1;
-        if (cache.Slots[static_cast<size_t>(slot)] && slot != cache.Pinned)
-            break;
+        found = cache.Slots[static_cast<size_t>(slot)] && slot != cache.Pinned;
     }
+    if (!found)
+        return 0;
     cache.Pixels -= cache.Slots[static_cast<size_t>(slot)]->Pixels;
     cache.Slots[static_cast<size_t>(slot)].reset();
     cache.LastEvicted = slot;
@@ -364,8 +368,12 @@ int AddFont(vcl::TFont* font) {
     const int next = UsedCount() + 1;
     int slot = next;
     if (next > kSmoothFontSlots ||
-        ((cache.LastEvicted == 0 || next == cache.LastEvicted + 1) && cache.Pixels > kSmoothPixelLimit))
-        slot = Evict();
+        ((cache.LastEvicted == 0 || next == cache.LastEvicted + 1) && cache.Pixels > kSmoothPixelLimit)) {
+        // With only the pinned font cached there is nothing to evict: the new font takes the
+        // free slot after it, and the pixels stay over the limit until a later font can evict.
+        if (const int evicted = Evict())
+            slot = evicted;
+    }
     auto set = std::make_unique<TSmoothSymbolSet>();
     set->Font = CopyFont(*font);
     cache.Slots[static_cast<size_t>(slot)] = std::move(set);

@@ -76,6 +76,21 @@ TEST_F(XPAnimator, NeverOvershootsTheTarget) {
     EXPECT_EQ(control->GetLeft(), 15);
 }
 
+// Bounds two thousand million apart: the distance needs 33 bits.
+TEST_F(XPAnimator, BoundsFarApartMoveInOrderToTheTarget) {
+    auto* control = MakeControl(-2000000000, 0, 10, 10);
+    TControlAnimator animator(1, 4);
+    animator.AddControl(control, TAnimationBounds::Create(2000000000, 0, 10, 10));
+    Log.Clear();
+    animator.Run();
+    std::vector<long long> lefts;
+    for (const std::string& line : Log.Lines)
+        if (line.find(',') != std::string::npos)
+            lefts.push_back(std::stoll(line));
+    const std::vector<long long> expected = {-1000000000, 0, 1000000000, 2000000000};
+    EXPECT_EQ(lefts, expected);
+}
+
 TEST_F(XPAnimator, FrameCountsOfOneAndZeroShowNoFrame) {
     for (int frames : {1, 0, -3}) {
         auto* control = MakeControl(0, 0, 10, 10);

@@ -4,6 +4,7 @@
 
 #include "RTL/COMPONENTS/XP/AlphaImage.h"
 #include "RTL/COMPONENTS/XP/XPImages.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 
 #include "common/VclTestSupport.h"
 
@@ -156,6 +157,7 @@ TEST_F(XPControls, StartUpAndShutDownAreCompleteAndRepeatable) {
         InitXPControls(); // a second start-up changes nothing
         EXPECT_EQ(TopLevelWindows(), windowsBefore + 1) << "one colour listener";
         EXPECT_EQ(XPGetWindowDC(), &HookedGetWindowDC);
+        EXPECT_EQ(vcl::ToolkitWindowDC(), &HookedGetWindowDC) << "the toolkit's frames print as well";
         EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmp"), vcl::GraphicClassOf<TCompressedBitmap>());
         EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmpx"), vcl::GraphicClassOf<vcl::TBitmap>());
         EXPECT_EQ(vcl::TPicture::FindGraphicClass("img"), vcl::GraphicClassOf<TAlphaBitmap>());
@@ -180,11 +182,32 @@ TEST_F(XPControls, StartUpAndShutDownAreCompleteAndRepeatable) {
         FinalizeXPControls(); // and a second shut-down too
         EXPECT_EQ(TopLevelWindows(), windowsBefore);
         EXPECT_EQ(XPGetWindowDC(), &os::GetWindowDC);
+        EXPECT_EQ(vcl::ToolkitWindowDC(), &os::GetWindowDC);
         EXPECT_EQ(vcl::TPicture::FindGraphicClass("bmp"), vcl::GraphicClassOf<vcl::TBitmap>());
         EXPECT_EQ(vcl::TPicture::FindGraphicClass("img"), nullptr);
         EXPECT_FALSE(grid::GetBarFadeHooks().RegisterAnimated);
         EXPECT_TRUE(ThemeImageList().empty());
         ReleaseThemeImage(pattern);
+    }
+}
+
+// The smooth text's fonts and work bitmaps live in the drawing system: a shut-down that kept them
+// would have the next smooth text, on a drawing system built again, write into freed memory.
+TEST_F(XPControls, ShutDownFreesTheSmoothTextCacheAlsoWhenNeverStarted) {
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started" : "never started");
+        if (started)
+            InitXPControls();
+        vcl::TBitmap target;
+        target.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+        target.SetSize(60, 20);
+        vcl::TFont font;
+        font.SetHeight(-13);
+        SmoothDrawText(target.GetCanvas(), vcl::Rect(0, 0, 60, 20), u"&Run", 0, 0, 0, 0, vcl::clBlack, &font);
+        ASSERT_GT(SmoothCacheFontCount(), 0);
+        FinalizeXPControls();
+        EXPECT_EQ(SmoothCacheFontCount(), 0);
+        EXPECT_EQ(SmoothCachePixelTotal(), 0);
     }
 }
 

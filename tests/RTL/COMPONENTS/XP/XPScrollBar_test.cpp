@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace gorvik {
 namespace {
 
@@ -73,6 +75,37 @@ TEST_F(XPScrollBar, TheRangeLimitsThePosition) {
     EXPECT_EQ(bar->GetPosition(), 0);
     bar->SetPageSize(-4);
     EXPECT_EQ(bar->GetPageSize(), 0);
+}
+
+// Ranges at the ends of the int range: their length and the highest position need more than 32
+// bits, which the bar must neither wrap nor leave undefined.
+TEST_F(XPScrollBar, RangesAtTheIntLimitsKeepTheirOrder) {
+    constexpr int kLow = std::numeric_limits<int>::min();
+    constexpr int kHigh = std::numeric_limits<int>::max();
+    TCustomXPScrollBar* bar = AddBar(0, 0, 121, 17, TXPScrollBarKind::sbHorizontal);
+    bar->HandleNeeded();
+    bar->SetParams(0, kLow, kHigh);
+    EXPECT_EQ(bar->GetMaxPosition(), kHigh) << "one past Max stays at the int limit";
+    bar->SetPageSize(kHigh);
+    EXPECT_EQ(bar->GetPageSize(), kHigh);
+    EXPECT_EQ(bar->GetMaxPosition(), 1);
+    bar->SetLargeChange(30000);
+    bar->DoScroll(scBottom);
+    EXPECT_EQ(bar->GetPosition(), 1);
+    bar->DoScroll(scTop);
+    EXPECT_EQ(bar->GetPosition(), kLow);
+    bar->DoScroll(scLineUp);
+    EXPECT_EQ(bar->GetPosition(), kLow);
+    const vcl::TRect top = bar->GetThumbRect();
+    EXPECT_EQ(top.left, bar->GetButtonSize());
+    bar->SetPosition(1);
+    const vcl::TRect bottom = bar->GetThumbRect();
+    EXPECT_EQ(bottom.right, 121 - bar->GetButtonSize()) << "the thumb ends at the second arrow";
+    EXPECT_GT(bottom.left, top.left);
+    bar->SetParams(kHigh, kHigh - 1, kHigh);
+    bar->SetPageSize(0);
+    bar->DoScroll(scLineDown);
+    EXPECT_EQ(bar->GetPosition(), kHigh);
 }
 
 TEST_F(XPScrollBar, PartsAreLaidOutAlongTheBar) {

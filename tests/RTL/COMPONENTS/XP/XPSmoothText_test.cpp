@@ -147,5 +147,20 @@ TEST_F(SmoothText, TheFontBeingDrawnIsNeverEvicted) {
     EXPECT_FALSE(FontCached(&big));
 }
 
+TEST_F(SmoothText, AnAcceleratorOfTheOnlyCachedFontOverTheBudgetTakesAFreeSlot) {
+    // The font being drawn is the only one cached and alone exceeds the budget: its underlined
+    // form has nothing to evict and goes into the next free slot.
+    vcl::TFont big;
+    big.SetHeight(-250);
+    for (char16_t c = u'A'; c <= u'z'; ++c)
+        SmoothGlyph(&big, c);
+    ASSERT_EQ(SmoothCacheFontCount(), 1);
+    ASSERT_GT(SmoothCachePixelTotal(), kSmoothPixelLimit);
+    Target.GetCanvas()->SetFont(&big);
+    SmoothDrawText(Target.GetCanvas(), vcl::Rect(0, 0, 200, 40), u"&Run", 0, 0, 0, 0, vcl::clBlack, &big);
+    EXPECT_EQ(FindFont(&big), 1);
+    EXPECT_EQ(SmoothCacheFontCount(), 2) << "the underlined form joined the cache";
+}
+
 } // namespace
 } // namespace gorvik

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -331,6 +334,122 @@ TEST_F(Internet, HandlesAreCheckedForLifeAndKind) {
     ASSERT_TRUE(InternetCloseHandle(closed));
     EXPECT_FALSE(InternetConnectA(closed, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// ---- Limits of a whole transfer, and cancelling from another thread ----------------------------------
+
+// Reads until the request fails; false when it is still receiving after `most` bytes, which a
+// dripping server reaches only when no limit ended the request.
+bool ReadsUntilFailure(HINTERNET request, size_t most, DWORD& error) {
+    char byte = 0;
+    for (size_t received = 0; received <= most;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request, &byte, 1, &read)) {
+            error = GetLastError();
+            return true;
+        }
+        if (read == 0)
+            return false;
+        received += read;
+    }
+    return false;
+}
+
+TEST_F(Internet, ADrippingServerIsCutOffByTheTransferTimeOutOrTheLowestSpeed) {
+    // A byte every 50 ms keeps the receive time-out from ever passing; without a limit the request
+    // would still run after 200 bytes (10 s).
+    Server.Drip("/drip", std::chrono::milliseconds(50));
+    const struct {
+        const char* Name;
+        DWORD Option;
+        DWORD Value;
+        DWORD ReceiveMs;
+    } cases[] = {
+        {"transfer time-out", INTERNET_OPTION_TRANSFER_TIMEOUT, 700, 5000},
+        {"lowest speed", INTERNET_OPTION_LOW_SPEED_LIMIT, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        THandle session(InternetOpenA("test agent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+        ASSERT_TRUE(InternetSetOptionA(session.Value, c.Option, &c.Value, sizeof c.Value)) << c.Name;
+        ASSERT_TRUE(InternetSetOptionA(session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &c.ReceiveMs, sizeof c.ReceiveMs));
+        THandle request(InternetOpenUrlA(session.Value, Server.Url("/drip").c_str(), nullptr, 0, 0, 0));
+        ASSERT_TRUE(request.Value) << c.Name;
+        DWORD error = 0;
+        EXPECT_TRUE(ReadsUntilFailure(request.Value, 200, error)) << c.Name;
+        EXPECT_EQ(error, ERROR_INTERNET_TIMEOUT) << c.Name;
+    }
+}
+
+TEST_F(Internet, ClosingTheSessionFromAnotherThreadCutsOffARequestThatWaits) {
+    Server.Drip("/drip", std::chrono::milliseconds(50));
+    THandle request(InternetOpenUrlA(Session.Value, Server.Url("/drip").c_str(), nullptr, 0, 0, 0));
+    ASSERT_TRUE(request.Value);
+    std::thread closer([this] {
+        InternetCloseHandle(Session.Value);
+        Session.Value = nullptr;
+    });
+    closer.join();
+    DWORD error = 0;
+    EXPECT_TRUE(ReadsUntilFailure(request.Value, 200, error));
+    EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
+    char byte = 0;
+    DWORD read = 0;
+    EXPECT_FALSE(InternetReadFile(request.Value, &byte, 1, &read)) << "the request stays cut off";
+}
+
+TEST_F(Internet, ACloseWhileAnotherThreadReadsEndsTheRead) {
+    Server.Drip("/drip", std::chrono::milliseconds(50));
+    HINTERNET request = InternetOpenUrlA(Session.Value, Server.Url("/drip").c_str(), nullptr, 0, 0, 0);
+    ASSERT_TRUE(request);
+    std::atomic<bool> reading{false};
+    DWORD error = 0;
+    bool failed = false;
+    std::thread reader([&] {
+        reading = true;
+        failed = ReadsUntilFailure(request, 200, error);
+    });
+    while (!reading)
+        std::this_thread::yield();
+    EXPECT_TRUE(InternetCloseHandle(request));
+    reader.join();
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(error == ERROR_INTERNET_OPERATION_CANCELLED || error == ERROR_INVALID_HANDLE) << error;
+}
+
+// ---- https on loopback, with a certificate the test trusts --------------------------------------------
+
+class InternetOverTls : public Internet {
+protected:
+    InternetOverTls() : Secure(TLoopbackHttpServer::TScheme::Https) {
+        SetInternetTrustedCertificates(Secure.CertificateFile());
+    }
+    ~InternetOverTls() override { SetInternetTrustedCertificates(""); }
+
+    TLoopbackHttpServer Secure;
+};
+
+TEST_F(InternetOverTls, HttpsIsSpokenAndRedirectsStayOnHttps) {
+    Secure.Serve("/index.xml", 200, "<releases/>");
+    Secure.Redirect("/moved", Secure.Url("/index.xml"));
+    Secure.Redirect("/down", Server.Url("/plain"));
+    Server.Serve("/plain", 200, "plain");
+    std::string body;
+    DWORD error = 0;
+    for (const char* path : {"/index.xml", "/moved"}) {
+        THandle request(InternetOpenUrlA(Session.Value, Secure.Url(path).c_str(), nullptr, 0, 0, 0));
+        ASSERT_TRUE(request.Value) << path << ": " << GetLastError();
+        EXPECT_EQ(Status(request.Value), 200) << path;
+        EXPECT_TRUE(ReadAll(request.Value, body, error)) << path;
+        EXPECT_EQ(body, "<releases/>") << path;
+    }
+    THandle down(InternetOpenUrlA(Session.Value, Secure.Url("/down").c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(down.Value) << "an https address never leads to plain http";
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
+    EXPECT_EQ(Server.Hits("/plain"), 0);
+    SetInternetTrustedCertificates("");
+    THandle untrusted(InternetOpenUrlA(Session.Value, Secure.Url("/index.xml").c_str(), nullptr, 0, 0, 0));
+    EXPECT_FALSE(untrusted.Value) << "without the test's trust the certificate is refused";
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_SEC_CERT_ERRORS);
 }
 
 TEST_F(Internet, ClosingARequestThatStillReceivesCutsItOff) {

@@ -188,4 +188,43 @@ TEST_F(Presenter, AttachedItAnswersAModalBoxWithTheKeysOfTheXServer) {
     XCloseDisplay(user);
 }
 
+TEST_F(Presenter, CtrlQClosesTheWindowAsItsCloseBoxWould) {
+    const std::string program = TVirtualXServer::Find();
+    if (program.empty())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the presenter cannot be tried";
+    TVirtualXServer server(program);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    HWND window = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 80, 400, 280}, nullptr, 0, "TRecordingDbl");
+    std::string error;
+    auto presenter = presenter::TX11Presenter::Open(server.Display().c_str(), "Gorvik", &error);
+    ASSERT_NE(presenter, nullptr) << error;
+    Display* user = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(user, nullptr);
+    int originX = 0, originY = 0;
+    Window child;
+    XTranslateCoordinates(user, static_cast<Window>(presenter->WindowId()), DefaultRootWindow(user), 0, 0, &originX,
+                          &originY, &child);
+    XTestFakeMotionEvent(user, DefaultScreen(user), originX + 200, originY + 150, CurrentTime);
+    const KeyCode q = XKeysymToKeycode(user, XK_q), control = XKeysymToKeycode(user, XK_Control_L);
+
+    // A plain q is the program's.
+    gSeen.clear();
+    XTestFakeKeyEvent(user, q, True, CurrentTime);
+    XTestFakeKeyEvent(user, q, False, CurrentTime);
+    XSync(user, False);
+    EXPECT_TRUE(presenter->ProcessEvents());
+    Pump();
+    EXPECT_FALSE(presenter->Closed());
+    ASSERT_NE(Last(window, WM_CHAR), nullptr);
+
+    XTestFakeKeyEvent(user, control, True, CurrentTime);
+    XTestFakeKeyEvent(user, q, True, CurrentTime);
+    XTestFakeKeyEvent(user, q, False, CurrentTime);
+    XTestFakeKeyEvent(user, control, False, CurrentTime);
+    XSync(user, False);
+    EXPECT_FALSE(presenter->ProcessEvents());
+    EXPECT_TRUE(presenter->Closed());
+    XCloseDisplay(user);
+}
+
 } // namespace
