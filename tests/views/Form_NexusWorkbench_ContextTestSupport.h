@@ -10,6 +10,7 @@
 #include "common/DeviceTestSupport.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ServerDocument.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "devices/Manage_DeviceLinks.h"
@@ -136,12 +137,17 @@ protected:
     NexusFormTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadBench();
         Workspace->Commands = Commands;
+        // Live, so that showing the view keeps the choice it has.
+        Workspace->Preferences->Live = true;
         gorvik::NexusWorkspace = Workspace;
         Document = TViewDocument::Create();
         Form = new TNexusWorkbenchForm(&vcl::Application(), Document.get());
         View = gorvik::TServerDocumentEditorView::Create<TContextView>("DevicesView0", Document.get(), Form);
         View->Form = Form;
         Document->Views.emplace_back(static_cast<gorvik::IServerDocumentView*>(View.get()));
+        // Shown, as the host shows the view, before the test gives it ports.
+        Form->Show();
+        os::TTestInput::PumpUntilIdle();
     }
     ~NexusFormTest() override {
         // The view frees the form, which lets go of the document.
@@ -156,6 +162,9 @@ protected:
             port->ClearDevices();
         }
         Workspace->Ports.clear();
+        vcl::DestroyToolkitGlobals();
+        // The smooth text's work bitmaps belong to this test's screen.
+        gorvik::ClearCache();
         viewstest::StopHost(Host);
     }
 

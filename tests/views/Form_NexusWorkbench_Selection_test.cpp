@@ -8,6 +8,7 @@
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_Panels.h"
 
+#include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
@@ -292,6 +293,53 @@ TEST_F(PortRowMenu, NothingOpensWhileARunIsReported) {
     Workspace->Runner->SummaryEnabled = false;
     EXPECT_FALSE(Form->IsRunReported());
     EXPECT_TRUE(Popup(Form->FindPortPanel(Virtual.get())));
+}
+
+// ---- Device menus through the panels --------------------------------------------------------------
+
+class DeviceMenus : public DeviceSelection {
+protected:
+    gorvik::TDeviceLinkPanel* PanelOf(const ComPtr<TPortDouble>& port, int32_t channel, IDeviceLink* link) {
+        gorvik::TNexusPortPanel* row = Form->FindPortPanel(port.get());
+        return row ? row->FindDevicePanel(channel, link) : nullptr;
+    }
+    bool OpenMenu(gorvik::TDeviceLinkPanel* panel) {
+        bool handled = false;
+        panel->ButtonContextPopup(panel->GetDeviceButton(), vcl::Point(5, 5), handled);
+        return handled;
+    }
+};
+
+TEST_F(DeviceMenus, ASoftDevicesMenuIsNumberedOverAllShownPorts) {
+    gorvik::TDeviceLinkPanel* third = PanelOf(Usb2, gorvik::pcSoft, S3.get());
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(OpenMenu(third));
+    EXPECT_EQ(HostMenus(), (std::vector<std::string>{"GUIManager.ShowContextMenu(\"MNGorvik_Processor_3\")"}));
+    EXPECT_EQ(Form->GetCurrentSoftDevice().get(), S3.get());
+    EXPECT_EQ(Form->GetPopupPort().get(), nullptr) << "the context port goes with the menu";
+    EXPECT_EQ(TakeCommandCalls().back(), "SetDevicesView nil");
+}
+
+// A panel whose soft device has left its port (the rows are rebuilt only afterwards) has no number.
+TEST_F(DeviceMenus, ASoftDeviceWithoutNumberOpensNoMenu) {
+    gorvik::TDeviceLinkPanel* panel = PanelOf(Usb2, gorvik::pcSoft, S3.get());
+    ASSERT_NE(panel, nullptr);
+    Usb2->SoftDevices.clear();
+    OpenMenu(panel);
+    EXPECT_TRUE(HostMenus().empty());
+    EXPECT_EQ(Form->GetPopupPort().get(), nullptr);
+}
+
+TEST_F(DeviceMenus, BoardAndHardDeviceMenusAndTheRunTest) {
+    EXPECT_TRUE(OpenMenu(PanelOf(Usb1, gorvik::pcBoard, B1.get())));
+    EXPECT_TRUE(OpenMenu(PanelOf(Usb2, gorvik::pcHard, H4.get())));
+    EXPECT_EQ(HostMenus(), (std::vector<std::string>{"GUIManager.ShowContextMenu(\"MNGorvik_CurrentBoard\")",
+                                                     "GUIManager.ShowContextMenu(\"MNGorvik_CurrentDevice\")"}));
+    EXPECT_EQ(Form->GetCurrentHardDevice().get(), H4.get());
+    Workspace->Runner->SummaryEnabled = true;
+    EXPECT_FALSE(OpenMenu(PanelOf(Usb1, gorvik::pcHard, H1.get())));
+    EXPECT_EQ(HostMenus().size(), 2u);
+    EXPECT_EQ(Form->GetCurrentHardDevice().get(), H4.get()) << "no selection while a run is reported";
 }
 
 // ---- The form as its rows and panels see it --------------------------------------------------------

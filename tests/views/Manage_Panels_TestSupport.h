@@ -13,6 +13,7 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 
 #include "OblenVaskor/TestApi.h"
+#include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "views/Manage_Panels.h"
