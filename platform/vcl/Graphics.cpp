@@ -704,4 +704,6 @@ os::HINSTANCE HInstance() {
     return module;
 }
 
+void EnumResourceModules(const std::function<bool(os::HMODULE module)>& callback) { callback(HInstance()); }
+
 } // namespace vcl

@@ -601,5 +601,8 @@ private:
 
 // The handle of the module that the toolkit is linked into, for its own resources.
 os::HINSTANCE HInstance();
+// Calls `callback` for each module whose resources the toolkit's code may use, in search order,
+// until it answers false. The toolkit is linked into one module, so that is the one.
+void EnumResourceModules(const std::function<bool(os::HMODULE module)>& callback);
 
 } // namespace vcl

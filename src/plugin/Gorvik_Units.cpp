@@ -14,6 +14,7 @@
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "firmware/Manage_PortalConnection.h"
 #include "portal/PortalLibrary.h"
+#include "views/Manage_InstrumentImages.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include <array>
@@ -40,7 +41,7 @@ void StartWorkspace() {
     CreateNexusWorkspace(DefaultNexusWorkbenchParts());
 }
 
-constexpr std::array<TUnitLife, 11> kUnits = {{
+constexpr std::array<TUnitLife, 14> kUnits = {{
     {"export binding", StartExportBinding, FinalizeClientAPIUnit},
     {"error information", InstallErrorInfoHook, RemoveErrorInfoHook},
     {"product folders", InitializeProductFoldersUnit, FinalizeProductFoldersUnit},
@@ -49,6 +50,9 @@ constexpr std::array<TUnitLife, 11> kUnits = {{
     {"options pages", InitializeOptionsPagesUnit, FinalizeOptionsPagesUnit},
     {"workspace access", [] {}, StopWorkspaceAccess},
     {"controls", InitXPControls, FinalizeXPControls},
+    {"instrument check images", InitializeInstrumentCheckImages, FinalizeInstrumentCheckImages},
+    {"instrument headers", InitializeInstrumentHeaderImages, FinalizeInstrumentHeaderImages},
+    {"instrument mounting hole", InitializeInstrumentMountingHole, FinalizeInstrumentMountingHole},
     {"portal library", InitializePortalLibrary, FinalizePortalLibrary},
     {"portal table cache", InitializePortalConnectionUnit, FinalizePortalConnectionUnit},
     {"workspace", StartWorkspace, ReleaseNexusWorkspace},

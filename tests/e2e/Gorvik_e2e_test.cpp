@@ -68,7 +68,6 @@ protected:
 
     fs::path Folder(const char* name) const { return FRoot / name; }
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
-    std::string ViewsLog() const { return ReadAll(FRoot / "views.log"); }
 
     TRun Run(std::vector<std::string> arguments) const {
         std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", TestPath("GORVIK_INSTALL_ROOT"),
@@ -87,7 +86,6 @@ protected:
         environment.push_back("GORVIK_TEMP_DIR=" + Folder("temp").string());
         environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + Folder("appdata").string());
         environment.push_back("GORVIK_BENCH=" + (FRoot / "bench.json").string());
-        environment.push_back("GORVIK_VIEWS_LOG=" + (FRoot / "views.log").string());
 
         return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
     }
@@ -135,13 +133,12 @@ TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
     EXPECT_NE(run.Out.find("Start-up messages:\n  Creating Devices View"), std::string::npos) << run.Out;
-    // The view is made once, for every connected port, and hears the host close.
-    const std::string log = ViewsLog();
-    EXPECT_NE(log.find("TNexusWorkbenchForm.Create\nTNexusWorkbenchForm.SetPortParameters PortID=ALL|"
-                       "Description=All Connected Devices\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("TNexusWorkbenchForm.HandleNotification System 7"), std::string::npos) << log;
+    // The view is made once, shows the connected ports (not the virtual one) and writes them when
+    // it hears the host close.
+    const size_t written = run.Out.find("  Devices view\n");
+    EXPECT_NE(written, std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("  Devices view\n", written + 1), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Port VIRTUALPORT"), std::string::npos) << run.Out;
 }
 
 TEST_F(GorvikInHost, APollFindsTheUnpluggedAdapterAndItsDevicesGo) {

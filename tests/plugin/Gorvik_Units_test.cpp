@@ -101,7 +101,9 @@ TEST(GorvikLibraryUnits, StartInTheLibrarysOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"export binding", "error information", "product folders",
                                                "filter expressions", "toolkit behaviour", "options pages",
-                                               "workspace access", "controls", "portal library", "portal table cache", "workspace"}));
+                                               "workspace access", "controls", "instrument check images", "instrument headers",
+                                               "instrument mounting hole", "portal library", "portal table cache",
+                                               "workspace"}));
 }
 
 } // namespace

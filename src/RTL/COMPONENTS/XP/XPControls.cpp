@@ -14,6 +14,7 @@
 #include "os/SystemInfo.h"
 #include "os/Windowing.h"
 #include "os/resources/Resources.h"
+#include "vcl/Forms.h"
 #include "vcl/Themes.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ struct TXPState {
     bool Printing = false;
     os::HDC PrintDC = nullptr;
     bool Started = false;
+    std::vector<os::HMODULE> ResourceModules;
 };
 
 constexpr const char* kListenerClass = "TXPThemeListener";
@@ -149,6 +151,7 @@ void InitXPControls() {
     InitXPFading();
     InitXPDXEdit();
     InstallXPDXGridHooks();
+    GetResourceModules();
     state.Started = true;
 }
 
@@ -170,6 +173,7 @@ void FinalizeXPControls() {
     os::UnregisterClass(kListenerClass, nullptr);
     state.Listener = nullptr;
     state.Images.clear();
+    state.ResourceModules.clear();
     state.Started = false;
 }
 
@@ -329,6 +333,43 @@ void TXPCustomControl::XPMModified(vcl::TMessage& message) {
         message.Result = IsModified() ? 1 : 0;
     else if (message.WParam == 2)
         ClearModified();
+}
+
+// ---- Resource modules ------------------------------------------------------------------------
+
+os::HMODULE FindResourceModule(const char* name, const char* type) {
+    for (const os::HMODULE module : State().ResourceModules)
+        if (os::FindResource(module, name, type))
+            return module;
+    return nullptr;
+}
+
+void GetResourceModules() {
+    auto& modules = State().ResourceModules;
+    modules.clear();
+    vcl::EnumResourceModules([&modules](os::HMODULE module) {
+        modules.push_back(module);
+        return true;
+    });
+}
+
+const std::vector<os::HMODULE>& ResourceModuleList() { return State().ResourceModules; }
+
+// ---- Scroll box background --------------------------------------------------------------------
+
+TScrollBoxWrapper::TScrollBoxWrapper(vcl::TScrollBox* box)
+    : FScrollBox(box), FSavedWindowProc(box->WindowProc) {
+    box->WindowProc = [this](vcl::TMessage& message) { WindowProc(message); };
+}
+
+TScrollBoxWrapper::~TScrollBoxWrapper() { FScrollBox->WindowProc = FSavedWindowProc; }
+
+void TScrollBoxWrapper::WindowProc(vcl::TMessage& message) {
+    if (message.Msg == os::WM_ERASEBKGND) {
+        DrawParentBackground(FScrollBox, reinterpret_cast<os::HDC>(message.WParam), nullptr);
+        return;
+    }
+    FSavedWindowProc(message);
 }
 
 } // namespace gorvik

@@ -8,8 +8,13 @@
 #include "vcl/Graphics.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace vcl {
+class TScrollBox;
+}
 
 namespace gorvik {
 
@@ -87,6 +92,36 @@ vcl::TColor GetXPParentColor(vcl::TControl* control);
 // Paints the control's parent into the context under the control (only its erased background for
 // a graphic control), so that the control looks transparent; nothing without parent.
 void DrawParentBackground(vcl::TControl* control, os::HDC dc, const vcl::TRect* clipRect);
+
+// ---- Resource modules ------------------------------------------------------------------------
+
+// The first module of the resource module list that holds a resource of that name and type;
+// nullptr when none does.
+os::HMODULE FindResourceModule(const char* name, const char* type);
+// Fills the list FindResourceModule searches anew from the run-time library's resource modules.
+void GetResourceModules();
+const std::vector<os::HMODULE>& ResourceModuleList();
+
+// ---- Scroll box background --------------------------------------------------------------------
+
+// Makes a scroll box show its parent's background: it answers the box's WM_ERASEBKGND by painting
+// the parent and passes every other message on. It does not own the box; the box's owner frees the
+// wrapper before the box.
+class TScrollBoxWrapper {
+public:
+    explicit TScrollBoxWrapper(vcl::TScrollBox* box);
+    ~TScrollBoxWrapper();
+    TScrollBoxWrapper(const TScrollBoxWrapper&) = delete;
+    TScrollBoxWrapper& operator=(const TScrollBoxWrapper&) = delete;
+
+    vcl::TScrollBox* GetScrollBox() const { return FScrollBox; }
+
+private:
+    void WindowProc(vcl::TMessage& message);
+
+    vcl::TScrollBox* FScrollBox;
+    std::function<void(vcl::TMessage&)> FSavedWindowProc;
+};
 
 // ---- Printing with the frame ----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "common/VclTestSupport.h"
 
 #include "os/SystemInfo.h"
+#include "os/resources/Resources.h"
 #include "os/themes/Themes.h"
 #include "grid/dxBar.h"
 #include "vcl/Forms.h"
@@ -264,6 +265,50 @@ TEST_F(XPControls, ThemedEditColoursOnlyInThemedMode) {
     GetThemedEditColors(true, true, fill, text);
     EXPECT_EQ(fill, 0x123456);
     os::themes::ResetThemes();
+}
+
+TEST_F(XPControls, ResourceModulesAreFoundByNameAndType) {
+    InitXPControls();
+    ASSERT_EQ(ResourceModuleList(), std::vector<os::HMODULE>{vcl::HInstance()}) << "the module the library is in";
+    EXPECT_EQ(FindResourceModule("STDSCROLLPATTERN", os::RT_RCDATA), vcl::HInstance());
+    EXPECT_EQ(FindResourceModule("STDSCROLLPATTERN", os::RT_BITMAP), nullptr) << "another type";
+    EXPECT_EQ(FindResourceModule("NO_SUCH_PICTURE", os::RT_RCDATA), nullptr);
+    FinalizeXPControls();
+    EXPECT_TRUE(ResourceModuleList().empty());
+    EXPECT_EQ(FindResourceModule("STDSCROLLPATTERN", os::RT_RCDATA), nullptr) << "nothing searched after shut-down";
+}
+
+TEST_F(XPControls, AWrappedScrollBoxShowsItsParentAndPassesOtherMessagesOn) {
+    auto* form = vcl::Create<vcl::TForm>(&vcl::Application());
+    form->SetColor(vcl::clNavy);
+    auto* box = vcl::Create<vcl::TScrollBox>(form);
+    box->SetParent(form);
+    box->SetColor(vcl::clLime);
+    box->SetBounds(10, 10, 40, 40);
+    int passed = 0;
+    const auto original = box->WindowProc;
+    box->WindowProc = [&passed, original](vcl::TMessage& message) {
+        ++passed;
+        original(message);
+    };
+    vcl::TBitmap b;
+    b.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    b.SetSize(40, 40);
+    vcl::TMessage erase{os::WM_ERASEBKGND, reinterpret_cast<os::WPARAM>(b.GetCanvas()->GetHandle()), 0, 0};
+    {
+        TScrollBoxWrapper wrapper(box);
+        EXPECT_EQ(wrapper.GetScrollBox(), box);
+        box->WindowProc(erase);
+        EXPECT_EQ(b.GetCanvas()->GetPixel(5, 5), vcl::clNavy) << "the parent's colour, not the box's";
+        EXPECT_EQ(passed, 0) << "the erase is not passed on";
+        box->SetCaption("moved on");
+        EXPECT_GT(passed, 0) << "other messages reach the box's own procedure";
+    }
+    passed = 0;
+    b.GetCanvas()->GetBrush()->SetColor(vcl::clWhite);
+    b.GetCanvas()->FillRect(vcl::Rect(0, 0, 40, 40));
+    box->WindowProc(erase);
+    EXPECT_EQ(passed, 1) << "the box's procedure is back once the wrapper is gone";
 }
 
 } // namespace
