@@ -9,8 +9,16 @@ foreach(folder Plugins System System/Resources Library Help)
   file(MAKE_DIRECTORY ${GORVIK_INSTALL_ROOT}/${folder})
 endforeach()
 
+# `cmake --install` lays out the same tree under the prefix. It is relocatable: every binary finds
+# the platform's shared libraries (in "Library") through a run path relative to itself, and
+# gorvik-host takes the folder it lies in as its installation root.
+set(GORVIK_LIBRARY_RUNPATH "$ORIGIN/../Library")
+install(DIRECTORY ${GORVIK_INSTALL_ROOT}/Help ${GORVIK_INSTALL_ROOT}/Library DESTINATION .)
+install(DIRECTORY ${GORVIK_INSTALL_ROOT}/System/Resources DESTINATION System)
+
 # gorvik_install_plugin(<target> [DESCRIPTION <file>] [FOLDER <folder>]): builds a plug-in into the
-# plug-in folder (or FOLDER), with its server description (document kinds) beside it.
+# plug-in folder (or FOLDER, outside the installation: not installed), with its server description
+# (document kinds) beside it.
 function(gorvik_install_plugin target)
   cmake_parse_arguments(P "" "DESCRIPTION;FOLDER" "" ${ARGN})
   if(NOT P_FOLDER)
@@ -24,9 +32,18 @@ function(gorvik_install_plugin target)
     endif()
     configure_file(${P_DESCRIPTION} ${P_FOLDER}/${name}.server COPYONLY)
   endif()
+  if(P_FOLDER STREQUAL "${GORVIK_INSTALL_ROOT}/Plugins")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${GORVIK_LIBRARY_RUNPATH}")
+    install(TARGETS ${target} LIBRARY DESTINATION Plugins)
+    if(P_DESCRIPTION)
+      install(FILES ${P_FOLDER}/${name}.server DESTINATION Plugins)
+    endif()
+  endif()
 endfunction()
 
 # gorvik_install_companion(<target>): builds a companion library into the "System" folder.
 function(gorvik_install_companion target)
-  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${GORVIK_INSTALL_ROOT}/System)
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${GORVIK_INSTALL_ROOT}/System
+                        INSTALL_RPATH "${GORVIK_LIBRARY_RUNPATH}")
+  install(TARGETS ${target} LIBRARY DESTINATION System)
 endfunction()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -64,6 +65,7 @@ Options:
   --screenshot-of NAME   with --screenshot: writes only what the screen shows of the panel or
                          document view NAME (a panel's name, a view's name or its document's
                          file name)
+  --view-size WxH        the size a shown document view gets (default 800x600)
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
                          until the window is closed
@@ -75,10 +77,39 @@ given, after start-up; each is followed by an idle pass.
 
 Exit status: 0 when everything ran, 1 when a process failed or the screenshot could not be
 written, 2 for a wrong command line, a plug-in that could not be started or a window that could
-not be opened.
+not be opened, 130 when Ctrl-C (SIGINT) ended the run.
+
+Ctrl-C ends the run as closing the host would: what runs finishes, the rest of the command line
+is left out, the servers close down (saving their settings) and the panels are printed. A second
+Ctrl-C ends the program at once.
 )";
 
 constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
+constexpr int kInterruptedStatus = 130;
+
+// Set by the first Ctrl-C; the run then closes down as closing the host would.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterrupt(int signal) {
+    if (gInterrupted) {
+        // The second one ends the program at once.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    gInterrupted = 1;
+}
+
+bool Interrupted() {
+    return gInterrupted != 0;
+}
+
+// The message loop for that long, left early after a Ctrl-C.
+void RunFor(host::THost& host, int milliseconds) {
+    constexpr int kSlice = 100;
+    for (int left = milliseconds; left > 0 && !Interrupted(); left -= kSlice)
+        host.RunFor(static_cast<uint32_t>(std::min(left, kSlice)));
+}
 
 enum class TActionKind { Run, Notify, PortalConnection, Idle, Wait, Advance };
 
@@ -109,8 +140,9 @@ bool ParseNumber(const std::string& text, int& value) {
 
 // The options that take a value; ParseFlag takes the others.
 constexpr std::string_view kValueOptions[] = {
-    "--root", "--settings", "--workspace", "--plugin", "--run",     "--answer",     "--open-file", "--notify",
-    "--portal-connection", "--idle", "--wait", "--advance", "--screenshot", "--screenshot-of"};
+    "--root",       "--settings",      "--workspace",         "--plugin", "--run",  "--answer",
+    "--open-file",  "--notify",        "--portal-connection", "--idle",   "--wait", "--advance",
+    "--screenshot", "--screenshot-of", "--view-size"};
 
 // What --notify sends: the host's system notifications 6, 7 and 8, and 15 for changed preferences.
 constexpr int kNotificationCodes[] = {6, 7, 8, 15};
@@ -168,6 +200,21 @@ bool ParseNumberAction(const std::string& option, const std::string& value, TCom
     return true;
 }
 
+// "WIDTHxHEIGHT", both at least 1.
+bool ParseViewSize(const std::string& value, TCommandLine& line, std::string& message) {
+    const size_t x = value.find('x');
+    int width = 0;
+    int height = 0;
+    if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
+        !ParseNumber(value.substr(x + 1), height) || width < 1 || height < 1) {
+        message = "--view-size takes WIDTHxHEIGHT, not \"" + value + "\"";
+        return false;
+    }
+    line.Settings.DocumentViewWidth = width;
+    line.Settings.DocumentViewHeight = height;
+    return true;
+}
+
 // Takes an option of kValueOptions with its value; false with a message for a wrong value.
 bool ParseValue(const std::string& option, const std::string& value, TCommandLine& line,
                 std::string& message) {
@@ -205,6 +252,8 @@ bool ParseValue(const std::string& option, const std::string& value, TCommandLin
             return false;
         }
         slot = value;
+    } else if (option == "--view-size") {
+        return ParseViewSize(value, line, message);
     } else if (option == "--portal-connection") {
         if (!host::IsPortalConnectionMode(value)) {
             message = "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"" +
@@ -286,7 +335,7 @@ bool RunAction(host::THost& host, const TAction& action) {
         break;
     case TActionKind::Wait:
         ParseNumber(action.Value, number);
-        host.RunFor(static_cast<uint32_t>(number));
+        RunFor(host, number);
         return true;
     case TActionKind::Advance:
         ParseNumber(action.Value, number);
@@ -308,7 +357,7 @@ bool ShowWindowUntilClosed(host::THost& host) {
         return false;
     }
     presenter->Attach();
-    while (!presenter->Closed() && !host.QuitRequested())
+    while (!presenter->Closed() && !host.QuitRequested() && !Interrupted())
         host.RunFor(250);
     presenter->Detach();
     return true;
@@ -341,6 +390,8 @@ int Run(const TCommandLine& line) {
     host.IdlePass();
     bool allRan = true;
     for (const TAction& action : line.Actions) {
+        if (Interrupted())
+            break;
         try {
             allRan = RunAction(host, action) && allRan;
         } catch (const std::exception& error) {
@@ -348,7 +399,7 @@ int Run(const TCommandLine& line) {
             allRan = false;
         }
     }
-    if (!line.Screenshot.empty()) {
+    if (!line.Screenshot.empty() && !Interrupted()) {
         std::string error;
         if (!host::WriteScreenshot(host, line.Screenshot, line.ScreenshotOf, error)) {
             std::cerr << "gorvik-host: --screenshot: " << error << '\n';
@@ -357,13 +408,17 @@ int Run(const TCommandLine& line) {
     }
     if (line.Window)
         closer.reset();
-    const bool windowShown = !line.Window || ShowWindowUntilClosed(host);
+    const bool windowShown = !line.Window || Interrupted() || ShowWindowUntilClosed(host);
+    if (Interrupted())
+        std::cerr << "gorvik-host: interrupted; closing down\n";
     host.Shutdown();
     host.PrintPanels(std::cout);
     if (line.Log) {
         std::cout << "Calls:\n";
         host.Log().Print(std::cout);
     }
+    if (Interrupted())
+        return kInterruptedStatus;
     if (!windowShown)
         return 2;
     return allRan ? 0 : 1;
@@ -382,6 +437,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    std::signal(SIGINT, OnInterrupt);
     try {
         return Run(line);
     } catch (const std::exception& error) {

@@ -154,10 +154,14 @@ void TNexusWorkbenchForm::FormDestroy(vcl::TObject*) {
     FState->ScrollBoxWrapper.reset();
 }
 
+// A view that opens has its current hard device selected (the first shown one when it has none), as
+// at the end of every update of the workspace: the command set sees the view from its showing on,
+// as hiding takes it away, even while the workspace stays quiet.
 void TNexusWorkbenchForm::FormShow(vcl::TObject*) {
     Check_GoLive->SetEnabled(false);
     RefreshAll();
     UpdateHeights(true);
+    SelectDeviceLink(GetCurrentHardDevice().get());
 }
 
 void TNexusWorkbenchForm::FormHide(vcl::TObject*) {

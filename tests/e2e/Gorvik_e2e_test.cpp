@@ -1,9 +1,12 @@
 // The plug-in Gorvik.so in gorvik-host, run as a user runs it: start-up on the sample bench's
 // simulated hardware, a poll that finds the adapter unplugged, a flow run on the FPGA, closing
-// with the settings read back by the next run, test mode, and scripts/run itself.
-#include <gtest/gtest.h>
+// with the settings read back by the next run, test mode, scripts/run itself, and the Devices view as
+// the host's screen shows it.
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
+#include <gtest/gtest.h>
+
+#include "os/gdi/GdiPng.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +22,9 @@ using gorvik::test::TestPath;
 using gorvik::e2e::ReadAll;
 using gorvik::e2e::TRun;
 
-void WriteAll(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void WriteAll(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 // The sample bench with one change to its description text.
 std::string BenchWith(const std::string& from, const std::string& to) {
@@ -63,16 +68,23 @@ protected:
                                          (feed / "TR2.QM7-1.2.3.bin").string() +
                                          "</url></firmware>\n  </class>\n</releases>\n");
         fs::create_directories(Folder("settings") / "Options");
-        WriteAll(Folder("settings") / "Options" / "Gorvik.ini", "[General]\nFirmwareProviderList=" + feed.string() + "\n");
+        WriteAll(Folder("settings") / "Options" / "Gorvik.ini",
+                 "[General]\nFirmwareProviderList=" + feed.string() + "\n");
     }
 
     fs::path Folder(const char* name) const { return FRoot / name; }
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
 
     TRun Run(std::vector<std::string> arguments) const {
-        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"), "--root", TestPath("GORVIK_INSTALL_ROOT"),
-                                         "--settings", Folder("settings").string(), "--workspace",
-                                         Folder("designs").string(), "--plugin", "Gorvik"};
+        std::vector<std::string> argv = {TestPath("GORVIK_HOST_EXECUTABLE"),
+                                         "--root",
+                                         TestPath("GORVIK_INSTALL_ROOT"),
+                                         "--settings",
+                                         Folder("settings").string(),
+                                         "--workspace",
+                                         Folder("designs").string(),
+                                         "--plugin",
+                                         "Gorvik"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return Spawn(argv);
     }
@@ -113,16 +125,19 @@ std::string MessagesPanel(const std::string& out) {
 void ExpectTheFpgaFlowReported(const std::string& out) {
     const std::string messages = MessagesPanel(out);
     size_t at = 0;
-    for (const char* line : {"Build started on Lumis-3 KL3S400", "Build done on Lumis-3 KL3S400",
-                             "Program FPGA started on Lumis-3 KL3S400", "Program FPGA done on Lumis-3 KL3S400"}) {
+    for (const char* line :
+         {"Build started on Lumis-3 KL3S400", "Build done on Lumis-3 KL3S400",
+          "Program FPGA started on Lumis-3 KL3S400", "Program FPGA done on Lumis-3 KL3S400"}) {
         at = messages.find(std::string("[OblenVaskor] ") + line, at);
         EXPECT_NE(at, std::string::npos) << line << "\n---\n" << out;
         if (at == std::string::npos)
             return;
     }
     for (const char* stage : {"Build", "Program FPGA"}) {
-        const std::string box = std::string("  ") + stage + "\n  --------------------------\n"
-                                "  Device     Lumis-3 KL3S400\n  Result     Done\n  --------------------------\n";
+        const std::string box =
+            std::string("  ") + stage +
+            "\n  --------------------------\n"
+            "  Device     Lumis-3 KL3S400\n  Result     Done\n  --------------------------\n";
         EXPECT_NE(out.find(box), std::string::npos) << stage << "\n---\n" << out;
     }
 }
@@ -142,10 +157,11 @@ TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
 }
 
 TEST_F(GorvikInHost, APollFindsTheUnpluggedAdapterAndItsDevicesGo) {
-    UseBench(BenchWith("\"ports\": [", "\"changes\": [{\"onPortScan\": 2, \"port\": \"USB0\", \"hardwarePresent\": false}],\n"
-                                       "  \"ports\": ["));
-    const TRun polled =
-        Run({"--test-clock", "--run", "Gorvik:ShowDevicesView", "--advance", "10000", "--advance", "1000", "--idle", "1"});
+    UseBench(BenchWith("\"ports\": [",
+                       "\"changes\": [{\"onPortScan\": 2, \"port\": \"USB0\", \"hardwarePresent\": false}],\n"
+                       "  \"ports\": ["));
+    const TRun polled = Run({"--test-clock", "--run", "Gorvik:ShowDevicesView", "--advance", "10000",
+                             "--advance", "1000", "--idle", "1"});
     ASSERT_EQ(polled.ExitCode, 0) << polled.Out << polled.Err;
     EXPECT_EQ(polled.Out.find("Hard device KL3S400-4FG320C"), std::string::npos) << polled.Out;
 }
@@ -169,7 +185,8 @@ TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
                           "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"});
     const std::string messages = MessagesPanel(run.Out);
     EXPECT_NE(messages.find("Build done on Lumis-3 KL3S400"), std::string::npos) << run.Out;
-    EXPECT_NE(messages.find("Program FPGA failed on Lumis-3 KL3S400: Cable lost"), std::string::npos) << run.Out;
+    EXPECT_NE(messages.find("Program FPGA failed on Lumis-3 KL3S400: Cable lost"), std::string::npos)
+        << run.Out;
     EXPECT_EQ(messages.find("Program FPGA done"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("  Program FPGA\n  --------------------------\n  Device     Lumis-3 KL3S400\n"
                            "  Result     Failed\n"),
@@ -206,11 +223,12 @@ TEST_F(GorvikInHost, TheFilterExpressionsComeFromTheHostsSettingsFolder) {
         const char* Line;
         bool Present;
     };
-    for (const TCase& expected : {TCase{"RecentExpression2=IsBoard|And Name = 'TR2'", true},
-                                  TCase{"FavoriteExpression1=IsSoftDevice", true},
-                                  TCase{"FromTheSystemProfile", false}})
-        EXPECT_EQ(settings.find(expected.Line) != std::string::npos, expected.Present) << expected.Line << "\n---\n"
-                                                                                       << settings;
+    for (const TCase& expected :
+         {TCase{"RecentExpression2=IsBoard|And Name = 'TR2'", true},
+          TCase{"FavoriteExpression1=IsSoftDevice", true}, TCase{"FromTheSystemProfile", false}})
+        EXPECT_EQ(settings.find(expected.Line) != std::string::npos, expected.Present)
+            << expected.Line << "\n---\n"
+            << settings;
 }
 
 TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevices) {
@@ -229,14 +247,82 @@ TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
     EXPECT_NE(run.Out.find("ShowDialogWithCaption with"), std::string::npos) << run.Out;
 }
 
+// ---- The Devices view on the screen ----------------------------------------------------------------
+
+struct TViewPicture {
+    const char* Name;
+    const char* Golden;                 // in tests/fixtures/views
+    std::vector<std::string> Arguments; // before the screenshot's
+    bool Unplugged;                     // the adapter is not connected
+};
+
+// The core grid's rows and the frame's border below them.
+constexpr int kGridRowsHeight = 8 + 100 - 20;
+
+class DevicesViewOnScreen : public GorvikInHost, public ::testing::WithParamInterface<TViewPicture> {};
+
+// What the host's screen shows of the view, against its golden picture (GORVIK_UPDATE_GOLDEN=1
+// writes the picture anew). The texts come from the machine's fonts, so a little difference per
+// channel is allowed.
+TEST_P(DevicesViewOnScreen, LooksAsItsGoldenPicture) {
+    const TViewPicture& c = GetParam();
+    if (c.Unplugged)
+        UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    const fs::path shot = Folder("temp") / "view.png";
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.insert(arguments.end(), {"--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+    const TRun run = Run(arguments);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    std::string error;
+    const auto actual = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(actual, nullptr) << error;
+    // The core grid's rows show the folders of the designs, which lie in this test's temporary
+    // folder: they are left out, the grid's 100 pixels at the bottom keeping only their headers.
+    for (int y = actual->Height() - kGridRowsHeight; y < actual->Height(); ++y)
+        for (int x = 0; x < actual->Width(); ++x)
+            actual->Set(x, y, 0xFFFFFFFF);
+    const std::string golden = TestPath("GORVIK_FIXTURES") + "/views/" + c.Golden;
+    const auto result = os::gdi::CompareWithGolden(*actual, golden, 24,
+                                                   ::testing::TempDir() + "diff_" + std::string(c.Golden));
+    EXPECT_TRUE(result.Matches) << c.Golden << ": " << result.Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, DevicesViewOnScreen,
+    ::testing::Values(
+        // The adapter's port with its board, hard devices, flow strip and soft cores.
+        TViewPicture{"SampleBench",
+                     "devices_view_sample.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false},
+        // Live mode off with the view's choice: the virtual port alone.
+        TViewPicture{"LiveOff",
+                     "devices_view_live_off.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--run",
+                      "Gorvik:VisiblePorts|_Value_=Virtual Device List", "--idle", "1"},
+                     false},
+        // No hardware: the placeholder row.
+        TViewPicture{"NoHardware",
+                     "devices_view_no_hardware.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     true},
+        // A window narrower than the row: the row area scrolls sideways above the core grid.
+        TViewPicture{"NarrowWindow",
+                     "devices_view_narrow.png",
+                     {"--view-size", "480x600", "--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false}),
+    [](const ::testing::TestParamInfo<TViewPicture>& info) { return std::string(info.param.Name); });
+
 TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     // The script runs on the build folder of this test program, with a bench folder of its own.
-    const TRun run = Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"},
-                           {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + Folder("bench").string()});
+    const TRun run =
+        Spawn({TestPath("GORVIK_SCRIPTS_RUN"), "--no-setup"},
+              {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + Folder("bench").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
-    EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos)
+        << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
 }
 

@@ -94,9 +94,11 @@ TEST_F(DeviceSelection, DevicesAreCountedOverTheShownPortsInOrder) {
 
 // ---- Selection -------------------------------------------------------------------------------------
 
-TEST_F(DeviceSelection, NothingIsCurrentAtFirst) {
-    ExpectCurrent(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), -1);
+// A view that opens selects its first shown hard device, as the end of an update of the workspace
+// would.
+TEST_F(DeviceSelection, TheFirstHardDeviceIsCurrentWhenTheViewOpens) {
+    ExpectCurrent(Usb1, B1, H1, S1);
+    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), 0);
 }
 
 TEST_F(DeviceSelection, ASoftDeviceOfAnotherPortMovesPortBoardAndHardDevice) {

@@ -10,6 +10,8 @@
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
 
+#include "RTL/COMPONENTS/XP/XPLabels.h"
+
 #include "OblenVaskor/TestApi.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/Rt_CompanionLibraries.h"

@@ -1,0 +1,85 @@
+// scripts/run as a user calls it: its own help, a bench description of the caller's, paths taken
+// from the caller's folder, --no-setup anywhere on the line, and a bench that cannot be read.
+#include <gtest/gtest.h>
+#include "ProcessRun.h"
+#include "common/TestPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gorvik::test::TestPath;
+
+class ScriptsRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gorvik-scripts-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FRoot = pattern;
+        for (const char* folder : {"registry", "run", "temp", "appdata", "caller"})
+            fs::create_directories(FRoot / folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    // scripts/run with these arguments, started in the caller's folder, on this test program's build.
+    gorvik::e2e::TRun Run(const std::vector<std::string>& arguments) const {
+        std::string command = "cd \"$1\" && shift && exec \"$@\"";
+        std::vector<std::string> argv = {"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
+                                         TestPath("GORVIK_SCRIPTS_RUN")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR="});
+        environment.push_back("BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"));
+        environment.push_back("BENCH_DIR=" + (FRoot / "bench").string());
+        environment.push_back("GORVIK_REGISTRY_ROOT=" + (FRoot / "registry").string());
+        environment.push_back("GORVIK_RUNTIME_DIR=" + (FRoot / "run").string());
+        environment.push_back("GORVIK_TEMP_DIR=" + (FRoot / "temp").string());
+        environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + (FRoot / "appdata").string());
+        return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
+    }
+
+    fs::path FRoot;
+};
+
+TEST_F(ScriptsRun, HelpDescribesTheScriptAndPointsToTheHost) {
+    const auto run = Run({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.rfind("usage: scripts/run [--no-setup] [--bench FILE]", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("--bench FILE"), std::string::npos);
+    EXPECT_NE(run.Out.find("gorvik-host --help"), std::string::npos);
+    EXPECT_FALSE(fs::exists(FRoot / "bench")) << "help neither builds nor lays out the bench";
+}
+
+TEST_F(ScriptsRun, ABenchThatCannotBeReadIsNamed) {
+    const auto run = Run({"--no-setup", "--bench", "missing.json"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find((FRoot / "caller" / "missing.json").string() + " cannot be read"), std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(FRoot / "bench"));
+}
+
+TEST_F(ScriptsRun, TheCallersBenchAndPathsAreTakenFromTheCallersFolder) {
+    std::string bench = gorvik::e2e::ReadAll(TestPath("GORVIK_SAMPLE_BENCH"));
+    const std::string from = "\"USB JTAG Adapter (TR2)\"";
+    const size_t at = bench.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bench.replace(at, from.size(), "\"Bench Adapter Nine\"");
+    std::ofstream(FRoot / "caller" / "mine.json") << bench;
+
+    // --no-setup last, after the host's own option.
+    const auto run = Run({"--bench", "mine.json", "--screenshot", "shot.png", "--no-setup"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Port Bench Adapter Nine"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("USB JTAG Adapter (TR2)"), std::string::npos) << "the sample bench is not used";
+    EXPECT_TRUE(fs::exists(FRoot / "caller" / "shot.png")) << "the screenshot lands in the caller's folder";
+    EXPECT_EQ(run.Out.find("ninja"), std::string::npos) << "the build's lines stay out of the run's output";
+}
+
+} // namespace
