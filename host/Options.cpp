@@ -6,7 +6,11 @@
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <iostream>
+#include <map>
 
 namespace host {
 
@@ -25,6 +29,31 @@ void CheckServerName(const std::string& name) {
         throw rtl::Exception("\"" + name + "\" is not a server name the options can be stored under");
 }
 
+// The file's content as it is now, read once; a file that cannot be read reads as empty.
+std::unique_ptr<rtl::TCustomIniFile> ReadOnce(const std::string& fileName) {
+    try {
+        return std::make_unique<rtl::TMemIniFile>(fileName);
+    } catch (const rtl::EStreamError&) {
+        return std::make_unique<rtl::TIniFile>(fileName);
+    }
+}
+
+bool HoldsSections(const rtl::TCustomIniFile& file) {
+    rtl::TStringList sections;
+    file.ReadSections(sections);
+    return sections.GetCount() > 0;
+}
+
+// The settings file can be written: its folder exists or can be made, and the folder and the
+// file (when there is one) are writable. Raises naming what is in the way.
+void CheckWritable(const std::string& fileName) {
+    const std::string folder = rtl::ExtractFileDir(fileName);
+    if (!rtl::ForceDirectories(folder))
+        throw rtl::Exception("The options folder \"" + folder + "\" cannot be created");
+    if (access(folder.c_str(), W_OK) != 0 || (access(fileName.c_str(), F_OK) == 0 && access(fileName.c_str(), W_OK) != 0))
+        throw rtl::Exception("The options file \"" + fileName + "\" cannot be written");
+}
+
 } // namespace
 
 // ---- THostOptionsManager ------------------------------------------------------------------------
@@ -38,10 +67,7 @@ bool THostOptionsManager::HasStoredOptions(const std::string& serverName) const 
     const std::string file = StoreFileName(serverName);
     if (!rtl::FileExists(file))
         return false;
-    rtl::TIniFile storage(file);
-    rtl::TStringList sections;
-    storage.ReadSections(sections);
-    return sections.GetCount() > 0;
+    return HoldsSections(*ReadOnce(file));
 }
 
 std::string THostOptionsManager::OptionsFileName(const std::string& fileName) const {
@@ -59,13 +85,14 @@ rtl::HRESULT THostOptionsManager::GetReader(const std::u16string& serverName, co
         const std::string server = Utf16ToUtf8(serverName);
         const std::string file = Utf16ToUtf8(fileName);
         FLink.Host().Log().Record("OptionsManager", "GetReader", {Quote(server), Quote(file)});
-        std::unique_ptr<rtl::TCustomIniFile> storage;
-        if (file.empty() || HasStoredOptions(server))
-            storage = std::make_unique<rtl::TIniFile>(StoreFileName(server));
-        else if (file.front() == '#')
-            storage = std::make_unique<rtl::TRegIniFile>(file.substr(1), os::KEY_READ);
-        else
-            storage = std::make_unique<rtl::TIniFile>(OptionsFileName(file));
+        // The server's own file is read once, both to choose and to read from.
+        std::unique_ptr<rtl::TCustomIniFile> storage = ReadOnce(StoreFileName(server));
+        if (!file.empty() && !HoldsSections(*storage)) {
+            if (file.front() == '#')
+                storage = std::make_unique<rtl::TRegIniFile>(file.substr(1), os::KEY_READ);
+            else
+                storage = ReadOnce(OptionsFileName(file));
+        }
         rtl::ComPtr<gorvik::IOptionsReader> result(new THostOptionsReader(FLink, server, std::move(storage)));
         *reader = result.detach();
     });
@@ -194,25 +221,75 @@ rtl::HRESULT THostOptionsReader::ValueExists(const std::u16string& section, cons
 // ---- THostOptionsWriter -------------------------------------------------------------------------
 
 THostOptionsWriter::THostOptionsWriter(THostLink link, std::string serverName, std::string fileName)
-    : FLink(std::move(link)), FServer(std::move(serverName)) {
-    const std::string folder = rtl::ExtractFileDir(fileName);
-    if (!rtl::ForceDirectories(folder))
-        throw rtl::Exception("The options folder \"" + folder + "\" cannot be created");
-    FStorage = std::make_unique<rtl::TIniFile>(std::move(fileName));
+    : FLink(std::move(link)), FServer(std::move(serverName)), FFileName(std::move(fileName)) {
+    CheckWritable(FFileName);
 }
 
-THostOptionsWriter::~THostOptionsWriter() = default;
+THostOptionsWriter::~THostOptionsWriter() {
+    try {
+        Commit();
+    } catch (const std::exception& error) {
+        try {
+            Record("Commit", {"failed: " + std::string(error.what())});
+            std::cerr << "gorvik-host: the options of " << FServer << " were not saved: " << error.what() << '\n';
+        } catch (...) {
+            // Nothing may leave a destructor.
+        }
+    }
+}
 
 void THostOptionsWriter::Record(const char* operation, std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), Quote(FServer));
     FLink.Host().Log().Record("OptionsWriter", operation, std::move(arguments));
 }
 
+void THostOptionsWriter::Keep(TChange change) {
+    try {
+        if (!change.Erase)
+            rtl::CheckIniStorable(FFileName, change.Section, change.Key, change.Value);
+    } catch (const std::exception&) {
+        FRefused = true;
+        throw;
+    }
+    FChanges.push_back(std::move(change));
+}
+
+void THostOptionsWriter::Apply(const std::vector<TChange>& changes, rtl::TCustomIniFile& file) {
+    // The sections of the file (and those written meanwhile) by upper-case name, to find those
+    // below an erased one at once.
+    std::map<std::string, std::string> sections;
+    rtl::TStringList names;
+    file.ReadSections(names);
+    for (int i = 0; i < names.GetCount(); ++i)
+        sections.emplace(rtl::UpperCase(names[i]), names[i]);
+    for (const TChange& change : changes) {
+        if (!change.Erase) {
+            file.WriteString(change.Section, change.Key, change.Value);
+            sections.emplace(rtl::UpperCase(rtl::Trim(change.Section)), rtl::Trim(change.Section));
+            continue;
+        }
+        file.EraseSection(change.Section);
+        const std::string below = rtl::UpperCase(change.Section) + "\\";
+        for (auto it = sections.lower_bound(below); it != sections.end() && it->first.starts_with(below);
+             it = sections.erase(it))
+            file.EraseSection(it->second);
+    }
+}
+
+void THostOptionsWriter::Commit() {
+    std::vector<TChange> changes = std::move(FChanges);
+    FChanges.clear();
+    if (FRefused || changes.empty())
+        return;
+    Record("Commit", {Number(static_cast<int32_t>(changes.size()))});
+    rtl::TIniFile(FFileName).Update([&](rtl::TCustomIniFile& file) { Apply(changes, file); });
+}
+
 rtl::HRESULT THostOptionsWriter::EraseSection(const std::u16string& section) {
     return rtl::SafeCall([&] {
         const std::string s = Utf16ToUtf8(section);
         Record("EraseSection", {Quote(s)});
-        FStorage->EraseSection(s);
+        Keep({true, s, {}, {}});
     });
 }
 
@@ -221,7 +298,7 @@ rtl::HRESULT THostOptionsWriter::WriteBool(const std::u16string& section, const 
     return rtl::SafeCall([&] {
         const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
         Record("WriteBool", {Quote(s), Quote(k), Flag(value)});
-        FStorage->WriteBool(s, k, rtl::FromBool32(value));
+        Keep({false, s, k, value != 0 ? "1" : "0"});
     });
 }
 
@@ -230,7 +307,7 @@ rtl::HRESULT THostOptionsWriter::WriteFloat(const std::u16string& section, const
     return rtl::SafeCall([&] {
         const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
         Record("WriteFloat", {Quote(s), Quote(k), Float(value)});
-        FStorage->WriteFloat(s, k, value);
+        Keep({false, s, k, rtl::FloatToStr(value)});
     });
 }
 
@@ -239,7 +316,7 @@ rtl::HRESULT THostOptionsWriter::WriteInteger(const std::u16string& section, con
     return rtl::SafeCall([&] {
         const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
         Record("WriteInteger", {Quote(s), Quote(k), Number(value)});
-        FStorage->WriteInteger(s, k, value);
+        Keep({false, s, k, rtl::IntToStr(value)});
     });
 }
 
@@ -248,7 +325,7 @@ rtl::HRESULT THostOptionsWriter::WriteString(const std::u16string& section, cons
     return rtl::SafeCall([&] {
         const std::string s = Utf16ToUtf8(section), k = Utf16ToUtf8(key);
         Record("WriteString", {Quote(s), Quote(k), Quote(value)});
-        FStorage->WriteString(s, k, Utf16ToUtf8(value));
+        Keep({false, s, k, Utf16ToUtf8(value)});
     });
 }
 

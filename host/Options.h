@@ -3,6 +3,13 @@
 // with an options file name reads that file instead while the server has no stored options yet
 // (a relative name lies in the settings folder; "#" followed by a key path reads that key of the
 // current user's registry); writing always goes to the server's own file.
+//
+// A reader reads its file once, when it is made, and answers from that copy. A writer is one
+// transaction: its changes are kept and, when the writer is released, applied together under
+// the file's lock to the file as it is then, replacing it once; a change the file cannot hold is
+// refused at once and then nothing of the writer is written. So a process killed at any moment
+// leaves the file as it was before or after a whole save, and two hosts saving at once each
+// change only what they wrote.
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -67,10 +74,14 @@ private:
     std::unique_ptr<rtl::TCustomIniFile> FStorage;
 };
 
-// Writes one server's options into its settings file; every change is on disk at once.
+// Writes one server's options into its settings file, all at once when released.
 class THostOptionsWriter : public rtl::Implements<rtl::TInterfacedObject, gorvik::IOptionsWriter> {
 public:
+    // Raises when the settings file cannot be written at all (its folder cannot be made, or
+    // the file or folder is not writable), so that the failure reaches the caller.
     THostOptionsWriter(THostLink link, std::string serverName, std::string fileName);
+    // Writes the changes; a failure is recorded and told on the error output, since nobody is
+    // left to hear of it.
     ~THostOptionsWriter() override;
 
     rtl::HRESULT EraseSection(const std::u16string& section) override;
@@ -82,12 +93,30 @@ public:
     rtl::HRESULT WriteString(const std::u16string& section, const std::u16string& key,
                              const std::u16string& value) override;
 
+    // Writes the changes kept so far as one replacement of the file, and forgets them.
+    void Commit();
+
 private:
+    // One kept change: an erase (the section and the sections below it, "Section\\..."), or a
+    // text to set.
+    struct TChange {
+        bool Erase = false;
+        std::string Section;
+        std::string Key;
+        std::string Value;
+    };
+
     void Record(const char* operation, std::vector<std::string> arguments) const;
+    // Checks the change against what the file can hold and keeps it; after one refusal the
+    // writer writes nothing.
+    void Keep(TChange change);
+    static void Apply(const std::vector<TChange>& changes, rtl::TCustomIniFile& file);
 
     THostLink FLink;
     std::string FServer;
-    std::unique_ptr<rtl::TCustomIniFile> FStorage;
+    std::string FFileName;
+    std::vector<TChange> FChanges;
+    bool FRefused = false;
 };
 
 } // namespace host

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace rtl {
@@ -82,15 +84,33 @@ private:
     struct TSection {
         std::string Name;
         std::vector<std::string> Lines;
+        bool Erased = false; // left in place so that the index stays valid; never written
     };
 
     // A key=value line: trimmed key (not empty) and value; comments and other lines give false.
     static bool SplitEntry(std::string_view line, std::string& key, std::string& value);
     static bool IsHeader(std::string_view line, std::string& name);
 
+    // The sections of that (trimmed) name, in file order: found through the index, so that a
+    // file of many sections is read and changed in time linear in its size.
+    const std::vector<size_t>* Find(std::string_view section) const;
+    void Append(TSection section);
+
     std::vector<std::string> FPreamble; // lines before the first section
     std::vector<TSection> FSections;
+    // Upper-case name -> positions in FSections of the sections not erased.
+    std::unordered_map<std::string, std::vector<size_t>> FIndex;
 };
+
+const std::vector<size_t>* TIniDocument::Find(std::string_view section) const {
+    const auto found = FIndex.find(UpperCase(section));
+    return found == FIndex.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+void TIniDocument::Append(TSection section) {
+    FIndex[UpperCase(section.Name)].push_back(FSections.size());
+    FSections.push_back(std::move(section));
+}
 
 bool TIniDocument::SplitEntry(std::string_view line, std::string& key, std::string& value) {
     const std::string text = Trim(line);
@@ -119,11 +139,12 @@ void TIniDocument::Parse(std::string_view text) {
     lines.SetText(text);
     FPreamble.clear();
     FSections.clear();
+    FIndex.clear();
     std::string name;
     for (int i = 0; i < lines.GetCount(); ++i) {
         std::string line = lines.Get(i);
         if (IsHeader(line, name))
-            FSections.push_back(TSection{name, {}});
+            Append(TSection{name, {}});
         else if (FSections.empty())
             FPreamble.push_back(std::move(line));
         else
@@ -136,6 +157,8 @@ std::string TIniDocument::Serialise() const {
     for (const std::string& line : FPreamble)
         text += line + "\r\n";
     for (const TSection& section : FSections) {
+        if (section.Erased)
+            continue;
         text += "[" + section.Name + "]\r\n";
         for (const std::string& line : section.Lines)
             text += line + "\r\n";
@@ -144,27 +167,27 @@ std::string TIniDocument::Serialise() const {
 }
 
 bool TIniDocument::FindValue(std::string_view sectionName, std::string_view identName, std::string& value) const {
-    const std::string section = Trim(sectionName), ident = Trim(identName);
+    const std::vector<size_t>* sections = Find(Trim(sectionName));
+    if (!sections)
+        return false;
+    const std::string ident = Trim(identName);
     std::string key;
-    for (const TSection& s : FSections) {
-        if (!SameText(s.Name, section))
-            continue;
-        for (const std::string& line : s.Lines)
+    for (const size_t at : *sections)
+        for (const std::string& line : FSections[at].Lines)
             if (SplitEntry(line, key, value) && SameText(key, ident))
                 return true;
-    }
     return false;
 }
 
 void TIniDocument::Entries(std::string_view sectionName,
                            std::vector<std::pair<std::string, std::string>>& entries) const {
-    const std::string section = Trim(sectionName);
     entries.clear();
+    const std::vector<size_t>* sections = Find(Trim(sectionName));
+    if (!sections)
+        return;
     std::string key, value;
-    for (const TSection& s : FSections) {
-        if (!SameText(s.Name, section))
-            continue;
-        for (const std::string& line : s.Lines) {
+    for (const size_t at : *sections) {
+        for (const std::string& line : FSections[at].Lines) {
             if (!SplitEntry(line, key, value))
                 continue;
             const bool seen = std::any_of(entries.begin(), entries.end(),
@@ -176,13 +199,11 @@ void TIniDocument::Entries(std::string_view sectionName,
 }
 
 void TIniDocument::SectionNames(TStrings& strings) const {
-    std::vector<std::string_view> seen;
-    for (const TSection& s : FSections) {
-        if (std::any_of(seen.begin(), seen.end(),
-                        [&](std::string_view name) { return SameText(name, s.Name); }))
-            continue;
-        seen.push_back(s.Name);
-        strings.Add(s.Name);
+    for (size_t at = 0; at < FSections.size(); ++at) {
+        const TSection& s = FSections[at];
+        // Each name once, where it first stands.
+        if (!s.Erased && Find(s.Name)->front() == at)
+            strings.Add(s.Name);
     }
 }
 
@@ -191,9 +212,10 @@ bool TIniDocument::SetValue(std::string_view sectionName, std::string_view ident
     const std::string entry = ident + "=" + std::string(value);
     std::string key, old;
     TSection* home = nullptr;
-    for (TSection& s : FSections) {
-        if (!SameText(s.Name, section))
-            continue;
+    const std::vector<size_t> none;
+    const std::vector<size_t>* sections = Find(section);
+    for (const size_t at : sections ? *sections : none) {
+        TSection& s = FSections[at];
         if (!home)
             home = &s;
         for (std::string& line : s.Lines) {
@@ -215,28 +237,39 @@ bool TIniDocument::SetValue(std::string_view sectionName, std::string_view ident
         home->Lines.insert(home->Lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
         return true;
     }
-    std::vector<std::string>& last = FSections.empty() ? FPreamble : FSections.back().Lines;
-    const bool separate = !FSections.empty() || !FPreamble.empty();
+    TSection* lastSection = nullptr;
+    for (auto s = FSections.rbegin(); s != FSections.rend() && !lastSection; ++s)
+        if (!s->Erased)
+            lastSection = &*s;
+    std::vector<std::string>& last = lastSection ? lastSection->Lines : FPreamble;
+    const bool separate = lastSection || !FPreamble.empty();
     if (separate && (last.empty() || !Trim(last.back()).empty()))
         last.emplace_back();
-    FSections.push_back(TSection{section, {entry}});
+    Append(TSection{section, {entry}});
     return true;
 }
 
 bool TIniDocument::EraseSection(std::string_view sectionName) {
-    const std::string section = Trim(sectionName);
-    const auto erased =
-        std::erase_if(FSections, [&](const TSection& s) { return SameText(s.Name, section); });
-    return erased > 0;
+    const auto found = FIndex.find(UpperCase(Trim(sectionName)));
+    if (found == FIndex.end() || found->second.empty())
+        return false;
+    for (const size_t at : found->second) {
+        FSections[at].Erased = true;
+        FSections[at].Lines.clear();
+    }
+    found->second.clear();
+    return true;
 }
 
 bool TIniDocument::DeleteKey(std::string_view sectionName, std::string_view identName) {
-    const std::string section = Trim(sectionName), ident = Trim(identName);
+    const std::vector<size_t>* sections = Find(Trim(sectionName));
+    if (!sections)
+        return false;
+    const std::string ident = Trim(identName);
     bool changed = false;
     std::string key, value;
-    for (TSection& s : FSections) {
-        if (!SameText(s.Name, section))
-            continue;
+    for (const size_t at : *sections) {
+        TSection& s = FSections[at];
         const auto erased = std::erase_if(s.Lines, [&](const std::string& line) {
             return SplitEntry(line, key, value) && SameText(key, ident);
         });
@@ -255,9 +288,10 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Refuses what the file could not give back as written.
-void CheckStorable(const std::string& fileName, std::string_view section, std::string_view ident,
-                   std::string_view value) {
+} // namespace
+
+void CheckIniStorable(const std::string& fileName, std::string_view section, std::string_view ident,
+                      std::string_view value) {
     if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value))
         throw EIniFileException("A line break cannot be stored in " + fileName + " (section \"" +
                                 std::string(section) + "\", key \"" + std::string(ident) + "\")");
@@ -265,6 +299,8 @@ void CheckStorable(const std::string& fileName, std::string_view section, std::s
     if (key.empty() || key[0] == ';' || key[0] == '[' || key.find('=') != std::string::npos)
         throw EIniFileException("The key \"" + std::string(ident) + "\" cannot be stored in " + fileName);
 }
+
+namespace {
 
 // Replaces the content of strings with what fill adds, as one update of the list.
 template <class Fill> void Refill(TStrings& strings, Fill fill) {
@@ -364,7 +400,7 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-    CheckStorable(GetFileName(), section, ident, value);
+    CheckIniStorable(GetFileName(), section, ident, value);
     const TIniFileLock lock(GetFileName());
     detail::TIniDocument document = LoadForChange();
     if (document.SetValue(section, ident, value))
@@ -408,6 +444,25 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
 
 void TIniFile::UpdateFile() {}
 
+void TIniFile::Update(const std::function<void(TCustomIniFile&)>& change) {
+    const TIniFileLock lock(GetFileName());
+    std::optional<TMemIniFile> content;
+    try {
+        content.emplace(GetFileName());
+    } catch (const EStreamError&) {
+        // Writing over a file that cannot be read would lose its content.
+        throw EIniFileException("Unable to write to " + GetFileName());
+    }
+    change(*content);
+    try {
+        content->UpdateFile();
+    } catch (const EIniFileException&) {
+        throw;
+    } catch (const Exception&) {
+        throw EIniFileException("Unable to write to " + GetFileName());
+    }
+}
+
 // ---- TMemIniFile -----------------------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(std::string fileName)
@@ -427,7 +482,7 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view i
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-    CheckStorable(GetFileName(), section, ident, value);
+    CheckIniStorable(GetFileName(), section, ident, value);
     FDocument->SetValue(section, ident, value);
 }
 

@@ -4,6 +4,7 @@
 
 #include "rtl/Classes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace rtl {
 
 // A settings file that cannot be written, or a key or value it cannot hold.
 RTL_EXCEPTION_CLASS(EIniFileException, Exception);
+
+// Raises EIniFileException naming the file when a settings file could not give the value back
+// as written (a line break anywhere, a key that is empty, holds "=" or starts a comment or header).
+void CheckIniStorable(const std::string& fileName, std::string_view section, std::string_view ident,
+                      std::string_view value);
 
 // Storage of sections holding key=value pairs. Sections and keys are found regardless of ASCII
 // letter case. The typed readers give the default when the key is missing or its text does not
@@ -79,6 +85,10 @@ public:
     void DeleteKey(std::string_view section, std::string_view ident) override;
     // Nothing is pending: every change is already in the file.
     void UpdateFile() override;
+    // Many changes as one: under the file's lock, the file is read once, `change` works on its
+    // content in memory and the result replaces the file at once. When `change` raises, or the
+    // file cannot be read or written (EIniFileException), the file stays as it was.
+    void Update(const std::function<void(TCustomIniFile&)>& change);
 
 private:
     detail::TIniDocument LoadForReading() const;

@@ -373,13 +373,20 @@ void TNexusCore::DoLoadFromParameters(std::string_view parameters) {
     list.SetText(parameters);
     LoadCoreFields(FieldTable(), *this, list);
     const TParameter* documentName = nullptr;
+    std::vector<std::string_view> childNames;
     for (int i = 0; i < list.Count(); ++i) {
         const TParameter& p = *list.Items(i);
         if (SameParameterName(p.Name, kDocumentNameParameter))
             documentName = &p;
         else if (IsChildCoreParameter(p.Name) && !p.Value.empty())
-            FChildCoreNames.Add(p.Value);
+            childNames.push_back(p.Value);
     }
+    // Added in the list's own order, each then lands at its end: a core with many child cores
+    // loads in n log n, not in the square of n. Of names equal but for case the first stays.
+    std::stable_sort(childNames.begin(), childNames.end(),
+                     [](std::string_view a, std::string_view b) { return rtl::AnsiCompareText(a, b) < 0; });
+    for (const std::string_view name : childNames)
+        FChildCoreNames.Add(name);
     if (list.Count() > 0)
         FKind = GetCoreKind(parameters);
     // The project is opened here when needed, also for a text without a document name.
@@ -397,8 +404,14 @@ void TNexusCore::DoLoadFromParameters(std::string_view parameters) {
 std::string TNexusCore::DoSaveToParameters() {
     std::string text;
     SaveCoreFields(FieldTable(), *this, text);
-    for (int i = 0; i < FChildCoreNames.GetCount(); ++i)
-        SetCoreParameterValue(text, kChildCorePrefix + rtl::IntToStr(i), FChildCoreNames.Get(i));
+    // Appended as setting each would (no field of the table has their names), without parsing the
+    // growing text again for every child.
+    for (int i = 0; i < FChildCoreNames.GetCount(); ++i) {
+        const std::string name = kChildCorePrefix + rtl::IntToStr(i);
+        const std::string value = rtl::Trim(FChildCoreNames.Get(i));
+        CheckParameterTextValue(name, value);
+        text += (text.empty() ? "" : "|") + name + "=" + (value.empty() ? std::string(" ") : value);
+    }
     if (FKindFields)
         SaveCoreFields(*FKindFields, *this, text);
     return text;

@@ -52,6 +52,26 @@ rtl::ComPtr<INexusCore> CoreAt(const TAdvancedInterfaceList& list, int32_t index
 
 std::string StructureFileName(const std::string& projectPath) { return projectPath + "Structure"; }
 
+std::vector<rtl::ComPtr<INexusCore>> ReadStructureFileCores(const std::string& fileName, const std::string& projectPath) {
+    std::vector<rtl::ComPtr<INexusCore>> cores;
+    if (!rtl::FileExists(fileName))
+        return cores;
+    rtl::TStringList lines;
+    lines.LoadFromFile(fileName);
+    for (int32_t i = 0; i < lines.GetCount(); ++i) {
+        std::string line = lines.Get(i);
+        std::string record;
+        if (!FindParameterValueStr(line, "Record", record) || !SameTextAscii(record, "NEXUS_CORE"))
+            continue;
+        SetCoreParameterValue(line, "ProjectPath", projectPath);
+        rtl::ComPtr<INexusCore> core;
+        CreateNexusCore(line.c_str(), core);
+        if (core)
+            cores.push_back(core);
+    }
+    return cores;
+}
+
 rtl::ComPtr<IProject> FindOpenProject(const std::string& projectPath) {
     rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
     if (!workspace || projectPath.empty())
@@ -233,19 +253,8 @@ bool TProjectLink::ReloadCores() {
 
     bool changed = false;
 
-    if (!structureFile.empty() && rtl::FileExists(structureFile)) {
-        rtl::TStringList lines;
-        lines.LoadFromFile(structureFile);
-        for (int32_t i = 0; i < lines.GetCount(); ++i) {
-            std::string line = lines.Get(i);
-            std::string record;
-            if (!FindParameterValueStr(line, "Record", record) || !SameTextAscii(record, "NEXUS_CORE"))
-                continue;
-            SetCoreParameterValue(line, "ProjectPath", ProjectPath);
-            rtl::ComPtr<INexusCore> core;
-            CreateNexusCore(line.c_str(), core);
-            if (!core)
-                continue;
+    if (!structureFile.empty()) {
+        for (rtl::ComPtr<INexusCore> core : ReadStructureFileCores(structureFile, ProjectPath)) {
             if (rtl::ComPtr<INexusCore> kept = TakeRetiredTwin(core.get()))
                 core = kept;
             else

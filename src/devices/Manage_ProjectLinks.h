@@ -14,11 +14,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gorvik {
 
 // The compiled structure file of a project file: its full path with "Structure" appended.
 std::string StructureFileName(const std::string& projectPath);
+// The design cores of a compiled structure file (from the design tools' output, so any text), in
+// file order: each line whose "Record" is "NEXUS_CORE" (letter case ignored), with its
+// "ProjectPath" set to projectPath, made into a core; lines that make no core are skipped. Time
+// and memory are linear in the file's size, however many parts a line has. A missing file gives
+// no cores; a file that cannot be read raises.
+std::vector<rtl::ComPtr<INexusCore>> ReadStructureFileCores(const std::string& fileName, const std::string& projectPath);
 // The host project open at the path; nil without workspace or when it is not open.
 rtl::ComPtr<IProject> FindOpenProject(const std::string& projectPath);
 // Makes the open project the focused one and opens the host's options of the focused project.

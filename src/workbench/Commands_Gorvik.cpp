@@ -5,6 +5,7 @@
 #include "RTL/RT_Parameters.h"
 #include "devices/Manage_Interfaces.h"
 #include "workbench/Manage_Commands.h"
+#include "workbench/Manage_NexusWorkbench.h"
 
 #include <array>
 
@@ -78,6 +79,8 @@ void UpdateDiagnosticCommand(IServerView*, char* parameters, int32_t, rtl::BOOL3
 }
 
 void RunFlowActionCommand(IServerView*, const char* parameters) {
+    // A flow asked for before the start-up could go live waits for the ports first.
+    WaitForNexusWorkspaceStartupScan();
     RunOnCommands(&INexusWorkbenchCommands::RunHardDeviceFlowAction, parameters);
 }
 

@@ -213,9 +213,10 @@ void TGorvikModule::HostClosing() {
         return;
     NexusWorkspace->CloseInstrumentViews();
     // Another plug-in may still hold the workspace, so its going need not save anything: the
-    // settings are saved here, as long as they were loaded by a start.
+    // settings are saved here, once and while the host is there, as long as they were loaded by a
+    // start; a failure is told to the user.
     if (NexusWorkspace.get() == FStartedWorkspace)
-        NexusWorkspace->SaveGeneralSettings();
+        SaveNexusWorkspaceSettingsAtClose();
     FStartedWorkspace = nullptr;
     ReleaseNexusWorkspace();
 }

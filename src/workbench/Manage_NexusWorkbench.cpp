@@ -69,10 +69,10 @@ void TNexusWorkbench::Build() {
 }
 
 TNexusWorkbench::~TNexusWorkbench() {
+    // Saved at the host's closing already, or never through a host that has left.
     try {
-        SaveSettings();
-    } catch (const std::exception& error) {
-        ReportSaveFailure(error);
+        if (CanSaveWhenGoing())
+            SaveSettings();
     } catch (...) {
         // Nothing may leave a destructor; SaveSettings reports its own failures.
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -195,7 +196,17 @@ public:
     // bindings changed.
     bool ApplyProjectChange(IProject* project, uint8_t mode);
     void LoadSettings();
+    // General, stored configurations and ports (those that were loaded) as one change of the
+    // store; a failure is told to the user.
     void SaveSettings();
+    // The host is closing: SaveSettings once, while the host is there; the destructor then saves
+    // nothing.
+    void SaveSettingsAtClose();
+    // Before a flow runs: when the start-up wanted live mode and could not go live because another
+    // instance held the ports, waits (once, at most kStartupPortsWait) for the ports to come free
+    // and goes live, so that the flow finds the devices on their chains.
+    void WaitForStartupScan();
+    static constexpr uint32_t kStartupPortsWait = 30000; // milliseconds
     void LoadStoredConfigurations();
     void SaveStoredConfigurations();
     void LoadPorts();
@@ -227,9 +238,18 @@ private:
     void HandleMessageNotification(int32_t code);
     void SendCode(int32_t code);
     rtl::ComPtr<IOptionsManager> OptionsManager();
-    // Writes one section whole: with the section's old keys read back, a failing write puts them
-    // back; the error then passes.
-    void SaveSection(const std::string& section, const std::function<void(IOptionsWriter*)>& write);
+    // Writes what `write` gives as one change of the store: gathered first (with the store as it
+    // is now to read from), then handed to one writer. With the old keys of the sections read
+    // back, a failing write puts them back; the error then passes.
+    using TSettingsWrite = std::function<void(IOptionsWriter* writer, IOptionsReader* stored)>;
+    void SaveSection(const std::string& what, const TSettingsWrite& write);
+    void WriteSettings(const TSettingsWrite& write);
+    void WriteGeneralSettings(IOptionsWriter* writer);
+    void WriteStoredConfigurations(IOptionsWriter* writer);
+    void WritePorts(IOptionsWriter* writer, IOptionsReader* stored);
+    // The destructor may still reach the store: the host that the workspace started with (if
+    // any) has not left.
+    bool CanSaveWhenGoing() const;
     void ReportSaveFailure(const std::exception& error);
     int32_t PhysicalPortCount() const;
 
@@ -276,6 +296,19 @@ private:
     bool FGeneralSettingsLoaded = false;
     bool FStoredConfigurationsLoaded = false;
     bool FPortsLoaded = false;
+    // Live mode was wanted when the settings were loaded for the start (live at start-up, or
+    // live when the host last closed), and has since been reached; and the wait for it is over.
+    bool FLiveWantedAtStart = false;
+    bool FLiveReached = false;
+    bool FStartupWaitDone = false;
+    // Saved while the host closed; the destructor saves nothing more.
+    bool FSettingsSaved = false;
+    // The settings were loaded while the plug-in's module was there: a host made it, and the
+    // module's going means the host has left.
+    bool FLoadedWithModule = false;
+    // The keys that "General" lacked when it was loaded, upper case, with the default taken for
+    // each in its stored form: a save does not put these defaults in place of what was unread.
+    std::map<std::u16string, std::u16string> FGeneralDefaultsTaken;
 };
 
 // Makes the workspace when there is none yet (with the plug-in's own parts unless given others).
@@ -285,5 +318,9 @@ void CreateNexusWorkspace(TNexusWorkbenchParts parts);
 void StartNexusWorkspace();
 // Lets go of the workspace; it goes (saving its settings) when nobody else holds it.
 void ReleaseNexusWorkspace();
+// The host is closing: the workspace saves its settings now, while the host is there.
+void SaveNexusWorkspaceSettingsAtClose();
+// A flow is asked for: TNexusWorkbench::WaitForStartupScan on the workspace, when there is one.
+void WaitForNexusWorkspaceStartupScan();
 
 } // namespace gorvik

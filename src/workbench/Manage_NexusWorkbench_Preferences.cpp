@@ -139,6 +139,17 @@ void TNexusWorkspacePreferences::SetLive(bool live) {
     FOwnerWorkspace->Refresh();
 }
 
+bool TNexusWorkspacePreferences::WaitForPorts(uint32_t milliseconds) {
+    if (!FPortMutex)
+        return false;
+    const os::DWORD wait = os::WaitForMultipleObjectsRealTime(1, &FPortMutex, os::FALSE, milliseconds);
+    if (wait != os::WAIT_OBJECT_0 && wait != os::WAIT_ABANDONED)
+        return false;
+    // Taken only to learn that it is free (or, while live, once more): let go again.
+    os::ReleaseMutex(FPortMutex);
+    return true;
+}
+
 // ---- Setters ---------------------------------------------------------------------------------------
 
 template <class T>

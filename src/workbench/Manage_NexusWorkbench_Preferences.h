@@ -65,6 +65,9 @@ public:
     bool GetAutoShowCustomInstruments() override { return FAutoShowCustomInstruments; }
     void SetAutoShowCustomInstruments(bool value) override;
     bool ArePortsHeldElsewhere() override { return FPortsHeldElsewhere; }
+    // Waits up to `milliseconds` of real time for the port mutex to be free (another instance lets
+    // go of it, or ends), without keeping it; true when it was free in time.
+    bool WaitForPorts(uint32_t milliseconds);
     int32_t GetFirmwareAutoUpdateInterval() override { return FFirmwareAutoUpdateInterval; }
     void SetFirmwareAutoUpdateInterval(int32_t minutes) override;
     std::string GetFirmwareProviderList() override { return FFirmwareProviderList; }

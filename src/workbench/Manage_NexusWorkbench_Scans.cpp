@@ -12,6 +12,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
+#include "workbench/Manage_NexusWorkbench_Preferences.h"
 
 #include <algorithm>
 
@@ -61,6 +62,7 @@ void TNexusWorkbench::Refresh() {
         BeginHostCursor(kHourGlassCursor);
         rtl::TScopeExit cursorBack([this] { EndHostCursor(); });
         if (FPreferences->IsLive()) {
+            FLiveReached = true;
             ClearVirtualPort();
             ScanPorts(true);
             FPollsWithoutHardware = 0;
@@ -96,6 +98,20 @@ void TNexusWorkbench::RebuildVirtualPort() {
             FVirtualPort->AddHardDevice(copy.get());
         });
     }
+}
+
+void TNexusWorkbench::WaitForStartupScan() {
+    if (FStartupWaitDone || !FStarted || !FLiveWantedAtStart || FLiveReached || !FPreferences->ArePortsHeldElsewhere())
+        return;
+    FStartupWaitDone = true;
+    auto* preferences = dynamic_cast<TNexusWorkspacePreferences*>(FPreferences.get());
+    if (preferences && preferences->WaitForPorts(kStartupPortsWait))
+        FPreferences->SetLive(true);
+}
+
+void WaitForNexusWorkspaceStartupScan() {
+    if (auto* workbench = dynamic_cast<TNexusWorkbench*>(NexusWorkspace.get()))
+        workbench->WaitForStartupScan();
 }
 
 // ---- Scans -----------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The workspace's settings in the plug-in's options: "General" (the preferences, the live state at
 // shut-down, the driver check and the recent devices), "Stored Configurations" and one section per
-// port under "Ports". A section is written whole or not at all: what is to be written is collected
+// port under "Ports". A save is one change of the store: what is to be written is collected
 // first, the old contents are kept aside, and a write the store refuses puts them back. Texts the
-// store cannot hold (line breaks) are written escaped and read back unescaped.
+// store cannot hold (line breaks) are written escaped and read back unescaped. A key that
+// "General" lacked when loaded is not filled in with the default it was read as.
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <set>
 #include <variant>
 
@@ -71,6 +73,55 @@ public:
         return rtl::S_OK;
     }
 
+    // Drops the writes of `section` that would put a default taken at loading (`defaults`: upper-
+    // case key -> stored form) in place of a key that was not there; when the store holds the
+    // key by now, its stored text is written back instead.
+    void KeepUnread(const std::u16string& section, const std::map<std::u16string, std::u16string>& defaults,
+                    IOptionsReader* stored) {
+        if (defaults.empty())
+            return;
+        std::vector<TStep> kept;
+        kept.reserve(FSteps.size());
+        for (TStep& step : FSteps) {
+            auto* write = std::get_if<TWrite>(&step);
+            if (!write || !rtl::SameText(Narrow(write->Section), Narrow(section))) {
+                kept.push_back(std::move(step));
+                continue;
+            }
+            const auto taken = defaults.find(Wide(rtl::UpperCase(Narrow(write->Key))));
+            if (taken == defaults.end() || StoredForm(write->Value) != taken->second) {
+                kept.push_back(std::move(step));
+                continue;
+            }
+            rtl::BOOL32 exists = 0;
+            rtl::CheckResult(stored->ValueExists(write->Section, write->Key, exists));
+            if (exists == 0)
+                continue;
+            std::u16string text;
+            rtl::CheckResult(stored->ReadString(write->Section, write->Key, u"", text));
+            write->Value = text;
+            kept.push_back(std::move(step));
+        }
+        FSteps = std::move(kept);
+    }
+
+    // A value as the store's text, for comparing a write with a default.
+    template <class V> static std::u16string StoredForm(const V& value) {
+        return std::visit(
+            [](const auto& v) -> std::u16string {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, TFlag>)
+                    return v.Value != 0 ? u"1" : u"0";
+                else if constexpr (std::is_same_v<T, double>)
+                    return Wide(rtl::FloatToStr(v));
+                else if constexpr (std::is_same_v<T, int32_t>)
+                    return Wide(rtl::IntToStr(v));
+                else
+                    return v;
+            },
+            value);
+    }
+
     // Every section the save erases or writes, in order of first use.
     std::vector<std::u16string> Sections() const {
         std::vector<std::u16string> sections;
@@ -110,21 +161,35 @@ private:
     std::vector<TStep> FSteps;
 };
 
-// Reads through to the store and unescapes texts, for readers that hand the reader on.
+// Reads through to the store and unescapes texts, for readers that hand the reader on. Given a
+// section and a record, it notes each key of that section it found missing, with the default
+// read in its place (upper-case key -> stored form).
 class TUnescapingReader : public rtl::Implements<rtl::TInterfacedObject, IOptionsReader> {
 public:
-    explicit TUnescapingReader(rtl::ComPtr<IOptionsReader> reader) : FReader(std::move(reader)) {}
+    using TDefaults = std::map<std::u16string, std::u16string>;
+
+    explicit TUnescapingReader(rtl::ComPtr<IOptionsReader> reader, std::u16string watched = {},
+                               TDefaults* defaults = nullptr)
+        : FReader(std::move(reader)), FWatched(std::move(watched)), FDefaults(defaults) {}
 
     rtl::HRESULT ReadBool(const std::u16string& section, const std::u16string& key, rtl::BOOL32 defaultValue,
                           rtl::BOOL32& value) override {
+        if (const rtl::HRESULT noted = NoteIfMissing(section, key, defaultValue != 0 ? u"1" : u"0"); noted != rtl::S_OK)
+            return noted;
         return FReader->ReadBool(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadFloat(const std::u16string& section, const std::u16string& key, double defaultValue,
                            double& value) override {
+        if (const rtl::HRESULT noted = NoteIfMissing(section, key, Wide(rtl::FloatToStr(defaultValue)));
+            noted != rtl::S_OK)
+            return noted;
         return FReader->ReadFloat(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadInteger(const std::u16string& section, const std::u16string& key, int32_t defaultValue,
                              int32_t& value) override {
+        if (const rtl::HRESULT noted = NoteIfMissing(section, key, Wide(rtl::IntToStr(defaultValue)));
+            noted != rtl::S_OK)
+            return noted;
         return FReader->ReadInteger(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadString(const std::u16string& section, const std::u16string& key,
@@ -134,6 +199,7 @@ public:
         if (found != rtl::S_OK)
             return found;
         if (exists == 0) {
+            Note(section, key, Wide(EncodeOptionLines(Narrow(defaultValue))));
             value = defaultValue;
             return rtl::S_OK;
         }
@@ -153,7 +219,27 @@ public:
     }
 
 private:
+    bool Watched(const std::u16string& section) const {
+        return FDefaults && rtl::SameText(Narrow(section), Narrow(FWatched));
+    }
+    void Note(const std::u16string& section, const std::u16string& key, std::u16string storedDefault) {
+        if (Watched(section))
+            (*FDefaults)[Wide(rtl::UpperCase(Narrow(key)))] = std::move(storedDefault);
+    }
+    rtl::HRESULT NoteIfMissing(const std::u16string& section, const std::u16string& key,
+                               std::u16string storedDefault) {
+        if (!Watched(section))
+            return rtl::S_OK;
+        rtl::BOOL32 exists = 0;
+        const rtl::HRESULT found = FReader->ValueExists(section, key, exists);
+        if (found == rtl::S_OK && exists == 0)
+            Note(section, key, std::move(storedDefault));
+        return found;
+    }
+
     rtl::ComPtr<IOptionsReader> FReader;
+    std::u16string FWatched;
+    TDefaults* FDefaults;
 };
 
 std::vector<std::u16string> SectionKeys(IOptionsReader* reader, const std::u16string& section) {
@@ -214,48 +300,58 @@ rtl::ComPtr<IOptionsManager> TNexusWorkbench::OptionsManager() {
 
 namespace {
 
-rtl::ComPtr<IOptionsReader> StoreReader(IOptionsManager* manager, const std::string& fileName = {}) {
+rtl::ComPtr<IOptionsReader> RawStoreReader(IOptionsManager* manager, const std::string& fileName = {}) {
     rtl::ComPtr<IOptionsReader> reader;
     rtl::CheckResult(manager->GetReader(Wide(kWorkbenchServerName), Wide(fileName), reader.put()));
     if (!reader)
         throw rtl::Exception("The plug-in's options cannot be read");
-    return rtl::ComPtr<IOptionsReader>(new TUnescapingReader(reader));
+    return reader;
+}
+
+rtl::ComPtr<IOptionsReader> StoreReader(IOptionsManager* manager, const std::string& fileName = {}) {
+    return rtl::ComPtr<IOptionsReader>(new TUnescapingReader(RawStoreReader(manager, fileName)));
 }
 
 } // namespace
 
-void TNexusWorkbench::SaveSection(const std::string& what, const std::function<void(IOptionsWriter*)>& write) {
-    const rtl::ComPtr<TCollectingWriter> collected(new TCollectingWriter());
-    write(collected.get());
+void TNexusWorkbench::SaveSection(const std::string& what, const TSettingsWrite& write) {
+    try {
+        WriteSettings(write);
+    } catch (const std::exception& error) {
+        throw rtl::Exception("The " + what + " could not be saved: " + error.what());
+    }
+}
+
+void TNexusWorkbench::WriteSettings(const TSettingsWrite& write) {
     const rtl::ComPtr<IOptionsManager> manager = OptionsManager();
-    rtl::ComPtr<IOptionsReader> reader;
-    rtl::CheckResult(manager->GetReader(Wide(kWorkbenchServerName), u"", reader.put()));
-    rtl::ComPtr<IOptionsWriter> writer;
-    rtl::CheckResult(manager->GetWriter(Wide(kWorkbenchServerName), writer.put()));
-    if (!reader || !writer)
-        throw rtl::Exception("The plug-in's options cannot be written");
+    // The store as it is now, read once: for the port sections to erase, the keys left unread,
+    // and the old contents.
+    const rtl::ComPtr<IOptionsReader> stored = RawStoreReader(manager.get());
+    const rtl::ComPtr<TCollectingWriter> collected(new TCollectingWriter());
+    write(collected.get(), stored.get());
+    collected->KeepUnread(Wide(kGeneralSection), FGeneralDefaultsTaken, stored.get());
     // The old contents, exactly as stored, to put back when the store refuses a write.
     struct TKept {
         std::u16string Section;
-        bool Existed = false;
         std::vector<std::pair<std::u16string, std::u16string>> Values;
     };
     std::vector<TKept> kept;
     for (const std::u16string& section : collected->Sections()) {
-        TKept old{section};
-        rtl::BOOL32 exists = 0;
-        rtl::CheckResult(reader->SectionExists(section, exists));
-        old.Existed = exists != 0;
-        for (const std::u16string& key : SectionKeys(reader.get(), section)) {
+        TKept old{section, {}};
+        for (const std::u16string& key : SectionKeys(stored.get(), section)) {
             std::u16string value;
-            rtl::CheckResult(reader->ReadString(section, key, u"", value));
+            rtl::CheckResult(stored->ReadString(section, key, u"", value));
             old.Values.emplace_back(key, value);
         }
         kept.push_back(std::move(old));
     }
+    rtl::ComPtr<IOptionsWriter> writer;
+    rtl::CheckResult(manager->GetWriter(Wide(kWorkbenchServerName), writer.put()));
+    if (!writer)
+        throw rtl::Exception("The plug-in's options cannot be written");
     try {
         collected->WriteInto(writer.get());
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         try {
             for (const TKept& old : kept) {
                 rtl::CheckResult(writer->EraseSection(old.Section));
@@ -265,7 +361,7 @@ void TNexusWorkbench::SaveSection(const std::string& what, const std::function<v
         } catch (const std::exception&) {
             // The first refusal is the one to report.
         }
-        throw rtl::Exception("The " + what + " could not be saved: " + error.what());
+        throw;
     }
 }
 
@@ -283,11 +379,18 @@ void TNexusWorkbench::LoadGeneralSettings() {
     const rtl::ComPtr<IOptionsManager> manager = OptionsManager();
     // "General" is read where it is written; the options file of earlier versions is read only
     // while the plug-in's own options hold no "General" yet.
-    rtl::ComPtr<IOptionsReader> reader = StoreReader(manager.get());
+    rtl::ComPtr<IOptionsReader> reader = RawStoreReader(manager.get());
     if (!SectionExists(reader.get(), kGeneralSection)) {
         const std::string fileName = rtl::IncludeTrailingPathDelimiter(GetUserAppDataFolder()) + kWorkspaceOptionsFileName;
-        reader = StoreReader(manager.get(), fileName);
+        reader = RawStoreReader(manager.get(), fileName);
     }
+    // A "General" that is there but lacks keys (written by an older version, or left by a save
+    // that did not end): the keys it lacks are noted, so that the defaults read for them are not
+    // written back over what may yet be there.
+    FGeneralDefaultsTaken.clear();
+    const bool generalStored = SectionExists(reader.get(), kGeneralSection);
+    reader = rtl::ComPtr<IOptionsReader>(
+        new TUnescapingReader(reader, Wide(kGeneralSection), generalStored ? &FGeneralDefaultsTaken : nullptr));
     const bool oldPoll = FPreferences->GetPoll();
     const int32_t oldInterval = FPreferences->GetPollInterval();
     const bool oldIgnores[] = {FPreferences->GetIgnoreMemoryCoreDates(), FPreferences->GetIgnoreProjectSources(),
@@ -305,8 +408,10 @@ void TNexusWorkbench::LoadGeneralSettings() {
     if (FRecentDevices.empty())
         FRecentDevices.assign(std::begin(kDefaultRecentDevices), std::end(kDefaultRecentDevices));
     FGeneralSettingsLoaded = true;
-    if (!FStarted)
+    if (!FStarted) {
+        FLiveWantedAtStart = FPreferences->GetLiveAtStartup() || FWasLiveAtShutdown;
         return;
+    }
     // Loaded again while running: what the timer and the flow states depend on takes effect.
     if (FPreferences->GetPoll() != oldPoll || FPreferences->GetPollInterval() != oldInterval)
         ApplyPollSettings();
@@ -316,14 +421,21 @@ void TNexusWorkbench::LoadGeneralSettings() {
         RefreshAllLinks(true);
 }
 
+void TNexusWorkbench::WriteGeneralSettings(IOptionsWriter* writer) {
+    FPreferences->Save(writer);
+    // Live mode that the start-up wanted and never reached (closed before the first scan, or the
+    // ports held by another instance) is not the user leaving it: the stored state stays.
+    if (FLiveWantedAtStart && !FLiveReached)
+        rtl::CheckResult(
+            writer->WriteBool(Wide(kGeneralSection), u"WasLiveAtShutdown", rtl::ToBool32(FWasLiveAtShutdown)));
+    rtl::CheckResult(writer->WriteBool(Wide(kGeneralSection), u"CheckUSBDriver", rtl::ToBool32(FCheckUSBDriver)));
+    for (size_t i = 0; i < FRecentDevices.size(); ++i)
+        rtl::CheckResult(writer->WriteString(Wide(kGeneralSection), Wide(kRecentDeviceKey + std::to_string(i + 1)),
+                                             Wide(FRecentDevices[i])));
+}
+
 void TNexusWorkbench::SaveGeneralSettings() {
-    SaveSection("general settings", [this](IOptionsWriter* writer) {
-        FPreferences->Save(writer);
-        rtl::CheckResult(writer->WriteBool(Wide(kGeneralSection), u"CheckUSBDriver", rtl::ToBool32(FCheckUSBDriver)));
-        for (size_t i = 0; i < FRecentDevices.size(); ++i)
-            rtl::CheckResult(writer->WriteString(Wide(kGeneralSection), Wide(kRecentDeviceKey + std::to_string(i + 1)),
-                                                 Wide(FRecentDevices[i])));
-    });
+    SaveSection("general settings", [this](IOptionsWriter* writer, IOptionsReader*) { WriteGeneralSettings(writer); });
 }
 
 // ---- Stored configurations -------------------------------------------------------------------------
@@ -344,13 +456,16 @@ void TNexusWorkbench::LoadStoredConfigurations() {
     FStoredConfigurationsLoaded = true;
 }
 
+void TNexusWorkbench::WriteStoredConfigurations(IOptionsWriter* writer) {
+    const std::u16string section = Wide(kStoredConfigurationsSection);
+    rtl::CheckResult(writer->EraseSection(section));
+    for (const auto& [name, value] : FStoredConfigurations)
+        rtl::CheckResult(writer->WriteString(section, Wide(name), Wide(value)));
+}
+
 void TNexusWorkbench::SaveStoredConfigurations() {
-    SaveSection("stored configurations", [this](IOptionsWriter* writer) {
-        const std::u16string section = Wide(kStoredConfigurationsSection);
-        rtl::CheckResult(writer->EraseSection(section));
-        for (const auto& [name, value] : FStoredConfigurations)
-            rtl::CheckResult(writer->WriteString(section, Wide(name), Wide(value)));
-    });
+    SaveSection("stored configurations",
+                [this](IOptionsWriter* writer, IOptionsReader*) { WriteStoredConfigurations(writer); });
     // The section now holds what the list holds.
     FStoredConfigurationsLoaded = true;
 }
@@ -381,57 +496,84 @@ void TNexusWorkbench::LoadPorts() {
     FPortsLoaded = true;
 }
 
+void TNexusWorkbench::WritePorts(IOptionsWriter* writer, IOptionsReader* stored) {
+    // Every port section goes, also those beyond a gap in the numbering, which would load again
+    // once the gap is filled: the store takes the sections below "Ports" with it, and on a flat
+    // store each numbered section is erased as far as they run on.
+    rtl::CheckResult(writer->EraseSection(Wide(kPortsSection)));
+    for (int32_t n = 0; SectionExists(stored, PortSection(n)); ++n)
+        rtl::CheckResult(writer->EraseSection(Wide(PortSection(n))));
+    // The virtual port and every physical port, shown or not, and the ports that vanished
+    // while live: what is not shown now is kept for the next start.
+    std::vector<INexusPort_Internal*> ports{FVirtualPort.get()};
+    for (const auto& port : FPorts)
+        ports.push_back(port.get());
+    for (const auto& port : FVanishedPorts)
+        ports.push_back(port.get());
+    std::set<std::u16string> saved;
+    int32_t n = 0;
+    for (INexusPort_Internal* port : ports) {
+        std::u16string id;
+        rtl::CheckResult(port->GetPortId(id));
+        if (id.empty() || !saved.insert(id).second)
+            continue;
+        port->SaveState(writer, PortSection(n));
+        ++n;
+    }
+}
+
 void TNexusWorkbench::SavePorts() {
-    const rtl::ComPtr<IOptionsReader> reader = StoreReader(OptionsManager().get());
-    SaveSection("ports", [&](IOptionsWriter* writer) {
-        // On a flat store the port sections stand beside "Ports": each goes with it.
-        rtl::CheckResult(writer->EraseSection(Wide(kPortsSection)));
-        for (int32_t n = 0; SectionExists(reader.get(), PortSection(n)); ++n)
-            rtl::CheckResult(writer->EraseSection(Wide(PortSection(n))));
-        // The virtual port and every physical port, shown or not, and the ports that vanished
-        // while live: what is not shown now is kept for the next start.
-        std::vector<INexusPort_Internal*> ports{FVirtualPort.get()};
-        for (const auto& port : FPorts)
-            ports.push_back(port.get());
-        for (const auto& port : FVanishedPorts)
-            ports.push_back(port.get());
-        std::set<std::u16string> saved;
-        int32_t n = 0;
-        for (INexusPort_Internal* port : ports) {
-            std::u16string id;
-            rtl::CheckResult(port->GetPortId(id));
-            if (id.empty() || !saved.insert(id).second)
-                continue;
-            port->SaveState(writer, PortSection(n));
-            ++n;
-        }
-    });
+    SaveSection("ports", [this](IOptionsWriter* writer, IOptionsReader* stored) { WritePorts(writer, stored); });
 }
 
 // ---- All at once -----------------------------------------------------------------------------------
 
 void TNexusWorkbench::LoadSettings() {
+    FLoadedWithModule = GetServerModule() != nullptr;
     LoadGeneralSettings();
     LoadStoredConfigurations();
     LoadPorts();
 }
 
 void TNexusWorkbench::SaveSettings() {
-    // Only what was loaded is saved: defaults never overwrite what the store holds. Each part is
-    // tried on its own; a refusal is told to the user.
-    const std::pair<bool, void (TNexusWorkbench::*)()> parts[] = {
-        {FGeneralSettingsLoaded, &TNexusWorkbench::SaveGeneralSettings},
-        {FStoredConfigurationsLoaded, &TNexusWorkbench::SaveStoredConfigurations},
-        {FPortsLoaded, &TNexusWorkbench::SavePorts},
-    };
-    for (const auto& [loaded, save] : parts) {
-        if (!loaded)
-            continue;
-        try {
-            (this->*save)();
-        } catch (const std::exception& error) {
-            ReportSaveFailure(error);
-        }
+    // Only what was loaded is saved: defaults never overwrite what the store holds.
+    if (!FGeneralSettingsLoaded && !FStoredConfigurationsLoaded && !FPortsLoaded)
+        return;
+    try {
+        SaveSection("settings", [this](IOptionsWriter* writer, IOptionsReader* stored) {
+            if (FGeneralSettingsLoaded)
+                WriteGeneralSettings(writer);
+            if (FStoredConfigurationsLoaded)
+                WriteStoredConfigurations(writer);
+            if (FPortsLoaded)
+                WritePorts(writer, stored);
+        });
+    } catch (const std::exception& error) {
+        ReportSaveFailure(error);
+    }
+}
+
+void TNexusWorkbench::SaveSettingsAtClose() {
+    if (FSettingsSaved)
+        return;
+    FSettingsSaved = true;
+    SaveSettings();
+}
+
+bool TNexusWorkbench::CanSaveWhenGoing() const { return !FSettingsSaved && (!FLoadedWithModule || GetServerModule()); }
+
+void SaveNexusWorkspaceSettingsAtClose() {
+    if (!NexusWorkspace)
+        return;
+    if (auto* workbench = dynamic_cast<TNexusWorkbench*>(NexusWorkspace.get())) {
+        workbench->SaveSettingsAtClose();
+        return;
+    }
+    // Another workspace saves what its interface offers; a failure is told all the same.
+    try {
+        NexusWorkspace->SaveGeneralSettings();
+    } catch (const std::exception& error) {
+        ShowErrorMessage(std::string("The settings could not be saved: ") + error.what());
     }
 }
 

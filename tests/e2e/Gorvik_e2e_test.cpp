@@ -9,9 +9,22 @@
 #include "os/gdi/GdiPng.h"
 #include "os/Sync.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +134,15 @@ protected:
         environment.push_back("GORVIK_SPECIAL_FOLDER_28=" + (bench / "localdata").string());
         environment.push_back("GORVIK_SPECIAL_FOLDER_35=" + (bench / "commondata").string());
         environment.push_back("GORVIK_BENCH=" + (bench / "bench.json").string());
+        return environment;
+    }
+
+    // gorvik-host's command line for this user, with more arguments.
+    std::vector<std::string> HostCommand(const std::vector<std::string>& arguments) const {
+        return HostArguments(FRoot, arguments);
+    }
+    std::vector<std::string> Environment(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> environment = BenchEnvironment(FRoot, std::move(extra));
         return environment;
     }
 
@@ -432,6 +454,101 @@ TEST_F(GorvikInHost, TwoScriptRunsAtOnceInOneSessionBothGoLive) {
         EXPECT_NE(run.Out.find(kSampleDevices[0]), std::string::npos) << run.Out;
         EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos)
             << run.Out;
+    }
+}
+
+// ---- Settings at close -------------------------------------------------------------------------
+
+// A settings folder whose options cannot be written (a plain file named Options): the close tells
+// the user and the run ends normally, with the panels printed.
+TEST_F(GorvikInHost, OptionsThatCannotBeWrittenAreToldAndTheRunEndsNormally) {
+    fs::remove_all(Folder("settings") / "Options");
+    WriteAll(Folder("settings") / "Options", "not a folder\n");
+    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("could not be saved"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Messages:\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Output:\n"), std::string::npos) << run.Out;
+}
+
+// The sections of an options file with their key names, sections and keys in upper case.
+std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text) {
+    std::map<std::string, std::set<std::string>> sections;
+    std::istringstream lines(text);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            sections[section];
+        } else if (const size_t at = line.find('='); at != std::string::npos && !section.empty()) {
+            sections[section].insert(line.substr(0, at));
+        }
+    }
+    return sections;
+}
+
+// gorvik-host killed at the first, second, ... replacement of its options file while it closes:
+// every section is left as it was before the close or as a whole close writes it, and the user's
+// firmware feed is never lost.
+TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
+    const fs::path options = Folder("settings") / "Options" / "Gorvik.ini";
+    const std::string seeded = ReadAll(options);
+    const TRun whole = Run({"--idle", "1"});
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Out << whole.Err;
+    const auto before = SectionsOf(seeded);
+    const auto after = SectionsOf(ReadAll(options));
+    ASSERT_GT(after.at("GENERAL").size(), before.at("GENERAL").size());
+
+    for (int killAt = 1; killAt <= 4; ++killAt) {
+        SCOPED_TRACE("killed at replacement " + std::to_string(killAt));
+        WriteAll(options, seeded);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, options.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        std::vector<std::string> argv = HostCommand({"--idle", "1"});
+        std::vector<std::string> environment = Environment();
+        std::vector<char*> args, env;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : environment)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Each replacement of the file is one event naming it; the host dies at the chosen one.
+        int replacements = 0;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t length = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name) == "Gorvik.ini" && ++replacements == killAt)
+                    kill(child, SIGKILL);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        const auto left = SectionsOf(ReadAll(options));
+        for (const auto& [section, keys] : left) {
+            const bool asBefore = before.count(section) && before.at(section) == keys;
+            const bool asAfter = after.count(section) && after.at(section) == keys;
+            EXPECT_TRUE(asBefore || asAfter) << "section " << section << " torn\n" << ReadAll(options);
+        }
+        ASSERT_TRUE(left.count("GENERAL")) << ReadAll(options);
+        EXPECT_TRUE(left.at("GENERAL").count("FIRMWAREPROVIDERLIST")) << ReadAll(options);
     }
 }
 

@@ -118,10 +118,12 @@ TEST_F(Options, BooleansReadTheirTextsFirstAndOtherwiseAsNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
-        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
-        ASSERT_EQ(writer->EraseSection(u"General"), rtl::S_OK);
-        if (c.stored) {
-            ASSERT_EQ(writer->WriteString(u"General", u"Flag", rtl::Utf8ToUtf16(c.stored)), rtl::S_OK);
+        {
+            ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+            ASSERT_EQ(writer->EraseSection(u"General"), rtl::S_OK);
+            if (c.stored) {
+                ASSERT_EQ(writer->WriteString(u"General", u"Flag", rtl::Utf8ToUtf16(c.stored)), rtl::S_OK);
+            }
         }
         rtl::BOOL32 value = 7;
         ASSERT_EQ(Reader(u"Gorvik")->ReadBool(u"General", u"Flag", c.defaultValue, value), rtl::S_OK);
@@ -150,8 +152,71 @@ TEST_F(Options, EveryCallIsRecordedWithItsServer) {
         Host().Log().Texts(),
         ::testing::ElementsAre("Client.GetOptionsManager()", "OptionsManager.GetWriter(\"Gorvik\")",
                                "OptionsWriter.WriteInteger(\"Gorvik\", \"General\", \"PollInterval\", 10)",
+                               "OptionsWriter.Commit(\"Gorvik\", 1)",
                                "OptionsManager.GetReader(\"Gorvik\", \"\")",
                                "OptionsReader.ReadInteger(\"Gorvik\", \"General\", \"PollInterval\", 3)"));
+}
+
+// A writer is one change of the file: nothing reaches it before the writer is released, then all
+// of it at once, applied to the file as it is by then.
+TEST_F(Options, AWritersChangesReachTheFileTogetherWhenItIsReleased) {
+    {
+        ComPtr<gorvik::IOptionsWriter> first = Writer(u"Gorvik");
+        ASSERT_EQ(first->EraseSection(u"General"), rtl::S_OK);
+        ASSERT_EQ(first->WriteString(u"General", u"Poll", u"1"), rtl::S_OK);
+        ASSERT_EQ(first->WriteString(u"General", u"PollInterval", u"30"), rtl::S_OK);
+        EXPECT_FALSE(fs::exists(Path("settings/Options/Gorvik.ini")));
+        // Another writer (another host on the same folder) saves meanwhile.
+        ASSERT_EQ(Writer(u"Gorvik")->WriteString(u"Stored Configurations", u"Bench", u"PortID=USB1"), rtl::S_OK);
+        EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"(default)");
+    }
+    ComPtr<gorvik::IOptionsReader> reader = Reader(u"Gorvik");
+    EXPECT_EQ(ReadString(reader.get(), u"General", u"Poll"), u"1");
+    EXPECT_EQ(ReadString(reader.get(), u"General", u"PollInterval"), u"30");
+    EXPECT_EQ(ReadString(reader.get(), u"Stored Configurations", u"Bench"), u"PortID=USB1");
+    EXPECT_EQ(Host().Log().Texts("OptionsWriter", "Commit").size(), 2u);
+}
+
+TEST_F(Options, AChangeTheFileCannotHoldIsRefusedAndNothingOfItsWriterIsWritten) {
+    WriteFile(Path("settings/Options/Gorvik.ini"), "[General]\r\nPoll=0\r\n");
+    {
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->EraseSection(u"General"), rtl::S_OK);
+        ASSERT_EQ(writer->WriteString(u"General", u"PollInterval", u"30"), rtl::S_OK);
+        EXPECT_EQ(writer->WriteString(u"General", u"Text", u"two\nlines"), rtl::E_UNEXPECTED);
+        EXPECT_EQ(writer->WriteString(u"General", u"Key=", u"x"), rtl::E_UNEXPECTED);
+    }
+    EXPECT_EQ(rtl::ReadFileBytes(Path("settings/Options/Gorvik.ini")), "[General]\r\nPoll=0\r\n");
+}
+
+// As in a registry, a section's sub-sections ("Ports\\Port7" below "Ports") go with it.
+TEST_F(Options, ErasingASectionTakesTheSectionsBelowItWithIt) {
+    WriteFile(Path("settings/Options/Gorvik.ini"),
+              "[Ports]\r\nCount=3\r\n[ports\\Port0]\r\nPortID=A\r\n[PortsOld]\r\nKeep=1\r\n"
+              "[Ports\\Port7]\r\nPortID=B\r\n[Ports\\Port7\\Deeper]\r\nX=1\r\n");
+    ASSERT_EQ(Writer(u"Gorvik")->EraseSection(u"Ports"), rtl::S_OK);
+    EXPECT_EQ(rtl::ReadFileBytes(Path("settings/Options/Gorvik.ini")), "[PortsOld]\r\nKeep=1\r\n");
+    // Also a section the same writer wrote before.
+    {
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->WriteString(u"Ports\\Port1", u"PortID", u"C"), rtl::S_OK);
+        ASSERT_EQ(writer->EraseSection(u"PORTS"), rtl::S_OK);
+    }
+    ComPtr<gorvik::IOptionsReader> reader = Reader(u"Gorvik");
+    rtl::BOOL32 exists = rtl::kTrue32;
+    ASSERT_EQ(reader->SectionExists(u"Ports\\Port1", exists), rtl::S_OK);
+    EXPECT_FALSE(rtl::FromBool32(exists));
+    EXPECT_EQ(ReadString(reader.get(), u"PortsOld", u"Keep"), u"1");
+}
+
+// A settings folder whose options cannot be written refuses the writer at once, so that the
+// caller hears of it.
+TEST_F(Options, AStoreThatCannotBeWrittenRefusesTheWriter) {
+    WriteFile(Path("settings/Options"), "a plain file where the folder should be");
+    ComPtr<gorvik::IOptionsWriter> writer;
+    EXPECT_EQ(FManager->GetWriter(u"Gorvik", writer.put()), rtl::E_UNEXPECTED);
+    EXPECT_FALSE(writer);
+    EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"(default)");
 }
 
 } // namespace

@@ -316,7 +316,8 @@ TEST_F(PreferencesTest, SaveErasesGeneralThenWritesEveryKeyInOrder) {
                             R"(OptionsWriter.WriteBool("Gorvik", "General", "AutoShowCustomInstruments", false))",
                             R"(OptionsWriter.WriteInteger("Gorvik", "General", "FirmwareAutoUpdateInterval", 1440))",
                             std::string(R"(OptionsWriter.WriteString("Gorvik", "General", "FirmwareProviderList", ")") +
-                                gorvik::kDefaultFirmwareProviderList + "\")"));
+                                gorvik::kDefaultFirmwareProviderList + "\")",
+                            R"(OptionsWriter.Commit("Gorvik", 16))"));
     EXPECT_THAT(GeneralKeys(),
                 ElementsAre("Poll", "PollInterval", "WasLiveAtShutdown", "LiveAtStartup", "IgnoreMemoryCoreDates",
                             "IgnoreProjectSources", "IgnoreVendorToolsVersion", "ShowResultsSummary", "JTagTicks",

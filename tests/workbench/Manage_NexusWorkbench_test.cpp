@@ -741,11 +741,10 @@ TEST_F(WorkspaceTest, ASaveTheStoreRefusesLeavesTheSectionAsItWasAndIsTold) {
 
     EXPECT_THROW(gorvik::NexusWorkspace->SaveGeneralSettings(), rtl::Exception);
     EXPECT_EQ(options->Sections, before);
-    // What the destructor does: nothing passes, the user is told, the other sections are saved.
+    // The whole save is one change: nothing passes, the user is told, and no section is written.
     Workbench().SaveSettings();
     gorvik::SetClient(Host->Client());
-    EXPECT_EQ(options->Sections[u"General"], before.at(u"General"));
-    EXPECT_EQ(options->Sections[u"Ports\\Port1"][u"PortID"], u"USB0");
+    EXPECT_EQ(options->Sections, before);
     EXPECT_THAT(TakeMessages(), Contains(HasSubstr("could not be saved")));
 }
 
@@ -763,6 +762,99 @@ TEST_F(WorkspaceTest, ErasingThePortsOnAFlatStoreTakesEveryPortSectionWithIt) {
     for (const auto& [section, keys] : options->Sections)
         sections.push_back(rtl::Utf16ToUtf8(section) + " " + rtl::Utf16ToUtf8(keys.count(u"PortID") ? keys.at(u"PortID") : u"-"));
     EXPECT_THAT(sections, ElementsAre("Ports\\Port0 VIRTUALPORT", "Ports\\Port1 USB0", "Ports\\Port2 LPT1"));
+}
+
+// Stale sections beyond a gap in the numbering would load again as ports once the gap is filled.
+TEST_F(WorkspaceTest, SavingThePortsLeavesNoPortSectionBehindEvenBeyondAGap) {
+    Store("Ports\\Port0", "PortID", "VIRTUALPORT");
+    for (const char* stale : {"Ports\\Port4", "Ports\\Port7", "Ports\\Port12"})
+        Store(stale, "PortID", "OLD");
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Workbench().SavePorts();
+    EXPECT_EQ(StoredText("Ports\\Port2", "PortID"), "LPT1");
+    for (const char* stale : {"Ports\\Port3", "Ports\\Port4", "Ports\\Port7", "Ports\\Port12"})
+        EXPECT_EQ(StoredText(stale, "PortID"), "<none>") << stale;
+}
+
+// A save is one replacement of the options file, and a load reads it a fixed number of times,
+// however many ports are remembered.
+TEST_F(WorkspaceTest, ASaveWritesTheOptionsOnceAndALoadReadsThemAFewTimes) {
+    for (int n = 0; n < 40; ++n)
+        Store("Ports\\Port" + std::to_string(n), "PortID", n == 0 ? "VIRTUALPORT" : "OLD" + std::to_string(n));
+    Host->Log().Clear();
+    MakeWorkspace();
+    Workbench().LoadSettings();
+    EXPECT_LE(HostCalls("OptionsManager", "GetReader").size(), 4u);
+    Host->Log().Clear();
+    Workbench().SaveSettingsAtClose();
+    EXPECT_EQ(HostCalls("OptionsManager", "GetWriter").size(), 1u);
+    EXPECT_EQ(HostCalls("OptionsWriter", "Commit").size(), 1u);
+    EXPECT_LE(HostCalls("OptionsManager", "GetReader").size(), 1u);
+    EXPECT_EQ(StoredText("Ports\\Port39", "PortID"), "OLD39");
+    Host->Log().Clear();
+    gorvik::ReleaseNexusWorkspace();
+    EXPECT_THAT(HostCalls("OptionsManager"), IsEmpty()) << "saved at close already";
+}
+
+// "General" found lacking a key (a save that never ended, an older version): the default read in
+// its place is not written back, and a value another host wrote meanwhile stays.
+TEST_F(WorkspaceTest, AKeyGeneralLackedIsNotFilledInWithItsDefault) {
+    Store("General", "PollInterval", "42");
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    ASSERT_EQ(Preferences()->GetFirmwareProviderList(), gorvik::kDefaultFirmwareProviderList);
+    Workbench().SaveSettings();
+    EXPECT_EQ(StoredText("General", "FirmwareProviderList"), "<none>");
+    EXPECT_EQ(StoredText("General", "PollInterval"), "42");
+
+    Store("General", "FirmwareProviderList", "/srv/firmware");
+    gorvik::ReleaseNexusWorkspace();
+    EXPECT_EQ(StoredText("General", "FirmwareProviderList"), "/srv/firmware");
+    EXPECT_EQ(StoredText("General", "PollInterval"), "42");
+}
+
+// The start-up could not go live (the ports were held by another instance): closing then does not
+// record the user as having left live mode.
+TEST_F(WorkspaceTest, AStartThatCouldNotGoLiveKeepsTheLiveStateOfTheLastClose) {
+    Store("General", "WasLiveAtShutdown", "1");
+    Store("General", "LiveAtStartup", "0");
+    {
+        TOtherInstance other;
+        MakeWorkspace();
+        gorvik::NexusWorkspace->Start();
+        ASSERT_EQ(gorvik::NexusWorkspace->GetLiveState(), 4);
+        gorvik::ReleaseNexusWorkspace();
+    }
+    EXPECT_EQ(StoredText("General", "WasLiveAtShutdown"), "1");
+
+    // Closed before the first scan: the same.
+    MakeWorkspace();
+    Workbench().LoadSettings();
+    gorvik::ReleaseNexusWorkspace();
+    EXPECT_EQ(StoredText("General", "WasLiveAtShutdown"), "1");
+
+    // The user leaving live mode is recorded.
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    ASSERT_TRUE(Preferences()->IsLive());
+    Preferences()->SetLive(false);
+    gorvik::ReleaseNexusWorkspace();
+    EXPECT_EQ(StoredText("General", "WasLiveAtShutdown"), "0");
+}
+
+// A flow asked for after a start-up that found the ports held elsewhere waits for them, goes live
+// and finds the devices on their chains.
+TEST_F(WorkspaceTest, AFlowAskedForAfterARefusedStartWaitsForThePortsAndGoesLive) {
+    TOtherInstance other;
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    ASSERT_EQ(gorvik::NexusWorkspace->GetLiveState(), 4);
+    other.Leave();
+    gorvik::WaitForNexusWorkspaceStartupScan();
+    EXPECT_TRUE(Preferences()->IsLive());
+    EXPECT_EQ(gorvik::NexusWorkspace->GetLiveState(), 3);
+    EXPECT_EQ(PortCount(), 3);
 }
 
 // ---- Project links ---------------------------------------------------------------------------------

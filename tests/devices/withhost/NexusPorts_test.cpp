@@ -535,6 +535,7 @@ TEST_F(NexusPortsStateTest, VirtualPortWritesOnlyHardDevicesAndListsStopAtTheFir
     ASSERT_EQ(writer->WriteString(u"Gap", u"HardDeviceName0", u"KL3S400"), rtl::S_OK);
     ASSERT_EQ(writer->WriteString(u"Gap", u"HardDeviceName2", u"KC2C64"), rtl::S_OK);
     ASSERT_EQ(writer->WriteString(u"Gap", u"BoardDeviceName0", u"KC2C64"), rtl::S_OK);
+    writer = nullptr; // the writer's changes reach the store as it goes
     auto stored = TNexusPort::CreateStored(u"USB9", u"", gorvik::kPortKindStored);
     stored->LoadState(Reader().get(), "Gap");
     EXPECT_THAT(Names(stored->GetList(eChannel_Hard)), ElementsAre("KL3S400"));
@@ -553,6 +554,7 @@ TEST_F(NexusPortsStateTest, LoadingReplacesTheStoredSoftDevicesOfVirtualAndLiveP
         ASSERT_EQ(writer->WriteString(section, u"Configuration0", u"Bench"), rtl::S_OK);
         ASSERT_EQ(writer->WriteString(section, u"SoftDeviceName0", u"LAX8"), rtl::S_OK);
     }
+    writer = nullptr; // the writer's changes reach the store as it goes
 
     // The virtual port's soft list becomes the processors of its hard device's project at once.
     auto virtualPort = TNexusPort::CreateStored(u"VIRTUALPORT", u"", gorvik::kPortKindVirtual);

@@ -294,6 +294,46 @@ TEST_F(IniFolder, InMemoryFileWritesOnUpdateFileOnly) {
     EXPECT_EQ(ReadFileBytes(name), "[S]\r\nk=2\r\n");
 }
 
+// An update is one replacement of the file, applied to the file as it is by then; one that
+// raises changes nothing.
+TEST_F(IniFolder, AnUpdateChangesTheFileOnceOrNotAtAll) {
+    const std::string name = Path("u.ini");
+    WriteFileBytesAtomic(name, "; kept\n[A]\nk=1\n[A\\Sub]\nx=1\n[B]\nk=2\n");
+    TIniFile ini(name);
+    ini.Update([&](TCustomIniFile& content) {
+        content.EraseSection("A");
+        content.WriteString("A", "k", "3");
+        content.WriteString("C", "k", "4");
+        EXPECT_EQ(ReadFileBytes(name), "; kept\n[A]\nk=1\n[A\\Sub]\nx=1\n[B]\nk=2\n") << "not before the end";
+    });
+    EXPECT_EQ(ReadFileBytes(name), "; kept\r\n[A\\Sub]\r\nx=1\r\n[B]\r\nk=2\r\n\r\n[A]\r\nk=3\r\n\r\n[C]\r\nk=4\r\n");
+    const std::string before = ReadFileBytes(name);
+    EXPECT_THROW(ini.Update([](TCustomIniFile& content) {
+        content.EraseSection("B");
+        throw Exception("refused");
+    }),
+                 Exception);
+    EXPECT_EQ(ReadFileBytes(name), before);
+}
+
+// Many sections, erased and written again, keep their order and are found by any letter case.
+TEST_F(IniFolder, ErasedAndRewrittenSectionsAreFoundAgain) {
+    TMemIniFile ini(Path("many.ini"));
+    for (int n = 0; n < 50; ++n)
+        ini.WriteString("Port" + std::to_string(n), "Id", std::to_string(n));
+    for (int n = 0; n < 50; n += 2)
+        ini.EraseSection("PORT" + std::to_string(n));
+    ini.WriteString("port4", "Id", "again");
+    EXPECT_EQ(ini.ReadString("Port4", "ID", ""), "again");
+    EXPECT_EQ(ini.ReadString("Port5", "Id", ""), "5");
+    EXPECT_FALSE(ini.SectionExists("Port6"));
+    TStringList sections;
+    ini.ReadSections(sections);
+    ASSERT_EQ(sections.GetCount(), 26);
+    EXPECT_EQ(sections[0], "Port1");
+    EXPECT_EQ(sections[25], "port4");
+}
+
 // Writes keys "<prefix>0" ... through its own settings file object, each a change of its own.
 void WriteKeys(const std::string& fileName, const std::string& prefix, int count) {
     TIniFile ini(fileName);
