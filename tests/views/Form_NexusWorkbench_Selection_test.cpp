@@ -95,11 +95,9 @@ TEST_F(DeviceSelection, DevicesAreCountedOverTheShownPortsInOrder) {
 
 // ---- Selection -------------------------------------------------------------------------------------
 
-// A view that opens selects its first shown hard device, as the end of an update of the workspace
-// would.
-TEST_F(DeviceSelection, TheFirstHardDeviceIsCurrentWhenTheViewOpens) {
-    ExpectCurrent(Usb1, B1, H1, S1);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), 0);
+TEST_F(DeviceSelection, NothingIsCurrentAtFirst) {
+    ExpectCurrent(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), -1);
 }
 
 TEST_F(DeviceSelection, ASoftDeviceOfAnotherPortMovesPortBoardAndHardDevice) {
