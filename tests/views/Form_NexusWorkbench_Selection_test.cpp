@@ -42,6 +42,9 @@ protected:
         SV = AddSoft(Virtual, "LAX8", HV.get());
         Workspace->Preferences->Live = true;
         Show("PortID=ALL|Description=All Connected Devices");
+        // The view opens again now that it has its ports.
+        Form->Hide();
+        Form->Show();
         TakeCommandCalls();
     }
 
@@ -95,9 +98,11 @@ TEST_F(DeviceSelection, DevicesAreCountedOverTheShownPortsInOrder) {
 
 // ---- Selection -------------------------------------------------------------------------------------
 
-TEST_F(DeviceSelection, NothingIsCurrentAtFirst) {
-    ExpectCurrent(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), -1);
+// A view that opens selects its first shown hard device, as the end of an update of the workspace
+// would.
+TEST_F(DeviceSelection, TheFirstHardDeviceIsCurrentWhenTheViewOpens) {
+    ExpectCurrent(Usb1, B1, H1, S1);
+    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), 0);
 }
 
 TEST_F(DeviceSelection, ASoftDeviceOfAnotherPortMovesPortBoardAndHardDevice) {
