@@ -42,6 +42,9 @@ protected:
         SV = AddSoft(Virtual, "LAX8", HV.get());
         Workspace->Preferences->Live = true;
         Show("PortID=ALL|Description=All Connected Devices");
+        // The view opens again now that it has its ports.
+        Form->Hide();
+        Form->Show();
         TakeCommandCalls();
     }
 
