@@ -18,8 +18,6 @@ using rtl::Utf8ToUtf16;
 
 constexpr int kDocumentOpened = 1;
 constexpr int kDocumentClosed = 8;
-constexpr int kDocumentFrameWidth = 800;
-constexpr int kDocumentFrameHeight = 600;
 
 std::string FileNameOf(gorvik::IServerDocument* document) {
     std::u16string name;
@@ -191,6 +189,7 @@ bool THostDocuments::Show(gorvik::IServerDocument* document) {
         if (&other != entry)
             TakeDownView(other, false);
     FCurrent = entry->Document;
+    const THostSettings& settings = FLink.Host().Settings();
     int32_t count = 0;
     rtl::CheckResult(document->GetViewCount(count));
     rtl::ComPtr<gorvik::IServerView> view;
@@ -198,14 +197,15 @@ bool THostDocuments::Show(gorvik::IServerDocument* document) {
         rtl::CheckResult(document->GetView(0, view.put()));
     if (view && !(entry->ShownView && rtl::SameObject(entry->ShownView.get(), view.get()))) {
         TakeDownView(*entry, true);
-        entry->Frame = FLink.Host().Windows().CreateFrame(FLink, entry->FileName, kDocumentFrameWidth,
-                                                          kDocumentFrameHeight);
+        entry->Frame = FLink.Host().Windows().CreateFrame(FLink, entry->FileName, settings.DocumentViewWidth,
+                                                          settings.DocumentViewHeight);
         entry->ShownView = view;
         rtl::CheckResult(view->SetHolder(entry->Frame.get()));
     }
     if (entry->ShownView) {
         rtl::CheckResult(entry->ShownView->ShowInParent());
-        rtl::CheckResult(entry->ShownView->SetBounds(0, 0, kDocumentFrameWidth, kDocumentFrameHeight));
+        rtl::CheckResult(
+            entry->ShownView->SetBounds(0, 0, settings.DocumentViewWidth, settings.DocumentViewHeight));
     }
     return true;
 }

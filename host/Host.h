@@ -46,6 +46,9 @@ struct THostSettings {
     // Registers the workspace-manager library "TorvalBeskin.DLL" in-process, so that the plug-in
     // finds the design workspace through its export "GetWorkspace".
     bool ProvideWorkspaceLibrary = true;
+    // The size a shown document view gets in its frame.
+    int DocumentViewWidth = 800;
+    int DocumentViewHeight = 600;
 };
 
 // The host's answers to the preference exports and the help-topic export.
@@ -125,6 +128,7 @@ public:
 
     const THostInstallation& Installation() const { return FInstallation; }
     const std::string& SettingsFolder() const { return FSettingsFolder; }
+    const THostSettings& Settings() const { return FSettings; }
     THostCallLog& Log() { return FLog; }
     const THostCallLog& Log() const { return FLog; }
     THostPreferences& Preferences() { return FPreferences; }

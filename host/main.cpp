@@ -65,6 +65,7 @@ Options:
   --screenshot-of NAME   with --screenshot: writes only what the screen shows of the panel or
                          document view NAME (a panel's name, a view's name or its document's
                          file name)
+  --view-size WxH        the size a shown document view gets (default 800x600)
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
                          until the window is closed (its close box, or Ctrl+Q in it)
@@ -99,7 +100,9 @@ extern "C" void OnInterrupt(int signal) {
     gInterrupted = 1;
 }
 
-bool Interrupted() { return gInterrupted != 0; }
+bool Interrupted() {
+    return gInterrupted != 0;
+}
 
 // The message loop for that long, left early after a Ctrl-C.
 void RunFor(host::THost& host, int milliseconds) {
@@ -137,8 +140,9 @@ bool ParseNumber(const std::string& text, int& value) {
 
 // The options that take a value; ParseFlag takes the others.
 constexpr std::string_view kValueOptions[] = {
-    "--root", "--settings", "--workspace", "--plugin", "--run",     "--answer",     "--open-file", "--notify",
-    "--portal-connection", "--idle", "--wait", "--advance", "--screenshot", "--screenshot-of"};
+    "--root",       "--settings",      "--workspace",         "--plugin", "--run",  "--answer",
+    "--open-file",  "--notify",        "--portal-connection", "--idle",   "--wait", "--advance",
+    "--screenshot", "--screenshot-of", "--view-size"};
 
 // What --notify sends: the host's system notifications 6, 7 and 8, and 15 for changed preferences.
 constexpr int kNotificationCodes[] = {6, 7, 8, 15};
@@ -196,6 +200,21 @@ bool ParseNumberAction(const std::string& option, const std::string& value, TCom
     return true;
 }
 
+// "WIDTHxHEIGHT", both at least 1.
+bool ParseViewSize(const std::string& value, TCommandLine& line, std::string& message) {
+    const size_t x = value.find('x');
+    int width = 0;
+    int height = 0;
+    if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
+        !ParseNumber(value.substr(x + 1), height) || width < 1 || height < 1) {
+        message = "--view-size takes WIDTHxHEIGHT, not \"" + value + "\"";
+        return false;
+    }
+    line.Settings.DocumentViewWidth = width;
+    line.Settings.DocumentViewHeight = height;
+    return true;
+}
+
 // Takes an option of kValueOptions with its value; false with a message for a wrong value.
 bool ParseValue(const std::string& option, const std::string& value, TCommandLine& line,
                 std::string& message) {
@@ -233,6 +252,8 @@ bool ParseValue(const std::string& option, const std::string& value, TCommandLin
             return false;
         }
         slot = value;
+    } else if (option == "--view-size") {
+        return ParseViewSize(value, line, message);
     } else if (option == "--portal-connection") {
         if (!host::IsPortalConnectionMode(value)) {
             message = "--portal-connection takes Connect, ConnectTemporarily or DoNotConnect, not \"" +

@@ -22,9 +22,11 @@ struct TImageCache {
     std::unique_ptr<std::vector<std::pair<std::string, int32_t>>> Names;
 };
 
+// Made on first use, which may come after the library's unloading was registered: kept until the
+// process ends, so that the unloading still finds it.
 TImageCache& Images() {
-    static TImageCache cache;
-    return cache;
+    static auto* cache = new TImageCache();
+    return *cache;
 }
 
 int32_t CachedIndex(std::string_view name) {

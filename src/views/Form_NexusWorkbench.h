@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 class TImage;
@@ -23,6 +24,8 @@ class TShape;
 } // namespace vcl
 namespace grid {
 class TdxTreeList;
+class TdxTreeListColumn;
+class TdxTreeListImageColumn;
 class TdxTreeListNode;
 struct TdxCellDrawParams;
 } // namespace grid
@@ -87,6 +90,20 @@ public:
     // What the rows, panels and flow strips ask of the form.
     IDevicesViewSite& GetSite();
     IServerDocument* GetDocument() const;
+    // What the form keeps beyond its controls; for the form's own units and their tests.
+    TNexusWorkbenchFormState& GetState() const;
+    // The hidden image of the view's image library of that name; EArgumentException for a name
+    // the library does not have.
+    vcl::TImage* GetViewImage(std::string_view name) const;
+
+    // The form's events: made, freed, shown, hidden, resized, and a key pressed while the view
+    // has the focus (passed on to the host's shortcuts).
+    void FormCreate(vcl::TObject* sender);
+    void FormDestroy(vcl::TObject* sender);
+    void FormShow(vcl::TObject* sender);
+    void FormHide(vcl::TObject* sender);
+    void FormResize(vcl::TObject* sender);
+    void FormKeyDown(vcl::TObject* sender, uint16_t& key, vcl::TShiftState shift);
 
     // Update nesting: drawing of the rows is off from the outermost begin to its end, which lays
     // the rows out once and reselects the current hard device when asked.
@@ -139,6 +156,9 @@ public:
     void UpdateSoftOutlines();
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled);
     rtl::ComPtr<INexusPort> FindPortById(const std::string& portId);
+    // True while the flow-run reporter collects a run's summary: device clicks, double-clicks and
+    // context menus are then ignored.
+    bool IsRunReported();
 
     // ---- Controls (made by the form's resource; owned by the form) -----------------------------------
 
@@ -154,6 +174,12 @@ public:
     vcl::TShape* Shape_BottomSpacer = nullptr;
     TXPExtPanel* Panel_NexusCores = nullptr;
     grid::TdxTreeList* Grid_NexusCores = nullptr;
+    grid::TdxTreeListColumn* Column_ComponentDesignator = nullptr;
+    grid::TdxTreeListColumn* Column_LibraryReference = nullptr;
+    grid::TdxTreeListColumn* Column_Source = nullptr;
+    grid::TdxTreeListColumn* Column_SourceLocation = nullptr;
+    grid::TdxTreeListColumn* Column_Edif = nullptr;
+    grid::TdxTreeListImageColumn* Column_Status_EDIF = nullptr;
 
 private:
     struct TStateDeleter {

@@ -16,7 +16,8 @@
 
 namespace vcl {
 class TImage;
-}
+class TReader;
+} // namespace vcl
 
 namespace gorvik {
 
@@ -118,5 +119,42 @@ struct TNexusWorkbenchFormState {
     // The hidden images of the view, by name.
     std::map<std::string, vcl::TImage*, std::less<>> Images;
 };
+
+// Runs the body, then the end step, which runs also when the body raises; the body's error wins
+// over an error of the end step.
+template <class Body, class End>
+void RunThenEnd(Body&& body, End&& end) {
+    try {
+        body();
+    } catch (...) {
+        try {
+            end();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the body's error is the one reported
+        }
+        throw;
+    }
+    end();
+}
+
+// Where the port rows go side by side: each row's left edge and width (0 hides it) and the width
+// of the row area. Rows are stretched to fill the client width, never shrunk; a row of natural
+// width 0 takes no place and no gap, and when stretching the last row with a width takes what is
+// left, so the rows end exactly at the client width.
+struct TPortRowLayout {
+    std::vector<int32_t> Lefts;
+    std::vector<int32_t> Widths;
+    int32_t AreaWidth = 0;
+};
+TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth);
+
+// The form's resource: its controls with their settings, the grid's columns and the image
+// library (Form_NexusWorkbench_Design.cpp).
+void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader);
+// Loads each picture of the image library from the module's bitmap of its upper-cased name;
+// raises EResNotFound for a missing one and rtl::Exception for one of another size.
+void LoadNexusWorkbenchImages(TNexusWorkbenchForm& form);
+// What the view shows, written into the host's Output panel when the host closes: every shown port
+// with its boards, hard devices (with the results of their flow stages) and soft devices.
+void WriteDevicesViewOutput(TNexusWorkbenchForm& form);
 
 } // namespace gorvik

@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <string_view>
 
+namespace rtl {
+class TObject;
+}
 namespace vcl {
 class TComponent;
-class TObject;
+using rtl::TObject; // as the toolkit names it, so that this header may come before the toolkit's
 class TPicture;
 } // namespace vcl
 

@@ -8,9 +8,11 @@
 #include "RTL/COMPONENTS/XP/XPAnimations.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "devices/Manage_Interfaces.h"
+#include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,20 +32,38 @@ class TXPGraphicButton;
 class TXPLabel;
 class TXPShape;
 class THardLinkFlowsControl;
+class TFlowStripWatch;
 
 // A strip narrower than this shows one expanded bar; a wider one shows every bar 200 wide.
 inline constexpr int32_t kWideFlowStripWidth = 806;
-// The message a bar or stage row posts to itself to run the work of a click later.
+// The message that carries the work of a click to later: the strip posts it to its own window
+// with the action in wParam and the control's serial in lParam, and hands it to that control when
+// it is still one of its bars or stage rows.
 inline constexpr uint32_t kFlowDeferredActionMessage = 0x0400 + 2;
+// The deferred actions: run the flow, run up to and including it, download the existing file, and
+// edit a stage's properties (whose refresh may rebuild the strip under the clicked button).
+inline constexpr int32_t kFlowActionRun = 1;
+inline constexpr int32_t kFlowActionRunUpto = 2;
+inline constexpr int32_t kFlowActionDownloadExisting = 3;
+inline constexpr int32_t kFlowActionProperties = 4;
+// Narrower than this an expanded bar has no room for its small buttons, its border and a 40-pixel
+// run button; the strip then runs past its area instead.
+inline constexpr int32_t kMinExpandedFlowBarWidth = 106;
 
 // What a bar and a stage row have in common: a flow, its state button and its run button.
 class TFlowBaseControl : public TXPExtPanel {
 public:
+    // Derived constructors end with CreateButtons, PlaceControl and UpdateColors.
     TFlowBaseControl(THardLinkFlowsControl* strip, IProcessFlow* flow);
     ~TFlowBaseControl() override;
 
     IProcessFlow* GetFlow() const { return FFlow.get(); }
     THardLinkFlowsControl* GetStrip() const { return FStrip; }
+    // Unique among every control of the strip's life: the address of posted work.
+    uint32_t GetSerial() const { return FSerial; }
+    TXPGraphicButton* GetStateButton() const { return FStateButton; }
+    TXPGraphicButton* GetRunButton() const { return FRunButton; }
+    bool GetHover() const { return FHover; }
 
     virtual void CreateButtons();
     virtual void FreeButtons();
@@ -67,14 +87,31 @@ public:
     void GetStateGlyphAndText(std::string& imageName, std::string& text) const;
     // Makes the strip's device current.
     void SelectDevice();
+    // Runs the flow through the command set and rebuilds the strip when it ended done (also when
+    // the command raised). Static: the run may free the control that started it.
+    static void RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProcessFlow> flow, bool whole);
+    // kFlowDeferredActionMessage: DoDeferredAction with wParam.
+    void WMDeferredAction(vcl::TMessage& message);
 
 protected:
     TXPGraphicButton* CreateFlowButton(std::string_view imageName, vcl::TNotifyEvent onClick);
     void ColorButton(TXPGraphicButton* button);
     void SetHighlight(bool on);
+    void SetButtonGlyph(TXPGraphicButton* button, std::string_view imageName);
+    // The click handlers of the run buttons: the work is posted.
+    void RunClick(vcl::TObject* sender);
+    void PostAction(int32_t action);
+    // The buttons shown by the tables, then laid out.
+    virtual void ApplyButtonVisibility();
+    virtual void ArrangeButtons() = 0;
+    void Resize() override;
+    void Dispatch(vcl::TMessage& message) override;
+    void BeforeDestruction() override;
+    std::string GetFlowName() const;
 
     THardLinkFlowsControl* FStrip;
     rtl::ComPtr<IProcessFlow> FFlow;
+    uint32_t FSerial = 0;
     TXPGraphicButton* FStateButton = nullptr;
     TXPGraphicButton* FRunButton = nullptr;
     bool FHover = false;
@@ -87,14 +124,24 @@ public:
 
     void CreateButtons() override;
     void FreeButtons() override;
+    void UpdateColors() override;
     void PlaceControl() override;
     void UpdateState() override;
+    void DoDeferredAction(int32_t action) override;
     bool CanOpenReport() const;
     bool CanEditProperties() const;
+    // The stage's report files that exist (one at most: a flow names a single report).
+    int32_t GetReportCount() const;
     void ReportClick(vcl::TObject* sender);
+    // Posts the properties edit: its refresh of the links may rebuild the strip.
     void PropertiesClick(vcl::TObject* sender);
+    TFlowGroupControl* GetGroup() const { return FGroup; }
+    TXPGraphicButton* GetReportButton() const { return FReportButton; }
+    TXPGraphicButton* GetPropertiesButton() const { return FPropertiesButton; }
 
 protected:
+    void ApplyButtonVisibility() override;
+    void ArrangeButtons() override;
     TFlowGroupControl* FGroup;
     TXPGraphicButton* FReportButton = nullptr;
     TXPGraphicButton* FPropertiesButton = nullptr;
@@ -111,11 +158,11 @@ public:
     // w when w >= 200, else w + 42; w of 0 or less means the bar's width.
     int32_t GetListWidth(int32_t width = 0) const;
     int32_t GetStageCount() const { return static_cast<int32_t>(FStages.size()); }
+    void AddStage(TFlowStageControl* stage) { FStages.push_back(stage); }
     TFlowStageControl* GetStage(int32_t index) const { return FStages.at(static_cast<size_t>(index)); }
     TFlowCategoryControl* GetBar() const { return FBar; }
 
 private:
-    friend class TFlowCategoryControl;
     TFlowCategoryControl* FBar;
     // Children of the list: the toolkit frees them with it.
     std::vector<TFlowStageControl*> FStages;
@@ -145,6 +192,11 @@ public:
     bool IsStageListOpen() const { return FStageListOpen; }
     bool IsAnimating() const { return FAnimating; }
     TFlowGroupControl* GetStageList() const { return FStageList; }
+    TXPGraphicButton* GetCategoryButton() const { return FCategoryButton; }
+    TXPGraphicButton* GetRunUptoButton() const { return FRunUptoButton; }
+    TXPGraphicButton* GetExpandButton() const { return FExpandButton; }
+    TXPGraphicButton* GetDownloadExistingButton() const { return FDownloadExistingButton; }
+    vcl::TTimer* GetHoverTimer() const { return FHoverTimer; }
     // The category picture's image name; empty when the flow's name has none.
     std::string GetCategoryGlyph() const;
     // Where the stage list hangs below the bar, in the port row's coordinates.
@@ -154,8 +206,16 @@ public:
     void UpdateButtonVisibility();
     void UpdateStageList(bool apply, TControlAnimator* animator);
     void HoverTimerTick(vcl::TObject* sender);
+    // The buttons placed for the bar's present width; the list follows unless animating.
+    void ArrangeButtons() override;
 
 protected:
+    void ApplyButtonVisibility() override;
+    void Dispatch(vcl::TMessage& message) override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void CategoryClick(vcl::TObject* sender);
+    void ExpandClick(vcl::TObject* sender);
+    void DownloadExistingClick(vcl::TObject* sender);
     TFlowGroupControl* FStageList = nullptr;
     bool FStageListOpen = false;
     bool FExpanded = false;
@@ -205,14 +265,37 @@ public:
     int32_t GetTop() const { return FTop; }
     int32_t GetWidth() const { return FWidth; }
     int32_t GetHeight() const { return FHeight; }
+    // The area the panel asked for, before centring.
+    int32_t GetAreaWidth() const { return FAreaWidth; }
     int32_t GetBarCount() const { return static_cast<int32_t>(FBars.size()); }
     TFlowCategoryControl* GetBar(int32_t index) const { return FBars.at(static_cast<size_t>(index)); }
     IDevicesViewSite& GetSite() const { return FSite; }
     vcl::TWinControl* GetHardPanel() const { return FHardPanel; }
     TXPLabel* GetNoFlowLabel() const { return FNoFlowLabel; }
     TXPLabel* GetVendorToolLabel() const { return FVendorToolLabel; }
+    TXPShape* GetSpacer() const { return FSpacer; }
+    // The strip's message window.
+    os::HWND GetWindowHandle() const { return FWindow; }
+
+    // Posts the control's action to the strip's window; it runs later only if the control is
+    // still one of the strip's.
+    void PostDeferredAction(const TFlowBaseControl& control, int32_t action);
+    // Null once the strip is gone: held over a run that may free it.
+    std::shared_ptr<THardLinkFlowsControl*> GetLifeToken() const { return FSelf; }
+    uint32_t NextSerial() { return ++FLastSerial; }
+    // A bar, stage list, label or the spacer was freed by someone else (the port row or the hard
+    // panel freeing their children).
+    void ComponentFreed(vcl::TComponent* component);
 
 private:
+    void ClearBars();
+    void HandleMessage(vcl::TMessage& message, bool& handled);
+    TFlowBaseControl* FindControl(uint32_t serial) const;
+    // An animator when asked to animate and the preferences allow it; nil otherwise.
+    std::unique_ptr<TControlAnimator> CreateAnimator(bool animate, int32_t interval, int32_t frames) const;
+    void ExpandAnimated(IProcessFlow* flow, TControlAnimator& animator);
+    vcl::TPoint ToRow(vcl::TPoint point) const;
+
     IDevicesViewSite& FSite;
     vcl::TWinControl* FHardPanel;
     // Not counted: the panel replaces it on every rebuild of its row.
@@ -221,6 +304,9 @@ private:
     int32_t FTop = 0;
     int32_t FWidth = 0;
     int32_t FHeight = 0;
+    // As asked: Relayout lays out this area again, so centring never turns a wide strip narrow.
+    int32_t FAreaLeft = 0;
+    int32_t FAreaWidth = 0;
     // In strip order; made without owner, freed by the strip (before the hard panel frees its
     // children).
     std::vector<TFlowCategoryControl*> FBars;
@@ -228,6 +314,10 @@ private:
     TXPShape* FSpacer = nullptr;
     TXPLabel* FNoFlowLabel = nullptr;
     TXPLabel* FVendorToolLabel = nullptr;
+    std::unique_ptr<TFlowStripWatch, void (*)(TFlowStripWatch*)> FWatch;
+    std::shared_ptr<THardLinkFlowsControl*> FSelf;
+    os::HWND FWindow = nullptr;
+    uint32_t FLastSerial = 0;
 };
 
 } // namespace gorvik

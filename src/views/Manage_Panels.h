@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -32,6 +33,7 @@ class TXPButton;
 class TXPComboBox;
 class TXPLabel;
 class TDeviceLinkPanel;
+class TDeviceLinkPanel_Soft;
 
 // ---- Layout ----------------------------------------------------------------------------------------
 
@@ -115,11 +117,22 @@ public:
 
 protected:
     void Resize() override;
+    // Drops a device panel that goes from the row's lists, whoever frees it.
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    // Frees the device panels while the row is still whole.
+    void BeforeDestruction() override;
 
 private:
+    // The k-th panel of the channel showing the link: the one there, or a new one at the end.
+    TDeviceLinkPanel* TakeRowPanel(int32_t channel, size_t index, IDeviceLink* link);
+    // Frees the channel's panels beyond the first count.
+    void TrimRow(int32_t channel, size_t count);
     void RebuildBoardRow();
     void RebuildHardRow();
     void RebuildSoftRow();
+    // The core's texts, buttons, program names and picture on a soft panel.
+    void FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* link, INexusDevice* device, INexusCore* core,
+                       bool matching);
     void UpdateBoardStatus();
     void UpdateHardStatus();
     void UpdateSoftChainStatus();
@@ -130,12 +143,16 @@ private:
     // The panels of each channel in display order. The form owns them as components and frees
     // them when it goes; the row frees those it no longer needs.
     std::array<std::vector<TDeviceLinkPanel*>, kChannelCount> FRows;
+    // The same panels as components, to know them again while they are being destroyed.
+    std::array<std::vector<vcl::TComponent*>, kChannelCount> FRowComponents;
     TXPLabel* FCaptionLabel = nullptr;
     TXPLabel* FBoardPlaceholder = nullptr;
     TXPLabel* FHardPlaceholder = nullptr;
     TXPLabel* FSoftPlaceholder = nullptr;
     TXPLabel* FDescriptionLabel = nullptr;
     bool FRebuilding = false;
+    // The device image each panel's button shows a copy of (nothing when it shows another picture).
+    std::vector<std::pair<const TDeviceLinkPanel*, os::HBITMAP>> FShownImages;
 };
 
 // Shows the row exactly when width > 0 and lays each channel's panels out across it.
@@ -165,9 +182,16 @@ public:
     virtual void ButtonContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) = 0;
     virtual void Detach();
     virtual void Refresh() = 0;
+    // A device action or a soft device's Compile and Download may rebuild the rows and free the
+    // panel: they run from a message posted to the panel, after the mouse handler has returned.
+    void PostDeviceWork(int32_t work);
 
 protected:
     TXPLabel* CreateLabel(const std::string& text);
+    // The form owns the children and may free them before the panel: a freed child is forgotten.
+    void WatchChild(vcl::TComponent* child);
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void Dispatch(vcl::TMessage& message) override;
 
     TNexusPortPanel* FPortRow;
     rtl::ComPtr<IDeviceLink> FDeviceLink;
@@ -239,15 +263,30 @@ public:
 
 protected:
     void Resize() override;
+    // The flow strip goes before the toolkit frees the panel's children (its bars among them).
+    void BeforeDestruction() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+    void Dispatch(vcl::TMessage& message) override;
 
 private:
+    // The configuration chosen in the combo, bound once the change handler has returned.
+    void AssignPendingConfiguration();
+    // The combo's enabled state, as Refresh brings it up to date.
+    void RefreshConfigurationComboState();
+
     bool FFillingCombo = false;
     TXPLabel* FSecondLabel = nullptr;
     TXPComboBox* FConfigurationCombo = nullptr;
+    // The combo's entries; its items point at them, so a combo freed first by the form leaves
+    // nothing behind.
+    std::vector<std::unique_ptr<TProjectComboItemWrapper>> FComboEntries;
     std::unique_ptr<THardLinkFlowsControl> FFlowStrip;
     bool FDragArmed = false;
     int32_t FDragStartX = 0;
     int32_t FDragStartY = 0;
+    rtl::ComPtr<IDeviceLink_Hard> FPendingLink;
+    rtl::ComPtr<IProjectLink> FPendingProject;
+    std::string FPendingConfiguration;
 };
 
 class TDeviceLinkPanel_Soft : public TDeviceLinkPanel {
@@ -274,8 +313,12 @@ public:
 
 protected:
     void Resize() override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
+    // Blank texts, pictures and hints, as before the row fills the panel for its device.
+    void ClearContents();
+
     TXPButton* FCompileButton = nullptr;
     TXPButton* FDownloadButton = nullptr;
     TXPLabel* FKindLabel = nullptr;

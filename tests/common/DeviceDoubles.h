@@ -262,7 +262,8 @@ public:
     static ComPtr<TPreferencesDouble> Create() { return ComPtr<TPreferencesDouble>(new TPreferencesDouble()); }
 
     bool IsLive() override { return Live; }
-    void SetLive(bool value) override { Live = value; }
+    // Going live stays off while another instance holds the ports, as the workspace's does.
+    void SetLive(bool value) override { Live = value && !PortsHeldElsewhere; }
     bool GetLiveAtStartup() override { return LiveAtStartup; }
     void SetLiveAtStartup(bool value) override { LiveAtStartup = value; }
     bool GetPoll() override { return Poll; }

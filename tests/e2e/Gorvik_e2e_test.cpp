@@ -1,10 +1,12 @@
 // The plug-in Gorvik.so in gorvik-host, run as a user runs it: start-up on the sample bench's
 // simulated hardware, a poll that finds the adapter unplugged, a flow run on the FPGA, closing
-// with the settings read back by the next run, test mode, and scripts/run itself.
+// with the settings read back by the next run, test mode, scripts/run itself, and the Devices view as
+// the host's screen shows it.
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
 #include "os/OsContext.h"
+#include "os/gdi/GdiPng.h"
 #include "os/Sync.h"
 
 #include <fcntl.h>
@@ -89,7 +91,6 @@ protected:
     fs::path Root() const { return FRoot; }
     fs::path Folder(const char* name) const { return FRoot / name; }
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
-    std::string ViewsLog() const { return ReadAll(FRoot / "views.log"); }
 
     TRun Run(std::vector<std::string> arguments, const std::string& installRoot = TestPath("GORVIK_INSTALL_ROOT")) const {
         return Spawn(HostArguments(FRoot, std::move(arguments), installRoot));
@@ -133,7 +134,6 @@ protected:
         environment.push_back("GORVIK_SPECIAL_FOLDER_28=" + (bench / "localdata").string());
         environment.push_back("GORVIK_SPECIAL_FOLDER_35=" + (bench / "commondata").string());
         environment.push_back("GORVIK_BENCH=" + (bench / "bench.json").string());
-        environment.push_back("GORVIK_VIEWS_LOG=" + (bench / "views.log").string());
         return environment;
     }
 
@@ -189,13 +189,12 @@ TEST_F(GorvikInHost, StartUpGoesLiveScansAndTheDevicesViewShowsTheBench) {
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
     EXPECT_NE(run.Out.find("Start-up messages:\n  Creating Devices View"), std::string::npos) << run.Out;
-    // The view is made once, for every connected port, and hears the host close.
-    const std::string log = ViewsLog();
-    EXPECT_NE(log.find("TNexusWorkbenchForm.Create\nTNexusWorkbenchForm.SetPortParameters PortID=ALL|"
-                       "Description=All Connected Devices\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("TNexusWorkbenchForm.HandleNotification System 7"), std::string::npos) << log;
+    // The view is made once, shows the connected ports (not the virtual one) and writes them when
+    // it hears the host close.
+    const size_t written = run.Out.find("  Devices view\n");
+    EXPECT_NE(written, std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("  Devices view\n", written + 1), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Port VIRTUALPORT"), std::string::npos) << run.Out;
 }
 
 // The start-up's forced scan brackets its work with the host's busy cursor.
@@ -346,6 +345,72 @@ TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
     EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
     EXPECT_NE(run.Out.find("ShowDialogWithCaption with"), std::string::npos) << run.Out;
 }
+
+// ---- The Devices view on the screen ----------------------------------------------------------------
+
+struct TViewPicture {
+    const char* Name;
+    const char* Golden;                 // in tests/fixtures/views
+    std::vector<std::string> Arguments; // before the screenshot's
+    bool Unplugged;                     // the adapter is not connected
+};
+
+// The core grid's rows and the frame's border below them.
+constexpr int kGridRowsHeight = 8 + 100 - 20;
+
+class DevicesViewOnScreen : public GorvikInHost, public ::testing::WithParamInterface<TViewPicture> {};
+
+// What the host's screen shows of the view, against its golden picture (GORVIK_UPDATE_GOLDEN=1
+// writes the picture anew). The texts come from the machine's fonts, so a little difference per
+// channel is allowed.
+TEST_P(DevicesViewOnScreen, LooksAsItsGoldenPicture) {
+    const TViewPicture& c = GetParam();
+    if (c.Unplugged)
+        UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    const fs::path shot = Folder("temp") / "view.png";
+    std::vector<std::string> arguments = c.Arguments;
+    arguments.insert(arguments.end(), {"--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+    const TRun run = Run(arguments);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    std::string error;
+    const auto actual = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(actual, nullptr) << error;
+    // The core grid's rows show the folders of the designs, which lie in this test's temporary
+    // folder: they are left out, the grid's 100 pixels at the bottom keeping only their headers.
+    for (int y = actual->Height() - kGridRowsHeight; y < actual->Height(); ++y)
+        for (int x = 0; x < actual->Width(); ++x)
+            actual->Set(x, y, 0xFFFFFFFF);
+    const std::string golden = TestPath("GORVIK_FIXTURES") + "/views/" + c.Golden;
+    const auto result = os::gdi::CompareWithGolden(*actual, golden, 24,
+                                                   ::testing::TempDir() + "diff_" + std::string(c.Golden));
+    EXPECT_TRUE(result.Matches) << c.Golden << ": " << result.Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, DevicesViewOnScreen,
+    ::testing::Values(
+        // The adapter's port with its board, hard devices, flow strip and soft cores.
+        TViewPicture{"SampleBench",
+                     "devices_view_sample.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false},
+        // Live mode off with the view's choice: the virtual port alone.
+        TViewPicture{"LiveOff",
+                     "devices_view_live_off.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--run",
+                      "Gorvik:VisiblePorts|_Value_=Virtual Device List", "--idle", "1"},
+                     false},
+        // No hardware: the placeholder row.
+        TViewPicture{"NoHardware",
+                     "devices_view_no_hardware.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     true},
+        // A window narrower than the row: the row area scrolls sideways above the core grid.
+        TViewPicture{"NarrowWindow",
+                     "devices_view_narrow.png",
+                     {"--view-size", "480x600", "--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false}),
+    [](const ::testing::TestParamInfo<TViewPicture>& info) { return std::string(info.param.Name); });
 
 TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     // The script runs on the build folder of this test program, with a bench folder of its own.

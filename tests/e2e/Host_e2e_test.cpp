@@ -90,6 +90,8 @@ TEST_F(HostProcess, WrongCommandLinesAreRefusedInOneLineWithStatusTwo) {
         {{"--open-file", ""}, "--open-file takes a file name or cancel"},
         {{"--screenshot-of", "Messages"}, "--screenshot-of needs --screenshot"},
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, "--screenshot is given twice"},
+        {{"--view-size", "wide"}, "--view-size takes WIDTHxHEIGHT, not \"wide\""},
+        {{"--view-size", "0x600"}, "--view-size takes WIDTHxHEIGHT, not \"0x600\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());

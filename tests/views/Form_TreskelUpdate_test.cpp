@@ -7,6 +7,7 @@
 #include "../firmware/UpdaterTestSupport.h" // the board doubles the update wizard is tested with
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
+#include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPProgress.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_ProductFolders.h"

@@ -4,6 +4,7 @@
 
 #include "common/TestPaths.h"
 
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_WorkspaceAccess.h"
@@ -35,8 +36,10 @@ inline std::unique_ptr<host::THost> StartHostWithJTagLibrary(const std::string& 
     return started;
 }
 
-// The plug-in lets go of the host, and the host goes.
+// The plug-in lets go of the host, and the host goes; the smooth text's work bitmaps, which belong to
+// the test's screen, go with them.
 inline void StopHost(std::unique_ptr<host::THost>& started) {
+    gorvik::ClearCache();
     gorvik::SetClient(nullptr);
     gorvik::FinalizeWorkspaceAccessUnit();
     started.reset();

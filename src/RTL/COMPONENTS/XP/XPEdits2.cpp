@@ -35,9 +35,11 @@ struct TEditResources {
     std::map<std::string, std::unique_ptr<vcl::TBitmap>> Bitmaps;
 };
 
+// Made on the first edit, which may come after the library's unloading was registered: kept until
+// the process ends, so that FinalizeXPEdits at the unloading still finds it.
 TEditResources& Resources() {
-    static TEditResources resources;
-    return resources;
+    static auto* resources = new TEditResources();
+    return *resources;
 }
 
 os::LRESULT TransparentEditHook(int code, os::WPARAM wParam, os::LPARAM lParam);

@@ -72,9 +72,11 @@ struct TSmoothCache {
     std::unique_ptr<TFastBMP> Coverage, Mixing;
 };
 
+// Made on first use, which may come after the library's unloading was registered: kept until the
+// process ends, so that ClearCache at the unloading still finds it.
 TSmoothCache& Cache() {
-    static TSmoothCache cache;
-    return cache;
+    static auto* cache = new TSmoothCache();
+    return *cache;
 }
 
 bool SameFont(const vcl::TFont& a, const vcl::TFont& b) {

@@ -1,0 +1,91 @@
+// What the Devices view shows, as text in the host's Output panel when the host closes: every shown
+// port with its boards, its hard devices with the results of their flow stages, and its soft
+// devices. Runs of the host without a screen read the view from there.
+#include "views/Form_NexusWorkbench.h"
+
+#include "RTL/RT_WorkspaceAccess.h"
+#include "rtl/SysUtils.h"
+#include "views/Form_NexusWorkbench_State.h"
+
+#include <string>
+
+namespace gorvik {
+
+namespace {
+
+constexpr const char* kResultNames[] = {"not run", "cancelled", "failed", "done"};
+
+std::string NameOf(IDeviceLink* link) {
+    if (!link)
+        return "nil";
+    std::u16string name;
+    rtl::CheckResult(link->GetDeviceName(name));
+    return rtl::Utf16ToUtf8(name);
+}
+
+void Output(const std::string& line) {
+    if (const auto workspace = GetWorkspaceInterface())
+        rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(line), 0));
+}
+
+// "Compile done, Synthesize failed, ...": the top-level stages of a flow tree and their results.
+std::string FlowStates(IDeviceLink* link) {
+    rtl::ComPtr<IProcessFlow> flow;
+    rtl::CheckResult(link->GetProcessFlow(flow.put()));
+    if (!flow)
+        return {};
+    int32_t count = 0;
+    rtl::CheckResult(flow->GetChildCount(count));
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProcessFlow> child;
+        rtl::CheckResult(flow->GetChild(i, child.put()));
+        std::u16string caption;
+        rtl::CheckResult(child->GetCaption(caption));
+        int32_t result = 0;
+        rtl::CheckResult(child->GetResult(result));
+        const char* resultName = result >= 0 && result <= 3 ? kResultNames[result] : "unknown";
+        std::string shown = rtl::Utf16ToUtf8(caption);
+        std::erase(shown, '&'); // the menu accelerator mark
+        text += (text.empty() ? "" : ", ") + shown + " " + resultName;
+    }
+    return text;
+}
+
+void WriteLinks(INexusPort* port, const char* kind, rtl::HRESULT (INexusPort::*count)(int32_t&),
+                rtl::HRESULT (INexusPort::*get)(int32_t, IDeviceLink**), bool flows) {
+    int32_t n = 0;
+    rtl::CheckResult((port->*count)(n));
+    for (int32_t i = 0; i < n; ++i) {
+        rtl::ComPtr<IDeviceLink> link;
+        rtl::CheckResult((port->*get)(i, link.put()));
+        std::string line = std::string("    ") + kind + " " + NameOf(link.get());
+        if (flows && link)
+            if (const std::string states = FlowStates(link.get()); !states.empty())
+                line += ": " + states;
+        Output(line);
+    }
+}
+
+} // namespace
+
+void WriteDevicesViewOutput(TNexusWorkbenchForm& form) {
+    Output("Devices view");
+    for (int32_t p = 0; p < form.GetPortCount(); ++p) {
+        const auto port = form.GetPort(p);
+        if (!port)
+            continue;
+        std::u16string description;
+        rtl::CheckResult(port->GetDescription(description));
+        if (description.empty())
+            rtl::CheckResult(port->GetPortId(description));
+        Output("  Port " + rtl::Utf16ToUtf8(description));
+        WriteLinks(port.get(), "Board", &INexusPort::GetBoardCount, &INexusPort::GetBoard, false);
+        WriteLinks(port.get(), "Hard device", &INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice,
+                   true);
+        WriteLinks(port.get(), "Soft device", &INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice,
+                   false);
+    }
+}
+
+} // namespace gorvik

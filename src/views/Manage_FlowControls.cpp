@@ -1,0 +1,513 @@
+// The flow button strip of a hard device panel: its bars made anew from the link's flows, their
+// layout in the panel's area, the stage lists opened, closed and expanded (animated when the
+// preferences ask for it), and the strip's window that carries the work of clicks to later.
+#include "views/Manage_FlowControls.h"
+
+#include "views/Manage_FlowControls_Internal.h"
+#include "views/Manage_Panels_Shape.h"
+
+#include "RTL/COMPONENTS/XP/XPLabels.h"
+#include "RTL/RT_Dialogs.h"
+#include "RTL/RT_WindowHelpers.h"
+#include "devices/Manage_WorkbenchUtilities.h"
+#include "os/Messages.h"
+#include "rtl/SysUtils.h"
+#include "vcl/ExtCtrls.h"
+
+#include <algorithm>
+
+namespace gorvik {
+
+// Hears when a part of the strip is freed by someone else than the strip: the port row frees its
+// children (among them the stage lists), the hard panel its own (the bars, labels and spacer).
+class TFlowStripWatch : public vcl::TComponent {
+public:
+    explicit TFlowStripWatch(THardLinkFlowsControl* strip) : vcl::TComponent(nullptr), FStrip(strip) {}
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override {
+        vcl::TComponent::Notification(component, operation);
+        if (operation == vcl::TOperation::opRemove && FStrip)
+            FStrip->ComponentFreed(component);
+    }
+
+private:
+    THardLinkFlowsControl* FStrip;
+};
+
+namespace flowstrip {
+
+rtl::ComPtr<INexusWorkbenchPreferences_Internal> Preferences() {
+    if (!NexusWorkspace)
+        return nullptr;
+    rtl::ComPtr<INexusWorkbenchPreferences> preferences;
+    rtl::CheckResult(NexusWorkspace->GetPreferences(preferences.put()));
+    return preferences.As<INexusWorkbenchPreferences_Internal>();
+}
+
+rtl::ComPtr<INexusWorkbenchCommands> Commands() {
+    if (!NexusWorkspace)
+        return nullptr;
+    return NexusWorkspace->GetCommands();
+}
+
+namespace {
+
+std::string WideText(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*get)(std::u16string&)) {
+    if (!flow)
+        return {};
+    std::u16string text;
+    rtl::CheckResult((flow->*get)(text));
+    return rtl::Utf16ToUtf8(text);
+}
+
+bool Flag(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*get)(rtl::BOOL32&)) {
+    if (!flow)
+        return false;
+    rtl::BOOL32 value = 0;
+    rtl::CheckResult((flow->*get)(value));
+    return value != 0;
+}
+
+int32_t Number(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*get)(int32_t&)) {
+    if (!flow)
+        return 0;
+    int32_t value = 0;
+    rtl::CheckResult((flow->*get)(value));
+    return value;
+}
+
+} // namespace
+
+std::string FlowName(IProcessFlow* flow) { return WideText(flow, &IProcessFlow::GetName); }
+std::string FlowCaption(IProcessFlow* flow) { return WideText(flow, &IProcessFlow::GetCaption); }
+std::string FlowDescription(IProcessFlow* flow) { return WideText(flow, &IProcessFlow::GetDescription); }
+bool FlowIsRunning(IProcessFlow* flow) { return Flag(flow, &IProcessFlow::IsRunning); }
+bool FlowIsRunnable(IProcessFlow* flow) { return Flag(flow, &IProcessFlow::IsRunnable); }
+bool FlowIsCategory(IProcessFlow* flow) { return Flag(flow, &IProcessFlow::IsCategory); }
+int32_t FlowState(IProcessFlow* flow) { return Number(flow, &IProcessFlow::GetState); }
+int32_t FlowResult(IProcessFlow* flow) { return Number(flow, &IProcessFlow::GetResult); }
+int32_t FlowChildCount(IProcessFlow* flow) { return Number(flow, &IProcessFlow::GetChildCount); }
+
+rtl::ComPtr<IProcessFlow> FlowChild(IProcessFlow* flow, int32_t index) {
+    rtl::ComPtr<IProcessFlow> child;
+    if (flow)
+        rtl::CheckResult(flow->GetChild(index, child.put()));
+    return child;
+}
+
+rtl::ComPtr<IProcessFlow> DownloadFlowOf(IDeviceLink* link) {
+    rtl::ComPtr<IProcessFlow> flow;
+    if (link)
+        rtl::CheckResult(link->GetDownloadFlow(flow.put()));
+    return flow;
+}
+
+} // namespace flowstrip
+
+using namespace flowstrip;
+
+namespace {
+
+void FreeWatch(TFlowStripWatch* watch) { vcl::FreeObject(watch); }
+
+TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, const std::u16string& text) {
+    auto* label = new TXPLabel(nullptr);
+    label->SetVisible(false);
+    label->SetTop(1000);
+    label->SetAlign(vcl::alTop);
+    label->SetSmoothDraw(true);
+    label->SetAlignment(vcl::taCenter);
+    label->SetLayout(vcl::tlTop);
+    label->SetWordWrap(true);
+    label->SetTransparent(true);
+    vcl::TFont* font = label->GetFont();
+    font->SetName("Arial");
+    font->SetSize(14);
+    font->SetStyle({vcl::fsBold, vcl::fsItalic});
+    font->SetColor(color);
+    label->SetUnicodeText(text);
+    label->OnDragOver = hardPanel->OnDragOver;
+    label->OnDragDrop = hardPanel->OnDragDrop;
+    label->SetParent(hardPanel);
+    return label;
+}
+
+// The animator's callbacks: plain functions with the control as data.
+void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->Show(); }
+void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); }
+
+} // namespace
+
+// ---- Life ------------------------------------------------------------------------------------------
+
+THardLinkFlowsControl::THardLinkFlowsControl(IDevicesViewSite& site, IDeviceLink_Hard* hardLink,
+                                             vcl::TWinControl* hardPanel)
+    : FSite(site), FHardPanel(hardPanel), FHardLink(hardLink), FWatch(new TFlowStripWatch(this), FreeWatch),
+      FSelf(std::make_shared<THardLinkFlowsControl*>(this)) {
+    FSpacer = new TXPShape(nullptr);
+    FSpacer->SetShape(vcl::TShapeType::stRectangle);
+    FSpacer->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
+    FSpacer->GetPen()->SetStyle(vcl::TPenStyle::psClear);
+    FSpacer->SetHeight(8);
+    FSpacer->SetAlign(vcl::alTop);
+    FSpacer->SetVisible(true);
+    FSpacer->SetParent(hardPanel);
+    FWatch->FreeNotification(FSpacer);
+    FNoFlowLabel = CreateMessageLabel(hardPanel, ScaleColor(vcl::clBtnFace, 0.6), u"No Process Flow");
+    FWatch->FreeNotification(FNoFlowLabel);
+    FVendorToolLabel = CreateMessageLabel(hardPanel, GetWarningTextColor(), u"Unsupported version of XXX");
+    FWatch->FreeNotification(FVendorToolLabel);
+    // The lambda holds the life token, not the strip: a message that comes after the strip went
+    // finds it null.
+    std::shared_ptr<THardLinkFlowsControl*> self = FSelf;
+    FWindow = os::AllocateHWnd([self](os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
+        vcl::TMessage message{msg, wParam, lParam, 0};
+        bool handled = false;
+        if (THardLinkFlowsControl* strip = *self)
+            strip->HandleMessage(message, handled);
+        return handled ? message.Result : os::DefWindowProc(window, msg, wParam, lParam);
+    });
+}
+
+THardLinkFlowsControl::~THardLinkFlowsControl() {
+    *FSelf = nullptr;
+    if (FWindow)
+        os::DeallocateHWnd(FWindow);
+    ClearBars();
+    vcl::FreeAndNil(FSpacer);
+    vcl::FreeAndNil(FNoFlowLabel);
+    vcl::FreeAndNil(FVendorToolLabel);
+}
+
+void THardLinkFlowsControl::SetHardLink(IDeviceLink_Hard* link) { FHardLink = link; }
+
+void THardLinkFlowsControl::ComponentFreed(vcl::TComponent* component) {
+    if (component == FSpacer)
+        FSpacer = nullptr;
+    if (component == FNoFlowLabel)
+        FNoFlowLabel = nullptr;
+    if (component == FVendorToolLabel)
+        FVendorToolLabel = nullptr;
+    std::erase(FBars, component);
+}
+
+void THardLinkFlowsControl::ClearBars() {
+    // Taken out of the list first: freeing a bar tells the watch.
+    std::vector<TFlowCategoryControl*> bars;
+    bars.swap(FBars);
+    for (TFlowCategoryControl* bar : bars) {
+        FWatch->RemoveFreeNotification(bar);
+        vcl::FreeObject(bar);
+    }
+}
+
+// ---- Deferred actions ------------------------------------------------------------------------------
+
+void THardLinkFlowsControl::PostDeferredAction(const TFlowBaseControl& control, int32_t action) {
+    if (FWindow)
+        os::PostMessage(FWindow, kFlowDeferredActionMessage, static_cast<os::WPARAM>(action),
+                        static_cast<os::LPARAM>(control.GetSerial()));
+}
+
+TFlowBaseControl* THardLinkFlowsControl::FindControl(uint32_t serial) const {
+    for (TFlowCategoryControl* bar : FBars) {
+        if (bar->GetSerial() == serial)
+            return bar;
+        if (TFlowGroupControl* list = bar->GetStageList())
+            for (int32_t i = 0; i < list->GetStageCount(); ++i)
+                if (list->GetStage(i)->GetSerial() == serial)
+                    return list->GetStage(i);
+    }
+    return nullptr;
+}
+
+void THardLinkFlowsControl::HandleMessage(vcl::TMessage& message, bool& handled) {
+    if (message.Msg != kFlowDeferredActionMessage)
+        return;
+    handled = true;
+    // Work posted by a control that a rebuild has freed since is dropped.
+    TFlowBaseControl* control = FindControl(static_cast<uint32_t>(message.LParam));
+    if (!control)
+        return;
+    // The run may free the control and the strip: nothing of either is touched after it.
+    vcl::RunHandlingExceptions(nullptr, [control, &message] { control->WMDeferredAction(message); });
+}
+
+// ---- Rebuild ---------------------------------------------------------------------------------------
+
+void THardLinkFlowsControl::BeginUpdate() {
+    if (FUpdateCount++ == 0 && FHardPanel)
+        BeginControlUpdate(FHardPanel->GetParent());
+}
+
+void THardLinkFlowsControl::EndUpdate() {
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    if (FHardPanel && FHardPanel->GetParent() && FHardPanel->GetParent()->HandleAllocated()) {
+        EndControlUpdate(FHardPanel->GetParent());
+        ProcessPaintMessages();
+    }
+}
+
+void THardLinkFlowsControl::Rebuild() {
+    BeginUpdate();
+    try {
+        const std::string openName = FlowName(GetOpenFlow().get());
+        ClearBars();
+        rtl::ComPtr<IProject> project;
+        rtl::ComPtr<IProcessFlow> root;
+        if (FHardLink) {
+            rtl::CheckResult(FHardLink->GetProject(project.put()));
+            rtl::CheckResult(FHardLink->GetProcessFlow(root.put()));
+        }
+        const bool vendorToolUsable = FHardLink && FHardLink->CanUseVendorTool();
+        if (FHardLink && project && root && vendorToolUsable) {
+            if (FNoFlowLabel)
+                FNoFlowLabel->Hide();
+            if (FVendorToolLabel)
+                FVendorToolLabel->Hide();
+            rtl::ComPtr<IProcessFlow> toOpen;
+            const int32_t count = FlowChildCount(root.get());
+            for (int32_t i = 0; i < count && !toOpen; ++i) {
+                rtl::ComPtr<IProcessFlow> child = FlowChild(root.get(), i);
+                if (!openName.empty() && rtl::SameText(FlowName(child.get()), openName))
+                    toOpen = child;
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                rtl::ComPtr<IProcessFlow> child = FlowChild(root.get(), i);
+                if (FlowIsRunning(child.get()))
+                    toOpen = child;
+                auto* bar = new TFlowCategoryControl(this, child.get());
+                FBars.push_back(bar);
+                FWatch->FreeNotification(bar);
+            }
+            if (rtl::ComPtr<IProcessFlow> download = DownloadFlowOf(FHardLink)) {
+                if (FlowIsRunning(download.get()))
+                    toOpen = download;
+                auto* bar = new TFlowCategoryControl(this, download.get());
+                FBars.push_back(bar);
+                FWatch->FreeNotification(bar);
+            }
+            OpenStageList(toOpen.get(), false);
+            Relayout();
+        } else if (FHardLink && !vendorToolUsable) {
+            if (FNoFlowLabel)
+                FNoFlowLabel->Hide();
+            if (FVendorToolLabel) {
+                const std::string tool = FHardLink->GetVendorToolText();
+                const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
+                                                                             : tool + " could not be found";
+                FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
+                FVendorToolLabel->Show();
+            }
+        } else {
+            if (FNoFlowLabel)
+                FNoFlowLabel->Show();
+            if (FVendorToolLabel)
+                FVendorToolLabel->Hide();
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+// ---- Layout ----------------------------------------------------------------------------------------
+
+bool THardLinkFlowsControl::IsNarrow() const { return FAreaWidth < kWideFlowStripWidth; }
+
+int32_t THardLinkFlowsControl::GetExpandedWidth() const {
+    if (!IsNarrow())
+        return kWideBarWidth;
+    const int32_t bars = std::max<int32_t>(GetBarCount(), 1);
+    const int32_t width = std::min(FAreaWidth, kNarrowStripWidth) - (kCollapsedBarWidth + kBarGap) * (bars - 1);
+    return std::max(width, kMinExpandedFlowBarWidth);
+}
+
+TFlowCategoryControl* THardLinkFlowsControl::GetMainCategory() const {
+    if (FBars.empty())
+        return nullptr;
+    for (TFlowCategoryControl* bar : FBars)
+        if (bar->IsExpanded())
+            return bar;
+    for (TFlowCategoryControl* bar : FBars)
+        if (bar->IsStageListOpen())
+            return bar;
+    return FBars.back();
+}
+
+void THardLinkFlowsControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+    FAreaLeft = left;
+    FAreaWidth = width;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    if (FBars.empty())
+        return;
+    const bool narrow = IsNarrow();
+    const int32_t expandedWidth = GetExpandedWidth();
+    TFlowCategoryControl* main = GetMainCategory();
+    const int32_t bars = GetBarCount();
+    int32_t total = kBarGap * (bars - 1);
+    for (TFlowCategoryControl* bar : FBars)
+        total += (!narrow || bar == main) ? expandedWidth : kCollapsedBarWidth;
+    // A strip that does not fit starts at the area's left edge rather than left of it.
+    const int32_t margin = std::max((width - total) / 2, 0);
+    FLeft += margin;
+    FWidth -= 2 * margin;
+    int32_t x = FLeft;
+    for (TFlowCategoryControl* bar : FBars) {
+        const bool expanded = !narrow || bar == main;
+        bar->SetExpanded(expanded, nullptr);
+        const int32_t barWidth = expanded ? expandedWidth : (narrow ? kCollapsedBarWidth : kWideBarWidth);
+        bar->SetBounds(x, FTop, barWidth, kBarHeight);
+        bar->UpdateControl();
+        x += barWidth + kBarGap;
+    }
+}
+
+void THardLinkFlowsControl::Relayout() { SetBounds(FAreaLeft, FTop, FAreaWidth, FHeight); }
+
+// ---- Queries ---------------------------------------------------------------------------------------
+
+rtl::ComPtr<IProcessFlow> THardLinkFlowsControl::GetOpenFlow() const {
+    for (TFlowCategoryControl* bar : FBars)
+        if (bar->IsStageListOpen())
+            return bar->GetFlow();
+    return nullptr;
+}
+
+rtl::ComPtr<IProcessFlow> THardLinkFlowsControl::GetLastRunnableCategoryFlow() const {
+    for (auto it = FBars.rbegin(); it != FBars.rend(); ++it) {
+        IProcessFlow* flow = (*it)->GetFlow();
+        if (flow && FlowIsCategory(flow) && FlowIsRunnable(flow))
+            return flow;
+    }
+    return nullptr;
+}
+
+vcl::TPoint THardLinkFlowsControl::ToRow(vcl::TPoint point) const {
+    vcl::TWinControl* row = FHardPanel ? FHardPanel->GetParent() : nullptr;
+    if (!row)
+        return point;
+    return row->ScreenToClient(FHardPanel->ClientToScreen(point));
+}
+
+// ---- Stage lists and expanding ---------------------------------------------------------------------
+
+std::unique_ptr<TControlAnimator> THardLinkFlowsControl::CreateAnimator(bool animate, int32_t interval,
+                                                                       int32_t frames) const {
+    if (!animate)
+        return nullptr;
+    rtl::ComPtr<INexusWorkbenchPreferences_Internal> preferences = Preferences();
+    if (!preferences || !preferences->GetUseAnimationEffects())
+        return nullptr;
+    return std::make_unique<TControlAnimator>(interval, frames);
+}
+
+void THardLinkFlowsControl::OpenStageList(IProcessFlow* flow, bool animate) {
+    if (!flow || !NexusWorkspace)
+        return;
+    std::unique_ptr<TControlAnimator> animator = CreateAnimator(animate, 2, 10);
+    for (TFlowCategoryControl* bar : FBars)
+        bar->SetStageListOpen(bar->GetFlow() == flow, true, animator.get());
+    if (animator)
+        animator->Run();
+}
+
+void THardLinkFlowsControl::CloseStageList(IProcessFlow* flow, bool animate) {
+    if (!flow || !NexusWorkspace)
+        return;
+    std::unique_ptr<TControlAnimator> animator = CreateAnimator(animate, 2, 10);
+    for (TFlowCategoryControl* bar : FBars)
+        if (bar->GetFlow() == flow)
+            bar->SetStageListOpen(false, true, animator.get());
+    if (animator)
+        animator->Run();
+}
+
+void THardLinkFlowsControl::ExpandCategory(IProcessFlow* flow, bool animate) {
+    if (!flow || !NexusWorkspace)
+        return;
+    std::unique_ptr<TControlAnimator> animator = CreateAnimator(animate, 1, 5);
+    if (animator) {
+        ExpandAnimated(flow, *animator);
+        animator->Run();
+        return;
+    }
+    for (TFlowCategoryControl* bar : FBars) {
+        bar->SetExpanded(bar->GetFlow() == flow || !IsNarrow(), nullptr);
+        bar->SetStageListOpen(bar->GetFlow() == flow, true, nullptr);
+    }
+    Relayout();
+}
+
+void THardLinkFlowsControl::ExpandAnimated(IProcessFlow* flow, TControlAnimator& animator) {
+    const int32_t count = GetBarCount();
+    int32_t oldIndex = -1;
+    int32_t newIndex = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (FBars[static_cast<size_t>(i)]->IsExpanded())
+            oldIndex = i;
+        if (FBars[static_cast<size_t>(i)]->GetFlow() == flow && newIndex < 0)
+            newIndex = i;
+    }
+    const int32_t expandedWidth = GetExpandedWidth();
+    const int32_t slide = expandedWidth - kCollapsedBarWidth;
+    // The list of a growing bar opens under its new place: shown first, then unfolded.
+    auto openList = [&](TFlowCategoryControl* bar, int32_t left, int32_t width) {
+        TFlowGroupControl* list = bar->GetStageList();
+        if (bar->IsStageListOpen() || !bar->HasStages() || !list)
+            return;
+        bar->SetStageListOpen(true, false, nullptr);
+        animator.AddPreAction(ShowControl, list);
+        bar->ArrangeButtons();
+        const vcl::TPoint origin = ToRow(vcl::Point(left, bar->GetTop() + bar->GetHeight() + kBarGap));
+        animator.AddControl(list, TAnimationBounds::Create(origin.x, origin.y, list->GetListWidth(width),
+                                                           list->GetFullHeight()));
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        TFlowCategoryControl* bar = FBars[static_cast<size_t>(i)];
+        const bool was = bar->IsExpanded();
+        const bool target = i == newIndex;
+        bar->SetExpanded(target || !IsNarrow(), &animator);
+        if (was == target) {
+            const bool between = std::min(oldIndex, newIndex) < i && i < std::max(oldIndex, newIndex);
+            if (!was && between) {
+                const int32_t left = oldIndex < newIndex ? bar->GetLeft() - slide : bar->GetLeft() + slide;
+                animator.AddControl(bar,
+                                    TAnimationBounds::Create(left, bar->GetTop(), bar->GetWidth(), bar->GetHeight()));
+            } else if (was) {
+                openList(bar, bar->GetLeft(), bar->GetWidth());
+            }
+        } else if (target) {
+            int32_t left = bar->GetLeft();
+            int32_t width = expandedWidth;
+            if (oldIndex < newIndex) {
+                left = FLeft + (kCollapsedBarWidth + kBarGap) * newIndex;
+                width = bar->GetLeft() + bar->GetWidth() - left;
+            }
+            animator.AddControl(bar, TAnimationBounds::Create(left, bar->GetTop(), width, bar->GetHeight()));
+            openList(bar, left, width);
+        } else {
+            const int32_t left =
+                oldIndex < newIndex ? bar->GetLeft() : bar->GetLeft() + bar->GetWidth() - kCollapsedBarWidth;
+            if (!bar->IsExpanded())
+                animator.AddControl(bar, TAnimationBounds::Create(left, bar->GetTop(), kCollapsedBarWidth,
+                                                                  bar->GetHeight()));
+            TFlowGroupControl* list = bar->GetStageList();
+            if (bar->IsStageListOpen() && list) {
+                bar->SetStageListOpen(false, false, nullptr);
+                bar->ArrangeButtons();
+                const vcl::TPoint origin = ToRow(vcl::Point(left, bar->GetTop() + bar->GetHeight() + kBarGap));
+                animator.AddControl(list, TAnimationBounds::Create(origin.x, origin.y, kCollapsedBarWidth, 0));
+                animator.AddPostAction(HideControl, list);
+            }
+        }
+    }
+}
+
+} // namespace gorvik

@@ -1,0 +1,653 @@
+// The Devices view form over a workspace double with the host stand-in in the process: its
+// resource and image library, the update nesting that the workspace's notifications drive, the
+// rows rebuilt by port identity with the placeholder row, the horizontal layout and the height
+// split, the connection status line with the Live box, the Nexus core grid, and what the view
+// writes into the Output panel when the host closes.
+#include "views/Form_NexusWorkbench.h"
+#include "views/Form_NexusWorkbench_Images.h"
+#include "views/Form_NexusWorkbench_State.h"
+#include "views/Manage_Panels.h"
+
+#include "common/DeviceDoubles.h"
+#include "common/FrameworkTestSupport.h"
+
+#include "RTL/COMPONENTS/XP/XPLabels.h"
+#include "RTL/COMPONENTS/XP/XPPanel.h"
+#include "RTL/COMPONENTS/XP/XPPushButtons.h"
+#include "RTL/COMPONENTS/XP/XPSmoothText.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_Notifications.h"
+#include "devices/Manage_NexusCores.h"
+#include "devices/Manage_Notifications.h"
+#include "grid/dxTL.h"
+#include "grid/dxTLClms.h"
+#include "host/Host.h"
+#include "host/HostExports.h"
+#include "host/Notifications.h"
+#include "host/Workspace.h"
+#include "os/MessageBox.h"
+#include "os/Screen.h"
+#include "os/TestInput.h"
+#include "os/Windowing.h"
+#include "os/text/Text.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace form_nexusworkbench_test {
+namespace {
+
+using gorvik::TNexusWorkbenchForm;
+using gorvik::TNexusWorkbenchFormState;
+using gorvik::TNexusPortPanel;
+using rtl::ComPtr;
+using rtl::HRESULT;
+using s2test::TPortDouble;
+using s2test::TWorkspaceDouble;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+#define WORKBENCH_NOT_USED                                                                                   \
+    { return rtl::E_NOTIMPL; }
+
+std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+template <class T, class U>
+HRESULT Out(U** out, T* value) {
+    *out = ComPtr<U>(value).detach();
+    return rtl::S_OK;
+}
+
+// ---- Project links of the core grid ----------------------------------------------------------------
+
+class TGridProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+public:
+    HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Out<gorvik::IFPGAProject>(project, nullptr); }
+    HRESULT GetEmbeddedProject(gorvik::IEmbeddedProject** project) override {
+        return Out<gorvik::IEmbeddedProject>(project, nullptr);
+    }
+    HRESULT GetProjectPath(std::u16string& path) override {
+        path = Wide(Path);
+        return rtl::S_OK;
+    }
+    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
+    HRESULT UsesEmbeddedProject(const std::u16string&, rtl::BOOL32&) override WORKBENCH_NOT_USED;
+    HRESULT ShowOptions() override {
+        Calls.push_back("ShowOptions " + Path);
+        return rtl::S_OK;
+    }
+    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
+    HRESULT GetCoreCount(int32_t& count) override {
+        count = static_cast<int32_t>(Cores.size());
+        return rtl::S_OK;
+    }
+    HRESULT GetProcessorCount(int32_t&) override WORKBENCH_NOT_USED;
+    HRESULT GetCore(int32_t index, gorvik::INexusCore** core) override {
+        return Out(core, Cores.at(static_cast<size_t>(index)).get());
+    }
+    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
+
+    std::string Path;
+    ComPtr<gorvik::IProject> Project;
+    std::vector<ComPtr<gorvik::INexusCore>> Cores;
+    std::vector<std::string> Calls;
+};
+
+class TGridComponent : public rtl::Implements<rtl::TInterfacedObject, gorvik::ISchComponentLink> {
+public:
+    HRESULT GetDesignator(std::u16string& designator) override {
+        designator = Wide(Designator);
+        return rtl::S_OK;
+    }
+    HRESULT GetLibraryReference(std::u16string& reference) override {
+        reference = Wide(LibraryReference);
+        return rtl::S_OK;
+    }
+    HRESULT GetDocumentPath(std::u16string& path) override {
+        path = Wide(DocumentPath);
+        return rtl::S_OK;
+    }
+    HRESULT GetSubProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
+    HRESULT GetDescription(std::u16string&) override WORKBENCH_NOT_USED;
+    HRESULT GetProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
+    HRESULT GetSubProjectLink(gorvik::IProjectLink** link) override { return Out(link, ProjectLink.get()); }
+    HRESULT CrossProbe() override WORKBENCH_NOT_USED;
+    HRESULT SetSubProjectPath(const std::u16string&) override WORKBENCH_NOT_USED;
+
+    std::string Designator;
+    std::string LibraryReference;
+    std::string DocumentPath;
+    ComPtr<gorvik::IProjectLink> ProjectLink;
+};
+
+class TGridPCBProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IPCBProjectLink> {
+public:
+    HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
+    HRESULT GetProjectPath(std::u16string& path) override {
+        path = Wide(Path);
+        return rtl::S_OK;
+    }
+    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
+    HRESULT GetComponentCount(int32_t& count) override {
+        count = static_cast<int32_t>(Components.size());
+        return rtl::S_OK;
+    }
+    HRESULT GetComponent(int32_t index, gorvik::ISchComponentLink** component) override {
+        return Out(component, Components.at(static_cast<size_t>(index)).get());
+    }
+    HRESULT UsesProjectLink(gorvik::IProjectLink* link, rtl::BOOL32& uses) override {
+        uses = rtl::kFalse32;
+        for (const auto& component : Components)
+            if (component->ProjectLink && rtl::SameObject(component->ProjectLink.get(), link))
+                uses = rtl::kTrue32;
+        return rtl::S_OK;
+    }
+    HRESULT ShowOptions() override WORKBENCH_NOT_USED;
+
+    std::string Path;
+    ComPtr<gorvik::IProject> Project;
+    std::vector<ComPtr<TGridComponent>> Components;
+};
+
+ComPtr<gorvik::INexusCore> CoreOf(const char* parameters) {
+    ComPtr<gorvik::INexusCore> core;
+    gorvik::CreateNexusCore(parameters, core);
+    return core;
+}
+
+// ---- The fixture -------------------------------------------------------------------------------------
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+class NexusWorkbenchFormTest : public s1test::S1Test {
+protected:
+    NexusWorkbenchFormTest() {
+        host::KeepHostExports();
+        gorvik::BindClientAPI();
+        Context().UseTestClock(1000, 0);
+        Context().SetGuiThread();
+        os::text::TTestFontSettings font;
+        font.ForAllFaces = true;
+        os::text::SetTestFontSettings(font);
+        os::screen::SetMonitors({{os::RECT{0, 0, kScreenWidth, kScreenHeight}, os::RECT{0, 0, kScreenWidth, kScreenHeight}}});
+        host::THostSettings settings;
+        settings.InstallRoot = InstallFolder;
+        settings.SettingsFolder = Temp / "settings";
+        Host = std::make_unique<host::THost>(settings);
+        gorvik::SetClient(Host->Client());
+        Workspace->HardwarePresent = true;
+        Workspace->Preferences->Live = true;
+        Workspace->LiveState = 3;
+        Workspace->Ports.push_back(VirtualPort);
+    }
+    ~NexusWorkbenchFormTest() override {
+        if (Form)
+            vcl::FreeObject(Form);
+        vcl::DestroyToolkitGlobals();
+        gorvik::ClearCache(); // the smooth text's work bitmaps belong to this test's screen
+        gorvik::NexusWorkspace = nullptr;
+        gorvik::SetClient(nullptr);
+        Host.reset();
+        os::text::ResetTextContext();
+    }
+
+    static void Pump() { os::TTestInput::PumpUntilIdle(); }
+
+    // The view as the devices-view document makes it, showing every connected port; shown at
+    // the given client size.
+    TNexusWorkbenchForm& ShowForm(int width = 1200, int height = 800) {
+        Form = new TNexusWorkbenchForm(&vcl::Application(), nullptr);
+        Form->SetPortParameters("PortID=ALL|Description=All Connected Devices");
+        Form->SetClientSize(width, height);
+        Form->Show();
+        Pump();
+        return *Form;
+    }
+
+    TNexusWorkbenchFormState& State() { return Form->GetState(); }
+
+    void Notify(int32_t code) { Form->HandleNotification(gorvik::TNexusNotification::Create(code).get()); }
+    void NotifyHost(int32_t code) {
+        const ComPtr<gorvik::IHostSystemNotification> notification(new host::THostSystemNotification(code));
+        Form->HandleNotification(notification.get());
+    }
+
+    bool RowAreaDraws() { return os::IsWindowVisible(Form->Panel_Workbench->GetHandle()); }
+
+    ComPtr<TPortDouble> AddPort(const std::string& id, uint8_t kind = gorvik::kPortKindLive) {
+        auto port = TPortDouble::Create(id, kind);
+        Workspace->Ports.push_back(port);
+        return port;
+    }
+
+    std::vector<std::string> RowIds() {
+        std::vector<std::string> ids;
+        for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i) {
+            gorvik::INexusPort* port = Form->GetPortPanel(i)->GetPort();
+            std::u16string id;
+            if (port)
+                rtl::CheckResult(port->GetPortId(id));
+            ids.push_back(port ? rtl::Utf16ToUtf8(id) : "nil");
+        }
+        return ids;
+    }
+
+    std::unique_ptr<host::THost> Host;
+    ComPtr<TWorkspaceDouble> Workspace = TWorkspaceDouble::Create();
+    s2test::TScopedWorkspace WorkspaceScope{Workspace};
+    ComPtr<TPortDouble> VirtualPort = TPortDouble::Create("VIRTUALPORT", gorvik::kPortKindVirtual);
+    TNexusWorkbenchForm* Form = nullptr;
+};
+
+// ---- Resource and image library ---------------------------------------------------------------------------
+
+TEST_F(NexusWorkbenchFormTest, TheResourceHoldsTheViewsControlsTopToBottom) {
+    TNexusWorkbenchForm& form = ShowForm();
+    EXPECT_EQ(form.GetCaption(), "Gorvik Controller");
+    EXPECT_TRUE(form.GetKeyPreview());
+    EXPECT_EQ(form.GetFont()->GetName(), "Tahoma");
+    EXPECT_EQ(form.GetFont()->GetHeight(), -11);
+
+    struct TPlaced {
+        vcl::TControl* Control;
+        vcl::TWinControl* Parent;
+        int Top;
+        int Height;
+    };
+    // Inside the 8-pixel border: the status line, a 3-pixel spacer, the rows, another spacer and
+    // the grid, which takes the rest down to the border.
+    const int rowsHeight = form.ScrollBox_Workbench->GetHeight();
+    for (const TPlaced& placed : {
+             TPlaced{form.Panel_TopControls, form.Panel_MainGradient, 8, 33},
+             TPlaced{form.Shape_TopSpacer, form.Panel_MainGradient, 41, 3},
+             TPlaced{form.ScrollBox_Workbench, form.Panel_MainGradient, 44, rowsHeight},
+             TPlaced{form.Shape_BottomSpacer, form.Panel_MainGradient, 44 + rowsHeight, 3},
+             TPlaced{form.Panel_NexusCores, form.Panel_MainGradient, 47 + rowsHeight, 800 - 8 - 47 - rowsHeight},
+         }) {
+        EXPECT_EQ(placed.Control->GetParent(), placed.Parent) << placed.Control->GetName();
+        EXPECT_EQ(placed.Control->GetTop(), placed.Top) << placed.Control->GetName();
+        EXPECT_EQ(placed.Control->GetHeight(), placed.Height) << placed.Control->GetName();
+        EXPECT_EQ(placed.Control->GetWidth(), 1184) << placed.Control->GetName();
+    }
+    EXPECT_EQ(form.Panel_Workbench->GetParent(), form.ScrollBox_Workbench);
+    EXPECT_EQ(form.Check_GoLive->GetCaption(), "Live");
+    EXPECT_EQ(form.Label_Settings->GetCaption(), "Settings...");
+    EXPECT_EQ(form.Label_Settings->GetFont()->GetColor(), vcl::clHotLight);
+    EXPECT_EQ(form.Shape_TopSpacer->GetPen()->GetStyle(), vcl::TPenStyle::psClear);
+    EXPECT_EQ(form.Panel_MainGradient->GetBeginColor(), gorvik::GetLightBtnFaceColor());
+    EXPECT_EQ(form.Panel_MainGradient->GetEndColor(), vcl::clBtnFace);
+}
+
+TEST_F(NexusWorkbenchFormTest, TheCoreGridHasOneBandAndSixColumnsTwoOfThemHidden) {
+    TNexusWorkbenchForm& form = ShowForm();
+    grid::TdxTreeList* grid = form.Grid_NexusCores;
+    ASSERT_EQ(grid->GetBands()->GetCount(), 1);
+    EXPECT_EQ(grid->GetBands()->GetItem(0)->GetCaption(), "Embedded Cores In All FPGA Projects");
+    EXPECT_EQ(grid->GetBandFont()->GetName(), "Arial Black");
+    EXPECT_EQ(grid->GetRowHeight(), 19);
+    struct TColumn {
+        const char* Caption;
+        bool Visible;
+    };
+    const std::vector<TColumn> expected = {{"Nexus Core Components", true}, {"Type", true},  {"Source", true},
+                                           {"Source Location", true},        {"EDIF", false}, {"", false}};
+    ASSERT_EQ(grid->GetColumnCount(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(grid->GetColumn(static_cast<int>(i))->GetCaption(), expected[i].Caption) << i;
+        EXPECT_EQ(grid->GetColumn(static_cast<int>(i))->GetVisible(), expected[i].Visible) << i;
+    }
+    EXPECT_EQ(form.Column_LibraryReference->GetSorted(), grid::TdxSortOrder::soAscending);
+    EXPECT_EQ(form.Column_Status_EDIF->Descriptions(),
+              (std::vector<std::string>{"Up to Date", "Out of Date", "Errors", "Missing", "N/A"}));
+}
+
+TEST_F(NexusWorkbenchFormTest, TheImageLibraryHoldsEveryPictureHiddenAtItsSize) {
+    TNexusWorkbenchForm& form = ShowForm();
+    for (const gorvik::TViewImageInfo& info : gorvik::kViewImages) {
+        vcl::TImage* image = form.GetViewImage(info.Name);
+        EXPECT_EQ(image->GetParent(), form.Panel_Workbench) << info.Name;
+        EXPECT_FALSE(image->GetVisible()) << info.Name;
+        EXPECT_EQ(image->GetPicture()->GetWidth(), info.Width) << info.Name;
+        EXPECT_EQ(image->GetPicture()->GetHeight(), info.Height) << info.Name;
+    }
+    EXPECT_THROW(form.GetViewImage("Image_Nowhere"), rtl::EArgumentException);
+}
+
+// ---- Update nesting ---------------------------------------------------------------------------------------
+
+TEST_F(NexusWorkbenchFormTest, NestedUpdatesDrawAgainAtTheOutermostEndAndLayOutOnce) {
+    AddPort("USB0");
+    ShowForm();
+    ASSERT_TRUE(RowAreaDraws());
+    Notify(1);
+    Notify(1);
+    Form->LayoutPortPanels();
+    EXPECT_FALSE(RowAreaDraws());
+    EXPECT_TRUE(State().LayoutPending);
+    Notify(2);
+    EXPECT_FALSE(RowAreaDraws()) << "one end of two";
+    EXPECT_TRUE(State().LayoutPending);
+    Notify(2);
+    EXPECT_TRUE(RowAreaDraws());
+    EXPECT_FALSE(State().LayoutPending);
+    EXPECT_EQ(State().UpdateNesting, 0);
+}
+
+// A view opened while the workspace is inside an update hears the end first.
+TEST_F(NexusWorkbenchFormTest, AnEndWithoutItsBeginLeavesTheNestingAtZero) {
+    ShowForm();
+    Notify(2);
+    EXPECT_EQ(State().UpdateNesting, 0);
+    Notify(1);
+    EXPECT_FALSE(RowAreaDraws());
+    Notify(2);
+    EXPECT_EQ(State().UpdateNesting, 0);
+    EXPECT_TRUE(RowAreaDraws());
+}
+
+// ---- Rows ------------------------------------------------------------------------------------------------
+
+TEST_F(NexusWorkbenchFormTest, WithoutHardwareOnePlaceholderRowTakesTheWholeWidth) {
+    Workspace->HardwarePresent = false;
+    AddPort("USB0"); // without devices
+    ShowForm();
+    ASSERT_EQ(Form->GetPortPanelCount(), 2);
+    EXPECT_THAT(RowIds(), ElementsAre("USB0", ""));
+    EXPECT_FALSE(Form->GetPortPanel(0)->GetVisible()) << "a live port without devices";
+    TNexusPortPanel* placeholder = Form->GetPortPanel(1);
+    EXPECT_TRUE(placeholder->GetVisible());
+    EXPECT_EQ(placeholder->GetLeft(), 0);
+    EXPECT_EQ(placeholder->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
+    EXPECT_EQ(Form->Panel_Workbench->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
+}
+
+TEST_F(NexusWorkbenchFormTest, TheVirtualPortShownTakesThePlaceOfThePlaceholder) {
+    ShowForm();
+    Form->SetPortParameters("PortID=VIRTUALPORT|Description=Virtual Device List");
+    Pump();
+    EXPECT_THAT(RowIds(), ElementsAre("VIRTUALPORT"));
+}
+
+TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheOthers) {
+    auto first = AddPort("USB0");
+    first->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    auto second = AddPort("USB1");
+    second->HardDevices.push_back(s2test::THardLinkDouble::Create("KX200"));
+    ShowForm();
+    ASSERT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
+    TNexusPortPanel* kept = Form->GetPortPanel(1);
+
+    Workspace->Ports.erase(Workspace->Ports.begin() + 1); // USB0 goes
+    Notify(5);
+    ASSERT_THAT(RowIds(), ElementsAre("USB1"));
+    EXPECT_EQ(Form->GetPortPanel(0), kept);
+    EXPECT_EQ(Form->GetPortCount(), 1);
+}
+
+TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing) {
+    auto shown = AddPort("USB0");
+    shown->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    ShowForm();
+    const int left = Form->GetPortPanel(0)->GetLeft();
+    const int width = Form->GetPortPanel(0)->GetWidth();
+    auto other = TPortDouble::Create("USB9");
+    auto data = std::make_shared<gorvik::TNexusPortChainsData>(other.get(), gorvik::TChannelSet::All());
+    Form->HandleNotification(gorvik::TNexusNotificationWithObject::Create(6, data).get());
+    ASSERT_EQ(Form->GetPortPanelCount(), 1);
+    EXPECT_EQ(Form->GetPortPanel(0)->GetLeft(), left);
+    EXPECT_EQ(Form->GetPortPanel(0)->GetWidth(), width);
+}
+
+// When the host closes, the view writes what it shows and lets go of the model; the rows stay.
+TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRows) {
+    // A stored port: its row shows even without device panels.
+    auto port = AddPort("USB0", gorvik::kPortKindStored);
+    port->Description = "USB JTAG Adapter";
+    port->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    ShowForm();
+    NotifyHost(7);
+    EXPECT_THAT(Host->Workspace().OutputLines(),
+                ElementsAre("Devices view", "  Port USB JTAG Adapter", "    Hard device KX100"));
+    EXPECT_EQ(Form->GetPortCount(), 0);
+    ASSERT_EQ(Form->GetPortPanelCount(), 1);
+    EXPECT_EQ(Form->GetPortPanel(0)->GetPort(), nullptr);
+    EXPECT_TRUE(Form->GetPortPanel(0)->GetVisible());
+}
+
+// ---- Layout ----------------------------------------------------------------------------------------------
+
+struct TLayoutCase {
+    const char* Name;
+    std::vector<int32_t> Natural;
+    int32_t Client;
+    std::vector<int32_t> Lefts;
+    std::vector<int32_t> Widths;
+    int32_t Area;
+};
+
+class PortRowLayout : public ::testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(PortRowLayout, RowsAreStretchedNeverShrunkAndEndAtTheEdge) {
+    const TLayoutCase& c = GetParam();
+    const gorvik::TPortRowLayout layout = gorvik::LayOutPortRows(c.Natural, c.Client);
+    EXPECT_EQ(layout.Lefts, c.Lefts);
+    EXPECT_EQ(layout.Widths, c.Widths);
+    EXPECT_EQ(layout.AreaWidth, c.Area);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortRowLayout,
+    ::testing::Values(
+        // 996 / 646 stretches the first to 549; the last takes what is left.
+        TLayoutCase{"Stretched", {356, 290}, 1000, {0, 553}, {549, 447}, 1000},
+        // Wider than the scroll box: natural widths, a row area wider than the client.
+        TLayoutCase{"Wider", {356, 356, 356}, 800, {0, 360, 720}, {356, 356, 356}, 1076},
+        // A live port without devices in the middle takes no place and no gap.
+        TLayoutCase{"HiddenInTheMiddle", {356, 0, 290}, 1000, {0, 553, 553}, {549, 0, 447}, 1000},
+        // The last row without width: the last row with a width takes the remainder, the row
+        // area stays as wide as the scroll box.
+        TLayoutCase{"HiddenLast", {356, 0}, 1000, {0, 1004}, {1000, 0}, 1000},
+        TLayoutCase{"NothingShown", {0}, 500, {0}, {0}, 500},
+        TLayoutCase{"Placeholder", {1}, 1184, {0}, {1184}, 1184},
+        // 2 x 1.25 = 2.5 rounds to the even 2.
+        TLayoutCase{"HalvesToEven", {2, 2}, 9, {0, 6}, {2, 3}, 9},
+        TLayoutCase{"NoRows", {}, 700, {}, {}, 700}),
+    [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+// Rows taller than the window has room for: the grid keeps its 100 pixels, the vertical bar that
+// comes with the split makes the rows lay out again to end at it, and a short window gives no area
+// a negative height.
+TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNeverGoesNegative) {
+    AddPort("USB0", gorvik::kPortKindStored); // without devices: its row and the placeholder's
+    ShowForm(1200, 800);
+    // The designed row area is lower than a row: its vertical bar goes with the first split, and
+    // the rows, laid out with the bar, are laid out again to the whole width.
+    ASSERT_EQ(Form->GetPortPanelCount(), 2);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientWidth(), 1184);
+    EXPECT_EQ(Form->GetPortPanel(1)->GetLeft() + Form->GetPortPanel(1)->GetWidth(), 1184);
+    const int rows = Form->GetPortPanel(0)->GetHeight();
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), rows);
+    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 800 - 16 - 33 - 6 - rows);
+
+    Form->SetClientSize(1200, 500); // 500 - 16 - 33 - 6 = 445 for rows and grid
+    Pump();
+    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 100);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 345);
+    // The vertical bar took its width from the rows, which were laid out again to end at it.
+    // The rows (the port's and the placeholder's) now end at the bar.
+    TNexusPortPanel* row = Form->GetPortPanel(1);
+    EXPECT_EQ(row->GetLeft() + row->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
+    EXPECT_FALSE(Form->ScrollBox_Workbench->GetHorzScrollBar()->IsScrollBarVisible());
+
+    Form->SetClientSize(1200, 60);
+    Pump();
+    EXPECT_GE(Form->ScrollBox_Workbench->GetHeight(), 0);
+    EXPECT_GE(Form->Panel_NexusCores->GetHeight(), 0);
+    EXPECT_GE(Form->ScrollBox_Workbench->GetClientHeight(), 0);
+}
+
+// ---- Status line -------------------------------------------------------------------------------------------
+
+struct TStatusCase {
+    bool Live;
+    uint8_t State;
+    const char* Text;
+    const char* Image;
+};
+
+class NexusWorkbenchStatusLine : public NexusWorkbenchFormTest, public ::testing::WithParamInterface<TStatusCase> {};
+
+TEST_P(NexusWorkbenchStatusLine, TheLineSaysTheLiveStateWithItsPicture) {
+    const TStatusCase& c = GetParam();
+    Workspace->Preferences->Live = c.Live;
+    Workspace->LiveState = c.State;
+    ShowForm();
+    Notify(4);
+    EXPECT_EQ(Form->Label_Connected->GetCaption(), c.Text);
+    EXPECT_EQ(Form->Check_GoLive->GetChecked(), c.Live);
+    vcl::TGraphic* shown = Form->Image_Connected->GetPicture()->GetGraphic();
+    vcl::TGraphic* expected = Form->GetViewImage(c.Image)->GetPicture()->GetGraphic();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(expected, nullptr);
+    auto* shownBitmap = dynamic_cast<vcl::TBitmap*>(shown);
+    auto* expectedBitmap = dynamic_cast<vcl::TBitmap*>(expected);
+    ASSERT_NE(shownBitmap, nullptr);
+    ASSERT_NE(expectedBitmap, nullptr);
+    for (int y = 0; y < expectedBitmap->GetHeight(); ++y)
+        for (int x = 0; x < expectedBitmap->GetWidth(); ++x)
+            ASSERT_EQ(shownBitmap->GetCanvas()->GetPixel(x, y), expectedBitmap->GetCanvas()->GetPixel(x, y))
+                << c.Image << " at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, NexusWorkbenchStatusLine,
+                         ::testing::Values(TStatusCase{true, 0, "Error - no devices found", "Image_Missing"},
+                                           TStatusCase{true, 1, "Attempting to connect...", "Image_Running"},
+                                           TStatusCase{true, 2, "Reading device status...", "Image_Running"},
+                                           TStatusCase{true, 3, "Connected", "Image_UpToDate"},
+                                           TStatusCase{false, 0, "Not Live", "Image_Disabled"},
+                                           TStatusCase{false, 4, "Unable to go live. Another instance is running",
+                                                       "Image_Missing"}));
+
+TEST_F(NexusWorkbenchFormTest, TheLiveBoxIsOffWhileAFlowRunsAndTheNextChangedLinkSaysSo) {
+    ShowForm();
+    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+    Workspace->Busy = true;
+    auto link = s2test::THardLinkDouble::Create("KX100");
+    Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
+    EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
+    Workspace->Busy = false;
+    Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
+    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+}
+
+TEST_F(NexusWorkbenchFormTest, TickingTheLiveBoxWhileAnotherInstanceHoldsThePortsWarnsOnce) {
+    Workspace->Preferences->Live = false;
+    Workspace->Preferences->PortsHeldElsewhere = true;
+    ShowForm();
+    os::ClearMessageBoxLog();
+    os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDOK, false}}));
+    Form->Check_GoLive->SetChecked(true); // as a click sets it
+    Pump();
+    const auto shown = os::GetMessageBoxLog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Unable to go live. Another instance is running");
+    EXPECT_EQ(shown[0].Caption, "Warning");
+    EXPECT_FALSE(Form->Check_GoLive->GetChecked());
+    EXPECT_FALSE(Workspace->Preferences->Live);
+}
+
+TEST_F(NexusWorkbenchFormTest, ThePreferencesChangedOnlySetTheBoxWithoutActing) {
+    Workspace->Preferences->Live = false;
+    ShowForm();
+    Workspace->Preferences->Live = true;
+    Form->HandleNotification(gorvik::TSystemNotification::Create(15).get());
+    EXPECT_TRUE(Form->Check_GoLive->GetChecked());
+    EXPECT_TRUE(Workspace->Preferences->Live) << "setting the box by code switches nothing";
+}
+
+TEST_F(NexusWorkbenchFormTest, SettingsOpensThePlugInsPreferencesAndKeysGoToTheHost) {
+    ShowForm();
+    Host->Log().Clear();
+    Form->Label_Settings->Click();
+    EXPECT_THAT(Host->Log().Texts("ProcessLauncher", "RunProcess"),
+                ElementsAre("ProcessLauncher.RunProcess(\"Client:SetupPreferences\", \"Server=Gorvik\")"));
+    os::WORD key = 'R';
+    Form->OnKeyDown(Form, key, {vcl::ssCtrl});
+    EXPECT_THAT(Host->Log().Texts("GUIManager", "ProcessKey"), ElementsAre("GUIManager.ProcessKey(82)"));
+    EXPECT_EQ(key, 'R') << "the key goes on to the view";
+}
+
+// ---- Core grid ---------------------------------------------------------------------------------------------
+
+TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAndMemoriesUnderTheirProcessor) {
+    auto fpga = ComPtr<TGridProjectLink>(new TGridProjectLink());
+    fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
+    fpga->Project = s2test::TProjectDouble::Create(fpga->Path);
+    fpga->Cores.push_back(CoreOf("Nexus_Core=Processor_Normal|ComponentDesignator=U_CPU|LibraryReference=VRX4100A|"
+                                 "ChildCore1=U_MEM"));
+    auto memory = CoreOf("Nexus_Core=Memory_Program|ComponentDesignator=U_MEM|LibraryReference=NXMEM_SP32K");
+    fpga->Cores.push_back(memory);
+    Workspace->ProjectCores.emplace_back("U_MEM", memory);
+    auto component = ComPtr<TGridComponent>(new TGridComponent());
+    component->Designator = "U1";
+    component->LibraryReference = "KL3S400";
+    component->DocumentPath = "/designs/Board/Board.SchDoc";
+    component->ProjectLink = fpga;
+    auto pcb = ComPtr<TGridPCBProjectLink>(new TGridPCBProjectLink());
+    pcb->Path = "/designs/Board/Board.PrjPcb";
+    pcb->Project = s2test::TProjectDouble::Create(pcb->Path);
+    pcb->Components.push_back(component);
+    Workspace->PCBProjectLinks.push_back(pcb);
+    Workspace->ProjectLinks.push_back(fpga);
+    auto closed = ComPtr<TGridProjectLink>(new TGridProjectLink()); // not open in the host
+    closed->Path = "/designs/Closed.PrjFpg";
+    Workspace->ProjectLinks.push_back(closed);
+
+    ShowForm();
+    grid::TdxTreeList* grid = Form->Grid_NexusCores;
+    std::vector<std::string> rows;
+    for (int i = 0; i < grid->GetAbsoluteCount(); ++i) {
+        grid::TdxTreeListNode* node = grid->GetAbsoluteItem(i);
+        rows.push_back(std::string(static_cast<size_t>(node->GetLevel()) * 2, ' ') + node->GetStrings(0) + "|" +
+                       node->GetStrings(1) + "|" + node->GetStrings(2) + "|" + node->GetStrings(3));
+    }
+    EXPECT_THAT(rows, ElementsAre("Board.PrjPcb|||/designs/Board/", "  U1|KL3S400|Board.SchDoc|/designs/Board/",
+                                  "    Lumis.PrjFpg|||/designs/Lumis/", "      U_CPU|VRX4100A||",
+                                  "        U_MEM|NXMEM_SP32K||"));
+    EXPECT_TRUE(grid->GetItem(0)->GetExpanded());
+}
+
+TEST_F(NexusWorkbenchFormTest, RootRowsAreGreyWithWhiteBoldTextWhateverTheirSelection) {
+    ShowForm();
+    grid::TdxTreeListNode* root = Form->Grid_NexusCores->Add();
+    grid::TdxTreeListNode* child = root->AddChild();
+    vcl::TFont font;
+    for (const bool selected : {false, true}) {
+        grid::TdxCellDrawParams params;
+        params.Node = root;
+        params.Font = &font;
+        params.Selected = selected;
+        Form->Grid_NexusCoresCustomDrawCell(Form->Grid_NexusCores, params);
+        EXPECT_EQ(params.Color, 0x808080);
+        EXPECT_EQ(font.GetColor(), vcl::clWhite);
+        EXPECT_TRUE(font.GetStyle().Contains(vcl::fsBold));
+    }
+    grid::TdxCellDrawParams params;
+    params.Node = child;
+    params.Font = &font;
+    params.Focused = true;
+    Form->Grid_NexusCoresCustomDrawCell(Form->Grid_NexusCores, params);
+    EXPECT_EQ(params.Color, vcl::clHighlight);
+    EXPECT_EQ(font.GetColor(), vcl::clHighlightText);
+}
+
+} // namespace
+} // namespace form_nexusworkbench_test
