@@ -134,7 +134,7 @@ TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, con
 }
 
 // The animator's callbacks: plain functions with the control as data.
-void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->Show(); }
+void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->SetVisible(true); }
 void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); }
 
 } // namespace
@@ -299,11 +299,11 @@ void THardLinkFlowsControl::Rebuild() {
                 const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
                                                                              : tool + " could not be found";
                 FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
-                FVendorToolLabel->Show();
+                FVendorToolLabel->SetVisible(true);
             }
         } else {
             if (FNoFlowLabel)
-                FNoFlowLabel->Show();
+                FNoFlowLabel->SetVisible(true);
             if (FVendorToolLabel)
                 FVendorToolLabel->Hide();
         }

@@ -650,7 +650,7 @@ void TFlowCategoryControl::UpdateStageList(bool apply, TControlAnimator* animato
         animator->AddControl(FStageList,
                              TAnimationBounds::Create(origin.x, origin.y, FStageList->GetListWidth(), height));
         if (FStageListOpen)
-            animator->AddPreAction([](void* list) { static_cast<vcl::TControl*>(list)->Show(); }, FStageList);
+            animator->AddPreAction([](void* list) { static_cast<vcl::TControl*>(list)->SetVisible(true); }, FStageList);
         else
             animator->AddPostAction([](void* list) { static_cast<vcl::TControl*>(list)->Hide(); }, FStageList);
         return;

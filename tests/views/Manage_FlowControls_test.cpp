@@ -169,6 +169,7 @@ TEST_F(FlowStrip, WithoutAUsableFlowItShowsAMessageAndNoBars) {
             EXPECT_EQ(rtl::Utf16ToUtf8(Strip->GetVendorToolLabel()->GetUnicodeText()), c.VendorText);
         }
         EXPECT_EQ(rtl::Utf16ToUtf8(Strip->GetNoFlowLabel()->GetUnicodeText()), "No Process Flow");
+        EXPECT_FALSE(Form->GetVisible()) << "a message shown on the strip leaves the hidden form hidden";
     }
 }
 
