@@ -517,13 +517,21 @@ void BM_FullRepaint(benchmark::State& state) {
     os::DeleteDC(source);
 }
 
+// Under the sanitizers a resize costs a hundred times more, and their build only checks that the
+// benchmark runs: a shorter storm there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kStormResizes = 5;
+#else
+constexpr int kStormResizes = 50;
+#endif
+
 void BM_ResizeStorm(benchmark::State& state) {
     TViewBench bench(ShapeOf(state), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     bench.MakeForm();
     bench.NoteRows();
     ResetCounts();
     for (auto _ : state) {
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < kStormResizes; ++i)
             bench.Form->SetClientSize(bench.Width - 100 + (i % 10) * 20, bench.Height - (i % 5) * 10);
         TViewBench::Pump();
     }

@@ -3,8 +3,8 @@
 // The view's pictures are plain 24-bit bitmaps (<NAME>.bmp, kept as RT_BITMAP): the state glyphs,
 // the flow strip's glyphs, the category pictures, the chain ends, the picture of a core that is not
 // a Nexus device, the program states of a soft device and the pieces of the flow connector. Glyphs
-// lie on magenta, the colour the view draws transparent; the connector's two line pieces are opaque
-// on the face colour, as the view stretches them.
+// lie on magenta, the colour the view draws transparent; the chain ends and the connector's two
+// line pieces, which the view draws opaque, lie on the face colour.
 //
 // The instrument look: check buttons in several colours (alpha streams <NAME>.xpa, kept as
 // RT_RCDATA, and plain bitmaps), two header strips and a mounting hole.
@@ -194,9 +194,10 @@ TPicture DownloadCollapsed() {
 
 // ---- Chain ends (26 x 15) ----------------------------------------------------------------------
 
-// A tag with the signal's arrow: into the chain (TDI) or out of it (TDO).
+// A tag with the signal's arrow: into the chain (TDI) or out of it (TDO), on the face colour of the
+// box the row draws it on.
 TPicture ChainEnd(bool in) {
-    TPicture p(26, 15);
+    TPicture p(26, 15, kFace);
     Shape(p, {{1, 1}, {18, 1}, {25, 7.5f}, {18, 14}, {1, 14}}, kInk);
     Shape(p, {{2.5f, 2.5f}, {17.5f, 2.5f}, {23, 7.5f}, {17.5f, 12.5f}, {2.5f, 12.5f}}, in ? kGreen : kBlue);
     const float from = in ? 5 : 9, to = in ? 15 : 19;
@@ -370,8 +371,8 @@ int main(int argc, char** argv) {
     Glyph(out, "IMAGE_SYNTHESIZE", Synthesize());
     Glyph(out, "IMAGE_BUILD", Build());
     Glyph(out, "IMAGE_DOWNLOADCOLLAPSED", DownloadCollapsed());
-    Glyph(out, "IMAGE_TDI", ChainEnd(true));
-    Glyph(out, "IMAGE_TDO", ChainEnd(false));
+    Opaque(out, "IMAGE_TDI", ChainEnd(true));
+    Opaque(out, "IMAGE_TDO", ChainEnd(false));
     Glyph(out, "IMAGE_NONNEXUSDEVICE", NonNexusDevice());
     Glyph(out, "IMAGE_DOWNLOADUPTODATE", ProgramState(true, TMark::Check, false));
     Glyph(out, "IMAGE_DOWNLOADOUTOFDATE", ProgramState(true, TMark::Clock, false));
