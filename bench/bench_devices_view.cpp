@@ -292,11 +292,11 @@ ComPtr<s2test::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
         }
         for (int s = 0; s < shape.Soft; ++s) {
             ComPtr<TBenchSoft> soft(new TBenchSoft());
-            soft->Name = u"TSK3000";
+            soft->Name = u"VRX4100A";
             soft->Index = s;
             soft->Port = port;
             soft->ChainDevice = TChainDeviceDouble::Create();
-            soft->Device = MakeDevice(u"TSK3000", 0x00001001);
+            soft->Device = MakeDevice(u"VRX4100A", 0x00001001);
             if (!hards.empty())
                 soft->HardLink = hards[static_cast<size_t>(s) % hards.size()];
             port->SoftDevices.push_back(soft);

@@ -31,7 +31,7 @@ class ConfigurationComboTest : public panelstest::DevicePanelsTestBase {
 protected:
     ConfigurationComboTest() {
         MakeRow();
-        Link = OnPort(TPanelHardLink::Create("XC3S400"));
+        Link = OnPort(TPanelHardLink::Create("KL3S400"));
         Panel = MakePanel<TDeviceLinkPanel_Hard>(Link.get(), 276);
         Combo = Panel->GetConfigurationCombo();
     }
@@ -113,12 +113,12 @@ TEST_F(ConfigurationComboTest, EmbeddedProjectsAreOfferedByTargetDeviceOrProcess
         const char* DeviceProcessor; // the device's processor part; "" for none
         bool Offered;
     } cases[] = {
-        {"targets the device", "xc3s400", "", "", true},
-        {"targets another device", "XC3S1000", "", "", false},
-        {"built for the device's processor", "XC3S1000", "tsk3000", "TSK3000", true},
-        {"built for another processor", "XC3S1000", "TSK51", "TSK3000", false},
-        {"the device has no processor", "XC3S1000", "TSK3000", "", false},
-        {"a processor without name", "XC3S1000", "", "", false},
+        {"targets the device", "kl3s400", "", "", true},
+        {"targets another device", "KL3S1000", "", "", false},
+        {"built for the device's processor", "KL3S1000", "vrx4100a", "VRX4100A", true},
+        {"built for another processor", "KL3S1000", "VRX51", "VRX4100A", false},
+        {"the device has no processor", "KL3S1000", "VRX4100A", "", false},
+        {"a processor without name", "KL3S1000", "", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,11 +128,11 @@ TEST_F(ConfigurationComboTest, EmbeddedProjectsAreOfferedByTargetDeviceOrProcess
         auto embedded = TPanelProject::Create("/sw/App.PrjEmb", true);
         embedded->TargetDevice = c.TargetDevice;
         embedded->Processor = c.ProjectProcessor;
-        AddProject("/sw/App.PrjEmb", "\"TSK3000\"", embedded);
+        AddProject("/sw/App.PrjEmb", "\"VRX4100A\"", embedded);
         AddProject("/designs/Board.PrjFpg", "\"Debug\"");
         Panel->FillConfigurationCombo();
         if (c.Offered)
-            EXPECT_THAT(Shown(), ElementsAre("App / TSK3000", "Board / Debug"));
+            EXPECT_THAT(Shown(), ElementsAre("App / VRX4100A", "Board / Debug"));
         else
             EXPECT_THAT(Shown(), ElementsAre("Board / Debug"));
     }

@@ -87,7 +87,7 @@ TEST_F(DevicePanelsTest, BoardAndSoftPanelsLayTheirControlsOut) {
 
 TEST_F(DevicePanelsTest, HardPanelCentresTheButtonAndSizesTheComboByItsWidth) {
     MakeRow();
-    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
     const struct {
         int Width;
         int ComboLeft;
@@ -116,8 +116,8 @@ TEST_F(DevicePanelsTest, HardPanelCentresTheButtonAndSizesTheComboByItsWidth) {
 
 TEST_F(DevicePanelsTest, EveryChildCarriesTheLinkAndFollowsANewOne) {
     MakeRow();
-    auto first = OnPort(TPanelHardLink::Create("XC3S400"));
-    auto second = OnPort(TPanelHardLink::Create("XC3S1000"));
+    auto first = OnPort(TPanelHardLink::Create("KL3S400"));
+    auto second = OnPort(TPanelHardLink::Create("KL3S1000"));
     auto* hard = MakePanel<TDeviceLinkPanel_Hard>(first.get(), 276);
     auto softLink = LiveSoftLink(eCoreKind_Instrument, "", 5);
     auto* soft = MakePanel<TDeviceLinkPanel_Soft>(softLink.get(), 150);
@@ -135,13 +135,13 @@ TEST_F(DevicePanelsTest, EveryChildCarriesTheLinkAndFollowsANewOne) {
 
 TEST_F(DevicePanelsTest, PanelsHoldTheirLinkUntilDetachClearsLinkAndTags) {
     MakeRow();
-    auto link = OnPort(TPanelHardLink::Create("XC3S400"));
+    auto link = OnPort(TPanelHardLink::Create("KL3S400"));
     auto* hard = MakePanel<TDeviceLinkPanel_Hard>(link.get(), 276);
     IDeviceLink* held = link.get();
     link = nullptr; // the panel's reference is now the only one
     std::u16string name;
     ASSERT_EQ(held->GetDeviceName(name), rtl::S_OK);
-    EXPECT_EQ(name, u"XC3S400");
+    EXPECT_EQ(name, u"KL3S400");
 
     hard->Detach();
     EXPECT_EQ(hard->GetDeviceLink(), nullptr);
@@ -156,7 +156,7 @@ TEST_F(DevicePanelsTest, PanelsHoldTheirLinkUntilDetachClearsLinkAndTags) {
 
 TEST_F(DevicePanelsTest, AClickSelectsTheDeviceUnlessARunIsReported) {
     MakeRow();
-    auto link = OnPort(TPanelHardLink::Create("XC3S400"));
+    auto link = OnPort(TPanelHardLink::Create("KL3S400"));
     auto* hard = MakePanel<TDeviceLinkPanel_Hard>(link.get(), 276);
     hard->ButtonClick(hard->GetDeviceButton());
     EXPECT_THAT(Site->Calls, ElementsAre("SelectDeviceLink", "SetContextPort port", "SetContextPort nil"));
@@ -198,7 +198,7 @@ TEST_F(DevicePanelsTest, ADoubleClickRunsTheDeviceActionOnLivePortsOnly) {
         if (c.Kind == 0)
             panel = MakePanel<TDeviceLinkPanel_Board>(OnPort(TPanelBoardLink::Create("TRB2")).get(), 210);
         else if (c.Kind == 1)
-            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
         else
             panel =
                 MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
@@ -235,7 +235,7 @@ TEST_F(DevicePanelsTest, ContextMenusAreNamedByKindAndTheSoftDevicesPlace) {
         if (c.Kind == 0)
             panel = MakePanel<TDeviceLinkPanel_Board>(OnPort(TPanelBoardLink::Create("TRB2")).get(), 210);
         else if (c.Kind == 1)
-            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
         else
             panel =
                 MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
@@ -257,7 +257,7 @@ TEST_F(DevicePanelsTest, ContextMenusAreNamedByKindAndTheSoftDevicesPlace) {
 
 TEST_F(DevicePanelsTest, ARightClickOnTheButtonOpensTheDevicesMenu) {
     MakeRow(kPortKindVirtual);
-    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
     Pump();
     os::TTestInput input;
     input.Click(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)), nullptr,
@@ -267,7 +267,7 @@ TEST_F(DevicePanelsTest, ARightClickOnTheButtonOpensTheDevicesMenu) {
 
 TEST_F(DevicePanelsTest, TheHardPanelsBackgroundLabelAndComboOpenThePortRowsMenu) {
     MakeRow(kPortKindVirtual);
-    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
     for (vcl::TControl* control :
          std::initializer_list<vcl::TControl*>{hard, hard->GetSecondLabel(), hard->GetConfigurationCombo()}) {
         Site->Calls.clear();
@@ -303,7 +303,7 @@ TEST_F(DevicePanelsTest, AHardDeviceIsDraggedFromLivePortsAfterEightPixelsWithou
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeRow(c.PortKind);
-        auto link = OnPort(TPanelHardLink::Create("XC3S400"));
+        auto link = OnPort(TPanelHardLink::Create("KL3S400"));
         auto* hard = MakePanel<TDeviceLinkPanel_Hard>(link.get(), 276);
         Pump();
         Site->Calls.clear();
@@ -328,7 +328,7 @@ TEST_F(DevicePanelsTest, AHardDeviceIsDraggedFromLivePortsAfterEightPixelsWithou
 
 TEST_F(DevicePanelsTest, ReleasingTheButtonDisarmsTheDrag) {
     MakeRow();
-    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("XC3S400")).get(), 276);
+    auto* hard = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
     TXPButton* button = hard->GetDeviceButton();
     hard->ButtonMouseDown(button, vcl::mbLeft, {}, 10, 10);
     hard->ButtonMouseUp(button, vcl::mbLeft, {}, 10, 10);
@@ -338,9 +338,9 @@ TEST_F(DevicePanelsTest, ReleasingTheButtonDisarmsTheDrag) {
 }
 
 TEST_F(DevicePanelsTest, TheDragImageIsACopyOfTheDevicesImageAndOnlyWhenThereIsOne) {
-    auto pictured = TPanelHardLink::Create("XC3S400");
+    auto pictured = TPanelHardLink::Create("KL3S400");
     pictured->Device->MakeImage(40, 30, 0x00FF00, 0x0000FF);
-    auto bare = TPanelHardLink::Create("XC3S1000");
+    auto bare = TPanelHardLink::Create("KL3S1000");
     TDragDeviceObject drag;
 
     drag.SetDeviceLink(bare.get());
@@ -534,7 +534,7 @@ protected:
     // A live row whose hard channel shows a device.
     TDeviceLinkPanel_Hard* HardPanelOfRow() {
         MakeRow();
-        Port->HardDevices = {OnPort(TPanelHardLink::Create("XC3S400"))};
+        Port->HardDevices = {OnPort(TPanelHardLink::Create("KL3S400"))};
         Row->RebuildRows(kChannelHardFlag);
         Pump();
         return static_cast<TDeviceLinkPanel_Hard*>(Row->GetRowPanel(pcHard, 0));

@@ -162,7 +162,7 @@ TEST_F(PortRowPainting, ChainLinesRunOnlyThroughChannelsWithPanelsWithEndsWhenLi
 
 TEST_F(PortRowPainting, EveryChannelWithPanelsHasItsChainLine) {
     AddBoard(Live, 0, "TR9_CONTROLLER");
-    AddSoft(Live, 0, "TSK3000", Core(1));
+    AddSoft(Live, 0, "VRX4100A", Core(1));
     TNexusPortPanel* row = LaidOutRow(Live.get(), 400);
     Draw(row);
     // Board at 22 + 50, soft at 354 + 108; no hard panels.
@@ -215,10 +215,10 @@ TEST_F(PortRowPainting, TheGlowJoinsTheHardDeviceToTheFrameOfItsSoftDevices) {
     const auto hard = AddHard(Live, 0, "KX100");
     AddHard(Live, 1, "KX200");
     for (int32_t i = 0; i < 2; ++i) {
-        const auto soft = AddSoft(Live, i, "TSK3000", Core(1));
+        const auto soft = AddSoft(Live, i, "VRX4100A", Core(1));
         soft->HardLink = hard;
     }
-    AddSoft(Live, 2, "TSK3000", Core(1)); // of no hard device
+    AddSoft(Live, 2, "VRX4100A", Core(1)); // of no hard device
     TNexusPortPanel* row = LaidOutRow(Live.get(), 700);
     MakeCurrent(Live.get(), hard.get(), 2);
     Draw(row);
@@ -251,7 +251,7 @@ TEST_F(PortRowPainting, TheGlowJoinsTheHardDeviceToTheFrameOfItsSoftDevices) {
 // the first one (half of a row coordinate would widen it by half the panel's left edge on each side).
 TEST_F(PortRowPainting, ASoftPanelsFrameDoesNotGrowWithItsPlaceInTheRow) {
     for (int32_t i = 0; i < 3; ++i)
-        AddSoft(Live, i, "TSK3000", Core(1));
+        AddSoft(Live, i, "VRX4100A", Core(1));
     TNexusPortPanel* row = LaidOutRow(Live.get(), 1200);
     std::vector<vcl::TRect> outlines;
     for (int32_t i = 0; i < 3; ++i)

@@ -50,7 +50,7 @@ constexpr const char* kPanelsBench = R"({
      "image": {"width": 80, "height": 70, "colour": "#204060"}},
     {"name": "KX100", "jtagId": "0x02001003", "family": "Kestrel", "image": {"width": 96, "height": 96, "colour": "#3366CC"}},
     {"name": "KX200", "jtagId": "0x02001004", "family": "Kestrel", "image": {"width": 96, "height": 96, "colour": "#CC6633"}},
-    {"name": "TSK3000", "jtagId": "0x00001001", "properties": ["ShowViewer"],
+    {"name": "VRX4100A", "jtagId": "0x00001001", "properties": ["ShowViewer"],
      "image": {"width": 80, "height": 70, "colour": "#40A040"}},
     {"name": "CUSTOMCORE", "jtagId": "0x00001002", "properties": ["CustomAction"]},
     {"name": "PLAINCORE", "jtagId": "0x00001003"}
@@ -61,8 +61,8 @@ constexpr const char* kPanelsBench = R"({
      "hardChain": [{"id": "0x02001003", "name": "KX100", "userCode": -1, "state": "Programmed"},
                    {"id": "0x02001004", "name": "KX200", "userCode": "0x00C0FFEE"},
                    {"id": "0x0A0B0C0D"}],
-     "softChain": [{"id": "0x00001001", "name": "TSK3000", "status": "Running"},
-                   {"id": "0x00001001", "name": "TSK3000", "status": "Running"},
+     "softChain": [{"id": "0x00001001", "name": "VRX4100A", "status": "Running"},
+                   {"id": "0x00001001", "name": "VRX4100A", "status": "Running"},
                    {"id": "0x00001001", "name": "OTHERCORE"},
                    "CUSTOMCORE", "PLAINCORE"]}
   ]
@@ -457,7 +457,7 @@ protected:
     }
     // A processor core of the kind (1 OCDS, 2 normal, 6 instrument).
     static ComPtr<TCoreDouble> Core(uint8_t kind, const std::string& designator = "U1",
-                                    const std::string& reference = "TSK3000") {
+                                    const std::string& reference = "VRX4100A") {
         return TCoreDouble::Create(kind, designator, reference);
     }
 

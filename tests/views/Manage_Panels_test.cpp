@@ -77,7 +77,7 @@ TEST_F(PortRowTest, PanelsShareTheWidthBetweenTheMarginsRoundedHalvesToEven) {
         for (int32_t i = 0; i < c.Hard; ++i)
             AddHard(Virtual, i, "KX100");
         for (int32_t i = 0; i < c.Soft; ++i)
-            AddSoft(Virtual, i, "TSK3000");
+            AddSoft(Virtual, i, "VRX4100A");
         TNexusPortPanel* row = MakeRow(Virtual.get());
         gorvik::SetPortPanelBounds(row, 12, c.Width);
         EXPECT_TRUE(row->GetVisible());
@@ -100,7 +100,7 @@ TEST_F(PortRowTest, NaturalWidthIsTheWidestChannelPlusMarginsElseWhatThePortKind
 
     // Three soft panels (450) are wider than one hard panel (276).
     for (int32_t i = 0; i < 3; ++i)
-        AddSoft(Live, i, "TSK3000");
+        AddSoft(Live, i, "VRX4100A");
     one->RebuildRows(gorvik::kChannelSoftFlag);
     EXPECT_EQ(one->GetNaturalWidth(), 3 * 150 + 80);
 
@@ -141,7 +141,7 @@ TEST_F(PortRowTest, LayoutSkipsEmptyChannelsAndNeverMakesANegativeWidth) {
 TEST_F(PortRowTest, TheSameDevicesMakeNoNewPanelsAndFewerFreeTheLastOnes) {
     const auto first = AddHard(Live, 0, "KX100");
     AddHard(Live, 1, "KX200");
-    AddSoft(Live, 0, "TSK3000");
+    AddSoft(Live, 0, "VRX4100A");
     TNexusPortPanel* row = MakeRow(Live.get());
     ASSERT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
     const std::vector<TDeviceLinkPanel*> before = {row->GetRowPanel(gorvik::pcHard, 0),
@@ -267,11 +267,11 @@ TEST_F(PortRowTest, ButtonsShowACopyOfTheDeviceImage) {
     // let its picture go with its previous device.
     Live->ClearDevices();
     AddHard(Live, 1, "KX200");
-    const auto firstSoft = AddSoft(Live, 0, "TSK3000", Core(1));
+    const auto firstSoft = AddSoft(Live, 0, "VRX4100A", Core(1));
     row->RebuildRows(gorvik::kAllChannelFlags);
     EXPECT_EQ(vcl::ColorToRGB(shown->GetCanvas()->GetPixel(10, 10)), os::RGB(0xCC, 0x66, 0x33));
     Live->SoftDevices = {};
-    AddSoft(Live, 1, "TSK3000", Core(1));
+    AddSoft(Live, 1, "VRX4100A", Core(1));
     row->RebuildRows(gorvik::kChannelSoftFlag);
     vcl::TBitmap* soft = row->GetRowPanel(gorvik::pcSoft, 0)->GetDeviceButton()->GetBitmap();
     ASSERT_FALSE(soft->GetEmpty());
@@ -315,18 +315,18 @@ TEST_F(PortRowTest, SoftDevicesCompareTheChainWithTheDesign) {
         std::string NameLabel;
     };
     const std::vector<TCase> cases = {
-        {"as designed", 0, 1, "TSK3000", false, "Running", vcl::clWindowText, false, "U1"},
-        {"another core found", 2, 1, "TSK3000", false, "Expected: TSK3000", vcl::clRed, true, ""},
-        {"the library reference when no configuration", 2, 2, "", false, "Expected: TSK3000", vcl::clRed, true, ""},
-        {"a missing processor", -1, 1, "TSK3000", false, "Missing", vcl::clRed, true, "U1"},
-        {"a missing plain processor", -1, 2, "TSK3000", false, "", vcl::clWindowText, false, "U1"},
+        {"as designed", 0, 1, "VRX4100A", false, "Running", vcl::clWindowText, false, "U1"},
+        {"another core found", 2, 1, "VRX4100A", false, "Expected: VRX4100A", vcl::clRed, true, ""},
+        {"the library reference when no configuration", 2, 2, "", false, "Expected: VRX4100A", vcl::clRed, true, ""},
+        {"a missing processor", -1, 1, "VRX4100A", false, "Missing", vcl::clRed, true, "U1"},
+        {"a missing plain processor", -1, 2, "VRX4100A", false, "", vcl::clWindowText, false, "U1"},
         {"nothing expected with a project", 0, 0, "", true, "Expected: Nothing", vcl::clRed, true, "U1"},
         {"nothing expected without a project", 0, 0, "", false, "Running", vcl::clWindowText, false, "U1"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Live->ClearDevices();
-        const auto link = AddSoft(Live, std::max(c.Position, 0), "TSK3000", Core(1));
+        const auto link = AddSoft(Live, std::max(c.Position, 0), "VRX4100A", Core(1));
         if (c.Position < 0)
             link->ChainDevice = nullptr;
         if (c.ExpectedKind != 0) {
@@ -343,13 +343,13 @@ TEST_F(PortRowTest, SoftDevicesCompareTheChainWithTheDesign) {
         EXPECT_EQ(panel->GetStatusLabel()->GetFont()->GetColor(), c.Colour);
         EXPECT_EQ(panel->GetStatusLabel()->GetFont()->GetStyle().Contains(vcl::fsBold), c.Bold);
         EXPECT_EQ(Text(panel->GetCaptionLabel()), c.NameLabel);
-        EXPECT_EQ(Text(panel->GetKindLabel()), "TSK3000");
+        EXPECT_EQ(Text(panel->GetKindLabel()), "VRX4100A");
         vcl::FreeObject(row);
     }
 }
 
 TEST_F(PortRowTest, SoftStatusIsHiddenWithoutLiveHardware) {
-    AddSoft(Live, 0, "TSK3000", Core(1));
+    AddSoft(Live, 0, "VRX4100A", Core(1));
     Workspace->HardwarePresent = false;
     TNexusPortPanel* row = MakeRow(Live.get());
     EXPECT_FALSE(SoftPanel(row, 0)->GetStatusLabel()->GetVisible());
@@ -377,9 +377,9 @@ TEST_F(PortRowTest, SoftPanelsShowTheCoreAndItsProgramFileNames) {
         SCOPED_TRACE(c.Name);
         Live->ClearDevices();
         Live->SoftChainMatching = c.Matching;
-        const auto core = Core(1, "U7", "TSK3000");
+        const auto core = Core(1, "U7", "VRX4100A");
         core->ProgramFilePath = c.Program;
-        AddSoft(Live, 0, "TSK3000", core);
+        AddSoft(Live, 0, "VRX4100A", core);
         TNexusPortPanel* row = MakeRow(Live.get());
         TDeviceLinkPanel_Soft* panel = SoftPanel(row, 0);
         ASSERT_NE(panel, nullptr);
@@ -387,7 +387,7 @@ TEST_F(PortRowTest, SoftPanelsShowTheCoreAndItsProgramFileNames) {
         EXPECT_EQ(panel->GetProgramLabel()->GetHint(), c.Download ? c.Program : "");
         EXPECT_EQ(panel->GetDownloadButton()->GetVisible(), c.Download);
         EXPECT_EQ(Text(panel->GetCaptionLabel()), "U7");
-        EXPECT_EQ(panel->GetDeviceButton()->GetHint(), "Nexus Device: U7 (TSK3000)");
+        EXPECT_EQ(panel->GetDeviceButton()->GetHint(), "Nexus Device: U7 (VRX4100A)");
         vcl::FreeObject(row);
     }
 }
@@ -409,7 +409,7 @@ TEST_F(PortRowTest, CompileShowsForAnExistingEmbeddedProjectOfAProcessorOnAMatch
         Live->SoftChainMatching = c.Matching;
         const auto core = Core(c.Kind);
         core->EmbeddedProjectPath = c.Project;
-        AddSoft(Live, 0, "TSK3000", core);
+        AddSoft(Live, 0, "VRX4100A", core);
         TNexusPortPanel* row = MakeRow(Live.get());
         TDeviceLinkPanel_Soft* panel = SoftPanel(row, 0);
         EXPECT_EQ(panel->GetCompileButton()->GetVisible(), c.Compile);
@@ -422,13 +422,13 @@ TEST_F(PortRowTest, CompileShowsForAnExistingEmbeddedProjectOfAProcessorOnAMatch
 // Without live hardware: the status texts of a live chain show the device's image again.
 TEST_F(PortRowTest, NonNexusCoresShowTheNonNexusPicture) {
     Workspace->HardwarePresent = false;
-    AddSoft(Live, 0, "TSK3000", Core(2, "U3", "TSK51"));
+    AddSoft(Live, 0, "VRX4100A", Core(2, "U3", "VRX51"));
     vcl::TBitmap* picture = Site->GetImage("Image_NonNexusDevice").GetBitmap();
     picture->GetCanvas()->GetBrush()->SetColor(vcl::clLime);
     picture->GetCanvas()->FillRect(vcl::Bounds(0, 0, 80, 70));
     TNexusPortPanel* row = MakeRow(Live.get());
     gorvik::TXPButton* button = SoftPanel(row, 0)->GetDeviceButton();
-    EXPECT_EQ(button->GetHint(), "Non-Nexus Core: U3 (TSK51)");
+    EXPECT_EQ(button->GetHint(), "Non-Nexus Core: U3 (VRX51)");
     EXPECT_EQ(vcl::ColorToRGB(button->GetBitmap()->GetCanvas()->GetPixel(5, 5)), vcl::ColorToRGB(vcl::clLime));
 }
 
