@@ -8,6 +8,7 @@
 #include "RTL/RT_OptionsManager.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 
@@ -36,18 +37,6 @@ rtl::ComPtr<IOptionsManager> PluginOptions() {
 }
 
 std::u16string AutoCheckKey(const std::string& uniqueId) { return rtl::Utf8ToUtf16(kAutoCheckKeyPrefix + uniqueId); }
-
-// Sets a flag for the life of the scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 std::string ClassIdOf(INexusDevice* board) {
     std::string classId;
@@ -248,7 +237,7 @@ void TFirmwareUpdateManager::OfferUpdate(const std::string& uniqueId) {
     if (!release)
         release = std::make_unique<TFirmwareVersion>(); // the user chooses the file in the wizard
     {
-        TFlagScope wizardOpen(FWizardOpen);
+        rtl::TTemporaryChange wizardOpen(FWizardOpen, true);
         RunFirmwareUpdateWizard(uniqueId, version, autoCheck, *release);
     }
     SetAutoUpdateCheck(uniqueId, autoCheck);
@@ -258,7 +247,7 @@ void TFirmwareUpdateManager::ProgramFirmware(const std::string& uniqueId) {
     if (FWizardOpen)
         return;
     {
-        TFlagScope programming(FProgrammingInProgress);
+        rtl::TTemporaryChange programming(FProgrammingInProgress, true);
         if (!FindBoardByUniqueId(uniqueId))
             return;
         FOffered->Add(uniqueId);

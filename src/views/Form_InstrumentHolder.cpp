@@ -10,6 +10,7 @@
 #include "grid/dxBar.h"
 #include "os/Input.h"
 #include "os/resources/Resources.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 
@@ -138,31 +139,6 @@ void LoadRailPicture(vcl::TPicture& picture) {
     bitmap->ReadData(bytes);
     picture.SetGraphic(bitmap.get());
 }
-
-// A flag held by a scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = FWas; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FWas;
-};
-
-// Frees a component that has an owner when the scope ends.
-class TFreeOnExit {
-public:
-    explicit TFreeOnExit(vcl::TComponent* component) : FComponent(component) {}
-    ~TFreeOnExit() { vcl::FreeObject(FComponent); }
-    TFreeOnExit(const TFreeOnExit&) = delete;
-    TFreeOnExit& operator=(const TFreeOnExit&) = delete;
-
-private:
-    vcl::TComponent* FComponent;
-};
 
 } // namespace
 
@@ -434,7 +410,7 @@ void TInstrumentHolderForm::ShowInstrument(IDeviceLink* link) {
                 rtl::CheckResult(view->SetDesign(FullPathOf(project.get()), ConfigurationOf(*link)));
             panel->Show();
             {
-                const TFlagScope forced(FForcedRebuild);
+                const rtl::TTemporaryChange forced(FForcedRebuild, true);
                 RebuildRack();
             }
             LayoutPanels();
@@ -583,7 +559,7 @@ void TInstrumentHolderForm::ShowPopupMenu() {
     os::POINT at{};
     os::GetCursorPos(&at);
     auto* menu = vcl::Create<grid::TdxBarPopupMenu>(PopupManager);
-    const TFreeOnExit freeMenu(menu);
+    const rtl::TScopeExit freeMenu([menu] { vcl::FreeObject(menu); });
     const auto addButton = [&](grid::TdxBarItemLinks* links, const std::string& caption) {
         auto* button = vcl::Create<grid::TdxBarButton>(menu);
         button->SetBarManager(PopupManager);

@@ -5,6 +5,7 @@
 #include "os/Shell.h"
 #include "os/text/Text.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/ImgList.h"
@@ -23,18 +24,6 @@ constexpr vcl::TColor kGlyphGround = 0xFF00FF;
 bool IsVertical(TXPTextOrientation orientation) {
     return orientation != TXPTextOrientation::xtoDefault;
 }
-
-// Sets a flag for a scope, cleared again also when the scope is left by an exception.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 } // namespace
 
@@ -227,7 +216,7 @@ void TXPCustomLabel::SetUnicodeText(const std::u16string& text) {
         return;
     FUnicodeText = text;
     AdjustBounds();
-    TFlagScope sync(FTextSync);
+    rtl::TTemporaryChange sync(FTextSync, true);
     SetCaption(rtl::Utf16ToUtf8(text));
 }
 
@@ -272,7 +261,7 @@ void TXPCustomLabel::CMMouseEnter(vcl::TMessage& message) {
     vcl::TCustomLabel::CMMouseEnter(message);
     if (!GetEnabled())
         return;
-    TFlagScope hot(FHot);
+    rtl::TTemporaryChange hot(FHot, true);
     if (FHotTrack->GetTrackFontColor())
         GetFont()->SetColor(FHotTrack->GetHotFontColor());
     if (FHotTrack->GetTrackFontStyle())
@@ -283,7 +272,7 @@ void TXPCustomLabel::CMMouseEnter(vcl::TMessage& message) {
 
 void TXPCustomLabel::CMMouseLeave(vcl::TMessage& message) {
     vcl::TCustomLabel::CMMouseLeave(message);
-    TFlagScope hot(FHot);
+    rtl::TTemporaryChange hot(FHot, true);
     if (FHotTrack->GetTrackFontColor())
         GetFont()->SetColor(FNormalFontColor);
     if (FHotTrack->GetTrackFontStyle())

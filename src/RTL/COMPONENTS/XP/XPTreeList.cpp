@@ -7,6 +7,7 @@
 #include "os/Input.h"
 #include "os/Painting.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "vcl/Clipbrd.h"
 
 #include <algorithm>
@@ -22,19 +23,6 @@ using vcl::TColor;
 using vcl::TRect;
 
 namespace {
-
-// Runs an action when the scope ends, also by an exception.
-template <class F>
-class TScopeExit {
-public:
-    explicit TScopeExit(F action) : FAction(std::move(action)) {}
-    ~TScopeExit() { FAction(); }
-    TScopeExit(const TScopeExit&) = delete;
-    TScopeExit& operator=(const TScopeExit&) = delete;
-
-private:
-    F FAction;
-};
 
 // Background of a cell that is only in a selected row or only in a selected column.
 constexpr TColor kRowColumnShade = 0xE8E8E8;
@@ -328,10 +316,10 @@ void TXPTreeList::SelectFromPoint(int x, int y) {
     const bool multi = GetOptions().Contains(grid::aoMultiSelect);
     bool& changing = FChangingSelection;
     changing = true;
-    TScopeExit clearMark([&changing] { changing = false; });
+    rtl::TScopeExit clearMark([&changing] { changing = false; });
     if (multi)
         BeginSelection();
-    TScopeExit closeBatch([this, multi] {
+    rtl::TScopeExit closeBatch([this, multi] {
         if (multi)
             EndSelection();
     });
@@ -498,7 +486,7 @@ void TXPTreeList::PaintBlockOutline(vcl::TCanvas* canvas) {
 
     os::HDC dc = canvas->GetHandle();
     const int saved = os::SaveDC(dc);
-    TScopeExit restore([dc, saved] { os::RestoreDC(dc, saved); });
+    rtl::TScopeExit restore([dc, saved] { os::RestoreDC(dc, saved); });
     os::IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
     os::HBRUSH frame = os::CreateSolidBrush(vcl::ColorToRGB(vcl::cl3DDkShadow));
     const TRect sides[] = {
@@ -570,14 +558,14 @@ void TXPTreeList::CopySelectedToClipboard() {
         return;
     vcl::TClipboard& clipboard = vcl::Clipboard();
     clipboard.Open();
-    TScopeExit close([&clipboard] { clipboard.Close(); });
+    rtl::TScopeExit close([&clipboard] { clipboard.Close(); });
     clipboard.SetAsText(text);
     TdxTreeListNode* focusedNode = GetFocusedNode();
     const int focusedColumn = GetFocusedColumn();
     {
         bool& copying = FCopyMode;
         copying = true;
-        TScopeExit copied([&copying] { copying = false; });
+        rtl::TScopeExit copied([&copying] { copying = false; });
         CopySelectionPicture();
     }
     SetFocusedNode(focusedNode);
@@ -616,7 +604,7 @@ void TXPTreeList::UpdateNodeFromEditor(TdxTreeListNode* node, TdxTreeListColumn*
         FAutoSortRefreshWasOn = GetOptionsEx().Contains(grid::aoAutoSortRefresh);
         SetOptionsEx(GetOptionsEx() - grid::TdxTreeListOptionsEx{grid::aoAutoSortRefresh});
     }
-    TScopeExit done([this] {
+    rtl::TScopeExit done([this] {
         if (--FEditNesting > 0)
             return;
         EndSelection();
@@ -717,7 +705,7 @@ void RestoreTreeListState(grid::TCustomdxTreeList* treeList) {
         KeptStates().reset();
     const bool multi = treeList->GetOptions().Contains(grid::aoMultiSelect);
     treeList->BeginUpdate();
-    TScopeExit endUpdate([treeList] { treeList->EndUpdate(); });
+    rtl::TScopeExit endUpdate([treeList] { treeList->EndUpdate(); });
     treeList->ClearSelection();
     for (TdxTreeListNode* node = treeList->GetCount() > 0 ? treeList->GetItem(0) : nullptr; node; node = node->GetNext()) {
         const std::string key = NodeKey(*treeList, *node);
