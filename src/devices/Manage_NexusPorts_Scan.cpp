@@ -10,6 +10,7 @@
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/Manage_LinkDevices.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -39,18 +40,6 @@ std::string ConfigurationOf(IDeviceLink* link) {
     std::u16string name;
     rtl::CheckResult(link->GetConfigurationName(name));
     return Utf16ToUtf8(name);
-}
-
-rtl::ComPtr<IJTagDevice> ChainDeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<IJTagDevice> device;
-    rtl::CheckResult(link->GetChainDevice(device.put()));
-    return device;
-}
-
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<INexusDevice> device;
-    rtl::CheckResult(link->GetDevice(device.put()));
-    return device;
 }
 
 rtl::ComPtr<INexusCore> CoreOf(IDeviceLink* link) {

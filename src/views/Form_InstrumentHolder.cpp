@@ -7,6 +7,7 @@
 #include "RTL/ExternalForm.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/Manage_LinkDevices.h"
 #include "grid/dxBar.h"
 #include "os/Input.h"
 #include "os/resources/Resources.h"
@@ -33,13 +34,6 @@ std::vector<TInstrumentHolderForm*>& LiveRacks() {
 }
 
 std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
-
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<INexusDevice> device;
-    if (link)
-        rtl::CheckResult(link->GetDevice(device.put()));
-    return device;
-}
 
 // The device's view; nil when it has none.
 rtl::ComPtr<IInstrumentView> ViewOf(INexusDevice* device) {

@@ -3,6 +3,7 @@
 // width and layout, and the drop of a hard device onto the virtual port. Its painting is in
 // Manage_Panels_Paint.cpp.
 #include "views/Manage_Panels.h"
+#include "devices/Manage_LinkDevices.h"
 
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
@@ -29,20 +30,6 @@ std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 uint8_t PortKindOf(INexusPort* port) {
     const auto internal = rtl::ComPtr<INexusPort>(port).As<INexusPort_Internal>();
     return internal ? internal->GetPortKind() : kPortKindStored;
-}
-
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<INexusDevice> device;
-    if (link)
-        rtl::CheckResult(link->GetDevice(device.put()));
-    return device;
-}
-
-rtl::ComPtr<IJTagDevice> ChainDeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<IJTagDevice> device;
-    if (link)
-        rtl::CheckResult(link->GetChainDevice(device.put()));
-    return device;
 }
 
 std::string DeviceNameOf(IDeviceLink* link) {

@@ -6,6 +6,7 @@
 #include "RTL/Rt_NameTables.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/Manage_LinkDevices.h"
 #include "rtl/SysUtils.h"
 #include "workbench/Manage_Commands_Internal.h"
 
@@ -43,20 +44,6 @@ bool ReadListPosition(std::string_view text, int32_t count, int32_t& position) {
         return false;
     position = n - 1;
     return true;
-}
-
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<INexusDevice> device;
-    if (link)
-        rtl::CheckResult(link->GetDevice(device.put()));
-    return device;
-}
-
-rtl::ComPtr<IJTagDevice> ChainDeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<IJTagDevice> device;
-    if (link)
-        rtl::CheckResult(link->GetChainDevice(device.put()));
-    return device;
 }
 
 rtl::ComPtr<INexusPort_Internal> PortOf(IDeviceLink* link) {

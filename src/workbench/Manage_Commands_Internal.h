@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
+#include "devices/Manage_LinkDevices.h"
 #include "rtl/Interfaces.h"
 #include "rtl/Scope.h"
 
@@ -27,8 +28,6 @@ bool TryReadBoolean(std::string_view text, bool& value);
 bool ReadListPosition(std::string_view text, int32_t count, int32_t& position);
 
 // The parts of a device link, nil (or empty) when absent.
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link);
-rtl::ComPtr<IJTagDevice> ChainDeviceOf(IDeviceLink* link);
 rtl::ComPtr<INexusPort_Internal> PortOf(IDeviceLink* link);
 rtl::ComPtr<IProject> ProjectOf(IDeviceLink* link);
 rtl::ComPtr<IProcessFlow> ProcessFlowOf(IDeviceLink* link);

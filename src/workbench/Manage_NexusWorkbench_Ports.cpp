@@ -2,6 +2,7 @@
 // plug-ins use, the instrument views, the recent devices, the stored Devices-view configurations and
 // the firmware operations of one board.
 #include "workbench/Manage_NexusWorkbench.h"
+#include "devices/Manage_LinkDevices.h"
 
 #include "RTL/RT_Parameters.h"
 #include "firmware/Manage_FirmwareUpdates.h"
@@ -144,12 +145,6 @@ rtl::ComPtr<IDeviceLink_Soft> TNexusWorkbench::GetSoftDeviceLink(int32_t index) 
 // ---- Lookups ---------------------------------------------------------------------------------------
 
 namespace {
-
-rtl::ComPtr<INexusDevice> DeviceOf(IDeviceLink* link) {
-    rtl::ComPtr<INexusDevice> device;
-    rtl::CheckResult(link->GetDevice(device.put()));
-    return device;
-}
 
 std::u16string InstanceNameOf(INexusDevice* device) {
     std::u16string name;
