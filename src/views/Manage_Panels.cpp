@@ -38,38 +38,34 @@ std::string DeviceNameOf(IDeviceLink* link) {
     return Utf8(name);
 }
 
-// The links of one of the port's lists, in order.
-std::vector<rtl::ComPtr<IDeviceLink>> PortLinks(INexusPort* port, int32_t channel) {
-    int32_t count = 0;
-    if (channel == pcBoard)
-        rtl::CheckResult(port->GetBoardCount(count));
-    else if (channel == pcHard)
-        rtl::CheckResult(port->GetHardDeviceCount(count));
-    else
-        rtl::CheckResult(port->GetSoftDeviceCount(count));
-    std::vector<rtl::ComPtr<IDeviceLink>> links;
-    for (int32_t i = 0; i < count; ++i) {
-        rtl::ComPtr<IDeviceLink> link;
-        if (channel == pcBoard)
-            rtl::CheckResult(port->GetBoard(i, link.put()));
-        else if (channel == pcHard)
-            rtl::CheckResult(port->GetHardDevice(i, link.put()));
-        else
-            rtl::CheckResult(port->GetSoftDevice(i, link.put()));
-        links.push_back(link);
-    }
-    return links;
-}
+// A channel's list of the port: its count and its items.
+struct TPortList {
+    rtl::HRESULT (INexusPort::*Count)(int32_t& count);
+    rtl::HRESULT (INexusPort::*Item)(int32_t index, IDeviceLink** link);
+};
+
+constexpr TPortList kPortLists[kChannelCount] = {
+    {&INexusPort::GetBoardCount, &INexusPort::GetBoard},
+    {&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice},
+    {&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice},
+};
 
 int32_t PortLinkCount(INexusPort* port, int32_t channel) {
     int32_t count = 0;
-    if (channel == pcBoard)
-        rtl::CheckResult(port->GetBoardCount(count));
-    else if (channel == pcHard)
-        rtl::CheckResult(port->GetHardDeviceCount(count));
-    else
-        rtl::CheckResult(port->GetSoftDeviceCount(count));
+    rtl::CheckResult((port->*kPortLists[channel].Count)(count));
     return count;
+}
+
+// The links of one of the port's lists, in order.
+std::vector<rtl::ComPtr<IDeviceLink>> PortLinks(INexusPort* port, int32_t channel) {
+    const int32_t count = PortLinkCount(port, channel);
+    std::vector<rtl::ComPtr<IDeviceLink>> links;
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IDeviceLink> link;
+        rtl::CheckResult((port->*kPortLists[channel].Item)(i, link.put()));
+        links.push_back(link);
+    }
+    return links;
 }
 
 bool IsWorkspaceLive() {
