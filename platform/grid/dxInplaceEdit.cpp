@@ -3,12 +3,9 @@
 
 #include "os/Input.h"
 #include "os/Painting.h"
-#include "os/resources/Clipboard.h"
-#include "os/resources/GlobalMemory.h"
 #include "os/text/Text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace grid {
 
@@ -259,7 +256,7 @@ void TdxInplaceTextEdit::SetCharCase(TEditCharCase charCase) {
     if (charCase == FCharCase)
         return;
     FCharCase = charCase;
-    FText.SetValueKeepingCaret(ApplyCase(FText.GetValue()));
+    FKeys.Text().SetValueKeepingCaret(ApplyCase(FKeys.Text().GetValue()));
     Invalidate();
 }
 
@@ -279,42 +276,30 @@ void TdxInplaceTextEdit::SetAlignment(TAlignment alignment) {
 
 std::u16string TdxInplaceTextEdit::ApplyCase(const std::u16string& text) const { return CaseOf(text, FCharCase); }
 
-std::string TdxInplaceTextEdit::GetEditingText() const { return rtl::Utf16ToUtf8(FText.GetValue()); }
+std::string TdxInplaceTextEdit::GetEditingText() const { return rtl::Utf16ToUtf8(FKeys.Text().GetValue()); }
 
 void TdxInplaceTextEdit::SetEditingText(const std::string& text) {
-    FText.SetValue(rtl::Utf8ToUtf16(text));
-    FScroll = 0;
+    FKeys.Text().SetValue(rtl::Utf8ToUtf16(text));
+    FKeys.ResetScroll();
     UpdateCaret();
     Invalidate();
 }
 
-int TdxInplaceTextEdit::GetSelStart() const { return FText.GetSelStart(); }
+int TdxInplaceTextEdit::GetSelStart() const { return FKeys.Text().GetSelStart(); }
 
-int TdxInplaceTextEdit::GetSelLength() const { return FText.GetSelLength(); }
+int TdxInplaceTextEdit::GetSelLength() const { return FKeys.Text().GetSelLength(); }
 
-void TdxInplaceTextEdit::SetSelStart(int start) {
-    FText.SetSelStart(start);
-    UpdateCaret();
-    Invalidate();
-}
+void TdxInplaceTextEdit::SetSelStart(int start) { FKeys.SetSelStart(start); }
 
-void TdxInplaceTextEdit::SetSelLength(int length) {
-    FText.SetSelLength(length);
-    UpdateCaret();
-    Invalidate();
-}
+void TdxInplaceTextEdit::SetSelLength(int length) { FKeys.SetSelLength(length); }
 
-void TdxInplaceTextEdit::SelectAll() {
-    FText.SelectAll();
-    UpdateCaret();
-    Invalidate();
-}
+void TdxInplaceTextEdit::SelectAll() { FKeys.SelectAll(); }
 
 void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
     if (GetReadOnly())
         return;
-    std::u16string before = FText.GetValue();
-    if (!FText.Replace(text, FMaxLength))
+    std::u16string before = FKeys.Text().GetValue();
+    if (!FKeys.Text().Replace(text, FMaxLength))
         return;
     FUndoValue = std::move(before);
     FCanUndo = true;
@@ -327,12 +312,12 @@ void TdxInplaceTextEdit::ReplaceSelection(const std::u16string& text) {
 void TdxInplaceTextEdit::InsertText(const std::u16string& text) { ReplaceSelection(ApplyCase(text)); }
 
 void TdxInplaceTextEdit::SetTypedValue(std::u16string value, int caret) {
-    if (GetReadOnly() || value == FText.GetValue())
+    if (GetReadOnly() || value == FKeys.Text().GetValue())
         return;
-    FUndoValue = FText.GetValue();
+    FUndoValue = FKeys.Text().GetValue();
     FCanUndo = true;
-    FText.SetValue(std::move(value));
-    FText.SetSelStart(caret);
+    FKeys.Text().SetValue(std::move(value));
+    FKeys.Text().SetSelStart(caret);
     FModified = true;
     UpdateCaret();
     Invalidate();
@@ -347,8 +332,8 @@ void TdxInplaceTextEdit::ClearSelection() {
 void TdxInplaceTextEdit::Undo() {
     if (!FCanUndo || GetReadOnly())
         return;
-    std::u16string current = FText.GetValue();
-    FText.SetValue(std::move(FUndoValue));
+    std::u16string current = FKeys.Text().GetValue();
+    FKeys.Text().SetValue(std::move(FUndoValue));
     FUndoValue = std::move(current);
     FModified = true;
     UpdateCaret();
@@ -356,32 +341,18 @@ void TdxInplaceTextEdit::Undo() {
     Change();
 }
 
-void TdxInplaceTextEdit::CopyToClipboard() {
-    if (GetSelLength() == 0 || FPasswordChar)
-        return;
-    CopyTextToClipboard(GetWindowHandle(), FText.GetSelText());
-}
+void TdxInplaceTextEdit::CopyToClipboard() { FKeys.CopyToClipboard(); }
 
-void TdxInplaceTextEdit::CutToClipboard() {
-    if (GetReadOnly())
-        return;
-    CopyToClipboard();
-    ClearSelection();
-}
+void TdxInplaceTextEdit::CutToClipboard() { FKeys.CutToClipboard(); }
 
-void TdxInplaceTextEdit::PasteFromClipboard() {
-    std::u16string line;
-    if (GetReadOnly() || !CanModify() || !PasteLineFromClipboard(GetWindowHandle(), line))
-        return;
-    InsertText(line);
-}
+void TdxInplaceTextEdit::PasteFromClipboard() { FKeys.PasteFromClipboard(); }
 
 TRect TdxInplaceTextEdit::GetTextRect() { return GetClientRect(); }
 
 int TdxInplaceTextEdit::TextX(int position) {
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
-    const std::u16string shown = FText.Shown(FPasswordChar);
+    const std::u16string shown = FKeys.Text().Shown(FPasswordChar);
     const TRect area = GetTextRect();
     const int whole = canvas->TextExtentW(shown).cx;
     int origin = area.left + 2;
@@ -391,34 +362,22 @@ int TdxInplaceTextEdit::TextX(int position) {
         else if (FAlignment == taCenter)
             origin = area.left + (RectWidth(area) - whole) / 2;
     }
-    return origin + canvas->TextExtentW(shown.substr(0, static_cast<size_t>(position))).cx - FScroll;
-}
-
-int TdxInplaceTextEdit::PositionAt(int x) {
-    return NearestTextPosition(FText.GetLength(), x, [this](int position) { return TextX(position); });
+    return origin + canvas->TextExtentW(shown.substr(0, static_cast<size_t>(position))).cx - FKeys.GetScroll();
 }
 
 void TdxInplaceTextEdit::UpdateCaret() {
     if (!HandleAllocated())
         return;
     const TRect area = GetTextRect();
-    const int x = TextX(FText.GetCaret());
-    if (x > area.right - 2) {
-        FScroll += x - (area.right - 2);
+    if (FKeys.ScrollToCaret(TextX(FKeys.Text().GetCaret()), area.left + 2, area.right - 2))
         Invalidate();
-    } else if (x < area.left + 2) {
-        FScroll = std::max(0, FScroll + x - (area.left + 2));
-        Invalidate();
-    }
     if (!Focused())
         return;
-    os::TEXTMETRICW metrics;
-    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
-    os::SetCaretPos(TextX(FText.GetCaret()), area.top + (RectHeight(area) - metrics.tmHeight) / 2);
+    const int x = TextX(FKeys.Text().GetCaret());
+    PlaceTextCaret(GetCanvas()->GetHandle(), x, area);
 }
 
-void TdxInplaceTextEdit::MoveCaret(int position, bool extend) {
-    FText.MoveCaret(position, extend);
+void TdxInplaceTextEdit::EditCaretMoved() {
     UpdateCaret();
     Invalidate();
 }
@@ -439,31 +398,7 @@ void TdxInplaceTextEdit::PaintWindow(os::HDC dc) {
 }
 
 void TdxInplaceTextEdit::Paint() {
-    TCanvas* canvas = GetCanvas();
-    const TRect client = GetClientRect();
-    canvas->GetBrush()->SetColor(GetColor());
-    canvas->FillRect(client);
-    canvas->SetFont(GetFont());
-    os::HDC dc = canvas->GetHandle();
-    os::TEXTMETRICW metrics;
-    os::GetTextMetricsW(dc, &metrics);
-    const TRect area = GetTextRect();
-    const int top = area.top + (RectHeight(area) - metrics.tmHeight) / 2;
-    const std::u16string shown = FText.Shown(FPasswordChar);
-    os::SetBkMode(dc, os::TRANSPARENT);
-    os::SetTextColor(dc, ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText));
-    os::ExtTextOutW(dc, TextX(0), top, os::ETO_CLIPPED, &area, shown.c_str(), static_cast<os::UINT>(shown.size()),
-                    nullptr);
-    if (GetSelLength() == 0 || !Focused())
-        return;
-    const int from = GetSelStart();
-    const int to = from + GetSelLength();
-    const TRect selection = IntersectRects(Rect(TextX(from), top, TextX(to), top + metrics.tmHeight), area);
-    os::FillRect(dc, &selection, os::GetSysColorBrush(os::COLOR_HIGHLIGHT));
-    os::SetTextColor(dc, ColorToRGB(clHighlightText));
-    const std::u16string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-    os::ExtTextOutW(dc, TextX(from), top, os::ETO_CLIPPED, &selection, part.c_str(),
-                    static_cast<os::UINT>(part.size()), nullptr);
+    FKeys.Paint(GetCanvas(), {GetClientRect(), GetTextRect(), GetColor(), GetFont(), GetEnabled(), Focused()});
 }
 
 void TdxInplaceTextEdit::Dispatch(TMessage& message) {
@@ -487,18 +422,12 @@ void TdxInplaceTextEdit::Dispatch(TMessage& message) {
 
 void TdxInplaceTextEdit::WMSetFocus(TMessage& message) {
     TdxInplaceEdit::WMSetFocus(message);
-    os::TEXTMETRICW metrics;
     GetCanvas()->SetFont(GetFont());
-    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
-    os::CreateCaret(GetWindowHandle(), nullptr, 1, metrics.tmHeight);
-    UpdateCaret();
-    os::ShowCaret(GetWindowHandle());
-    Invalidate();
+    FKeys.FocusGained(GetCanvas()->GetHandle());
 }
 
 void TdxInplaceTextEdit::WMKillFocus(TMessage& message) {
-    os::DestroyCaret();
-    FSelecting = false;
+    FKeys.FocusLost();
     Invalidate();
     TdxInplaceEdit::WMKillFocus(message);
 }
@@ -510,96 +439,35 @@ void TdxInplaceTextEdit::CMFontChanged(TMessage& message) {
 
 void TdxInplaceTextEdit::KeyDown(os::WORD& key, TShiftState shift) {
     TdxInplaceEdit::KeyDown(key, shift);
-    if (key == 0)
-        return;
-    const bool extend = shift.Contains(ssShift);
-    switch (EditKeyOf(key, shift)) {
-    case TEditKey::Left:
-        MoveCaret(FText.PositionLeft(extend), extend);
-        break;
-    case TEditKey::Right:
-        MoveCaret(FText.PositionRight(extend), extend);
-        break;
-    case TEditKey::Home:
-        MoveCaret(0, extend);
-        break;
-    case TEditKey::End:
-        MoveCaret(FText.GetLength(), extend);
-        break;
-    case TEditKey::Delete:
-        if (CanModify()) {
-            FText.SelectNextIfNone();
-            ClearSelection();
-        }
-        break;
-    case TEditKey::Cut:
-        // Shift+Delete cuts as the read-only state allows; Ctrl+X asks the grid first.
-        if (key == os::VK_DELETE || CanModify())
-            CutToClipboard();
-        break;
-    case TEditKey::Copy:
-        CopyToClipboard();
-        break;
-    case TEditKey::Paste:
-        PasteFromClipboard();
-        break;
-    case TEditKey::SelectAll:
-        SelectAll();
-        break;
-    case TEditKey::Undo:
-        if (CanModify())
-            Undo();
-        break;
-    case TEditKey::None:
-        break;
-    }
     // The edit's own keys go no further, also with modifiers that give them no effect here.
-    switch (key) {
-    case os::VK_LEFT: case os::VK_RIGHT: case os::VK_HOME: case os::VK_END: case os::VK_DELETE:
-    case os::VK_INSERT: case 'A': case 'C': case 'X': case 'V': case 'Z':
+    if (key != 0 && FKeys.KeyDown(key, shift))
         key = 0;
-        break;
-    default:
-        break;
-    }
 }
 
 void TdxInplaceTextEdit::KeyPress(char16_t& key) {
     TdxInplaceEdit::KeyPress(key);
-    if (key == 0 || GetReadOnly())
-        return;
-    if (key == u'\b') {
-        FText.SelectPreviousIfNone();
-        ClearSelection();
-        return;
-    }
-    if (key < u' ')
-        return;
-    InsertText(std::u16string(1, key));
+    FKeys.KeyPress(key);
 }
 
 void TdxInplaceTextEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) {
         if (CanFocus() && !Focused())
             SetFocus();
-        if (shift.Contains(ssDouble)) {
+        if (shift.Contains(ssDouble))
             SelectAll();
-        } else {
-            MoveCaret(PositionAt(x), shift.Contains(ssShift));
-            FSelecting = true;
-        }
+        else
+            FKeys.MouseDown(x, shift.Contains(ssShift));
     }
     TdxInplaceEdit::MouseDown(button, shift, x, y);
 }
 
 void TdxInplaceTextEdit::MouseMove(TShiftState shift, int x, int y) {
-    if (FSelecting && shift.Contains(ssLeft))
-        MoveCaret(PositionAt(x), true);
+    FKeys.MouseMove(shift, x);
     TdxInplaceEdit::MouseMove(shift, x, y);
 }
 
 void TdxInplaceTextEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    FSelecting = false;
+    FKeys.MouseUp();
     TdxInplaceEdit::MouseUp(button, shift, x, y);
 }
 

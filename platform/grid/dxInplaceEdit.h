@@ -185,7 +185,7 @@ private:
 // A single line of text: typing, caret and selection by keys and mouse, one level of undo, the
 // clipboard, the letter case and length limit of its column, a masking character. The text is kept
 // as 8-bit text; positions count UTF-16 units.
-class TdxInplaceTextEdit : public TdxInplaceEdit, public TdxTextSettingsEditor {
+class TdxInplaceTextEdit : public TdxInplaceEdit, public TdxTextSettingsEditor, private vcl::TEditKeyHost {
 public:
     explicit TdxInplaceTextEdit(vcl::TComponent* owner);
     ~TdxInplaceTextEdit() override;
@@ -247,23 +247,30 @@ protected:
     // A value the user made by typing, with the caret's place: undone by Undo, marks the editor
     // modified and tells the change event. Nothing while read-only or when it is the value already.
     void SetTypedValue(std::u16string value, int caret);
-    const std::u16string& Value() const { return FText.GetValue(); }
+    const std::u16string& Value() const { return FKeys.Text().GetValue(); }
 
 private:
+    // What the key engine asks of the editor.
+    os::HWND EditWindow() override { return GetWindowHandle(); }
+    bool EditReadOnly() const override { return GetReadOnly(); }
+    bool EditMayChange() override { return CanModify(); }
+    char16_t EditPasswordChar() const override { return FPasswordChar; }
+    void EditInsert(const std::u16string& text) override { InsertText(text); }
+    void EditClearSelection() override { ClearSelection(); }
+    void EditUndo() override { Undo(); }
+    void EditCaretMoved() override;
+    int EditTextX(int position) override { return TextX(position); }
+
     std::u16string ApplyCase(const std::u16string& text) const;
     void ReplaceSelection(const std::u16string& text);
-    void MoveCaret(int position, bool extend);
     int TextX(int position);
-    int PositionAt(int x);
     void UpdateCaret();
 
     std::unique_ptr<vcl::TControlCanvas> FCanvas;
-    vcl::TEditText FText;
+    vcl::TEditKeys FKeys{*this};
     std::u16string FUndoValue;
-    int FScroll = 0;
     bool FCanUndo = false;
     bool FModified = false;
-    bool FSelecting = false;
     vcl::TEditCharCase FCharCase = vcl::TEditCharCase::ecNormal;
     int FMaxLength = 0;
     bool FOEMConvert = false;

@@ -2,8 +2,10 @@
 #include "vcl/EditText.h"
 
 #include "os/Input.h"
+#include "os/Painting.h"
 #include "os/resources/Clipboard.h"
 #include "os/resources/GlobalMemory.h"
+#include "os/text/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +99,196 @@ TEditKey EditKeyOf(os::WORD key, TShiftState shift) {
     default: return TEditKey::None;
     }
 }
+
+// ---- The key engine ---------------------------------------------------------------------------------------
+
+void TEditKeys::SetSelStart(int start) {
+    FText.SetSelStart(start);
+    FHost.EditCaretMoved();
+}
+
+void TEditKeys::SetSelLength(int length) {
+    FText.SetSelLength(length);
+    FHost.EditCaretMoved();
+}
+
+void TEditKeys::SelectAll() {
+    FText.SelectAll();
+    FHost.EditCaretMoved();
+}
+
+void TEditKeys::MoveCaret(int position, bool extend) {
+    FText.MoveCaret(position, extend);
+    FHost.EditCaretMoved();
+}
+
+void TEditKeys::CopyToClipboard() {
+    if (FText.GetSelLength() == 0 || FHost.EditPasswordChar())
+        return;
+    CopyTextToClipboard(FHost.EditWindow(), FText.GetSelText());
+}
+
+void TEditKeys::CutToClipboard() {
+    if (FHost.EditReadOnly())
+        return;
+    CopyToClipboard();
+    FHost.EditClearSelection();
+}
+
+void TEditKeys::PasteFromClipboard() {
+    std::u16string line;
+    if (FHost.EditReadOnly() || !FHost.EditMayChange() || !PasteLineFromClipboard(FHost.EditWindow(), line))
+        return;
+    FHost.EditInsert(line);
+}
+
+namespace {
+
+// The keys an edit takes for itself, with whatever modifiers.
+bool IsEditKeyCode(os::WORD key) {
+    switch (key) {
+    case os::VK_LEFT: case os::VK_RIGHT: case os::VK_HOME: case os::VK_END: case os::VK_DELETE:
+    case os::VK_INSERT: case 'A': case 'C': case 'X': case 'V': case 'Z':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TEditKeys::KeyDown(os::WORD key, TShiftState shift) {
+    const bool extend = shift.Contains(ssShift);
+    switch (EditKeyOf(key, shift)) {
+    case TEditKey::Left:
+        MoveCaret(FText.PositionLeft(extend), extend);
+        break;
+    case TEditKey::Right:
+        MoveCaret(FText.PositionRight(extend), extend);
+        break;
+    case TEditKey::Home:
+        MoveCaret(0, extend);
+        break;
+    case TEditKey::End:
+        MoveCaret(FText.GetLength(), extend);
+        break;
+    case TEditKey::Delete:
+        if (!FHost.EditReadOnly() && FHost.EditMayChange()) {
+            FText.SelectNextIfNone();
+            FHost.EditClearSelection();
+        }
+        break;
+    case TEditKey::Cut:
+        // Shift+Delete cuts as the read-only state allows; Ctrl+X asks first whether the text may change.
+        if (key == os::VK_DELETE || FHost.EditMayChange())
+            CutToClipboard();
+        break;
+    case TEditKey::Copy:
+        CopyToClipboard();
+        break;
+    case TEditKey::Paste:
+        PasteFromClipboard();
+        break;
+    case TEditKey::SelectAll:
+        SelectAll();
+        break;
+    case TEditKey::Undo:
+        if (FHost.EditMayChange())
+            FHost.EditUndo();
+        break;
+    case TEditKey::None:
+        break;
+    }
+    return IsEditKeyCode(key);
+}
+
+void TEditKeys::KeyPress(char16_t key) {
+    if (key == 0 || FHost.EditReadOnly())
+        return;
+    if (key == u'\b') {
+        FText.SelectPreviousIfNone();
+        FHost.EditClearSelection();
+        return;
+    }
+    if (key < u' ')
+        return;
+    FHost.EditInsert(std::u16string(1, key));
+}
+
+int TEditKeys::PositionAt(int x) {
+    return NearestTextPosition(FText.GetLength(), x, [this](int position) { return FHost.EditTextX(position); });
+}
+
+void TEditKeys::MouseDown(int x, bool extend) {
+    MoveCaret(PositionAt(x), extend);
+    FSelecting = true;
+}
+
+void TEditKeys::MouseMove(TShiftState shift, int x) {
+    if (FSelecting && shift.Contains(ssLeft))
+        MoveCaret(PositionAt(x), true);
+    else
+        FSelecting = false;
+}
+
+void TEditKeys::FocusGained(os::HDC dc) {
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    os::CreateCaret(FHost.EditWindow(), nullptr, 1, metrics.tmHeight);
+    FHost.EditCaretMoved();
+    os::ShowCaret(FHost.EditWindow());
+}
+
+void TEditKeys::FocusLost() {
+    os::DestroyCaret();
+    FSelecting = false;
+}
+
+bool TEditKeys::ScrollToCaret(int caretX, int left, int right) {
+    if (caretX > right) {
+        FScroll += caretX - right;
+        return true;
+    }
+    if (caretX < left) {
+        FScroll = std::max(0, FScroll + caretX - left);
+        return true;
+    }
+    return false;
+}
+
+void TEditKeys::Paint(TCanvas* canvas, const TEditPaint& look) {
+    canvas->GetBrush()->SetColor(look.Color);
+    canvas->FillRect(look.Client);
+    canvas->SetFont(look.Font);
+    os::HDC dc = canvas->GetHandle();
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    const int top = look.Area.top + (RectHeight(look.Area) - metrics.tmHeight) / 2;
+    const std::u16string shown = FText.Shown(FHost.EditPasswordChar());
+    os::SetBkMode(dc, os::TRANSPARENT);
+    os::SetTextColor(dc, ColorToRGB(look.Enabled ? look.Font->GetColor() : clGrayText));
+    os::ExtTextOutW(dc, FHost.EditTextX(0), top, os::ETO_CLIPPED, &look.Area, shown.c_str(),
+                    static_cast<os::UINT>(shown.size()), nullptr);
+    if (FText.GetSelLength() == 0 || !look.Focused)
+        return;
+    const int from = FText.GetSelStart();
+    const int to = from + FText.GetSelLength();
+    const TRect selection =
+        IntersectRects(Rect(FHost.EditTextX(from), top, FHost.EditTextX(to), top + metrics.tmHeight), look.Area);
+    os::FillRect(dc, &selection, os::GetSysColorBrush(os::COLOR_HIGHLIGHT));
+    os::SetTextColor(dc, ColorToRGB(clHighlightText));
+    const std::u16string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    os::ExtTextOutW(dc, FHost.EditTextX(from), top, os::ETO_CLIPPED, &selection, part.c_str(),
+                    static_cast<os::UINT>(part.size()), nullptr);
+}
+
+void PlaceTextCaret(os::HDC dc, int x, const TRect& area) {
+    os::TEXTMETRICW metrics;
+    os::GetTextMetricsW(dc, &metrics);
+    os::SetCaretPos(x, area.top + (RectHeight(area) - metrics.tmHeight) / 2);
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------------------
 
 int NearestTextPosition(int length, int x, const std::function<int(int)>& xOf) {
     int best = 0;

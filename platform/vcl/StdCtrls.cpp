@@ -5,12 +5,9 @@
 #include "vcl/TypInfo.h"
 
 #include "os/Painting.h"
-#include "os/resources/Clipboard.h"
-#include "os/resources/GlobalMemory.h"
 #include "os/text/Text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vcl {
 
@@ -413,14 +410,14 @@ void TCustomEdit::SetBorderStyle(TBorderStyle style) {
     RecreateWnd();
 }
 
-std::string TCustomEdit::GetText() const { return rtl::Utf16ToUtf8(FText.GetValue()); }
+std::string TCustomEdit::GetText() const { return rtl::Utf16ToUtf8(FKeys.Text().GetValue()); }
 
 void TCustomEdit::SetText(const std::string& text) {
-    FText.SetValue(rtl::Utf8ToUtf16(text));
+    FKeys.Text().SetValue(rtl::Utf8ToUtf16(text));
     FSyncing = true;
     TControl::SetText(text);
     FSyncing = false;
-    FScroll = 0;
+    FKeys.ResetScroll();
     UpdateCaret();
     Invalidate();
     Change();
@@ -430,7 +427,7 @@ void TCustomEdit::CMTextChanged(TMessage& message) {
     TCustomControl::CMTextChanged(message);
     if (FSyncing)
         return;
-    FText.SetValue(rtl::Utf8ToUtf16(TControl::GetText()));
+    FKeys.Text().SetValue(rtl::Utf8ToUtf16(TControl::GetText()));
     Invalidate();
     Change();
 }
@@ -445,32 +442,20 @@ void TCustomEdit::SetPasswordChar(char16_t passwordChar) {
     Invalidate();
 }
 
-void TCustomEdit::SetSelStart(int start) {
-    FText.SetSelStart(start);
-    UpdateCaret();
-    Invalidate();
-}
+void TCustomEdit::SetSelStart(int start) { FKeys.SetSelStart(start); }
 
-void TCustomEdit::SetSelLength(int length) {
-    FText.SetSelLength(length);
-    UpdateCaret();
-    Invalidate();
-}
+void TCustomEdit::SetSelLength(int length) { FKeys.SetSelLength(length); }
 
-std::string TCustomEdit::GetSelText() const { return rtl::Utf16ToUtf8(FText.GetSelText()); }
+std::string TCustomEdit::GetSelText() const { return rtl::Utf16ToUtf8(FKeys.Text().GetSelText()); }
 
-void TCustomEdit::SelectAll() {
-    FText.SelectAll();
-    UpdateCaret();
-    Invalidate();
-}
+void TCustomEdit::SelectAll() { FKeys.SelectAll(); }
 
 void TCustomEdit::Replace(const std::u16string& text) {
     // The edit counts as changed even when the length limit left nothing to insert.
-    FText.Replace(text, FMaxLength);
+    FKeys.Text().Replace(text, FMaxLength);
     FModified = true;
     FSyncing = true;
-    TControl::SetText(rtl::Utf16ToUtf8(FText.GetValue()));
+    TControl::SetText(rtl::Utf16ToUtf8(FKeys.Text().GetValue()));
     FSyncing = false;
     UpdateCaret();
     Invalidate();
@@ -482,90 +467,39 @@ void TCustomEdit::ClearSelection() {
         Replace(u"");
 }
 
-void TCustomEdit::CopyToClipboard() {
-    if (GetSelLength() == 0 || FPasswordChar)
-        return;
-    CopyTextToClipboard(GetWindowHandle(), FText.GetSelText());
-}
+void TCustomEdit::CopyToClipboard() { FKeys.CopyToClipboard(); }
 
-void TCustomEdit::CutToClipboard() {
-    if (FReadOnly)
-        return;
-    CopyToClipboard();
-    ClearSelection();
-}
+void TCustomEdit::CutToClipboard() { FKeys.CutToClipboard(); }
 
-void TCustomEdit::PasteFromClipboard() {
-    std::u16string line;
-    if (FReadOnly || !PasteLineFromClipboard(GetWindowHandle(), line))
-        return;
-    Replace(line);
-}
+void TCustomEdit::PasteFromClipboard() { FKeys.PasteFromClipboard(); }
 
 int TCustomEdit::TextX(int position) {
     TCanvas* canvas = GetCanvas();
     canvas->SetFont(GetFont());
-    const std::u16string shown = FText.Shown(FPasswordChar).substr(0, static_cast<size_t>(position));
-    return 1 + canvas->TextExtentW(shown).cx - FScroll;
-}
-
-int TCustomEdit::PositionAt(int x) {
-    return NearestTextPosition(FText.GetLength(), x, [this](int position) { return TextX(position); });
+    const std::u16string shown = FKeys.Text().Shown(FPasswordChar).substr(0, static_cast<size_t>(position));
+    return 1 + canvas->TextExtentW(shown).cx - FKeys.GetScroll();
 }
 
 void TCustomEdit::UpdateCaret() {
     if (!HandleAllocated())
         return;
     // Keep the caret inside the client area by scrolling the text.
-    const int width = GetClientWidth() - 2;
-    int x = TextX(FText.GetCaret());
-    if (x > width) {
-        FScroll += x - width;
+    if (FKeys.ScrollToCaret(TextX(FKeys.Text().GetCaret()), 1, GetClientWidth() - 2))
         Invalidate();
-    } else if (x < 1) {
-        FScroll = std::max(0, FScroll + x - 1);
-        Invalidate();
-    }
-    if (Focused()) {
-        x = TextX(FText.GetCaret());
-        os::TEXTMETRICW metrics;
-        os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
-        os::SetCaretPos(x, (GetClientHeight() - metrics.tmHeight) / 2);
-    }
+    if (!Focused())
+        return;
+    const int x = TextX(FKeys.Text().GetCaret());
+    PlaceTextCaret(GetCanvas()->GetHandle(), x, GetClientRect());
 }
 
-void TCustomEdit::MoveCaret(int position, bool extend) {
-    FText.MoveCaret(position, extend);
+void TCustomEdit::EditCaretMoved() {
     UpdateCaret();
     Invalidate();
 }
 
 void TCustomEdit::Paint() {
-    TCanvas* canvas = GetCanvas();
     const TRect client = GetClientRect();
-    canvas->GetBrush()->SetColor(GetColor());
-    canvas->FillRect(client);
-    canvas->SetFont(GetFont());
-    os::HDC dc = canvas->GetHandle();
-    os::TEXTMETRICW metrics;
-    os::GetTextMetricsW(dc, &metrics);
-    const int top = (RectHeight(client) - metrics.tmHeight) / 2;
-    const std::u16string shown = FText.Shown(FPasswordChar);
-    const os::COLORREF textColor = ColorToRGB(GetEnabled() ? GetFont()->GetColor() : clGrayText);
-    os::SetBkMode(dc, os::TRANSPARENT);
-    os::SetTextColor(dc, textColor);
-    os::ExtTextOutW(dc, TextX(0), top, os::ETO_CLIPPED, &client, shown.c_str(), static_cast<os::UINT>(shown.size()),
-                    nullptr);
-    if (GetSelLength() > 0 && Focused()) {
-        const int from = GetSelStart();
-        const int to = from + GetSelLength();
-        const TRect selection = Rect(TextX(from), top, TextX(to), top + metrics.tmHeight);
-        os::FillRect(dc, &selection, os::GetSysColorBrush(os::COLOR_HIGHLIGHT));
-        os::SetTextColor(dc, ColorToRGB(clHighlightText));
-        const std::u16string part = shown.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-        os::ExtTextOutW(dc, TextX(from), top, os::ETO_CLIPPED, &client, part.c_str(), static_cast<os::UINT>(part.size()),
-                        nullptr);
-    }
+    FKeys.Paint(GetCanvas(), {client, client, GetColor(), GetFont(), GetEnabled(), Focused()});
 }
 
 void TCustomEdit::Dispatch(TMessage& message) { TCustomControl::Dispatch(message); }
@@ -574,19 +508,13 @@ void TCustomEdit::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTAR
 
 void TCustomEdit::WMSetFocus(TMessage& message) {
     TCustomControl::WMSetFocus(message);
-    os::TEXTMETRICW metrics;
     GetCanvas()->SetFont(GetFont());
-    os::GetTextMetricsW(GetCanvas()->GetHandle(), &metrics);
-    os::CreateCaret(GetWindowHandle(), nullptr, 1, metrics.tmHeight);
-    UpdateCaret();
-    os::ShowCaret(GetWindowHandle());
-    Invalidate();
+    FKeys.FocusGained(GetCanvas()->GetHandle());
 }
 
 void TCustomEdit::WMKillFocus(TMessage& message) {
     TCustomControl::WMKillFocus(message);
-    os::DestroyCaret();
-    FSelecting = false;
+    FKeys.FocusLost();
     Invalidate();
 }
 
@@ -603,73 +531,25 @@ void TCustomEdit::CMFontChanged(TMessage& message) {
 
 void TCustomEdit::KeyDown(os::WORD& key, TShiftState shift) {
     TCustomControl::KeyDown(key, shift);
-    const bool extend = shift.Contains(ssShift);
-    switch (EditKeyOf(key, shift)) {
-    case TEditKey::Left:
-        MoveCaret(FText.PositionLeft(extend), extend);
-        break;
-    case TEditKey::Right:
-        MoveCaret(FText.PositionRight(extend), extend);
-        break;
-    case TEditKey::Home:
-        MoveCaret(0, extend);
-        break;
-    case TEditKey::End:
-        MoveCaret(FText.GetLength(), extend);
-        break;
-    case TEditKey::Delete:
-        if (FReadOnly)
-            break;
-        FText.SelectNextIfNone();
-        ClearSelection();
-        break;
-    case TEditKey::Cut:
-        CutToClipboard();
-        break;
-    case TEditKey::Copy:
-        CopyToClipboard();
-        break;
-    case TEditKey::Paste:
-        PasteFromClipboard();
-        break;
-    case TEditKey::SelectAll:
-        SelectAll();
-        break;
-    case TEditKey::Undo:
-    case TEditKey::None:
-        break;
-    }
+    FKeys.KeyDown(key, shift);
 }
 
 void TCustomEdit::KeyPress(char16_t& key) {
     TCustomControl::KeyPress(key);
-    if (key == 0 || FReadOnly)
-        return;
-    if (key == u'\b') {
-        FText.SelectPreviousIfNone();
-        ClearSelection();
-        return;
-    }
-    if (key < u' ')
-        return;
-    Replace(std::u16string(1, key));
+    FKeys.KeyPress(key);
 }
 
 void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) {
         if (CanFocus() && !Focused())
             SetFocus();
-        MoveCaret(PositionAt(x), shift.Contains(ssShift));
-        FSelecting = true;
+        FKeys.MouseDown(x, shift.Contains(ssShift));
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TCustomEdit::MouseMove(TShiftState shift, int x, int y) {
-    if (FSelecting && shift.Contains(ssLeft))
-        MoveCaret(PositionAt(x), true);
-    else
-        FSelecting = false;
+    FKeys.MouseMove(shift, x);
     TCustomControl::MouseMove(shift, x, y);
 }
 

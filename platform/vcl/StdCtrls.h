@@ -113,7 +113,7 @@ private:
 
 // A single line of text to edit: typing, deleting, moving the caret, selecting with Shift and the
 // mouse, the clipboard; AutoSelect selects everything when the edit is entered.
-class TCustomEdit : public TCustomControl {
+class TCustomEdit : public TCustomControl, private TEditKeyHost {
 public:
     explicit TCustomEdit(TComponent* owner);
 
@@ -130,8 +130,8 @@ public:
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle style);
     // Positions count UTF-16 units.
-    int GetSelStart() const { return FText.GetSelStart(); }
-    int GetSelLength() const { return FText.GetSelLength(); }
+    int GetSelStart() const { return FKeys.Text().GetSelStart(); }
+    int GetSelLength() const { return FKeys.Text().GetSelLength(); }
     void SetSelStart(int start);
     void SetSelLength(int length);
     std::string GetSelText() const;
@@ -162,20 +162,27 @@ protected:
     void CMTextChanged(TMessage& message) override;
 
 private:
+    // What the key engine asks of the edit.
+    os::HWND EditWindow() override { return GetWindowHandle(); }
+    bool EditReadOnly() const override { return FReadOnly; }
+    bool EditMayChange() override { return true; }
+    char16_t EditPasswordChar() const override { return FPasswordChar; }
+    void EditInsert(const std::u16string& text) override { Replace(text); }
+    void EditClearSelection() override { ClearSelection(); }
+    void EditUndo() override {}
+    void EditCaretMoved() override;
+    int EditTextX(int position) override { return TextX(position); }
+
     void Replace(const std::u16string& text);
-    void MoveCaret(int position, bool extend);
-    int PositionAt(int x);
     int TextX(int position);
     void UpdateCaret();
 
-    TEditText FText;
-    int FScroll = 0; // pixels the text is scrolled left
+    TEditKeys FKeys{*this};
     int FMaxLength = 0;
     bool FReadOnly = false;
     char16_t FPasswordChar = 0;
     bool FAutoSelect = true;
     bool FModified = false;
-    bool FSelecting = false;
     bool FSyncing = false;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
 };
