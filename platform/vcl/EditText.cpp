@@ -1,4 +1,4 @@
-// The text, keys and clipboard of single-line edits.
+// The text, the key engine and the clipboard of single-line edits.
 #include "vcl/EditText.h"
 
 #include "os/Input.h"

@@ -89,9 +89,9 @@ struct TEditPaint {
     bool Focused = false;
 };
 
-// The keys, caret moves, mouse selection, clipboard and horizontal view of a single-line edit, over
-// its text; the edit lends what differs between edits. One engine serves the toolkit's edit and
-// the grids' in-place text editors.
+// The keys, caret moves, mouse selection, clipboard, horizontal view and painting of a single-line
+// edit, over its text; the edit lends what differs between edits. One engine serves the toolkit's
+// edit and the grids' in-place text editors.
 class TEditKeys {
 public:
     explicit TEditKeys(TEditKeyHost& host) : FHost(host) {}
