@@ -1,8 +1,8 @@
 // A poll of the ports whose chains did not change: 4 live ports, each with a board controller and
 // 16 devices on its hard chain, half of them bound as a pin-compatible part, scanned as the
 // workspace polls them (rescan and match). Reports the
-// time per poll over all four ports and the number of link objects one poll creates, which must
-// be zero: an unchanged chain is recognised from the names alone.
+// time per poll over all four ports, the number of link objects one poll creates, which must
+// be zero: an unchanged chain is recognised from the names alone, and the allocations of one poll.
 #include "OblenVaskor/TestApi.h"
 #include "RTL/Rt_CompanionLibraries.h"
 #include "common/DeviceDoubles.h"
@@ -12,12 +12,43 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Every allocation of the program, counted, so that a poll's allocations can be read off.
+namespace {
+size_t gAllocations = 0;
+
+void* CountedAllocation(std::size_t size) {
+    ++gAllocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -120,14 +151,20 @@ private:
 void BM_PollUnchangedChains(benchmark::State& state) {
     TPollBench bench;
     const std::vector<gorvik::IDeviceLink*> before = bench.Links();
-    for (auto _ : state)
+    const size_t allocationsBefore = gAllocations;
+    int64_t polls = 0;
+    for (auto _ : state) {
         bench.Poll();
+        ++polls;
+    }
+    const size_t allocations = gAllocations - allocationsBefore;
     // Links are never patched: any link of another identity was made by a poll.
     const std::vector<gorvik::IDeviceLink*> after = bench.Links();
     int64_t created = 0;
     for (size_t i = 0; i < after.size(); ++i)
         created += i >= before.size() || after[i] != before[i] ? 1 : 0;
     state.counters["link_objects_created"] = static_cast<double>(created);
+    state.counters["allocations_per_poll"] = polls ? static_cast<double>(allocations) / static_cast<double>(polls) : 0.0;
     state.counters["links"] = static_cast<double>(after.size());
     state.counters["ports"] = kPorts;
     state.counters["devices_per_port"] = kDevicesPerPort;

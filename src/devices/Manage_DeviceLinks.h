@@ -84,7 +84,8 @@ public:
     virtual TChannel GetChannel() const = 0;
 
     int32_t GetChainIndex();
-    bool IsRunning();
+    // Whether the link's process flow or its download flow runs.
+    virtual bool IsRunning();
     // Binds the library's device object of that name; an empty name or the bound name changes nothing.
     void SetDeviceName(const std::string& name);
 
@@ -143,12 +144,16 @@ public:
     using TDeviceLink::GetFPGAProject;
     using TDeviceLink::GetProcessFlow;
     using TDeviceLink::GetProject;
+    using TDeviceLink::IsRunning;
 
     // ---- Slots
     std::string GetStatusText() override;
     void BindToChain() override;
     rtl::ComPtr<IProcessFlow> GetProcessFlow() override;
     rtl::ComPtr<IProcessFlow> GetDownloadFlow() override;
+    // As the plain answer from GetProcessFlow and GetDownloadFlow, but without asking the library
+    // and looking the open projects up while none of the flows they can give runs.
+    bool IsRunning() override;
     rtl::ComPtr<IProject> GetProject() override;
     std::string GetConfigurationName() override { return ConfigurationName; }
     std::string GetCaption() override { return "Device " + GetPositionText(); }

@@ -216,6 +216,26 @@ rtl::ComPtr<IProcessFlow> TDeviceLink_Hard::GetDownloadFlow() {
     return DownloadFlow;
 }
 
+bool TDeviceLink_Hard::IsRunning() {
+    if (!Device)
+        return false;
+    // The process flow is ProcessAll or none.
+    if (ProcessAll && IsFlowRunning(ProcessAll.get()))
+        if (const rtl::ComPtr<IProcessFlow> flow = GetProcessFlow(); flow && IsFlowRunning(flow.get()))
+            return true;
+    // The download flow is the embedded project's, made once, or the library's.
+    bool candidateRuns = DownloadFlow && IsFlowRunning(DownloadFlow.get());
+    if (!candidateRuns) {
+        rtl::ComPtr<IProcessFlow> library;
+        rtl::CheckResult(Device->GetDownloadFlow(library.put()));
+        candidateRuns = library && IsFlowRunning(library.get());
+    }
+    if (!candidateRuns)
+        return false;
+    const rtl::ComPtr<IProcessFlow> download = GetDownloadFlow();
+    return download && IsFlowRunning(download.get());
+}
+
 // ---- The tree ----------------------------------------------------------------------------------------
 
 void TDeviceLink_Hard::RebuildStages() {

@@ -91,6 +91,14 @@ public:
     bool SoftChainMatched = true;
     bool Scanning = false; // guards Scan against being entered again
 
+    // The begin-update and end-update notices of this port's scans, made once: a notice only
+    // carries its code, and a poll of unchanged chains should not allocate.
+    rtl::ComPtr<INexusNotification> BeginUpdateNotice;
+    rtl::ComPtr<INexusNotification> EndUpdateNotice;
+    // Lent to the status refresh for its copy of a list, so that each poll reuses its storage;
+    // empty while lent.
+    TDeviceLinkList StatusSnapshot;
+
 private:
     TNexusPort() = default;
 

@@ -168,11 +168,16 @@ TChannelSet TNexusPort::Scan(TChannelSet channels, uint8_t options, INexusPort* 
         if (workspace)
             workspace->EndUpdate();
     });
-    if (workspace)
-        workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
+    if (workspace) {
+        if (!BeginUpdateNotice)
+            BeginUpdateNotice = TNexusNotification::Create(kNexusBeginUpdate);
+        if (!EndUpdateNotice)
+            EndUpdateNotice = TNexusNotification::Create(kNexusEndUpdate);
+        workspace->SendNotification(BeginUpdateNotice.get());
+    }
     rtl::TScopeExit announced([&] {
         if (workspace)
-            workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
+            workspace->SendNotification(EndUpdateNotice.get());
     });
 
     TChannelSet result = channels;
@@ -501,17 +506,26 @@ TChannelSet TNexusPort::RefreshLinkStatus(TChannelSet channels) {
     if (!TestConnection(false))
         return {};
     TChannelSet report;
+    // A refresh goes through a copy of each list, whatever a link does to the list meanwhile.
+    TDeviceLinkList snapshot = std::move(StatusSnapshot);
+    rtl::TScopeExit returned([&] {
+        snapshot.clear();
+        if (StatusSnapshot.capacity() < snapshot.capacity())
+            StatusSnapshot = std::move(snapshot);
+    });
     for (TChannel channel : {eChannel_Board, eChannel_Hard, eChannel_Soft}) {
         if (!channels.Contains(channel))
             continue;
         const TDeviceLinkList& list = Lists[channel];
         bool changed = list.empty();
+        snapshot.assign(list.begin(), list.end());
         // Every link refreshes, not only up to the first that changed.
-        for (const auto& link : TDeviceLinkList(list)) {
+        for (const auto& link : snapshot) {
             rtl::ComPtr<IDeviceLink_Internal> internal;
             if (rtl::Supports<IDeviceLink_Internal>(link, internal) && internal->RefreshStatus())
                 changed = true;
         }
+        snapshot.clear();
         if (changed)
             report.Include(channel);
     }

@@ -172,13 +172,13 @@ void TInstrumentPanel::LayoutPanel() {
 
 const TInstrumentHolderForm::TRackKind TInstrumentHolderForm::kSoftDeviceRack = {
     "Instrument Rack - Soft Devices", "NexusInstrumentPanel", &INexusWorkspace_Internal::GetSoftDeviceCount,
-    &INexusWorkspace_Internal::GetSoftDevice};
+    &INexusWorkspace_Internal::GetSoftDevice, &INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice};
 const TInstrumentHolderForm::TRackKind TInstrumentHolderForm::kBoardControllerRack = {
     "Instrument Rack - Treskel Controllers", "TreskelDevicePanel", &INexusWorkspace_Internal::GetBoardCount,
-    &INexusWorkspace_Internal::GetBoard};
+    &INexusWorkspace_Internal::GetBoard, &INexusPort::GetBoardCount, &INexusPort::GetBoard};
 const TInstrumentHolderForm::TRackKind TInstrumentHolderForm::kHardDeviceRack = {
     "Instrument Rack - Hard Devices", "PhysicalDevicePanel", &INexusWorkspace_Internal::GetHardDeviceCount,
-    &INexusWorkspace_Internal::GetHardDevice};
+    &INexusWorkspace_Internal::GetHardDevice, &INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice};
 
 TInstrumentHolderForm::TInstrumentHolderForm(vcl::TComponent* owner) : TServerPanelForm(owner) {
     ReadFormResource([this](vcl::TReader& reader) {
@@ -232,6 +232,29 @@ rtl::ComPtr<IDeviceLink_Internal> TInstrumentHolderForm::GetDeviceLink(int32_t i
     return rtl::ComPtr<IDeviceLink>(((*workspace).*FKind->Link)(index)).As<IDeviceLink_Internal>();
 }
 
+std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceLinks() {
+    std::vector<rtl::ComPtr<IDeviceLink_Internal>> links;
+    const auto workspace = NexusWorkspace;
+    if (!workspace)
+        return links;
+    int32_t ports = 0;
+    rtl::CheckResult(workspace->GetPortCount(ports));
+    for (int32_t p = 0; p < ports; ++p) {
+        rtl::ComPtr<INexusPort> port;
+        rtl::CheckResult(workspace->GetPort(p, port.put()));
+        if (!port)
+            continue;
+        int32_t count = 0;
+        rtl::CheckResult((port.get()->*FKind->PortCount)(count));
+        for (int32_t i = 0; i < count; ++i) {
+            rtl::ComPtr<IDeviceLink> link;
+            rtl::CheckResult((port.get()->*FKind->PortLink)(i, link.put()));
+            links.push_back(link.As<IDeviceLink_Internal>());
+        }
+    }
+    return links;
+}
+
 std::string TInstrumentHolderForm::GetPanelName() const { return FKind->PanelName; }
 
 TInstrumentPanel* TInstrumentHolderForm::FindPanel(IInstrumentView* view) const {
@@ -256,15 +279,16 @@ void TInstrumentHolderForm::RebuildRack() {
         return;
     }
     FRebuildPending = false;
+    // Without panels there is nothing to refresh or take off.
+    if (FPanels.empty())
+        return;
     for (const auto& panel : FPanels)
         panel->Seen = false;
     rtl::BOOL32 present = rtl::kFalse32;
     if (const auto workspace = NexusWorkspace)
         rtl::CheckResult(workspace->IsHardwarePresent(present));
     if (rtl::FromBool32(present)) {
-        const int32_t count = GetDeviceCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const auto link = GetDeviceLink(i);
+        for (const auto& link : GetDeviceLinks()) {
             const auto device = DeviceOf(link.get());
             if (!device || !IsOnLivePort(*link))
                 continue;
@@ -451,6 +475,18 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
     if (const auto nexus = rtl::ComPtr<rtl::IInterface>(notification).As<INexusNotification>()) {
         int32_t code = 0;
         rtl::CheckResult(nexus->GetCode(code));
+        if (code == kNexusHardDeviceChanged)
+            if (const auto* carrier = dynamic_cast<const TNexusNotificationWithInterface*>(nexus.get());
+                carrier && carrier->Link) {
+                HandleDeviceNotification(notification, carrier->Link.get());
+                return;
+            }
+        if (code == kNexusBeginUpdate)
+            ++FUpdateNesting;
+        if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {
+            FRebuildAfterUpdate = false;
+            RebuildRack();
+        }
         if (code != kNexusBeginUpdate && code != kNexusEndUpdate)
             RebuildRack();
         if (code == 11) {
@@ -458,14 +494,41 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
             ResizeRackPanels();
         }
     }
-    const int32_t count = GetDeviceCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const auto device = DeviceOf(GetDeviceLink(i).get());
+    for (const auto& link : GetDeviceLinks()) {
+        const auto device = DeviceOf(link.get());
         if (!device)
             continue;
         if (const auto view = OfferedViewOf(device.get()))
             rtl::CheckResult(view->HandleNotification(notification));
     }
+}
+
+bool TInstrumentHolderForm::IsLinkOfKind(IDeviceLink* link) const {
+    const auto internal = rtl::ComPtr<IDeviceLink>(link).As<IDeviceLink_Internal>();
+    const rtl::ComPtr<INexusPort> port = internal ? internal->GetPort() : nullptr;
+    if (!port)
+        return false;
+    int32_t count = 0;
+    rtl::CheckResult((port.get()->*FKind->PortCount)(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IDeviceLink> listed;
+        rtl::CheckResult((port.get()->*FKind->PortLink)(i, listed.put()));
+        if (listed.get() == link)
+            return true;
+    }
+    return false;
+}
+
+void TInstrumentHolderForm::HandleDeviceNotification(rtl::IInterface* notification, IDeviceLink* link) {
+    if (!IsLinkOfKind(link))
+        return;
+    if (FUpdateNesting > 0)
+        FRebuildAfterUpdate = true;
+    else
+        RebuildRack();
+    if (const auto device = DeviceOf(link))
+        if (const auto view = OfferedViewOf(device.get()))
+            rtl::CheckResult(view->HandleNotification(notification));
 }
 
 void TInstrumentHolderForm::ProcessIdle() {
@@ -572,9 +635,9 @@ void TInstrumentHolderForm::ShowPopupMenu() {
     instruments->SetBarManager(PopupManager);
     instruments->SetCaption("Show/Hide Instruments...");
     menu->GetItemLinks()->Add(instruments)->SetBeginGroup(true);
-    const int32_t count = GetDeviceCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const auto link = GetDeviceLink(i);
+    const auto links = GetDeviceLinks();
+    for (int32_t i = 0; i < static_cast<int32_t>(links.size()); ++i) {
+        const auto& link = links[static_cast<size_t>(i)];
         const auto device = DeviceOf(link.get());
         if (!device)
             continue;

@@ -74,7 +74,9 @@ public:
     void ProcessIdle();
     // Every notification the module receives: workspace codes other than 1 and 2 rebuild the rack
     // from the devices of its kind, code 11 lays it out again; every instrument view of the rack
-    // gets the notification too.
+    // gets the notification too. A notification about one device (code 8 carrying its link)
+    // concerns only the rack of that device's kind and, of its views, only that device's; inside
+    // an update (between codes 1 and 2) its rebuild waits for the update's end, once for all.
     void HandleNotification(rtl::IInterface* notification);
     // Adds a rack panel for the link's instrument view when the link has a device with a view that
     // the rack does not show yet; in every case makes the rack's host panel visible.
@@ -110,6 +112,9 @@ public:
     // The devices of the rack's kind, by a running index over the workspace's ports; none
     // without workspace.
     int32_t GetDeviceCount();
+    // Every device link of the rack's kind in running-index order, walking each port's list
+    // once; none without workspace.
+    std::vector<rtl::ComPtr<IDeviceLink_Internal>> GetDeviceLinks();
     // nil beyond the list or without workspace.
     rtl::ComPtr<IDeviceLink_Internal> GetDeviceLink(int32_t index);
     // The name of the rack's host panel.
@@ -135,6 +140,9 @@ protected:
         const char* PanelName;
         int32_t (INexusWorkspace_Internal::*Count)();
         rtl::ComPtr<IDeviceLink> (INexusWorkspace_Internal::*Link)(int32_t index);
+        // The same list on one port.
+        rtl::HRESULT (INexusPort::*PortCount)(int32_t& count);
+        rtl::HRESULT (INexusPort::*PortLink)(int32_t index, IDeviceLink** link);
     };
     static const TRackKind kSoftDeviceRack;
     static const TRackKind kBoardControllerRack;
@@ -158,6 +166,11 @@ private:
     void SetHostPanelVisible(bool visible);
     // What a rebuild does for one live device whose view a panel shows.
     void RefreshPanel(TInstrumentPanel& panel, IDeviceLink_Internal& link);
+    // Whether the link's port lists it among the devices of the rack's kind.
+    bool IsLinkOfKind(IDeviceLink* link) const;
+    // A workspace notification about one device: nothing unless the device is of the rack's kind;
+    // else a rebuild (after the update when inside one) and the notification to its view.
+    void HandleDeviceNotification(rtl::IInterface* notification, IDeviceLink* link);
 
     const TRackKind* FKind = nullptr;
     // In display order. The form owns the panels; taking one off the list frees it.
@@ -166,6 +179,10 @@ private:
     int FContentHeight = kInitialRackContentHeight;
     bool FForcedRebuild = false;
     bool FRebuildPending = true;
+    // Open updates (code 1 less code 2) and whether a device notification's rebuild waits for
+    // their end.
+    int FUpdateNesting = 0;
+    bool FRebuildAfterUpdate = false;
     // Mouse handlers of rack panels running now, and the panels taken off meanwhile (hidden).
     int FMouseHandlers = 0;
     std::vector<TInstrumentPanel*> FRetiredPanels;

@@ -232,6 +232,11 @@ private:
     void ForEachPort(F&& visit);
     template <class F>
     void ForEachHardDevice(INexusPort* port, F&& visit);
+    // Every link of one kind over all ports in workspace order, as the running index numbers
+    // them, in one pass; the walk ends early when the visit answers true.
+    template <class F>
+    void ForEachWorkspaceLink(rtl::HRESULT (INexusPort::*count)(int32_t&),
+                              rtl::HRESULT (INexusPort::*item)(int32_t, IDeviceLink**), F&& visit);
     void HandleOneNotification(rtl::IInterface* notification);
     void HandleSystemNotification(int32_t code);
     void HandleNexusNotification(INexusNotification* notification);

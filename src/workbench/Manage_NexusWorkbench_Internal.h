@@ -50,4 +50,24 @@ void TNexusWorkbench::ForEachHardDevice(INexusPort* port, F&& visit) {
     }
 }
 
+template <class F>
+void TNexusWorkbench::ForEachWorkspaceLink(rtl::HRESULT (INexusPort::*count)(int32_t&),
+                                           rtl::HRESULT (INexusPort::*item)(int32_t, IDeviceLink**), F&& visit) {
+    int32_t ports = 0;
+    rtl::CheckResult(GetPortCount(ports));
+    for (int32_t p = 0; p < ports; ++p) {
+        const rtl::ComPtr<INexusPort_Internal> port = GetPortInternal(p);
+        if (!port)
+            continue;
+        int32_t n = 0;
+        rtl::CheckResult((port.get()->*count)(n));
+        for (int32_t i = 0; i < n; ++i) {
+            rtl::ComPtr<IDeviceLink> link;
+            rtl::CheckResult((port.get()->*item)(i, link.put()));
+            if (link && visit(link.get()))
+                return;
+        }
+    }
+}
+
 } // namespace gorvik

@@ -157,17 +157,13 @@ std::u16string InstanceNameOf(INexusDevice* device) {
 rtl::HRESULT TNexusWorkbench::FindSoftDeviceLink(const std::u16string& name, IDeviceLink** link) {
     return rtl::SafeCall([&] {
         *link = nullptr;
-        const int32_t count = GetSoftDeviceCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const rtl::ComPtr<IDeviceLink> soft = GetSoftDevice(i);
-            if (!soft)
-                continue;
-            const rtl::ComPtr<INexusDevice> device = DeviceOf(soft.get());
-            if (device && InstanceNameOf(device.get()) == name) {
-                *link = rtl::ComPtr<IDeviceLink>(soft).detach();
-                return;
-            }
-        }
+        ForEachWorkspaceLink(&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, [&](IDeviceLink* soft) {
+            const rtl::ComPtr<INexusDevice> device = DeviceOf(soft);
+            if (!device || InstanceNameOf(device.get()) != name)
+                return false;
+            *link = rtl::ComPtr<IDeviceLink>(soft).detach();
+            return true;
+        });
     });
 }
 
@@ -177,23 +173,19 @@ rtl::HRESULT TNexusWorkbench::FindProcessorLink(const std::u16string& name, IDev
         rtl::CheckResult(FindSoftDeviceLink(name, link));
         if (*link)
             return;
-        const int32_t count = GetHardDeviceCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const rtl::ComPtr<IDeviceLink> hard = GetHardDevice(i);
-            if (!hard)
-                continue;
-            const rtl::ComPtr<INexusDevice> device = DeviceOf(hard.get());
+        ForEachWorkspaceLink(&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, [&](IDeviceLink* hard) {
+            const rtl::ComPtr<INexusDevice> device = DeviceOf(hard);
             if (!device)
-                continue;
+                return false;
             rtl::ComPtr<rtl::IInterface> partInfo;
             rtl::CheckResult(device->GetPartInfo(partInfo.put()));
             rtl::BOOL32 isProcessor = 0;
             rtl::CheckResult(device->HasProperty(u"PROC", isProcessor));
-            if (partInfo && isProcessor != 0 && InstanceNameOf(device.get()) == name) {
-                *link = rtl::ComPtr<IDeviceLink>(hard).detach();
-                return;
-            }
-        }
+            if (!partInfo || isProcessor == 0 || InstanceNameOf(device.get()) != name)
+                return false;
+            *link = rtl::ComPtr<IDeviceLink>(hard).detach();
+            return true;
+        });
     });
 }
 
@@ -202,14 +194,12 @@ rtl::HRESULT TNexusWorkbench::LookupSoftDeviceByDevice(INexusDevice* device, INe
         *core = nullptr;
         if (!device)
             return;
-        const int32_t count = GetSoftDeviceCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const rtl::ComPtr<IDeviceLink> soft = GetSoftDevice(i);
-            if (soft && DeviceOf(soft.get()).get() == device) {
-                rtl::CheckResult(soft->GetCore(core));
-                return;
-            }
-        }
+        ForEachWorkspaceLink(&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, [&](IDeviceLink* soft) {
+            if (DeviceOf(soft).get() != device)
+                return false;
+            rtl::CheckResult(soft->GetCore(core));
+            return true;
+        });
     });
 }
 
@@ -220,19 +210,13 @@ rtl::HRESULT TNexusWorkbench::LookupSoftDeviceByName(INexusDevice* device, IProj
         if (!device)
             return;
         const std::u16string name = InstanceNameOf(device);
-        const int32_t count = GetSoftDeviceCount();
-        for (int32_t i = 0; i < count; ++i) {
-            const rtl::ComPtr<IDeviceLink> soft = GetSoftDevice(i);
-            if (!soft)
-                continue;
-            const rtl::ComPtr<INexusDevice> own = DeviceOf(soft.get());
-            if (!own)
-                continue;
-            if (own.get() == device || InstanceNameOf(own.get()) == name) {
-                rtl::CheckResult(soft->GetProject(project));
-                return;
-            }
-        }
+        ForEachWorkspaceLink(&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, [&](IDeviceLink* soft) {
+            const rtl::ComPtr<INexusDevice> own = DeviceOf(soft);
+            if (!own || (own.get() != device && InstanceNameOf(own.get()) != name))
+                return false;
+            rtl::CheckResult(soft->GetProject(project));
+            return true;
+        });
     });
 }
 
@@ -250,10 +234,10 @@ void CloseInstrumentOf(IDeviceLink* link) {
 } // namespace
 
 void TNexusWorkbench::CloseInstrumentViews() {
-    const int32_t count = GetSoftDeviceCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (const rtl::ComPtr<IDeviceLink> soft = GetSoftDevice(i))
-            CloseInstrumentOf(soft.get());
+    ForEachWorkspaceLink(&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, [](IDeviceLink* soft) {
+        CloseInstrumentOf(soft);
+        return false;
+    });
 }
 
 void TNexusWorkbench::ClosePortInstrumentViews(INexusPort* port) {

@@ -46,12 +46,13 @@ void TNexusWorkbench::BeforeLiveChange() {
     if (!FPreferences->IsLive())
         return;
     CloseInstrumentViews();
-    for (int32_t i = 0, n = GetHardDeviceCount(); i < n; ++i)
-        if (const auto link = QueryAs<IDeviceLink_Internal>(GetHardDevice(i).get()))
-            link->DetachFromChain();
-    for (int32_t i = 0, n = GetSoftDeviceCount(); i < n; ++i)
-        if (const auto link = QueryAs<IDeviceLink_Internal>(GetSoftDevice(i).get()))
-            link->DetachFromChain();
+    const auto detach = [](IDeviceLink* link) {
+        if (const auto internal = QueryAs<IDeviceLink_Internal>(link))
+            internal->DetachFromChain();
+        return false;
+    };
+    ForEachWorkspaceLink(&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, detach);
+    ForEachWorkspaceLink(&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice, detach);
 }
 
 void TNexusWorkbench::Refresh() {

@@ -32,7 +32,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -569,6 +571,123 @@ TEST_F(InstrumentRack, NotificationsRebuildAndReachEveryViewOfTheRacksKind) {
         EXPECT_EQ(ViewCount("KX100", "notifications"), otherKind);
     }
     EXPECT_TRUE(ViewRecord("MEMBLK").is_null());
+}
+
+TEST_F(InstrumentRack, ADeviceNotificationReachesOnlyItsOwnRackAndView) {
+    // A link of a device that no port lists.
+    ComPtr<TRackLinkDouble> stray(new TRackLinkDouble());
+    stray->Device = Lax->Device;
+    stray->Port = Usb1;
+    struct TCase {
+        const char* Name;
+        ComPtr<TRackLinkDouble> Link;
+        const char* Reached; // the one view that gets the notification; nullptr for none
+    };
+    const TCase cases[] = {
+        {"a soft device", Lax, "LAX8"},
+        {"a soft device on the second port", Fcnt, "FCNT"},
+        {"a board controller", Controller, "TR9_CONTROLLER"},
+        {"a hard device", Kestrel, "KX100"},
+        {"a device without a view", Mem, nullptr},
+        {"a device on no list", stray, nullptr},
+    };
+    const char* const views[] = {"LAX8", "TERM", "SCOPE", "FCNT", "TR9_CONTROLLER", "KX100"};
+    Soft->ShowInstrument(Lax.get());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<std::string, int> before;
+        for (const char* view : views)
+            before[view] = ViewCount(view, "notifications");
+        const auto notification = gorvik::TNexusNotificationWithInterface::Create(
+            gorvik::kNexusHardDeviceChanged, static_cast<IDeviceLink*>(c.Link.get()));
+        for (TInstrumentHolderForm* rack : {Soft.get(), static_cast<TInstrumentHolderForm*>(Board.get()),
+                                            static_cast<TInstrumentHolderForm*>(Hard.get())})
+            rack->HandleNotification(notification.get());
+        for (const char* view : views)
+            EXPECT_EQ(ViewCount(view, "notifications"),
+                      before[view] + (c.Reached && std::string(c.Reached) == view ? 1 : 0))
+                << view;
+    }
+    EXPECT_EQ(PanelDevices(*Soft), std::vector<std::string>{"LAX8"});
+}
+
+TEST_F(InstrumentRack, DeviceNotificationsInsideAnUpdateRebuildTheRackOnceAtItsEnd) {
+    Soft->ShowInstrument(Lax.get());
+    const auto device = gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged,
+                                                                        static_cast<IDeviceLink*>(Lax.get()));
+    const int updates = ViewCount("LAX8", "updates");
+    SendNexus(*Soft, gorvik::kNexusBeginUpdate);
+    SendNexus(*Soft, gorvik::kNexusBeginUpdate);
+    for (int i = 0; i < 3; ++i)
+        Soft->HandleNotification(device.get());
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates) << "still inside the outer update";
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates + 1);
+    // Outside an update each one rebuilds at once; an update without device notifications
+    // rebuilds nothing at its end.
+    Soft->HandleNotification(device.get());
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates + 2);
+    SendNexus(*Soft, gorvik::kNexusBeginUpdate);
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates + 2);
+    // An end without a begin (a rack made during an update) leaves the next one whole.
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    SendNexus(*Soft, gorvik::kNexusBeginUpdate);
+    Soft->HandleNotification(device.get());
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates + 2);
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    EXPECT_EQ(ViewCount("LAX8", "updates"), updates + 3);
+}
+
+TEST_F(InstrumentRack, ADeferredRebuildEndsAsARebuildAtOnceWould) {
+    Soft->ShowInstrument(Lax.get());
+    Soft->ShowInstrument(Term.get());
+    const auto device = gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged,
+                                                                        static_cast<IDeviceLink*>(Lax.get()));
+    SendNexus(*Soft, gorvik::kNexusBeginUpdate);
+    Workspace->HardwarePresent = false;
+    Soft->HandleNotification(device.get());
+    EXPECT_EQ(Soft->GetPanelCount(), 2);
+    SendNexus(*Soft, gorvik::kNexusEndUpdate);
+    EXPECT_EQ(Soft->GetPanelCount(), 0);
+    EXPECT_TRUE(ViewRecord("LAX8")["closed"].get<bool>());
+    EXPECT_TRUE(ViewRecord("TERM")["closed"].get<bool>());
+}
+
+TEST_F(InstrumentRack, EachPortsListWalkedOnceGivesTheDevicesOfTheRunningIndex) {
+    std::mt19937 random(53);
+    const auto pick = [&random](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+    std::vector<ComPtr<TPortDouble>> made;
+    for (int layout = 0; layout < 40; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        Workspace->Ports.clear();
+        const int ports = pick(6);
+        for (int p = 0; p < ports; ++p) {
+            auto port = TPortDouble::Create("P" + std::to_string(p));
+            for (int n = pick(4); n > 0; --n)
+                port->AddBoard(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+            for (int n = pick(4); n > 0; --n)
+                port->AddHardDevice(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+            for (int n = pick(6); n > 0; --n)
+                port->AddSoftDevice(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+            Workspace->Ports.push_back(port);
+            made.push_back(port);
+        }
+        for (TInstrumentHolderForm* rack : {Soft.get(), static_cast<TInstrumentHolderForm*>(Board.get()),
+                                            static_cast<TInstrumentHolderForm*>(Hard.get())}) {
+            std::vector<IDeviceLink*> byIndex;
+            for (int32_t i = 0, n = rack->GetDeviceCount(); i < n; ++i)
+                byIndex.push_back(rack->GetDeviceLink(i).get());
+            std::vector<IDeviceLink*> walked;
+            for (const auto& link : rack->GetDeviceLinks())
+                walked.push_back(link.get());
+            EXPECT_EQ(walked, byIndex) << rack->GetPanelName();
+        }
+    }
+    Workspace->Ports = {Usb1, Usb2};
+    for (const auto& port : made)
+        port->ClearDevices();
 }
 
 TEST_F(InstrumentRack, LayoutNotificationSizesTheHostPanels) {

@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace s2test {
 namespace {
 
@@ -471,6 +473,71 @@ TEST_F(DeviceLinksTest, RunningDownloadFlowMakesTheLinkRun) {
     download->RunForced(runner.get(), result); // the downloader's answer does not matter here
     EXPECT_THAT(seen, ElementsAre("Download Soft running"));
     EXPECT_FALSE(Running(link.get()));
+}
+
+// The plain answer: the flows the link gives now, asked whether they run.
+bool PlainRunning(IDeviceLink* link) {
+    const auto runs = [](IProcessFlow* flow) {
+        BOOL32 running = rtl::kFalse32;
+        if (flow)
+            EXPECT_EQ(flow->IsRunning(running), rtl::S_OK);
+        return rtl::FromBool32(running);
+    };
+    ComPtr<IProcessFlow> process, download;
+    EXPECT_EQ(link->GetProcessFlow(process.put()), rtl::S_OK);
+    EXPECT_EQ(link->GetDownloadFlow(download.put()), rtl::S_OK);
+    return runs(process.get()) || runs(download.get());
+}
+
+TEST_F(DeviceLinksTest, WhetherTheLinkRunsIsThePlainAnswerDuringAndAfterEachRun) {
+    auto faskgmkt = InstallCompanion(gorvik::test::TestPath("GORVIK_FASKGMKT"), "FaskGMKT.so");
+    TestExport<faskgmkt::TReset>(faskgmkt, "FaskGMKTTest_Reset")();
+    Workspace->Preferences->IgnoreVendorToolsVersion = true;
+    OpenSoft();
+    struct TCase {
+        const char* Name;
+        std::function<ComPtr<gorvik::IDeviceLink_Hard>()> Link;
+        HRESULT (IDeviceLink::*Flow)(IProcessFlow**);
+    };
+    const TCase cases[] = {
+        {"the process flow", [&] { return Hard("KL3S400", BoardLink().get(), "Bench"); }, &IDeviceLink::GetProcessFlow},
+        {"the embedded project's download",
+         [&] { return Hard("KL3S400", gorvik::CreateProjectLink(SoftPath()).get()); }, &IDeviceLink::GetDownloadFlow},
+        {"the library's download", [&] { return Hard("KL3S400", BoardLink().get(), "Bench"); },
+         &IDeviceLink::GetDownloadFlow},
+        {"the library's download of a link whose embedded download is made",
+         [&] {
+             auto link = Hard("KL3S400", gorvik::CreateProjectLink(SoftPath()).get());
+             ComPtr<IProcessFlow> made;
+             EXPECT_EQ(link->GetDownloadFlow(made.put()), rtl::S_OK);
+             EXPECT_TRUE(link->SetProjectLink(BoardLink().get(), "Bench"));
+             return link;
+         },
+         &IDeviceLink::GetDownloadFlow},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto link = c.Link();
+        EXPECT_FALSE(Running(link.get()));
+        EXPECT_FALSE(PlainRunning(link.get()));
+        std::vector<std::string> seen;
+        auto runner = TProbeRunner::Create();
+        runner->OnBegin = [&](IProcessFlow*) {
+            seen.push_back(std::string(Running(link.get()) ? "running" : "idle") + "/" +
+                           (PlainRunning(link.get()) ? "running" : "idle"));
+        };
+        ComPtr<IProcessFlow> flow;
+        ASSERT_EQ(((*link).*c.Flow)(flow.put()), rtl::S_OK);
+        ASSERT_TRUE(flow);
+        int32_t result = 0;
+        flow->RunForced(runner.get(), result); // the tools' answers do not matter here
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), "running/running");
+        for (const std::string& probe : seen)
+            EXPECT_TRUE(probe == "running/running" || probe == "idle/idle") << probe;
+        EXPECT_FALSE(Running(link.get()));
+        EXPECT_FALSE(PlainRunning(link.get()));
+    }
 }
 
 TEST_F(DeviceLinksTest, RunningVendorDownloadMakesTheLinkRun) {
