@@ -5,6 +5,7 @@
 #include "os/Context_Internal.h"
 #include "os/HexDigits.h"
 #include "os/Registry_Internal.h"
+#include "os/SetAside.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,49 +15,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
-#include <mutex>
 
 namespace os {
 
 namespace {
-
-struct TSetAsideReport {
-    std::mutex Lock;
-    TRegistrySetAsideReport Report;
-};
-
-TSetAsideReport& SetAsideReport() {
-    static TSetAsideReport report;
-    return report;
-}
-
-void ReportSetAside(const std::string& file, const std::string& keptAs) {
-    TSetAsideReport& state = SetAsideReport();
-    std::lock_guard lock(state.Lock);
-    if (state.Report) {
-        state.Report(file, keptAs);
-        return;
-    }
-    std::fprintf(stderr, "registry: %s cannot be read; it is kept as %s and a new one is started\n", file.c_str(),
-                 keptAs.c_str());
-}
-
-// "<file>.unreadable-YYYYMMDD-HHMMSS", with a number after it when that name is taken.
-std::string SetAsideName(const std::string& file) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file + ".unreadable-" + stamp;
-    std::string name = base;
-    struct stat st{};
-    for (int n = 2; lstat(name.c_str(), &st) == 0; ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
 
 constexpr std::string_view kHeader = "GORVIK-REGISTRY 1";
 
@@ -389,14 +351,10 @@ void THive::Load() {
         return;
     FRoot = TRegKey();
     // Kept for whoever wants to look at it; the user goes on with a new hive.
-    const std::string keptAs = SetAsideName(FFileName);
-    if (rename(FFileName.c_str(), keptAs.c_str()) != 0) {
+    std::string keptAs;
+    if (!SetAsideUnreadableFile(FFileName, "registry hive", keptAs))
         FCorrupt = errno != ENOENT; // gone: another process set it aside first
-        FStamp = Stamp();
-        return;
-    }
     FStamp = Stamp();
-    ReportSetAside(FFileName, keptAs);
 }
 
 LONG THive::Save() {
@@ -440,12 +398,6 @@ int THive::LockFile() const {
 void THive::UnlockFile(int fd) {
     if (fd >= 0)
         close(fd);
-}
-
-void SetRegistrySetAsideReport(TRegistrySetAsideReport report) {
-    TSetAsideReport& state = SetAsideReport();
-    std::lock_guard lock(state.Lock);
-    state.Report = std::move(report);
 }
 
 } // namespace os
