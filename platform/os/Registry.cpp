@@ -112,7 +112,10 @@ LONG ChangeKey(HKEY key, REGSAM needed, F change) {
         return ERROR_INVALID_HANDLE;
     if ((ref.Access & needed) != needed)
         return ERROR_ACCESS_DENIED;
-    return HiveOf(registry, ref.Hive).Modify([&](TRegKey& root) -> LONG {
+    THive& hive = HiveOf(registry, ref.Hive);
+    if (registry.BatchDepth > 0)
+        hive.JoinBatch();
+    return hive.Modify([&](TRegKey& root) -> LONG {
         TRegKey* node = FindKey(root, ref.Path);
         return node ? change(*node, root, ref) : ERROR_KEY_DELETED;
     });

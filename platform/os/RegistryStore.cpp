@@ -1,6 +1,7 @@
 // Hive files: their text form, reading them when another process changed them, and writing them
 // whole through a temporary file and a rename, under a lock file that serialises writers.
 #include "os/Registry.h"
+#include "os/RegistryBatch.h"
 
 #include "os/Context_Internal.h"
 #include "os/HexDigits.h"
@@ -338,6 +339,7 @@ void THive::Load() {
             if (n > 0)
                 text.append(buffer, static_cast<size_t>(n));
         close(fd);
+        ++FReads;
         if (n < 0) {
             FCorrupt = true;
             return;
@@ -380,7 +382,34 @@ LONG THive::Save() {
         return static_cast<LONG>(error == EACCES || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED);
     }
     FStamp = Stamp();
+    ++FWrites;
     return ERROR_SUCCESS;
+}
+
+void THive::JoinBatch() {
+    if (FInBatch)
+        return;
+    FBatchLock = LockFile();
+    Refresh();
+    FInBatch = true;
+    FChangedInBatch = false;
+    FBatchFailure = ERROR_SUCCESS;
+}
+
+LONG THive::EndBatch(bool write) {
+    if (!FInBatch)
+        return ERROR_SUCCESS;
+    LONG status = FBatchFailure;
+    if (write && status == ERROR_SUCCESS && FChangedInBatch)
+        status = Save();
+    if (!write || status != ERROR_SUCCESS)
+        FLoaded = false; // memory may differ from the file now: read it again next time
+    FInBatch = false;
+    FChangedInBatch = false;
+    FBatchFailure = ERROR_SUCCESS;
+    UnlockFile(FBatchLock);
+    FBatchLock = -1;
+    return status;
 }
 
 int THive::LockFile() const {
@@ -398,6 +427,50 @@ int THive::LockFile() const {
 void THive::UnlockFile(int fd) {
     if (fd >= 0)
         close(fd);
+}
+
+// ---- Batches ----------------------------------------------------------------------------------
+
+TRegistryBatch::TRegistryBatch() {
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    ++registry.BatchDepth;
+}
+
+TRegistryBatch::~TRegistryBatch() {
+    (void)End(false);
+}
+
+LONG TRegistryBatch::Commit() {
+    return End(true);
+}
+
+LONG TRegistryBatch::End(bool write) {
+    if (FEnded)
+        return ERROR_SUCCESS;
+    FEnded = true;
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    if (--registry.BatchDepth > 0)
+        return ERROR_SUCCESS;
+    LONG first = ERROR_SUCCESS;
+    for (auto& [index, hive] : registry.Hives) {
+        const LONG status = hive.EndBatch(write);
+        if (first == ERROR_SUCCESS)
+            first = status;
+    }
+    return first;
+}
+
+TRegistryFileCounts GetRegistryFileCounts() {
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    TRegistryFileCounts counts;
+    for (const auto& [index, hive] : registry.Hives) {
+        counts.Reads += hive.Reads();
+        counts.Writes += hive.Writes();
+    }
+    return counts;
 }
 
 } // namespace os
