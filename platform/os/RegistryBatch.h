@@ -9,9 +9,10 @@ namespace os {
 
 // While a batch lives, every change of the registry (on any thread) is made in memory: the hive it
 // changes is locked against other processes and read anew at its first change in the batch, and
-// written once by Commit. A change that fails leaves its hive as the file holds it: nothing of the
-// batch is written to that hive, and Commit gives the failure. Batches nest; the outermost one
-// writes. A batch ended without Commit writes nothing (its hives are read from their files again).
+// written once by Commit. Each change answers as it would outside a batch, and one that fails
+// changes nothing. Batches nest; the outermost one writes. A batch ended without Commit writes
+// nothing (its hives are read from their files again), so a caller that meets an error halfway
+// leaves the registry as it was.
 class TRegistryBatch {
 public:
     TRegistryBatch();
@@ -20,7 +21,7 @@ public:
     TRegistryBatch& operator=(const TRegistryBatch&) = delete;
 
     // Ends the batch: the outermost writes each hive it changed. ERROR_SUCCESS, or the first
-    // failure of a change or a write.
+    // write that failed.
     [[nodiscard]] LONG Commit();
 
 private:

@@ -393,20 +393,18 @@ void THive::JoinBatch() {
     Refresh();
     FInBatch = true;
     FChangedInBatch = false;
-    FBatchFailure = ERROR_SUCCESS;
 }
 
 LONG THive::EndBatch(bool write) {
     if (!FInBatch)
         return ERROR_SUCCESS;
-    LONG status = FBatchFailure;
-    if (write && status == ERROR_SUCCESS && FChangedInBatch)
+    LONG status = ERROR_SUCCESS;
+    if (write && FChangedInBatch)
         status = Save();
     if (!write || status != ERROR_SUCCESS)
         FLoaded = false; // memory may differ from the file now: read it again next time
     FInBatch = false;
     FChangedInBatch = false;
-    FBatchFailure = ERROR_SUCCESS;
     UnlockFile(FBatchLock);
     FBatchLock = -1;
     return status;

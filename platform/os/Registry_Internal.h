@@ -62,15 +62,15 @@ public:
 
     // Runs `change` on the keys under the hive's file lock, with the file re-read first, and
     // writes the file when the change succeeded. Returns the change's status or the write error.
-    // Within a batch the change is made in memory only, under the lock the batch took.
+    // Within a batch the change is made in memory only, under the lock the batch took; a change
+    // that fails must have changed nothing.
     template <typename F>
     LONG Modify(F change);
 
     // A batch changes the hive: its file is locked and re-read now, and changes stay in memory.
     void JoinBatch();
-    // The batch ends: with `write`, the hive is written when it changed and no change failed;
-    // otherwise what was changed in memory is dropped. The lock is released. The first failure of
-    // a change or of the write, else ERROR_SUCCESS.
+    // The batch ends: with `write`, the hive is written when it changed; otherwise what was
+    // changed in memory is dropped. The lock is released. The write's failure, else ERROR_SUCCESS.
     LONG EndBatch(bool write);
 
     unsigned long long Reads() const { return FReads; }
@@ -94,11 +94,10 @@ private:
     TFileStamp FStamp;
     bool FLoaded = false;
     bool FCorrupt = false;
-    // The batch that changes the hive: its lock, and what became of its changes so far.
+    // The batch that changes the hive: its lock, and whether it changed anything.
     int FBatchLock = -1;
     bool FInBatch = false;
     bool FChangedInBatch = false;
-    LONG FBatchFailure = ERROR_SUCCESS;
     unsigned long long FReads = 0;
     unsigned long long FWrites = 0;
 };
@@ -107,10 +106,7 @@ template <typename F>
 LONG THive::Modify(F change) {
     if (FInBatch) {
         const LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
-        if (status == ERROR_SUCCESS)
-            FChangedInBatch = true;
-        else if (FBatchFailure == ERROR_SUCCESS)
-            FBatchFailure = status;
+        FChangedInBatch = FChangedInBatch || status == ERROR_SUCCESS;
         return status;
     }
     const int lockFd = LockFile();

@@ -282,7 +282,7 @@ TEST_F(Registry, AHiveFileThatDoesNotParseIsSetAsideAndANewOneStarted) {
 }
 
 // A batch's changes are seen at once in the process and reach the hive file in one write at
-// its end; a batch with a failed change, or ended without Commit, writes nothing.
+// its end; a change that fails changes nothing; a batch ended without Commit writes nothing.
 TEST_F(Registry, ABatchWritesItsHiveOnceOrNotAtAll) {
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\Batch");
     ASSERT_EQ(SetText(key, "Before", "stored"), ERROR_SUCCESS);
@@ -298,7 +298,7 @@ TEST_F(Registry, ABatchWritesItsHiveOnceOrNotAtAll) {
     };
     const TCase cases[] = {
         {"committed", TEnd::Commit, ERROR_SUCCESS, 1},
-        {"a change fails", TEnd::Failure, ERROR_BAD_PATHNAME, 0},
+        {"a change fails", TEnd::Failure, ERROR_SUCCESS, 1},
         {"ended without commit", TEnd::NoCommit, ERROR_SUCCESS, 0},
     };
     for (const TCase& c : cases) {
@@ -313,9 +313,15 @@ TEST_F(Registry, ABatchWritesItsHiveOnceOrNotAtAll) {
             EXPECT_EQ(GetText(key, "V7"), value) << "seen at once";
             EXPECT_EQ(HiveFile("HKEY_CURRENT_USER").find(value), std::string::npos) << "not written yet";
             if (c.End == TEnd::Failure) {
-                HKEY deep = nullptr;
-                EXPECT_EQ(RegCreateKeyEx(key, tooDeep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deep, nullptr),
+                HKEY made = nullptr;
+                EXPECT_EQ(RegCreateKeyEx(key, tooDeep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
                           ERROR_BAD_PATHNAME);
+                HKEY readOnly = nullptr;
+                ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Batch", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+                EXPECT_EQ(RegCreateKeyEx(readOnly, "Refused\\Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                                         nullptr),
+                          ERROR_ACCESS_DENIED);
+                RegCloseKey(readOnly);
             }
             if (c.End != TEnd::NoCommit)
                 committed = batch.Commit();
@@ -329,6 +335,10 @@ TEST_F(Registry, ABatchWritesItsHiveOnceOrNotAtAll) {
         else
             EXPECT_NE(GetText(key, "V19"), value) << "the keys are read from the file again";
         EXPECT_EQ(GetText(key, "Before"), "stored");
+        char name[64];
+        DWORD size = sizeof name;
+        EXPECT_EQ(RegEnumKeyEx(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS)
+            << "a refused change leaves no key behind";
     }
     RegCloseKey(key);
 }
