@@ -58,6 +58,20 @@ std::string LastErrorText() {
     return {};
 }
 
+// The process names of a server description's section "Processes"; false when it has none.
+bool ReadDeclaredProcesses(const std::string& description, std::vector<std::string>& processes) {
+    rtl::TMemIniFile file(description);
+    rtl::TStringList sections;
+    file.ReadSections(sections);
+    if (sections.IndexOf("Processes") < 0)
+        return false;
+    rtl::TStringList names;
+    file.ReadSection("Processes", names);
+    for (int i = 0; i < names.GetCount(); ++i)
+        processes.push_back(names[i]);
+    return true;
+}
+
 std::string ModuleFileName(os::HMODULE library) {
     std::vector<char> name(4096, '\0');
     const os::DWORD length = os::GetModuleFileName(library, name.data(), static_cast<os::DWORD>(name.size()));
@@ -165,8 +179,11 @@ rtl::ComPtr<gorvik::IServerModule> THost::AdoptServerLibrary(os::HMODULE library
         return nullptr;
     }
     const std::string description = rtl::ChangeFileExt(file, ".server");
-    if (rtl::FileExists(description))
+    THostServer server{name, nullptr, library};
+    if (rtl::FileExists(description)) {
         FDocuments->ReadServerDescription(description, name);
+        server.DeclaresProcesses = ReadDeclaredProcesses(description, server.Processes);
+    }
     FLog.Record("Host", "ServerFactory", {Quote(name)});
     rtl::ComPtr<gorvik::IServerModule> module;
     const rtl::HRESULT result = factory(FClient.get(), module.put());
@@ -177,8 +194,28 @@ rtl::ComPtr<gorvik::IServerModule> THost::AdoptServerLibrary(os::HMODULE library
         throw rtl::Exception("The server \"" + name + "\" did not start (code " + rtl::IntToHex(result, 8) +
                              ")" + (reason.empty() ? "" : ": " + reason));
     }
-    FServers.push_back(THostServer{name, module, library});
+    server.Module = module;
+    FServers.push_back(std::move(server));
     return module;
+}
+
+TProcessDeclaration THost::ProcessDeclaration(std::string_view processName) const {
+    const size_t colon = processName.find(':');
+    if (colon == std::string_view::npos)
+        return TProcessDeclaration::NotSaid;
+    const std::string_view server = processName.substr(0, colon);
+    const std::string_view process = processName.substr(colon + 1);
+    for (const THostServer& running : FServers) {
+        if (!running.Module || !rtl::SameText(running.Name, server))
+            continue;
+        if (!running.DeclaresProcesses)
+            return TProcessDeclaration::NotSaid;
+        const bool declared =
+            std::any_of(running.Processes.begin(), running.Processes.end(),
+                        [&](const std::string& known) { return rtl::SameText(known, process); });
+        return declared ? TProcessDeclaration::Declared : TProcessDeclaration::Unknown;
+    }
+    return TProcessDeclaration::NotSaid;
 }
 
 rtl::ComPtr<gorvik::IServerModule> THost::LoadPlugin(const std::string& nameOrPath) {

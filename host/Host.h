@@ -76,7 +76,15 @@ struct THostServer {
     std::string Name;                          // "Gorvik", compared ignoring case
     rtl::ComPtr<gorvik::IServerModule> Module; // nil for a library without server module
     os::HMODULE Library = nullptr;             // loaded by the host; nullptr for a test fake
+    // The processes its server description declares (section "Processes"); without that section
+    // the server declares none and every name is taken as its own.
+    std::vector<std::string> Processes{};
+    bool DeclaresProcesses = false;
 };
+
+// What a server says of a process name: it runs it, it has no such process, or it did not say
+// (not loaded here, or its description declares no processes).
+enum class TProcessDeclaration { Declared, Unknown, NotSaid };
 
 // A host process being run: its name, its parameter text and the caller's buffer, which the
 // process may answer into.
@@ -153,6 +161,9 @@ public:
     // The running server of that name (ignoring case); nil when none.
     rtl::ComPtr<gorvik::IServerModule> FindServerModule(std::string_view name) const;
     const std::vector<THostServer>& Servers() const { return FServers; }
+    // Whether the running server of the process name "Server:Process" declares that process
+    // (ignoring case).
+    TProcessDeclaration ProcessDeclaration(std::string_view processName) const;
     // Starts the server of that name when it does not run: the library "<name>" of the plug-in
     // folder or of the "System" folder is loaded; when it has a "ServerFactory" its module runs.
     // Nil module when there is none (also when only a library without module was loaded).

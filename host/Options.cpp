@@ -1,14 +1,17 @@
 #include "host/Options.h"
 
 #include "host/Host.h"
+#include "os/SetAside.h"
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <map>
 
@@ -38,6 +41,35 @@ std::unique_ptr<rtl::TCustomIniFile> ReadOnce(const std::string& fileName) {
     }
 }
 
+// A server's settings file that is there but cannot be read (a folder in its place, a read that
+// fails) is set aside and the server starts afresh, as a registry hive that cannot be read is:
+// writing over it would lose it, and keeping it would fail every save. False when it could not be
+// set aside.
+bool SetAside(const std::string& fileName) {
+    std::string keptAs;
+    return os::SetAsideUnreadableFile(fileName, "settings file", keptAs) || errno == ENOENT;
+}
+
+// Whether something other than a file is in the settings file's place.
+bool NoFileInItsPlace(const std::string& fileName) {
+    struct stat st{};
+    return stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The server's own settings file as it is now, read once. One that cannot be read is set aside
+// and a new, empty one read instead; when even that fails it reads as empty.
+std::unique_ptr<rtl::TCustomIniFile> ReadStore(const std::string& fileName) {
+    if (!NoFileInItsPlace(fileName)) {
+        try {
+            return std::make_unique<rtl::TMemIniFile>(fileName);
+        } catch (const rtl::EStreamError&) {
+        }
+    }
+    if (SetAside(fileName))
+        return ReadOnce(fileName);
+    return std::make_unique<rtl::TIniFile>(fileName);
+}
+
 bool HoldsSections(const rtl::TCustomIniFile& file) {
     rtl::TStringList sections;
     file.ReadSections(sections);
@@ -65,9 +97,9 @@ std::string THostOptionsManager::StoreFileName(const std::string& serverName) co
 
 bool THostOptionsManager::HasStoredOptions(const std::string& serverName) const {
     const std::string file = StoreFileName(serverName);
-    if (!rtl::FileExists(file))
+    if (!rtl::FileExists(file) && !NoFileInItsPlace(file))
         return false;
-    return HoldsSections(*ReadOnce(file));
+    return HoldsSections(*ReadStore(file));
 }
 
 std::string THostOptionsManager::OptionsFileName(const std::string& fileName) const {
@@ -86,7 +118,7 @@ rtl::HRESULT THostOptionsManager::GetReader(const std::u16string& serverName, co
         const std::string file = Utf16ToUtf8(fileName);
         FLink.Host().Log().Record("OptionsManager", "GetReader", {Quote(server), Quote(file)});
         // The server's own file is read once, both to choose and to read from.
-        std::unique_ptr<rtl::TCustomIniFile> storage = ReadOnce(StoreFileName(server));
+        std::unique_ptr<rtl::TCustomIniFile> storage = ReadStore(StoreFileName(server));
         if (!file.empty() && !HoldsSections(*storage)) {
             if (file.front() == '#')
                 storage = std::make_unique<rtl::TRegIniFile>(file.substr(1), os::KEY_READ);
@@ -222,6 +254,10 @@ rtl::HRESULT THostOptionsReader::ValueExists(const std::u16string& section, cons
 
 THostOptionsWriter::THostOptionsWriter(THostLink link, std::string serverName, std::string fileName)
     : FLink(std::move(link)), FServer(std::move(serverName)), FFileName(std::move(fileName)) {
+    // A file that cannot be read has been set aside by the reader that came first; a folder in
+    // its place would fail the save.
+    if (NoFileInItsPlace(FFileName))
+        SetAside(FFileName);
     CheckWritable(FFileName);
 }
 

@@ -2,7 +2,9 @@
 // live in one settings file of the host's settings folder, "Options/<server>.ini". A reader asked
 // with an options file name reads that file instead while the server has no stored options yet
 // (a relative name lies in the settings folder; "#" followed by a key path reads that key of the
-// current user's registry); writing always goes to the server's own file.
+// current user's registry); writing always goes to the server's own file. A server's own file
+// that cannot be read (a folder in its place, a read that fails) is set aside beside it as
+// "<file>.unreadable-<date>-<time>" with one message naming both files, and a new one is started.
 //
 // A reader reads its file once, when it is made, and answers from that copy. A writer is one
 // transaction: its changes are kept and, when the writer is released, applied together under

@@ -8,6 +8,7 @@
 #include "os/Input.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
+#include "os/Painting.h"
 #include "os/Screen.h"
 #include "os/Windowing.h"
 #include "rtl/SysUtils.h"
@@ -182,20 +183,99 @@ bool TModalWindowCloser::OnIdle() {
     return true;
 }
 
-bool WriteScreenshot(THost& host, const std::string& file, const std::string& name, std::string& error) {
-    const os::HWND mainWindow = host.Windows().MainWindow();
-    const bool wasVisible = os::IsWindowVisible(mainWindow);
-    if (!wasVisible)
-        os::ShowWindow(mainWindow, os::SW_SHOWNOACTIVATE);
-    struct THideAgain {
-        os::HWND Window;
-        bool Hide;
-        ~THideAgain() {
-            if (Hide)
-                os::ShowWindow(Window, os::SW_HIDE);
-        }
-    } hideAgain{mainWindow, !wasVisible};
+// ---- Pictures -------------------------------------------------------------------------------
 
+std::string PictureFileName(std::string_view caption) {
+    std::string name;
+    bool gap = false;
+    for (const char c : caption) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || (c == '.' && !name.empty());
+        if (!kept) {
+            gap = !name.empty();
+            continue;
+        }
+        if (gap)
+            name += '-';
+        gap = false;
+        name += c;
+    }
+    return (name.empty() ? std::string("form") : name) + ".png";
+}
+
+namespace {
+
+// A form that is on the screen: a visible top-level window with a caption bar.
+bool IsShownForm(os::HWND window, os::HWND mainWindow) {
+    const auto style = static_cast<os::DWORD>(os::GetWindowLongPtr(window, os::GWL_STYLE));
+    return window != mainWindow && os::GetAncestor(window, os::GA_ROOT) == window &&
+           os::IsWindowVisible(window) && (style & os::WS_CAPTION) == os::WS_CAPTION;
+}
+
+struct TShownForms {
+    os::HWND MainWindow;
+    std::vector<os::HWND> Found;
+};
+
+os::BOOL CollectShownForm(os::HWND window, os::LPARAM param) {
+    auto& search = *reinterpret_cast<TShownForms*>(param);
+    if (IsShownForm(window, search.MainWindow))
+        search.Found.push_back(window);
+    return os::TRUE;
+}
+
+} // namespace
+
+TFormPictures::TFormPictures(os::HWND mainWindow, std::string folder, std::ostream& out)
+    : FMainWindow(mainWindow), FFolder(rtl::IncludeTrailingPathDelimiter(std::move(folder))), FOut(out),
+      FSource([this] { return OnIdle(); }) {}
+
+bool TFormPictures::OnIdle() {
+    TShownForms search{FMainWindow, {}};
+    os::EnumWindows(&CollectShownForm, reinterpret_cast<os::LPARAM>(&search));
+    std::set<os::HWND> shown(search.Found.begin(), search.Found.end());
+    // Front to back as the screen stacks them, so that the forms are named in the order they came.
+    for (auto it = search.Found.rbegin(); it != search.Found.rend(); ++it)
+        if (!FShown.count(*it))
+            Picture(*it);
+    FShown = std::move(shown);
+    return false; // nothing queued: whoever answers the form still gets the turn
+}
+
+void TFormPictures::Picture(os::HWND window) {
+    const std::string caption = WindowCaption(window);
+    const std::string base = PictureFileName(caption);
+    std::string name = base;
+    for (int n = 2; FNames.count(rtl::UpperCase(name)); ++n)
+        name = rtl::ChangeFileExt(base, "") + "-" + std::to_string(n) + ".png";
+    FNames.insert(rtl::UpperCase(name));
+    const std::string file = FFolder + name;
+    // Everything of the form is painted before its picture is taken.
+    os::RedrawWindow(window, nullptr, nullptr, os::RDW_UPDATENOW | os::RDW_ALLCHILDREN);
+    std::string error;
+    if (!rtl::ForceDirectories(rtl::ExcludeTrailingPathDelimiter(FFolder)))
+        error = "the folder cannot be made";
+    else if (os::screen::WriteWindowPng(window, file, &error))
+        FOut << "Picture \"" << caption << "\": " << file << '\n';
+    if (!error.empty())
+        FErrors.push_back("the picture \"" + file + "\" of the form \"" + caption + "\" cannot be written: " + error);
+}
+
+TShownScreen::TShownScreen(THost& host)
+    : FMainWindow(host.Windows().MainWindow()), FHide(!os::IsWindowVisible(FMainWindow)) {
+    if (FHide)
+        os::ShowWindow(FMainWindow, os::SW_SHOWNOACTIVATE);
+    // What was shown or uncovered paints before anybody looks.
+    host.PumpMessages();
+}
+
+TShownScreen::~TShownScreen() {
+    if (FHide && os::IsWindow(FMainWindow))
+        os::ShowWindow(FMainWindow, os::SW_HIDE);
+}
+
+bool WriteScreenshot(THost& host, const std::string& file, const std::string& name, std::string& error) {
+    const TShownScreen screen(host);
     os::HWND frame = nullptr;
     if (!name.empty()) {
         std::vector<std::string> shown;
@@ -210,9 +290,9 @@ bool WriteScreenshot(THost& host, const std::string& file, const std::string& na
             return false;
         }
         os::BringWindowToTop(frame);
+        // What the frame uncovered paints before the picture is taken.
+        host.PumpMessages();
     }
-    // What was shown or uncovered paints before the picture is taken.
-    host.PumpMessages();
     std::string written;
     const bool ok = frame ? os::screen::WriteWindowPng(frame, file, &written)
                           : os::screen::WriteScreenPng(file, &written);

@@ -8,8 +8,10 @@
 
 #include <deque>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -54,6 +56,56 @@ private:
     std::ostream& FOut;
     os::HWND FClosed = nullptr; // the window last sent WM_CLOSE
     os::input::TInputSource FSource;
+};
+
+// The file name a form's picture gets: its caption with every run of characters other than ASCII
+// letters, digits, "-", "_" and "." made one "-" (none at either end, no leading "."), and ".png";
+// "form.png" for a caption left empty.
+std::string PictureFileName(std::string_view caption);
+
+// Writes a picture of each form that the run shows, when it appears: each visible top-level window
+// with a caption bar other than the main window, at the first moment the GUI thread would wait
+// while it is shown, as PNG into the folder, named after its caption (PictureFileName; a second
+// picture of that name gets "-2" before ".png", and so on). Each file written is printed to `out`
+// as `Picture "<caption>": <file>`. A form shown again after it was hidden or closed is pictured
+// again. Made before a TModalWindowCloser, it pictures the forms that the closer then closes. For
+// as long as it lives; `out` must outlive it.
+class TFormPictures {
+public:
+    // The folder is made when it does not exist.
+    TFormPictures(os::HWND mainWindow, std::string folder, std::ostream& out);
+    TFormPictures(const TFormPictures&) = delete;
+    TFormPictures& operator=(const TFormPictures&) = delete;
+
+    // The pictures that could not be written, each with why; empty while every one was.
+    const std::vector<std::string>& Errors() const { return FErrors; }
+
+private:
+    bool OnIdle();
+    void Picture(os::HWND window);
+
+    os::HWND FMainWindow;
+    std::string FFolder;
+    std::ostream& FOut;
+    std::set<os::HWND> FShown;    // the forms shown at the last look, pictured
+    std::set<std::string> FNames; // the file names given, in upper case
+    std::vector<std::string> FErrors;
+    os::input::TInputSource FSource;
+};
+
+// Shows the screen as gorvik-host's pictures and its window show it: the host's main window with
+// its views and panels is shown (without taking the focus) while the object lives, and what that
+// uncovered is painted.
+class TShownScreen {
+public:
+    explicit TShownScreen(THost& host);
+    ~TShownScreen();
+    TShownScreen(const TShownScreen&) = delete;
+    TShownScreen& operator=(const TShownScreen&) = delete;
+
+private:
+    os::HWND FMainWindow;
+    bool FHide;
 };
 
 // Writes as PNG the virtual screen, or with a name what the screen shows of that panel or view

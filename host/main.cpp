@@ -2,9 +2,12 @@
 // starts them, runs the host processes given on the command line in order with idle passes
 // between them, writes the screenshot asked for, closes down and prints the Messages and Output
 // panels and the status bar.
+#include "host/BenchFile.h"
 #include "host/Host.h"
+#include "host/RunResults.h"
 #include "host/Unattended.h"
 #include "host/Windows.h"
+#include "host/Workspace.h"
 #include "os/LastError.h"
 #include "os/OsContext.h"
 #include "os/presenter/Presenter.h"
@@ -14,6 +17,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -42,7 +46,9 @@ Options:
   --run "Server:Process|Parameters"
                          runs a process of the host or of a loaded server, for example
                          --run "Gorvik:FlowAction|Action=RunAll"; a process of a server that
-                         is not loaded fails
+                         is not loaded fails, and one that a loaded server does not declare
+                         (the "Processes" of its server description) is not run but
+                         reported as unknown
   --notify CODE          sends the host's system notification CODE (6, 7, 8), or 15 for
                          changed preferences
   --portal-connection MODE
@@ -61,6 +67,8 @@ Options:
                          folder; write ./cancel for a file of that name) or cancels it
                          (repeatable, used in order); a dialog without a scripted answer, and
                          every save dialog, is cancelled. Every dialog is printed.
+  --form-pictures FOLDER writes each form the run shows, when it appears, as a PNG file
+                         named after its caption into FOLDER ("Results-Summary.png")
   --screenshot FILE      after the processes, writes the virtual screen as a PNG file
   --screenshot-of NAME   with --screenshot: writes only what the screen shows of the panel or
                          document view NAME (a panel's name, a view's name or its document's
@@ -75,9 +83,32 @@ Options:
 --run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
 given, after start-up; each is followed by an idle pass.
 
-Exit status: 0 when everything ran, 1 when a process failed or the screenshot could not be
-written, 2 for a wrong command line, a plug-in that could not be started or a window that could
-not be opened, 130 when Ctrl-C (SIGINT) ended the run.
+Examples, in the checkout once scripts/run has built into build/:
+  GORVIK_BENCH=examples/bench/hardware.json build/gorvik/gorvik-host --plugin Gorvik \
+      --settings /tmp/gorvik-settings --run Gorvik:ShowDevicesView
+                         goes live on the sample bench's simulated JTAG adapter, shows the
+                         Devices view and prints the ports and devices it shows
+  GORVIK_BENCH=examples/bench/hardware.json build/gorvik/gorvik-host --plugin Gorvik \
+      --settings /tmp/gorvik-settings --run Gorvik:ShowDevicesView \
+      --screenshot view.png --screenshot-of DevicesView0
+                         writes the picture of that view into view.png
+  scripts/run --form-pictures forms
+                         runs the FPGA's flow on the sample bench (scripts/run gives this
+                         program its options) and writes the forms it shows, the "Results
+                         Summary" among them, into the folder forms
+
+Exit status:
+  0    everything ran, and every flow of the run succeeded
+  1    a process failed, or a screenshot or a form's picture could not be written
+  2    a wrong command line, a plug-in that could not be started, or a window that could
+       not be opened
+  3    a flow of the run failed: its results summary in the Output panel shows a failed
+       stage or errors; the failed stages are named on the error output
+  4    the bench description that GORVIK_BENCH names cannot be read (nothing is run)
+  5    --run named a process that its loaded server does not declare (it is not run; the
+       rest of the command line is)
+  130  Ctrl-C (SIGINT) ended the run
+When several apply, the first of 5, 3 and 1 is the status.
 
 Ctrl-C ends the run as closing the host would: what runs finishes, the rest of the command line
 is left out, the servers close down (saving their settings) and the panels are printed. A second
@@ -85,6 +116,13 @@ Ctrl-C ends the program at once.
 )";
 
 constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
+
+// The exit statuses, as the help lists them.
+constexpr int kFailedStatus = 1;
+constexpr int kUsageStatus = 2;
+constexpr int kFlowFailedStatus = 3;
+constexpr int kBenchStatus = 4;
+constexpr int kUnknownProcessStatus = 5;
 constexpr int kInterruptedStatus = 130;
 
 // Set by the first Ctrl-C; the run then closes down as closing the host would.
@@ -126,6 +164,7 @@ struct TCommandLine {
     std::deque<host::TOpenFileAnswer> OpenFiles;
     std::string Screenshot;
     std::string ScreenshotOf;
+    std::string FormPictures;
     bool Start = true;
     bool TestClock = false;
     bool Window = false;
@@ -140,9 +179,9 @@ bool ParseNumber(const std::string& text, int& value) {
 
 // The options that take a value; ParseFlag takes the others.
 constexpr std::string_view kValueOptions[] = {
-    "--root",       "--settings",      "--workspace",         "--plugin", "--run",  "--answer",
-    "--open-file",  "--notify",        "--portal-connection", "--idle",   "--wait", "--advance",
-    "--screenshot", "--screenshot-of", "--view-size"};
+    "--root",       "--settings",      "--workspace",         "--plugin",       "--run",  "--answer",
+    "--open-file",  "--notify",        "--portal-connection", "--idle",         "--wait", "--advance",
+    "--screenshot", "--screenshot-of", "--view-size",         "--form-pictures"};
 
 // What --notify sends: the host's system notifications 6, 7 and 8, and 15 for changed preferences.
 constexpr int kNotificationCodes[] = {6, 7, 8, 15};
@@ -245,8 +284,10 @@ bool ParseValue(const std::string& option, const std::string& value, TCommandLin
         }
         const bool cancel = rtl::SameText(value, "cancel");
         line.OpenFiles.push_back({cancel, cancel ? std::string() : value});
-    } else if (option == "--screenshot" || option == "--screenshot-of") {
-        std::string& slot = option == "--screenshot" ? line.Screenshot : line.ScreenshotOf;
+    } else if (option == "--screenshot" || option == "--screenshot-of" || option == "--form-pictures") {
+        std::string& slot = option == "--screenshot"      ? line.Screenshot
+                            : option == "--screenshot-of" ? line.ScreenshotOf
+                                                          : line.FormPictures;
         if (value.empty() || !slot.empty()) {
             message = option + (value.empty() ? " needs a value" : " is given twice");
             return false;
@@ -305,19 +346,43 @@ std::string FailureText(rtl::HRESULT result) {
     return text;
 }
 
-// Runs one action; false when a process failed.
-bool RunAction(host::THost& host, const TAction& action) {
-    int number = 0;
-    switch (action.Kind) {
-    case TActionKind::Run: {
-        // Unlike a plug-in's call, a process asked for here fails when its server is not loaded.
-        const rtl::HRESULT result = host.RunProcessText(action.Value, nullptr, host::TUnknownServer::Fail);
-        if (rtl::Failed(result)) {
-            std::cerr << "gorvik-host: " << action.Value << " failed, " << FailureText(result) << '\n';
-            return false;
-        }
-        break;
+// How an action went.
+enum class TActionResult { Ran, Failed, UnknownProcess };
+
+// Runs one --run process. A process that its loaded server does not declare is not run: the
+// server's own answer for a name it does not know would not say that nothing happened.
+TActionResult RunProcessAction(host::THost& host, const std::string& process) {
+    const std::string name = host::ProcessNameOf(process);
+    if (host.ProcessDeclaration(name) == host::TProcessDeclaration::Unknown) {
+        const std::string server = name.substr(0, name.find(':'));
+        std::string declared;
+        for (const host::THostServer& running : host.Servers())
+            if (rtl::SameText(running.Name, server))
+                for (const std::string& known : running.Processes)
+                    declared += (declared.empty() ? "" : ", ") + known;
+        std::cerr << "gorvik-host: " << name << " is unknown: the server \"" << server
+                  << "\" has no such process (it has " << declared << ")\n";
+        return TActionResult::UnknownProcess;
     }
+    // Unlike a plug-in's call, a process asked for here fails when its server is not loaded.
+    const rtl::HRESULT result = host.RunProcessText(process, nullptr, host::TUnknownServer::Fail);
+    if (rtl::Failed(result)) {
+        std::cerr << "gorvik-host: " << process << " failed, " << FailureText(result) << '\n';
+        return TActionResult::Failed;
+    }
+    return TActionResult::Ran;
+}
+
+// Runs one action and the idle pass after it.
+TActionResult RunAction(host::THost& host, const TAction& action) {
+    int number = 0;
+    TActionResult result = TActionResult::Ran;
+    switch (action.Kind) {
+    case TActionKind::Run:
+        result = RunProcessAction(host, action.Value);
+        if (result == TActionResult::UnknownProcess)
+            return result;
+        break;
     case TActionKind::Notify:
         ParseNumber(action.Value, number);
         if (number == 15)
@@ -336,14 +401,14 @@ bool RunAction(host::THost& host, const TAction& action) {
     case TActionKind::Wait:
         ParseNumber(action.Value, number);
         RunFor(host, number);
-        return true;
+        return result;
     case TActionKind::Advance:
         ParseNumber(action.Value, number);
         os::CurrentContext().AdvanceTestClock(static_cast<os::ULONGLONG>(number));
         break;
     }
     host.IdlePass();
-    return true;
+    return result;
 }
 
 // Shows the virtual screen in an X11 window and keeps the host's loop running, with idle passes,
@@ -356,6 +421,8 @@ bool ShowWindowUntilClosed(host::THost& host) {
                   << "; without a screen, run it as xvfb-run -a gorvik-host ...\n";
         return false;
     }
+    // The screen as --screenshot writes it: the host's main window with the views and panels.
+    const host::TShownScreen screen(host);
     presenter->Attach();
     while (!presenter->Closed() && !host.QuitRequested() && !Interrupted())
         host.RunFor(250);
@@ -363,7 +430,47 @@ bool ShowWindowUntilClosed(host::THost& host) {
     return true;
 }
 
+// The bench description the simulated JTAG library will read, when the environment names one;
+// false with a message naming the file when it cannot be read.
+bool BenchCanBeRead() {
+    const char* bench = std::getenv(host::kBenchVariable);
+    if (!bench || !*bench)
+        return true;
+    std::string reason;
+    if (host::CheckBenchFile(bench, reason))
+        return true;
+    std::cerr << "gorvik-host: the bench description \"" << bench << "\" (" << host::kBenchVariable
+              << ") cannot be read: " << reason << '\n';
+    return false;
+}
+
+// What the run's results summary says of its flows: true when none failed, else false with
+// each failed stage named on the error output.
+bool FlowsSucceeded(const host::THost& host) {
+    const std::vector<host::TFailedStage> failed = host::FailedStages(host.Workspace().OutputLines());
+    for (const host::TFailedStage& stage : failed)
+        std::cerr << "gorvik-host: a flow failed at " << host::Describe(stage) << '\n';
+    return failed.empty();
+}
+
+// The status of a run that was neither interrupted nor stopped at its start.
+struct TRunOutcome {
+    bool AllRan = true;
+    bool UnknownProcess = false;
+    bool FlowsSucceeded = true;
+
+    int Status() const {
+        if (UnknownProcess)
+            return kUnknownProcessStatus;
+        if (!FlowsSucceeded)
+            return kFlowFailedStatus;
+        return AllRan ? 0 : kFailedStatus;
+    }
+};
+
 int Run(const TCommandLine& line) {
+    if (!BenchCanBeRead())
+        return kBenchStatus;
     if (line.TestClock)
         os::CurrentContext().UseTestClock(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
@@ -372,6 +479,11 @@ int Run(const TCommandLine& line) {
     host::AnswerMessageBoxes(line.Answers, std::cout);
     host::AnswerFileDialogs(line.OpenFiles, std::cout);
     host::THost host(line.Settings);
+    // The pictures of the forms are taken before the closer closes them.
+    std::unique_ptr<host::TFormPictures> pictures;
+    if (!line.FormPictures.empty())
+        pictures =
+            std::make_unique<host::TFormPictures>(host.Windows().MainWindow(), line.FormPictures, std::cout);
     // Nor may a modal form wait, until somebody looks at the screen (--window).
     auto closer = std::make_unique<host::TModalWindowCloser>(host.Windows().MainWindow(), std::cout);
     std::vector<std::string> plugins = line.Plugins;
@@ -382,28 +494,30 @@ int Run(const TCommandLine& line) {
             host.LoadPlugin(plugin);
         } catch (const std::exception& error) {
             std::cerr << "gorvik-host: " << error.what() << '\n';
-            return 2;
+            return kUsageStatus;
         }
     }
     if (line.Start)
         host.Start();
     host.IdlePass();
-    bool allRan = true;
+    TRunOutcome outcome;
     for (const TAction& action : line.Actions) {
         if (Interrupted())
             break;
         try {
-            allRan = RunAction(host, action) && allRan;
+            const TActionResult result = RunAction(host, action);
+            outcome.AllRan = outcome.AllRan && result == TActionResult::Ran;
+            outcome.UnknownProcess = outcome.UnknownProcess || result == TActionResult::UnknownProcess;
         } catch (const std::exception& error) {
             std::cerr << "gorvik-host: " << error.what() << '\n';
-            allRan = false;
+            outcome.AllRan = false;
         }
     }
     if (!line.Screenshot.empty() && !Interrupted()) {
         std::string error;
         if (!host::WriteScreenshot(host, line.Screenshot, line.ScreenshotOf, error)) {
             std::cerr << "gorvik-host: --screenshot: " << error << '\n';
-            allRan = false;
+            outcome.AllRan = false;
         }
     }
     if (line.Window)
@@ -417,11 +531,17 @@ int Run(const TCommandLine& line) {
         std::cout << "Calls:\n";
         host.Log().Print(std::cout);
     }
+    if (pictures) {
+        for (const std::string& error : pictures->Errors())
+            std::cerr << "gorvik-host: --form-pictures: " << error << '\n';
+        outcome.AllRan = outcome.AllRan && pictures->Errors().empty();
+    }
     if (Interrupted())
         return kInterruptedStatus;
     if (!windowShown)
-        return 2;
-    return allRan ? 0 : 1;
+        return kUsageStatus;
+    outcome.FlowsSucceeded = FlowsSucceeded(host);
+    return outcome.Status();
 }
 
 } // namespace
@@ -431,7 +551,7 @@ int main(int argc, char** argv) {
     std::string message;
     if (!Parse(argc, argv, line, message)) {
         std::cerr << "gorvik-host: " << message << "\n" << kHelpHint << '\n';
-        return 2;
+        return kUsageStatus;
     }
     if (line.Help) {
         std::cout << kUsage;
@@ -442,6 +562,6 @@ int main(int argc, char** argv) {
         return Run(line);
     } catch (const std::exception& error) {
         std::cerr << "gorvik-host: " << error.what() << '\n';
-        return 2;
+        return kUsageStatus;
     }
 }

@@ -112,7 +112,10 @@ LONG ChangeKey(HKEY key, REGSAM needed, F change) {
         return ERROR_INVALID_HANDLE;
     if ((ref.Access & needed) != needed)
         return ERROR_ACCESS_DENIED;
-    return HiveOf(registry, ref.Hive).Modify([&](TRegKey& root) -> LONG {
+    THive& hive = HiveOf(registry, ref.Hive);
+    if (registry.BatchDepth > 0)
+        hive.JoinBatch();
+    return hive.Modify([&](TRegKey& root) -> LONG {
         TRegKey* node = FindKey(root, ref.Path);
         return node ? change(*node, root, ref) : ERROR_KEY_DELETED;
     });
@@ -204,10 +207,12 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM ac
         opened = TOpenKey{ref.Hive, ref.Path, access};
         TRegKey* node = &base;
         for (const std::string& name : names) {
-            const auto [it, inserted] = node->SubKeys.try_emplace(RegistryNameKey(name));
+            // Refused before anything is made: a change that fails leaves the keys as they were.
+            const std::string nameKey = RegistryNameKey(name);
+            if (!created && (ref.Access & KEY_CREATE_SUB_KEY) == 0 && !node->SubKeys.count(nameKey))
+                return ERROR_ACCESS_DENIED;
+            const auto [it, inserted] = node->SubKeys.try_emplace(nameKey);
             if (inserted) {
-                if (!created && (ref.Access & KEY_CREATE_SUB_KEY) == 0)
-                    return ERROR_ACCESS_DENIED;
                 it->second.Name = name;
                 created = true;
             }

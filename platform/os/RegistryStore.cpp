@@ -1,10 +1,12 @@
 // Hive files: their text form, reading them when another process changed them, and writing them
 // whole through a temporary file and a rename, under a lock file that serialises writers.
 #include "os/Registry.h"
+#include "os/RegistryBatch.h"
 
 #include "os/Context_Internal.h"
 #include "os/HexDigits.h"
 #include "os/Registry_Internal.h"
+#include "os/SetAside.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,49 +16,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
-#include <mutex>
 
 namespace os {
 
 namespace {
-
-struct TSetAsideReport {
-    std::mutex Lock;
-    TRegistrySetAsideReport Report;
-};
-
-TSetAsideReport& SetAsideReport() {
-    static TSetAsideReport report;
-    return report;
-}
-
-void ReportSetAside(const std::string& file, const std::string& keptAs) {
-    TSetAsideReport& state = SetAsideReport();
-    std::lock_guard lock(state.Lock);
-    if (state.Report) {
-        state.Report(file, keptAs);
-        return;
-    }
-    std::fprintf(stderr, "registry: %s cannot be read; it is kept as %s and a new one is started\n", file.c_str(),
-                 keptAs.c_str());
-}
-
-// "<file>.unreadable-YYYYMMDD-HHMMSS", with a number after it when that name is taken.
-std::string SetAsideName(const std::string& file) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file + ".unreadable-" + stamp;
-    std::string name = base;
-    struct stat st{};
-    for (int n = 2; lstat(name.c_str(), &st) == 0; ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
 
 constexpr std::string_view kHeader = "GORVIK-REGISTRY 1";
 
@@ -376,6 +339,7 @@ void THive::Load() {
             if (n > 0)
                 text.append(buffer, static_cast<size_t>(n));
         close(fd);
+        ++FReads;
         if (n < 0) {
             FCorrupt = true;
             return;
@@ -389,14 +353,10 @@ void THive::Load() {
         return;
     FRoot = TRegKey();
     // Kept for whoever wants to look at it; the user goes on with a new hive.
-    const std::string keptAs = SetAsideName(FFileName);
-    if (rename(FFileName.c_str(), keptAs.c_str()) != 0) {
+    std::string keptAs;
+    if (!SetAsideUnreadableFile(FFileName, "registry hive", keptAs))
         FCorrupt = errno != ENOENT; // gone: another process set it aside first
-        FStamp = Stamp();
-        return;
-    }
     FStamp = Stamp();
-    ReportSetAside(FFileName, keptAs);
 }
 
 LONG THive::Save() {
@@ -422,7 +382,32 @@ LONG THive::Save() {
         return static_cast<LONG>(error == EACCES || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED);
     }
     FStamp = Stamp();
+    ++FWrites;
     return ERROR_SUCCESS;
+}
+
+void THive::JoinBatch() {
+    if (FInBatch)
+        return;
+    FBatchLock = LockFile();
+    Refresh();
+    FInBatch = true;
+    FChangedInBatch = false;
+}
+
+LONG THive::EndBatch(bool write) {
+    if (!FInBatch)
+        return ERROR_SUCCESS;
+    LONG status = ERROR_SUCCESS;
+    if (write && FChangedInBatch)
+        status = Save();
+    if (!write || status != ERROR_SUCCESS)
+        FLoaded = false; // memory may differ from the file now: read it again next time
+    FInBatch = false;
+    FChangedInBatch = false;
+    UnlockFile(FBatchLock);
+    FBatchLock = -1;
+    return status;
 }
 
 int THive::LockFile() const {
@@ -442,10 +427,48 @@ void THive::UnlockFile(int fd) {
         close(fd);
 }
 
-void SetRegistrySetAsideReport(TRegistrySetAsideReport report) {
-    TSetAsideReport& state = SetAsideReport();
-    std::lock_guard lock(state.Lock);
-    state.Report = std::move(report);
+// ---- Batches ----------------------------------------------------------------------------------
+
+TRegistryBatch::TRegistryBatch() {
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    ++registry.BatchDepth;
+}
+
+TRegistryBatch::~TRegistryBatch() {
+    (void)End(false);
+}
+
+LONG TRegistryBatch::Commit() {
+    return End(true);
+}
+
+LONG TRegistryBatch::End(bool write) {
+    if (FEnded)
+        return ERROR_SUCCESS;
+    FEnded = true;
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    if (--registry.BatchDepth > 0)
+        return ERROR_SUCCESS;
+    LONG first = ERROR_SUCCESS;
+    for (auto& [index, hive] : registry.Hives) {
+        const LONG status = hive.EndBatch(write);
+        if (first == ERROR_SUCCESS)
+            first = status;
+    }
+    return first;
+}
+
+TRegistryFileCounts GetRegistryFileCounts() {
+    TRegistryState& registry = Ctx().Registry;
+    std::lock_guard lock(registry.Lock);
+    TRegistryFileCounts counts;
+    for (const auto& [index, hive] : registry.Hives) {
+        counts.Reads += hive.Reads();
+        counts.Writes += hive.Writes();
+    }
+    return counts;
 }
 
 } // namespace os

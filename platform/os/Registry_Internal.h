@@ -62,8 +62,19 @@ public:
 
     // Runs `change` on the keys under the hive's file lock, with the file re-read first, and
     // writes the file when the change succeeded. Returns the change's status or the write error.
+    // Within a batch the change is made in memory only, under the lock the batch took; a change
+    // that fails must have changed nothing.
     template <typename F>
     LONG Modify(F change);
+
+    // A batch changes the hive: its file is locked and re-read now, and changes stay in memory.
+    void JoinBatch();
+    // The batch ends: with `write`, the hive is written when it changed; otherwise what was
+    // changed in memory is dropped. The lock is released. The write's failure, else ERROR_SUCCESS.
+    LONG EndBatch(bool write);
+
+    unsigned long long Reads() const { return FReads; }
+    unsigned long long Writes() const { return FWrites; }
 
 private:
     struct TFileStamp {
@@ -83,10 +94,21 @@ private:
     TFileStamp FStamp;
     bool FLoaded = false;
     bool FCorrupt = false;
+    // The batch that changes the hive: its lock, and whether it changed anything.
+    int FBatchLock = -1;
+    bool FInBatch = false;
+    bool FChangedInBatch = false;
+    unsigned long long FReads = 0;
+    unsigned long long FWrites = 0;
 };
 
 template <typename F>
 LONG THive::Modify(F change) {
+    if (FInBatch) {
+        const LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
+        FChangedInBatch = FChangedInBatch || status == ERROR_SUCCESS;
+        return status;
+    }
     const int lockFd = LockFile();
     Refresh();
     LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
@@ -111,6 +133,7 @@ struct TRegistryState {
     std::map<int, THive> Hives;
     std::map<uintptr_t, TOpenKey> OpenKeys;
     uintptr_t NextKeyId = 1;
+    int BatchDepth = 0; // registry batches open
 };
 
 } // namespace os

@@ -1,10 +1,12 @@
 #include "RTL/RT_OptionsManager.h"
 
 #include "RTL/RT_ProductFolders.h"
+#include "os/RegistryBatch.h"
 #include "rtl/Classes.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace gorvik {
@@ -178,30 +180,70 @@ rtl::ComPtr<IOptionsWriter> TRegistryWriter::Create(const std::string& keyPath) 
     return rtl::ComPtr<IOptionsWriter>(new TRegistryWriter(keyPath));
 }
 
-TRegistryWriter::TRegistryWriter(const std::string& keyPath) : FStorage(std::make_unique<rtl::TRegIniFile>(keyPath)) {}
+TRegistryWriter::TRegistryWriter(const std::string& keyPath) : FKeyPath(keyPath) {}
+
+TRegistryWriter::~TRegistryWriter() {
+    try {
+        Commit();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Gorvik.so: the options under \"%s\" were not saved: %s\n", FKeyPath.c_str(),
+                     error.what());
+    }
+}
+
+void TRegistryWriter::Commit() {
+    std::vector<TChange> changes = std::move(FChanges);
+    FChanges.clear();
+    if (changes.empty())
+        return;
+    os::TRegistryBatch batch;
+    rtl::TRegIniFile storage(FKeyPath);
+    for (const TChange& change : changes)
+        change(storage);
+    if (const os::LONG status = batch.Commit(); status != os::ERROR_SUCCESS)
+        throw rtl::Exception("The registry key \"" + FKeyPath + "\" cannot be written (error " +
+                             std::to_string(status) + ")");
+}
 
 rtl::HRESULT TRegistryWriter::EraseSection(const std::u16string& section) noexcept {
-    return rtl::SafeCall([&] { FStorage->EraseSection(Utf8(section)); });
+    return rtl::SafeCall([&] {
+        FChanges.push_back([s = Utf8(section)](rtl::TCustomIniFile& storage) { storage.EraseSection(s); });
+    });
 }
 
 rtl::HRESULT TRegistryWriter::WriteBool(const std::u16string& section, const std::u16string& key,
                                         rtl::BOOL32 value) noexcept {
-    return rtl::SafeCall([&] { FStorage->WriteBool(Utf8(section), Utf8(key), rtl::FromBool32(value)); });
+    return rtl::SafeCall([&] {
+        FChanges.push_back([s = Utf8(section), k = Utf8(key), v = rtl::FromBool32(value)](
+                               rtl::TCustomIniFile& storage) { storage.WriteBool(s, k, v); });
+    });
 }
 
 rtl::HRESULT TRegistryWriter::WriteFloat(const std::u16string& section, const std::u16string& key,
                                          double value) noexcept {
-    return rtl::SafeCall([&] { FStorage->WriteFloat(Utf8(section), Utf8(key), value); });
+    return rtl::SafeCall([&] {
+        FChanges.push_back([s = Utf8(section), k = Utf8(key), value](rtl::TCustomIniFile& storage) {
+            storage.WriteFloat(s, k, value);
+        });
+    });
 }
 
 rtl::HRESULT TRegistryWriter::WriteInteger(const std::u16string& section, const std::u16string& key,
                                            int32_t value) noexcept {
-    return rtl::SafeCall([&] { FStorage->WriteInteger(Utf8(section), Utf8(key), value); });
+    return rtl::SafeCall([&] {
+        FChanges.push_back([s = Utf8(section), k = Utf8(key), value](rtl::TCustomIniFile& storage) {
+            storage.WriteInteger(s, k, value);
+        });
+    });
 }
 
 rtl::HRESULT TRegistryWriter::WriteString(const std::u16string& section, const std::u16string& key,
                                           const std::u16string& value) noexcept {
-    return rtl::SafeCall([&] { FStorage->WriteString(Utf8(section), Utf8(key), Utf8(value)); });
+    return rtl::SafeCall([&] {
+        FChanges.push_back([s = Utf8(section), k = Utf8(key), v = Utf8(value)](rtl::TCustomIniFile& storage) {
+            storage.WriteString(s, k, v);
+        });
+    });
 }
 
 // ---- The process's service ---------------------------------------------------------------------------

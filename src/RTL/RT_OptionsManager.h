@@ -8,9 +8,11 @@
 #include "rtl/IniFiles.h"
 #include "rtl/Interfaces.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gorvik {
 
@@ -95,10 +97,15 @@ protected:
     bool HasSection(const std::string& section) override;
 };
 
-// Writes through an ini-style registry file on a key path below HKEY_CURRENT_USER.
+// Writes through an ini-style registry file on a key path below HKEY_CURRENT_USER. The writes are
+// kept and done when the writer is released, all together as one change of the registry, so that
+// a save writes the registry's file once, and another process never sees half of it. A write that
+// fails then leaves the registry as it was, and is told on the error output, since nobody is left
+// to hear of it.
 class TRegistryWriter : public rtl::Implements<rtl::TInterfacedObject, IOptionsWriter> {
 public:
     static rtl::ComPtr<IOptionsWriter> Create(const std::string& keyPath);
+    ~TRegistryWriter() override;
 
     rtl::HRESULT EraseSection(const std::u16string& section) noexcept override;
     rtl::HRESULT WriteBool(const std::u16string& section, const std::u16string& key,
@@ -110,11 +117,19 @@ public:
     rtl::HRESULT WriteString(const std::u16string& section, const std::u16string& key,
                              const std::u16string& value) noexcept override;
 
+    // Does the writes kept so far on the registry file, as one change, and forgets them. Raises
+    // naming the key path when they cannot be done; the registry is then left as it was.
+    void Commit();
+
 protected:
     explicit TRegistryWriter(const std::string& keyPath);
 
 private:
-    std::unique_ptr<rtl::TCustomIniFile> FStorage;
+    // One write kept: the registry file's operation of the same name with its arguments.
+    using TChange = std::function<void(rtl::TCustomIniFile& storage)>;
+
+    std::string FKeyPath;
+    std::vector<TChange> FChanges;
 };
 
 // The process's options service without host, made by its first user.

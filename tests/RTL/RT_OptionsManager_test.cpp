@@ -1,6 +1,7 @@
 #include "RTL/RT_OptionsManager.h"
 
 #include "common/FrameworkTestSupport.h"
+#include "os/RegistryBatch.h"
 #include "rtl/ErrorInfo.h"
 
 namespace gorvik {
@@ -98,6 +99,55 @@ TEST_F(OptionsManager, WrittenOptionsAreReadBackFromTheRegistry) {
     EXPECT_FALSE(SectionExists(reader.get(), u"General"));
 }
 
+// A save through one writer writes the registry's file once, when the writer is released, however
+// many values it holds; a load after another process changed the file reads it once.
+TEST_F(OptionsManager, ASaveWritesTheRegistryFileOnceAndALoadReadsItOnce) {
+    const os::TRegistryFileCounts before = os::GetRegistryFileCounts();
+    {
+        ComPtr<IOptionsWriter> writer = Writer(u"Gorvik");
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string section = u"Ports\\Port" + rtl::Utf8ToUtf16(std::to_string(i));
+            EXPECT_EQ(writer->WriteString(section, u"PortID", u"USB" + rtl::Utf8ToUtf16(std::to_string(i))), rtl::S_OK);
+            EXPECT_EQ(writer->WriteInteger(section, u"Width", i), rtl::S_OK);
+        }
+        EXPECT_EQ(writer->WriteBool(u"General", u"Poll", rtl::kTrue32), rtl::S_OK);
+        EXPECT_EQ(writer->EraseSection(u"Ports\\Port39"), rtl::S_OK);
+        EXPECT_EQ(os::GetRegistryFileCounts().Writes, before.Writes) << "nothing is written before the save ends";
+    }
+    EXPECT_EQ(os::GetRegistryFileCounts().Writes - before.Writes, 1u);
+    {
+        // Another process adds a value.
+        os::TScopedOsContext other(s1test::SettingsIn(Temp.Path()));
+        ComPtr<IOptionsWriter> writer;
+        ASSERT_EQ(TOptionsManager::Create()->GetWriter(u"Gorvik", writer.put()), rtl::S_OK);
+        EXPECT_EQ(writer->WriteString(u"General", u"Changed", u"elsewhere"), rtl::S_OK);
+    }
+    const os::TRegistryFileCounts beforeLoad = os::GetRegistryFileCounts();
+    ComPtr<IOptionsReader> reader = Reader(u"Gorvik", u"");
+    for (int i = 0; i < 39; ++i) {
+        const std::u16string section = u"Ports\\Port" + rtl::Utf8ToUtf16(std::to_string(i));
+        EXPECT_EQ(ReadString(reader.get(), section, u"PortID"), u"USB" + rtl::Utf8ToUtf16(std::to_string(i)));
+    }
+    EXPECT_FALSE(SectionExists(reader.get(), u"Ports\\Port39"));
+    EXPECT_EQ(ReadString(reader.get(), u"General", u"Changed"), u"elsewhere");
+    EXPECT_EQ(os::GetRegistryFileCounts().Reads - beforeLoad.Reads, 1u);
+}
+
+// The writes of a released writer are done as one: when one of them cannot be done, none is.
+TEST_F(OptionsManager, AWriterWhoseWriteCannotBeDoneWritesNothing) {
+    EXPECT_EQ(Writer(u"Gorvik")->WriteString(u"General", u"Kept", u"before"), rtl::S_OK);
+    std::u16string tooDeep = u"Deep";
+    for (int i = 0; i < 600; ++i)
+        tooDeep += u"\\Deep";
+    EXPECT_EQ(Writer(u"Gorvik")->WriteString(u"General", u"Kept", u"after"), rtl::S_OK);
+    {
+        ComPtr<IOptionsWriter> writer = Writer(u"Gorvik");
+        EXPECT_EQ(writer->WriteString(u"General", u"Kept", u"lost"), rtl::S_OK);
+        EXPECT_EQ(writer->WriteString(tooDeep, u"Key", u"value"), rtl::S_OK) << "kept until the writer is released";
+    }
+    EXPECT_EQ(ReadString(Reader(u"Gorvik", u"").get(), u"General", u"Kept"), u"after");
+}
+
 TEST_F(OptionsManager, AnEmptiedSectionKeyDoesNotCount) {
     s1test::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Quellmark\\Preferences\\Gorvik\\General");
     EXPECT_FALSE(SectionExists(Reader(u"Gorvik", u"").get(), u"General"));
@@ -172,11 +222,14 @@ TEST_F(OptionsManager, AFailureIsReportedAndLeavesTheOutEmpty) {
     EXPECT_EQ(reader->ReadInteger(u"General", u"Blob", 3, number), rtl::E_UNEXPECTED);
     EXPECT_EQ(number, 0);
 
-    // A registry that cannot be written.
+    // A registry that cannot be written: the write is kept, and the save that does it fails.
     ComPtr<IOptionsWriter> writer = Writer(u"Gorvik");
     s1test::WriteWholeFile(Temp / "not a folder", "");
     Context().SetRegistryRoot(Temp / "not a folder");
-    EXPECT_EQ(writer->WriteString(u"General", u"Key", u"value"), rtl::E_UNEXPECTED);
+    EXPECT_EQ(writer->WriteString(u"General", u"Key", u"value"), rtl::S_OK);
+    auto* registryWriter = dynamic_cast<TRegistryWriter*>(writer.get());
+    ASSERT_NE(registryWriter, nullptr);
+    EXPECT_THROW(registryWriter->Commit(), std::exception);
     rtl::ClearThreadErrorInfo();
 }
 

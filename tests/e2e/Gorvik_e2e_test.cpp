@@ -244,12 +244,14 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
 }
 
 // Without the HDL synthesizer the FPGA's compile cannot run: the flow fails with the reason in
-// Messages and the command succeeds, as with any failed flow.
+// Messages and the command succeeds, as with any failed flow; the run's status says it failed.
 TEST_F(GorvikInHost, AFlowThatCannotRunForWantOfTheSynthesizerFailsWithItsReason) {
     const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
                           "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"},
                          InstallRootWithout("FaskGMKT.so"));
-    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.ExitCode, 3) << run.Out << run.Err;
+    EXPECT_EQ(run.Err.find("FlowAction|Action=CompileHardDeviceFileAndDownload failed"), std::string::npos)
+        << "the command itself succeeded\n" << run.Err;
     EXPECT_NE(MessagesPanel(run.Out).find("\"Compile Bench\" cannot run: no output folder is known"), std::string::npos)
         << run.Out;
     EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile failed, Synthesize not run, Build not run"),
@@ -292,6 +294,57 @@ TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
                            "  Result     Failed\n"),
               std::string::npos)
         << run.Out;
+}
+
+// The exit status and the error output say what happened in the run.
+TEST_F(GorvikInHost, TheExitStatusSaysWhatHappened) {
+    const std::vector<std::string> flow = {"--run", "Gorvik:ShowDevicesView", "--run",
+                                           "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"};
+    const std::string bench = (Root() / "bench.json").string();
+    struct TCase {
+        const char* Name;
+        std::string Bench;           // the bench description's text; empty: the file is missing
+        const char* MissingLibrary;  // left out of the installation's "System" folder, or nullptr
+        std::vector<std::string> Arguments;
+        int Status;
+        std::vector<std::string> Said; // on the error output
+    };
+    const std::string sample = ReadAll(TestPath("GORVIK_SAMPLE_BENCH"));
+    const TCase cases[] = {
+        {"a flow that succeeds", sample, nullptr, flow, 0, {}},
+        {"a failed build", sample, "FaskGMKT.so", flow, 3,
+         {"gorvik-host: a flow failed at Compile Bench (1 Error(s))\n"}},
+        {"a failed download",
+         BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
+                   "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }"),
+         nullptr, flow, 3, {"gorvik-host: a flow failed at Program FPGA (Lumis-3 KL3S400)\n"}},
+        {"a bench that is no JSON", "{\"ports\": [", nullptr, flow, 4,
+         {"the bench description \"" + bench + "\" (GORVIK_BENCH) cannot be read: it is not a JSON document"}},
+        {"a bench that is not there", "", nullptr, flow, 4,
+         {"the bench description \"" + bench + "\" (GORVIK_BENCH) cannot be read: No such file or directory"}},
+        {"an unknown process", sample, nullptr, {"--run", "Gorvik:ShowDevicesViews", "--run", "Gorvik:ShowDevicesView"},
+         5, {"gorvik-host: Gorvik:ShowDevicesViews is unknown: the server \"Gorvik\" has no such process (it has "}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Folder("install"));
+        if (c.Bench.empty())
+            fs::remove(bench);
+        else
+            UseBench(c.Bench);
+        const TRun run = c.MissingLibrary ? Run(c.Arguments, InstallRootWithout(c.MissingLibrary)) : Run(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.Status) << run.Out << run.Err;
+        for (const std::string& said : c.Said)
+            EXPECT_NE(run.Err.find(said), std::string::npos) << said << "\n---\n" << run.Err;
+        if (c.Status == 0) {
+            EXPECT_EQ(run.Err.find("a flow failed"), std::string::npos) << run.Err;
+        } else if (c.Status == 4) {
+            EXPECT_EQ(run.Out, "") << "nothing runs on a bench that cannot be read";
+        } else if (c.Status == 5) {
+            EXPECT_NE(run.Out.find("Port USB JTAG Adapter (TR2)"), std::string::npos)
+                << "the rest of the command line runs\n" << run.Out;
+        }
+    }
 }
 
 TEST_F(GorvikInHost, ClosingSavesTheSettingsAndTheNextRunReadsThemBack) {
@@ -411,6 +464,39 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--view-size", "480x600", "--run", "Gorvik:ShowDevicesView", "--idle", "1"},
                      false}),
     [](const ::testing::TestParamInfo<TViewPicture>& info) { return std::string(info.param.Name); });
+
+// --form-pictures writes each form the run shows as it appears, named after its caption: the
+// results summary of the flow run and the first step of the board's firmware update wizard.
+TEST_F(GorvikInHost, EachFormTheRunShowsIsWrittenAsAPictureNamedAfterItsCaption) {
+    const fs::path forms = Folder("forms");
+    const TRun run = Run({"--form-pictures", forms.string(), "--run", "Gorvik:ShowDevicesView", "--run",
+                          "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--run",
+                          "Gorvik:DeviceAction|Target=BoardDevice|Index=1|Action=UpdateFirmware", "--idle", "1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    struct TCase {
+        std::string Caption;
+        const char* File;
+    };
+    const TCase cases[] = {{"Results Summary", "Results-Summary.png"},
+                           {"Automatic Firmware Update", "Automatic-Firmware-Update.png"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        const fs::path file = forms / c.File;
+        const size_t pictured = run.Out.find("Picture \"" + c.Caption + "\": " + file.string() + "\n");
+        EXPECT_NE(pictured, std::string::npos) << run.Out;
+        EXPECT_LT(pictured, run.Out.find("Form \"" + c.Caption + "\" [closed]")) << "pictured before it was closed";
+        std::string error;
+        const auto picture = os::gdi::ReadPng(file.string(), &error);
+        ASSERT_NE(picture, nullptr) << error;
+        // Drawn before it was pictured: far more than a frame's few colours.
+        std::set<uint32_t> colours;
+        for (int y = 0; y < picture->Height(); y += 2)
+            for (int x = 0; x < picture->Width(); x += 2)
+                colours.insert(picture->Get(x, y) & 0xFFFFFF);
+        EXPECT_GT(colours.size(), 16u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(forms), fs::directory_iterator()), 2) << "one picture a form";
+}
 
 TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     // The script runs on the build folder of this test program, with a bench folder of its own.

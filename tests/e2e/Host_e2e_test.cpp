@@ -62,8 +62,13 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
     for (const char* option :
          {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
           "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--open-file",
-          "--screenshot", "--screenshot-of", "--window", "--log", "--help"})
+          "--screenshot", "--screenshot-of", "--view-size", "--form-pictures", "--window", "--log", "--help"})
         EXPECT_TRUE(Contains(run.Out, option)) << option;
+    // Every exit status with what it means.
+    for (const char* status : {"\n  0    everything ran", "\n  1    a process failed", "\n  2    a wrong command line",
+                               "\n  3    a flow of the run failed", "\n  4    the bench description",
+                               "\n  5    --run named a process", "\n  130  Ctrl-C"})
+        EXPECT_TRUE(Contains(run.Out, status)) << status;
 }
 
 TEST_F(HostProcess, WrongCommandLinesAreRefusedInOneLineWithStatusTwo) {

@@ -59,7 +59,7 @@ TEST_F(ScriptsRun, HelpDescribesTheScriptAndPointsToTheHost) {
 
 TEST_F(ScriptsRun, ABenchThatCannotBeReadIsNamed) {
     const auto run = Run({"--no-setup", "--bench", "missing.json"});
-    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.ExitCode, 4) << "the status gorvik-host gives a bench it cannot read";
     EXPECT_NE(run.Err.find((FRoot / "caller" / "missing.json").string() + " cannot be read"), std::string::npos)
         << run.Err;
     EXPECT_FALSE(fs::exists(FRoot / "bench"));
@@ -80,6 +80,13 @@ TEST_F(ScriptsRun, TheCallersBenchAndPathsAreTakenFromTheCallersFolder) {
     EXPECT_EQ(run.Out.find("USB JTAG Adapter (TR2)"), std::string::npos) << "the sample bench is not used";
     EXPECT_TRUE(fs::exists(FRoot / "caller" / "shot.png")) << "the screenshot lands in the caller's folder";
     EXPECT_EQ(run.Out.find("ninja"), std::string::npos) << "the build's lines stay out of the run's output";
+}
+
+// The host's exit status comes through the script as it is.
+TEST_F(ScriptsRun, TheHostsExitStatusComesThrough) {
+    const auto run = Run({"--no-setup", "--run", "Gorvik:NoSuchProcess"});
+    EXPECT_EQ(run.ExitCode, 5) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("Gorvik:NoSuchProcess is unknown"), std::string::npos) << run.Err;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 
 #include "host/Options.h"
+#include "os/SetAside.h"
 #include "rtl/Registry.h"
 
 namespace hosttest {
@@ -217,6 +218,34 @@ TEST_F(Options, AStoreThatCannotBeWrittenRefusesTheWriter) {
     EXPECT_EQ(FManager->GetWriter(u"Gorvik", writer.put()), rtl::E_UNEXPECTED);
     EXPECT_FALSE(writer);
     EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"(default)");
+}
+
+// A server's settings file that cannot be read (here a folder in its place) is set aside beside it
+// and a new one started, with one report naming both files, by whichever comes first: a reader or
+// a writer.
+TEST_F(Options, ASettingsFileThatCannotBeReadIsSetAsideAndANewOneStarted) {
+    const std::string file = Path("settings/Options/Gorvik.ini");
+    for (const bool readerFirst : {true, false}) {
+        SCOPED_TRACE(readerFirst ? "a reader first" : "a writer first");
+        fs::remove_all(Path("settings/Options"));
+        WriteFile(file + "/left.txt", "what was there");
+        std::vector<std::pair<std::string, std::string>> reports;
+        os::SetSetAsideReport(
+            [&reports](const std::string& from, const std::string& keptAs) { reports.emplace_back(from, keptAs); });
+        if (readerFirst) {
+            EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"(default)");
+        }
+        ASSERT_EQ(Writer(u"Gorvik")->WriteString(u"General", u"Poll", u"1"), rtl::S_OK);
+        EXPECT_EQ(ReadString(Reader(u"Gorvik").get(), u"General", u"Poll"), u"1") << "the new file is written and read";
+        os::SetSetAsideReport(nullptr);
+        ASSERT_EQ(reports.size(), 1u) << "one report naming both files";
+        EXPECT_EQ(reports[0].first, file);
+        EXPECT_EQ(reports[0].second.rfind(file + ".unreadable-", 0), 0u) << reports[0].second;
+        std::ifstream left(reports[0].second + "/left.txt");
+        std::string kept;
+        std::getline(left, kept);
+        EXPECT_EQ(kept, "what was there") << "what was there is kept as it was";
+    }
 }
 
 } // namespace

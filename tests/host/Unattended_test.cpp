@@ -82,6 +82,7 @@ TEST_F(Unattended, MessageBoxesArePrintedAndAnsweredInOrderThenByTheirDefault) {
 struct TModalProbe {
     static inline bool Refuses = false;
     static inline bool Gone = false;
+    static inline os::DWORD Style = os::WS_POPUPWINDOW;
     static os::LRESULT Procedure(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
         if (message == os::WM_CLOSE) {
             if (!Refuses)
@@ -99,8 +100,8 @@ struct TModalProbe {
         windowClass.lpfnWndProc = &Procedure;
         windowClass.lpszClassName = "TModalProbe";
         os::RegisterClass(&windowClass);
-        const os::HWND window = os::CreateWindowEx(0, "TModalProbe", caption, os::WS_POPUPWINDOW | os::WS_VISIBLE, 0,
-                                                   0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        const os::HWND window = os::CreateWindowEx(0, "TModalProbe", caption, Style | os::WS_VISIBLE, 0, 0, 200, 100,
+                                                   nullptr, nullptr, nullptr, nullptr);
         os::SetActiveWindow(window);
         os::MSG msg;
         bool quit = false;
@@ -129,6 +130,84 @@ TEST_F(Unattended, AModalWindowNobodyAnswersIsPrintedAndClosed) {
     EXPECT_EQ(out.str(), "Form \"Results Summary\" [closed]\n"
                          "Form \"Stubborn\" [closed]\n"
                          "Form \"Stubborn\" [still open]\n");
+}
+
+TEST_F(Unattended, EachFormIsPicturedWhenItAppearsNamedAfterItsCaption) {
+    const std::string folder = Path("forms");
+    std::ostringstream out;
+    struct TCase {
+        const char* Caption;
+        os::DWORD Style;
+        const char* Picture; // nullptr: none is written
+    };
+    const TCase cases[] = {
+        {"Results Summary", os::WS_POPUPWINDOW | os::WS_CAPTION, "Results-Summary.png"},
+        {"Update: Firmware/1.2 (TR2)", os::WS_POPUPWINDOW | os::WS_CAPTION, "Update-Firmware-1.2-TR2.png"},
+        // Shown again: pictured again under a name of its own.
+        {"Results Summary", os::WS_POPUPWINDOW | os::WS_CAPTION, "Results-Summary-2.png"},
+        // A pop-up without a caption bar is no form (a hint, a drop-down list).
+        {"Hint", os::WS_POPUPWINDOW, nullptr},
+    };
+    {
+        const host::TFormPictures pictures(Host().Windows().MainWindow(), folder, out);
+        const host::TModalWindowCloser closer(Host().Windows().MainWindow(), out);
+        TModalProbe::Refuses = false;
+        for (const TCase& c : cases) {
+            TModalProbe::Style = c.Style;
+            EXPECT_TRUE(TModalProbe::Run(c.Caption)) << c.Caption;
+        }
+        TModalProbe::Style = os::WS_POPUPWINDOW;
+        EXPECT_TRUE(pictures.Errors().empty()) << pictures.Errors().front();
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        if (!c.Picture)
+            continue;
+        const std::string file = folder + "/" + c.Picture;
+        std::string error;
+        const auto picture = os::gdi::ReadPng(file, &error);
+        ASSERT_NE(picture, nullptr) << error;
+        EXPECT_EQ(picture->Width(), 200);
+        EXPECT_EQ(picture->Height(), 100);
+        EXPECT_THAT(out.str(), HasSubstr("Picture \"" + std::string(c.Caption) + "\": " + file + "\n"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+    // Each picture is taken before the closer closes its form.
+    EXPECT_LT(out.str().find("Picture \"Results Summary\""), out.str().find("Form \"Results Summary\" [closed]"));
+}
+
+TEST_F(Unattended, AFormsPictureThatCannotBeWrittenIsKeptAsAnError) {
+    WriteFile(Path("taken"), "a file where the folder would be");
+    std::ostringstream out;
+    const host::TFormPictures pictures(Host().Windows().MainWindow(), Path("taken"), out);
+    const host::TModalWindowCloser closer(Host().Windows().MainWindow(), out);
+    TModalProbe::Refuses = false;
+    TModalProbe::Style = os::WS_POPUPWINDOW | os::WS_CAPTION;
+    EXPECT_TRUE(TModalProbe::Run("Results Summary"));
+    TModalProbe::Style = os::WS_POPUPWINDOW;
+    ASSERT_EQ(pictures.Errors().size(), 1u);
+    EXPECT_THAT(pictures.Errors()[0], HasSubstr("Results-Summary.png\" of the form \"Results Summary\" cannot be written"));
+    EXPECT_THAT(out.str(), HasSubstr("Form \"Results Summary\" [closed]")) << "the form is closed all the same";
+}
+
+TEST(PictureFileName, TheCaptionMadeSafeForAFileName) {
+    struct TCase {
+        const char* Caption;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"Results Summary", "Results-Summary.png"},
+        {"  Firmware Update Wizard - TR2  ", "Firmware-Update-Wizard---TR2.png"},
+        {"../../etc/passwd", "etc-passwd.png"},
+        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i.png"},
+        {"Gerät \xC3\xBC", "Ger-t.png"},
+        {".hidden", "hidden.png"},
+        {"", "form.png"},
+        {"***", "form.png"},
+        {"v1.2_final", "v1.2_final.png"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(host::PictureFileName(c.Caption), c.Name) << c.Caption;
 }
 
 // One open dialog as the toolkit asks it; the chosen path, or nothing when it was not accepted.

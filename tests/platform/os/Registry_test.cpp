@@ -1,4 +1,5 @@
 #include "os/Registry.h"
+#include "os/RegistryBatch.h"
 #include "os/Registry_Internal.h"
 #include "rtl/Registry.h"
 
@@ -278,6 +279,68 @@ TEST_F(Registry, AHiveFileThatDoesNotParseIsSetAsideAndANewOneStarted) {
     EXPECT_EQ(reports.size(), 1u) << "the new hive is read without another report";
     EXPECT_NE(ostest::ReadWholeFile(path).find("fresh"), std::string::npos);
     SetRegistrySetAsideReport(nullptr);
+}
+
+// A batch's changes are seen at once in the process and reach the hive file in one write at
+// its end; a change that fails changes nothing; a batch ended without Commit writes nothing.
+TEST_F(Registry, ABatchWritesItsHiveOnceOrNotAtAll) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Batch");
+    ASSERT_EQ(SetText(key, "Before", "stored"), ERROR_SUCCESS);
+    std::string tooDeep = "Deep";
+    for (size_t i = 0; i < kMaxKeyDepth; ++i)
+        tooDeep += "\\Deep";
+    enum class TEnd { Commit, Failure, NoCommit };
+    struct TCase {
+        const char* Name;
+        TEnd End;
+        LONG Committed;
+        unsigned long long Writes;
+    };
+    const TCase cases[] = {
+        {"committed", TEnd::Commit, ERROR_SUCCESS, 1},
+        {"a change fails", TEnd::Failure, ERROR_SUCCESS, 1},
+        {"ended without commit", TEnd::NoCommit, ERROR_SUCCESS, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string value = std::string("V-") + c.Name;
+        const TRegistryFileCounts before = GetRegistryFileCounts();
+        LONG committed = ERROR_SUCCESS;
+        {
+            TRegistryBatch batch;
+            for (int i = 0; i < 20; ++i)
+                ASSERT_EQ(SetText(key, ("V" + std::to_string(i)).c_str(), value), ERROR_SUCCESS);
+            EXPECT_EQ(GetText(key, "V7"), value) << "seen at once";
+            EXPECT_EQ(HiveFile("HKEY_CURRENT_USER").find(value), std::string::npos) << "not written yet";
+            if (c.End == TEnd::Failure) {
+                HKEY made = nullptr;
+                EXPECT_EQ(RegCreateKeyEx(key, tooDeep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+                          ERROR_BAD_PATHNAME);
+                HKEY readOnly = nullptr;
+                ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Batch", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+                EXPECT_EQ(RegCreateKeyEx(readOnly, "Refused\\Below", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                                         nullptr),
+                          ERROR_ACCESS_DENIED);
+                RegCloseKey(readOnly);
+            }
+            if (c.End != TEnd::NoCommit)
+                committed = batch.Commit();
+        }
+        EXPECT_EQ(committed, c.Committed);
+        EXPECT_EQ(GetRegistryFileCounts().Writes - before.Writes, c.Writes);
+        const bool written = c.Writes > 0;
+        EXPECT_EQ(HiveFile("HKEY_CURRENT_USER").find(value) != std::string::npos, written);
+        if (written)
+            EXPECT_EQ(GetText(key, "V19"), value);
+        else
+            EXPECT_NE(GetText(key, "V19"), value) << "the keys are read from the file again";
+        EXPECT_EQ(GetText(key, "Before"), "stored");
+        char name[64];
+        DWORD size = sizeof name;
+        EXPECT_EQ(RegEnumKeyEx(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS)
+            << "a refused change leaves no key behind";
+    }
+    RegCloseKey(key);
 }
 
 TEST(HiveText, ParsesWhatItFormatsAndRejectsDamage) {
