@@ -5,7 +5,14 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace gorvik {
 
@@ -37,6 +44,53 @@ bool SameExtension(const std::string& fileName, std::string_view extension) {
 
 // The file's size in bytes; -1 when it does not exist.
 int64_t FileLength(const std::string& fileName) { return rtl::FileSize(fileName); }
+
+// A file's bytes, read with one call into storage that is not cleared first: a HEX file is read
+// once per pass and parsed where it lies.
+class TFileBytes {
+public:
+    // Raises EFOpenError or EReadError, as reading the file whole does.
+    explicit TFileBytes(const std::string& fileName) {
+        const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw rtl::EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        struct stat st{};
+        // A byte to spare: the read that finds the end needs no room of its own.
+        size_t capacity = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0) + 1;
+        FData = std::make_unique_for_overwrite<char[]>(capacity);
+        for (;;) {
+            if (FSize == capacity)
+                Grow(capacity);
+            const ssize_t n = read(fd, FData.get() + FSize, capacity - FSize);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                close(fd);
+                throw rtl::EReadError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
+            }
+            if (n == 0)
+                break;
+            FSize += static_cast<size_t>(n);
+        }
+        close(fd);
+    }
+
+    std::string_view Text() const { return std::string_view(FData.get(), FSize); }
+
+private:
+    // A file that grew while it was read (or has no length) gets twice the room.
+    void Grow(size_t& capacity) {
+        const size_t larger = std::max<size_t>(2 * capacity, 65536);
+        auto data = std::make_unique_for_overwrite<char[]>(larger);
+        std::memcpy(data.get(), FData.get(), FSize);
+        FData = std::move(data);
+        capacity = larger;
+    }
+
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+};
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
@@ -203,7 +257,8 @@ bool THexLoader::Load(bool sizeOnly) {
         return false;
     }
     // Records act in file order as each line is read; nothing is kept between them but the base.
-    const std::string text = rtl::ReadFileBytes(FFileName);
+    const TFileBytes bytes(FFileName);
+    const std::string_view text = bytes.Text();
     THexRecord record;
     int32_t lineNumber = 0;
     for (size_t at = 0; at < text.size();) {
