@@ -45,52 +45,45 @@ bool SameExtension(const std::string& fileName, std::string_view extension) {
 // The file's size in bytes; -1 when it does not exist.
 int64_t FileLength(const std::string& fileName) { return rtl::FileSize(fileName); }
 
-// A file's bytes, read with one call into storage that is not cleared first: a HEX file is read
-// once per pass and parsed where it lies.
-class TFileBytes {
+// A file open for reading, read a piece at a time.
+class TFileReader {
 public:
-    // Raises EFOpenError or EReadError, as reading the file whole does.
-    explicit TFileBytes(const std::string& fileName) {
-        const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+    // EFOpenError when the file cannot be opened.
+    explicit TFileReader(const std::string& fileName) : FFileName(fileName) {
+        FHandle = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FHandle < 0)
             throw rtl::EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-        struct stat st{};
-        // A byte to spare: the read that finds the end needs no room of its own.
-        size_t capacity = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0) + 1;
-        FData = std::make_unique_for_overwrite<char[]>(capacity);
-        for (;;) {
-            if (FSize == capacity)
-                Grow(capacity);
-            const ssize_t n = read(fd, FData.get() + FSize, capacity - FSize);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int error = errno;
-                close(fd);
-                throw rtl::EReadError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
-            }
-            if (n == 0)
-                break;
-            FSize += static_cast<size_t>(n);
-        }
-        close(fd);
     }
+    ~TFileReader() { close(FHandle); }
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
 
-    std::string_view Text() const { return std::string_view(FData.get(), FSize); }
+    // Up to `size` bytes into `into`; 0 at the end of the file. EReadError when reading fails.
+    size_t Read(char* into, size_t size) {
+        for (;;) {
+            const ssize_t n = read(FHandle, into, size);
+            if (n >= 0)
+                return static_cast<size_t>(n);
+            if (errno != EINTR)
+                throw rtl::EReadError("Cannot read file \"" + FFileName + "\". " + std::strerror(errno));
+        }
+    }
 
 private:
-    // A file that grew while it was read (or has no length) gets twice the room.
-    void Grow(size_t& capacity) {
-        const size_t larger = std::max<size_t>(2 * capacity, 65536);
-        auto data = std::make_unique_for_overwrite<char[]>(larger);
-        std::memcpy(data.get(), FData.get(), FSize);
-        FData = std::move(data);
-        capacity = larger;
-    }
-
-    std::unique_ptr<char[]> FData;
-    size_t FSize = 0;
+    std::string FFileName;
+    int FHandle = -1;
 };
+
+// How much of `text` holds whole lines with their whole line breaks: up to the last line break,
+// except a CR at the very end, whose LF may still follow.
+size_t WholeLines(std::string_view text) {
+    size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\r')
+        --end;
+    while (end > 0 && text[end - 1] != '\r' && text[end - 1] != '\n')
+        --end;
+    return end;
+}
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
@@ -244,7 +237,7 @@ void THexLoader::Apply(const THexRecord& record, int32_t lineNumber, bool sizeOn
     HighestEnd = std::max(HighestEnd, static_cast<int32_t>(end));
 }
 
-bool THexLoader::Load(bool sizeOnly) {
+bool THexLoader::Load(bool sizeOnly, size_t pieceBytes) {
     if (!sizeOnly && FImage.empty())
         return false;
     ErrorCount = 0;
@@ -257,16 +250,35 @@ bool THexLoader::Load(bool sizeOnly) {
         return false;
     }
     // Records act in file order as each line is read; nothing is kept between them but the base.
-    const TFileBytes bytes(FFileName);
-    const std::string_view text = bytes.Text();
+    // The file is read once, a piece at a time into one buffer; a line cut by the end of a piece
+    // moves to the buffer's start and is read with the next piece.
+    TFileReader file(FFileName);
+    size_t capacity = std::max<size_t>(pieceBytes, 1);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t kept = 0;
     THexRecord record;
     int32_t lineNumber = 0;
-    for (size_t at = 0; at < text.size();) {
-        ++lineNumber;
-        if (ReadLine(text, at, record))
-            Apply(record, lineNumber, sizeOnly);
-        else
-            NoteLineError(lineNumber);
+    for (bool ended = false; !ended;) {
+        if (kept == capacity) {
+            // A line longer than the buffer: room for twice as much.
+            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+            std::memcpy(larger.get(), buffer.get(), kept);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const size_t got = file.Read(buffer.get() + kept, capacity - kept);
+        ended = got == 0;
+        const std::string_view filled(buffer.get(), kept + got);
+        const std::string_view text = ended ? filled : filled.substr(0, WholeLines(filled));
+        for (size_t at = 0; at < text.size();) {
+            ++lineNumber;
+            if (ReadLine(text, at, record))
+                Apply(record, lineNumber, sizeOnly);
+            else
+                NoteLineError(lineNumber);
+        }
+        kept = filled.size() - text.size();
+        std::memmove(buffer.get(), buffer.get() + text.size(), kept);
     }
     ShowFirstError();
     return ErrorCount == 0;
