@@ -13,7 +13,8 @@
 // The writers' growth: BM_WriteGrowth reports the cost per record at 10,000 records over the cost
 // per record at 1,000 (1 when writing is linear in the records), each the median of several runs
 // after a warm-up, both texts far above the size from which the allocator maps blocks of their own
-// (a 100-record text lies near it, and its figure swung with the allocator's state).
+// (a 100-record text lies near it, and its figure swung with the allocator's state); with the
+// allocator's pages held (the name as it stands) and free-running ("_free").
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
@@ -229,27 +230,6 @@ double MedianSeconds(int runs, Fn&& fn) {
     return times[static_cast<size_t>(runs / 2)];
 }
 
-// The cost per record of both writers at 1,000 and at 10,000 records.
-void BM_WriteGrowth(benchmark::State& state) {
-    constexpr int kSmall = 1000, kLarge = 10000;
-    const auto smallList = MakeRecords(kSmall), largeList = MakeRecords(kLarge);
-    const auto smallResult = MakeResult(kSmall), largeResult = MakeResult(kLarge);
-    auto perRecord = [](int records, int runs, auto&& write) {
-        return MedianSeconds(runs, [&] { benchmark::DoNotOptimize(write().data()); }) / records;
-    };
-    double streamSmall = 0, streamLarge = 0, treeSmall = 0, treeLarge = 0;
-    for (auto _ : state) {
-        streamSmall = perRecord(kSmall, 21, [&] { return WriteStream(*smallList); });
-        streamLarge = perRecord(kLarge, 5, [&] { return WriteStream(*largeList); });
-        treeSmall = perRecord(kSmall, 21, [&] { return WriteTree(smallResult); });
-        treeLarge = perRecord(kLarge, 5, [&] { return WriteTree(largeResult); });
-    }
-    state.counters["stream_us_per_record"] = 1e6 * streamLarge;
-    state.counters["tree_us_per_record"] = 1e6 * treeLarge;
-    state.counters["stream_growth_10000_over_1000"] = streamLarge / std::max(streamSmall, 1e-15);
-    state.counters["tree_growth_10000_over_1000"] = treeLarge / std::max(treeSmall, 1e-15);
-}
-BENCHMARK(BM_WriteGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Our cost over the peer's on the same work, measured twice. Free-running: the allocator as it
 // comes, each side run once untimed first. Held: the allocator keeps every page it once had, and
@@ -280,6 +260,44 @@ public:
     THeldPages(const THeldPages&) = delete;
     THeldPages& operator=(const THeldPages&) = delete;
 };
+
+// The cost per record of both writers at 1,000 and at 10,000 records, free-running and with the
+// allocator's pages held: the larger texts and trees outgrow what the allocator keeps between runs,
+// so free-running their runs take fresh pages where the smaller ones reuse theirs.
+void BM_WriteGrowth(benchmark::State& state) {
+    constexpr int kSmall = 1000, kLarge = 10000;
+    const auto smallList = MakeRecords(kSmall), largeList = MakeRecords(kLarge);
+    const auto smallResult = MakeResult(kSmall), largeResult = MakeResult(kLarge);
+    auto perRecord = [](int records, int runs, auto&& write) {
+        return MedianSeconds(runs, [&] { benchmark::DoNotOptimize(write().data()); }) / records;
+    };
+    struct TGrowth {
+        double StreamSmall = 0, StreamLarge = 0, TreeSmall = 0, TreeLarge = 0;
+    };
+    auto measure = [&] {
+        TGrowth g;
+        g.StreamSmall = perRecord(kSmall, 21, [&] { return WriteStream(*smallList); });
+        g.StreamLarge = perRecord(kLarge, 5, [&] { return WriteStream(*largeList); });
+        g.TreeSmall = perRecord(kSmall, 21, [&] { return WriteTree(smallResult); });
+        g.TreeLarge = perRecord(kLarge, 5, [&] { return WriteTree(largeResult); });
+        return g;
+    };
+    TGrowth free, held;
+    for (auto _ : state) {
+        free = measure();
+        THeldPages pages;
+        held = measure();
+    }
+    auto report = [&](const TGrowth& g, const std::string& suffix) {
+        state.counters["stream_us_per_record" + suffix] = 1e6 * g.StreamLarge;
+        state.counters["tree_us_per_record" + suffix] = 1e6 * g.TreeLarge;
+        state.counters["stream_growth_10000_over_1000" + suffix] = g.StreamLarge / std::max(g.StreamSmall, 1e-15);
+        state.counters["tree_growth_10000_over_1000" + suffix] = g.TreeLarge / std::max(g.TreeSmall, 1e-15);
+    };
+    report(held, "");
+    report(free, "_free");
+}
+BENCHMARK(BM_WriteGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Free-running runs in the benchmark's own loop, then as many held ones.
 template <class Ours, class Peer>
