@@ -6,7 +6,6 @@
 #include "rtl/SysUtils.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
