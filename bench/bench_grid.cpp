@@ -94,9 +94,11 @@ void BM_WorkOutPreviewLinesOfTenThousandNodes(benchmark::State& state) {
     bench.Grid->SetPreviewColumn(3);
     bench.Grid->SetOptionsEx(bench.Grid->GetOptionsEx() + grid::TdxTreeListOptionsEx{grid::aoAutoCalcPreviewLines});
     int lines = 0;
+    bool shortText = false;
     for (auto _ : state) {
-        // A changed preview makes every row's preview be measured again.
-        bench.Grid->GetItem(0)->SetStrings(3, lines % 2 ? "short" : "Soft core 0");
+        // A changed preview makes every row's preview be measured again: each run changes it.
+        shortText = !shortText;
+        bench.Grid->GetItem(0)->SetStrings(3, shortText ? "short" : "Soft core 0");
         lines = bench.Grid->GetPreviewLineCount();
         benchmark::DoNotOptimize(lines);
     }

@@ -7,6 +7,9 @@
 //   a user would start, `objcopy -I ihex -O binary program.hex program.bin`, less the time the
 //   same process needs for a one-byte file (its start). It writes one byte per address instead
 //   of a 32-bit cell, a quarter of the memory. Both outputs are compared byte for byte.
+// - ratio_objcopy_process: the same load in a process of its own (bench/load_program_file.cpp: the
+//   size pass, the load, the image written as raw bytes) against objcopy, spawned alike; the CPU
+//   time of each less the CPU time the same program spends on a one-byte file.
 // - ratio_read: the binary load against reading the same file into a buffer of its size.
 //
 // Nothing before the timed parts frees a large buffer (the outputs are compared afterwards): that would move the allocator's threshold
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -131,18 +136,39 @@ TFiles& Files() {
     return files;
 }
 
-// Runs objcopy on the HEX file; false when it cannot be started or fails.
-bool RunObjcopy(const std::string& input, const std::string& output) {
-    std::string program = "objcopy", inFormat = "-I", ihex = "ihex", outFormat = "-O", binary = "binary";
-    std::string inputName = input, outputName = output;
-    char* argv[] = {program.data(), inFormat.data(), ihex.data(), outFormat.data(), binary.data(),
-                    inputName.data(), outputName.data(), nullptr};
+// A child process run to its end: whether it succeeded, and the CPU time it spent (user and system).
+struct TChildRun {
+    bool Ok = false;
+    double CpuSeconds = 0;
+};
+
+// Runs the program (looked up on the path when it names no folder) with the arguments.
+TChildRun RunChild(const std::string& program, std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    std::string name = program;
+    argv.push_back(name.data());
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, "objcopy", nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
     int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return {};
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// Runs objcopy on the HEX file, as a user would convert it to raw bytes.
+TChildRun RunObjcopy(const std::string& input, const std::string& output) {
+    return RunChild("objcopy", {"-I", "ihex", "-O", "binary", input, output});
+}
+
+// Our loader as a process of its own, started as objcopy is.
+TChildRun RunLoader(const std::string& input, const std::string& output) {
+    return RunChild(GORVIK_LOAD_PROGRAM_FILE_PATH, {input, output});
 }
 
 // The size pass and the load of a core download, into an image kept by the caller.
@@ -178,7 +204,7 @@ void BM_LoadHex1MiB(benchmark::State& state) {
     const TFiles& files = Files();
     const std::string output = files.Folder + "/objcopy.bin", tinyOutput = files.Folder + "/tiny.bin";
     std::vector<uint32_t> image;
-    const bool peer = RunObjcopy(files.HexFile, output);
+    const bool peer = RunObjcopy(files.HexFile, output).Ok;
     double ours = 0, objcopy = 0, start = 0;
     for (auto _ : state) {
         auto begin = TClock::now();
@@ -193,10 +219,10 @@ void BM_LoadHex1MiB(benchmark::State& state) {
         if (!peer)
             continue;
         begin = TClock::now();
-        const bool converted = RunObjcopy(files.HexFile, output);
+        const bool converted = RunObjcopy(files.HexFile, output).Ok;
         objcopy += SecondsSince(begin);
         begin = TClock::now();
-        const bool started = RunObjcopy(files.TinyHexFile, tinyOutput);
+        const bool started = RunObjcopy(files.TinyHexFile, tinyOutput).Ok;
         start += SecondsSince(begin);
         if (!converted || !started) {
             state.SkipWithError("objcopy failed");
@@ -218,6 +244,64 @@ void BM_LoadHex1MiB(benchmark::State& state) {
 }
 // A child process spends no CPU time of this one: the figures are wall times.
 BENCHMARK(BM_LoadHex1MiB)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The file's bytes; empty when it cannot be read.
+std::string FileText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Our loader and objcopy each as a process of its own on the same file, interleaved: the CPU time
+// of each less the CPU time the same program spends on the one-byte file (its start). Both write
+// the image as raw bytes, and the two outputs are compared byte for byte.
+void BM_LoadHex1MiBProcess(benchmark::State& state) {
+    const TFiles& files = Files();
+    const std::string ourOutput = files.Folder + "/loader.bin", peerOutput = files.Folder + "/objcopy.bin",
+                      tinyOutput = files.Folder + "/tiny.bin";
+    if (!RunLoader(files.HexFile, ourOutput).Ok) {
+        state.SkipWithError("the loader process failed");
+        return;
+    }
+    const bool peer = RunObjcopy(files.HexFile, peerOutput).Ok;
+    if (peer && FileText(ourOutput) != FileText(peerOutput)) {
+        state.SkipWithError("objcopy and the loader process disagree on the image");
+        return;
+    }
+    double ours = 0, ourStart = 0, objcopy = 0, objcopyStart = 0;
+    for (auto _ : state) {
+        const TChildRun load = RunLoader(files.HexFile, ourOutput), start = RunLoader(files.TinyHexFile, tinyOutput);
+        if (!load.Ok || !start.Ok) {
+            state.SkipWithError("the loader process failed");
+            break;
+        }
+        ours += load.CpuSeconds;
+        ourStart += start.CpuSeconds;
+        state.SetIterationTime(load.CpuSeconds);
+        if (!peer)
+            continue;
+        const TChildRun convert = RunObjcopy(files.HexFile, peerOutput),
+                        peerStart = RunObjcopy(files.TinyHexFile, tinyOutput);
+        if (!convert.Ok || !peerStart.Ok) {
+            state.SkipWithError("objcopy failed");
+            break;
+        }
+        objcopy += convert.CpuSeconds;
+        objcopyStart += peerStart.CpuSeconds;
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kHexImageBytes));
+    if (state.iterations() == 0)
+        return;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = 1e3 * ours / n;
+    state.counters["process_start_cpu_ms"] = 1e3 * ourStart / n;
+    if (!peer)
+        return; // objcopy is not installed: no ratio
+    state.counters["objcopy_cpu_ms"] = 1e3 * objcopy / n;
+    state.counters["objcopy_start_cpu_ms"] = 1e3 * objcopyStart / n;
+    state.counters["ratio_objcopy_process"] = (ours - ourStart) / std::max(objcopy - objcopyStart, 1e-9);
+}
+// CPU times of child processes, added up per iteration.
+BENCHMARK(BM_LoadHex1MiBProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The floor of a binary load: the file read into a buffer of its size, as few calls as the system allows.
 bool ReadWhole(const std::string& file, std::vector<char>& bytes) {

@@ -2,11 +2,19 @@
 // the streaming writer and reader, and as a portal result list through the element tree. The
 // 20,000-record document is also handled by the XML peer in the same run; the figures are our time
 // divided by the peer's on the same work (lower is better): ratio_pugixml for the parse into the
-// element tree against the peer's parse of the same text, ratio_pugixml_records for the streaming
-// read into records against the same parse, and ratio_pugixml_round_trip for records to tree to
-// text and back to records against the peer doing the same with its own tree (the same document
-// written, the same records read back); tree_bytes_per_text_byte is the heap the parsed tree holds
-// over the text's length.
+// element tree and its free against the peer's parse and free of the same text,
+// ratio_pugixml_records for the streaming read into fresh records against the peer's parse and
+// read of the same fields into fresh records through the same conversions, and
+// ratio_pugixml_round_trip for records to tree to text and back to records against the peer doing
+// the same with its own tree (the same document written, the same records read back). Each ratio
+// comes twice: with the allocator's pages held (the name as it stands) and free-running (the name
+// with "_free"). tree_bytes_per_text_byte is the heap the parsed tree holds over the text's length.
+//
+// The writers' growth: BM_WriteGrowth reports the cost per record at 10,000 records over the cost
+// per record at 1,000 (1 when writing is linear in the records), each the median of several runs
+// after a warm-up, both texts far above the size from which the allocator maps blocks of their own
+// (a 100-record text lies near it, and its figure swung with the allocator's state); with the
+// allocator's pages held (the name as it stands) and free-running ("_free").
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
@@ -108,7 +116,7 @@ void BM_StreamWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StreamWrite)->Arg(100)->Arg(1000);
+BENCHMARK(BM_StreamWrite)->Arg(1000)->Arg(10000);
 
 void BM_StreamRead(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -183,7 +191,7 @@ void BM_ResultListWrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ResultListWrite)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ResultListWrite)->Arg(1000)->Arg(10000);
 
 void BM_ResultListRead(benchmark::State& state) {
     const std::string text = WriteTree(MakeResult(static_cast<int>(state.range(0))));
@@ -211,83 +219,246 @@ double Seconds(Fn&& fn) {
     return std::chrono::duration<double>(TClock::now() - begin).count();
 }
 
-// The side-by-side runs compare the work of the two parsers, not the cost of the operating system
-// handing out fresh pages (which on a virtual machine swings by ten times from run to run with the
-// allocator's state): the allocator keeps every page it once had, and each side runs once untimed
-// before the timed runs, so neither side's timed runs touch a page for the first time. An allocator
-// that takes no such settings (a checking build's) runs the benchmarks as they come.
-void HoldAllocatorPages() {
-    static const bool held [[maybe_unused]] = [] {
-        return mallopt(M_MMAP_MAX, 0) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
-    }();
+// The median of `runs` timed runs, after one untimed run.
+template <class Fn>
+double MedianSeconds(int runs, Fn&& fn) {
+    fn();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(Seconds(fn));
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<size_t>(runs / 2)];
+}
+
+
+// Our cost over the peer's on the same work, measured twice. Free-running: the allocator as it
+// comes, each side run once untimed first. Held: the allocator keeps every page it once had, and
+// each side runs once untimed before the timed runs, so neither side's timed runs touch a page for
+// the first time (on a virtual machine first touches swing by ten times from run to run). An
+// allocator that takes no such settings (a checking build's) runs both as they come.
+struct TSideBySide {
+    double OursFree = 0, PeerFree = 0, OursHeld = 0, PeerHeld = 0;
+    double Runs = 0;
+};
+
+// The allocator's pages held for its lifetime; afterwards the allocator's settings are its defaults
+// again and the pages it held go back, so that benchmarks after it run free.
+class THeldPages {
+public:
+    THeldPages() {
+        if (mallopt(M_MMAP_MAX, 0) == 1)
+            mallopt(M_TRIM_THRESHOLD, -1);
+    }
+    ~THeldPages() {
+        constexpr int kDefaultThreshold = 128 * 1024;
+        constexpr int kDefaultMappedBlocks = 65536;
+        mallopt(M_MMAP_MAX, kDefaultMappedBlocks);
+        mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        malloc_trim(0);
+    }
+    THeldPages(const THeldPages&) = delete;
+    THeldPages& operator=(const THeldPages&) = delete;
+};
+
+// The cost per record of both writers at 1,000 and at 10,000 records, free-running and with the
+// allocator's pages held: the larger texts and trees outgrow what the allocator keeps between runs,
+// so free-running their runs take fresh pages where the smaller ones reuse theirs.
+void BM_WriteGrowth(benchmark::State& state) {
+    constexpr int kSmall = 1000, kLarge = 10000;
+    const auto smallList = MakeRecords(kSmall), largeList = MakeRecords(kLarge);
+    const auto smallResult = MakeResult(kSmall), largeResult = MakeResult(kLarge);
+    auto perRecord = [](int records, int runs, auto&& write) {
+        return MedianSeconds(runs, [&] { benchmark::DoNotOptimize(write().data()); }) / records;
+    };
+    struct TGrowth {
+        double StreamSmall = 0, StreamLarge = 0, TreeSmall = 0, TreeLarge = 0;
+    };
+    auto measure = [&] {
+        TGrowth g;
+        g.StreamSmall = perRecord(kSmall, 21, [&] { return WriteStream(*smallList); });
+        g.StreamLarge = perRecord(kLarge, 5, [&] { return WriteStream(*largeList); });
+        g.TreeSmall = perRecord(kSmall, 21, [&] { return WriteTree(smallResult); });
+        g.TreeLarge = perRecord(kLarge, 5, [&] { return WriteTree(largeResult); });
+        return g;
+    };
+    TGrowth free, held;
+    for (auto _ : state) {
+        free = measure();
+        THeldPages pages;
+        held = measure();
+    }
+    auto report = [&](const TGrowth& g, const std::string& suffix) {
+        state.counters["stream_us_per_record" + suffix] = 1e6 * g.StreamLarge;
+        state.counters["tree_us_per_record" + suffix] = 1e6 * g.TreeLarge;
+        state.counters["stream_growth_10000_over_1000" + suffix] = g.StreamLarge / std::max(g.StreamSmall, 1e-15);
+        state.counters["tree_growth_10000_over_1000" + suffix] = g.TreeLarge / std::max(g.TreeSmall, 1e-15);
+    };
+    report(held, "");
+    report(free, "_free");
+}
+BENCHMARK(BM_WriteGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Free-running runs in the benchmark's own loop, then as many held ones.
+template <class Ours, class Peer>
+TSideBySide RunSideBySide(benchmark::State& state, Ours&& ours, Peer&& peer) {
+    TSideBySide times;
+    ours();
+    peer();
+    for (auto _ : state) {
+        times.OursFree += Seconds(ours);
+        times.PeerFree += Seconds(peer);
+    }
+    times.Runs = static_cast<double>(state.iterations());
+    THeldPages held;
+    ours();
+    peer();
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        times.OursHeld += Seconds(ours);
+        times.PeerHeld += Seconds(peer);
+    }
+    return times;
+}
+
+void ReportSideBySide(benchmark::State& state, const TSideBySide& times, const std::string& ratio) {
+    if (times.Runs == 0)
+        return;
+    state.counters["ours_ms"] = 1000 * times.OursHeld / times.Runs;
+    state.counters["peer_ms"] = 1000 * times.PeerHeld / times.Runs;
+    state.counters["ours_free_ms"] = 1000 * times.OursFree / times.Runs;
+    state.counters["peer_free_ms"] = 1000 * times.PeerFree / times.Runs;
+    state.counters[ratio] = times.OursHeld / std::max(times.PeerHeld, 1e-12);
+    state.counters[ratio + "_free"] = times.OursFree / std::max(times.PeerFree, 1e-12);
 }
 
 // The peer's load_buffer copies the text into memory of its own before it parses, so its time
 // holds a copy of the whole text; our readers here read over the text in place, as a caller that
-// keeps its text alive does.
-double PeerParse(const std::string& text) {
-    return Seconds([&] {
-        pugi::xml_document document;
-        if (!document.load_buffer(text.data(), text.size()))
-            std::abort();
-        benchmark::DoNotOptimize(document.first_child());
-    });
+// keeps its text alive does. The document is freed inside, as ours is.
+void PeerParse(const std::string& text) {
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size()))
+        std::abort();
+    benchmark::DoNotOptimize(document.first_child());
 }
 
+// The tree parsed from the text and freed again, as a user pays for it.
 void BM_TreeParseVsPugixml(benchmark::State& state) {
-    HoldAllocatorPages();
     const std::string text = WriteTree(MakeResult(kLargeDocument));
-    {
+    auto parse = [&] {
         auto root = TXMLElement::Create();
         auto in = TXMLStringSerializer::CreateOver(text);
         root->ReadFrom(*in);
-    }
-    PeerParse(text);
-    double ours = 0, peer = 0, treeBytes = 0;
-    for (auto _ : state) {
+        return root;
+    };
+    double treeBytes = 0;
+    {
         const size_t before = mallinfo2().uordblks;
-        auto root = TXMLElement::Create();
-        ours += Seconds([&] {
-            auto in = TXMLStringSerializer::CreateOver(text);
-            root->ReadFrom(*in);
-        });
+        const auto root = parse();
         treeBytes = static_cast<double>(mallinfo2().uordblks - before);
-        root.reset();
-        peer += PeerParse(text);
     }
+    const TSideBySide times = RunSideBySide(state, [&] { benchmark::DoNotOptimize(parse().get()); },
+                                            [&] { PeerParse(text); });
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     state.counters["text_bytes"] = static_cast<double>(text.size());
     state.counters["tree_bytes_per_text_byte"] = treeBytes / static_cast<double>(text.size());
-    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
-    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
-    state.counters["ratio_pugixml"] = ours / std::max(peer, 1e-12);
+    ReportSideBySide(state, times, "ratio_pugixml");
 }
 BENCHMARK(BM_TreeParseVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The streamed records as the peer reads them: the same fields, in plain members.
+struct TPeerWideRecord {
+    std::array<std::string, 18> Texts;
+    std::array<int32_t, 6> Numbers{};
+    std::array<double, 3> Amounts{};
+    std::array<rtl::TDateTime, 3> Dates{};
+    bool operator==(const TPeerWideRecord&) const = default;
+};
+
+TPeerWideRecord PeerRecordOf(const TWideRecord& record) {
+    return {record.Texts, record.Numbers, record.Amounts, record.Dates};
+}
+
+// A field's value from its text, as our typed reads convert it: a missing or empty text leaves the
+// value as it was.
+void PeerReadNumber(const char* text, int32_t& value) {
+    if (!*text)
+        return;
+    if (text == NullMarker) {
+        value = kNullInteger;
+        return;
+    }
+    int32_t v = 0;
+    value = rtl::TryStrToInt(text, v) ? v : 0;
+}
+
+void PeerReadAmount(const char* text, double& value) {
+    if (!*text)
+        return;
+    double v = 0;
+    value = text == NullMarker ? kNullDouble : (rtl::TryStrToFloat(text, v) ? v : 0);
+}
+
+// The peer's streaming read: the text parsed, then every record's fields read by walking its
+// children in order into a fresh record.
+std::vector<TPeerWideRecord> PeerReadStream(TSerializer& forms, const std::string& text) {
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size()))
+        std::abort();
+    std::vector<TPeerWideRecord> records;
+    for (const pugi::xml_node record : document.children("Record")) {
+        TPeerWideRecord& r = records.emplace_back();
+        pugi::xml_node field = record.first_child();
+        auto next = [&](const char* name) {
+            while (field && std::strcmp(field.name(), name) != 0)
+                field = field.next_sibling();
+            const char* value = field ? field.child_value() : "";
+            if (field)
+                field = field.next_sibling();
+            return value;
+        };
+        for (size_t i = 0; i < r.Texts.size(); ++i)
+            r.Texts[i] = next(TWideRecord::kTextNames[i]);
+        for (size_t i = 0; i < r.Numbers.size(); ++i)
+            PeerReadNumber(next(TWideRecord::kNumberNames[i]), r.Numbers[i]);
+        for (size_t i = 0; i < r.Amounts.size(); ++i)
+            PeerReadAmount(next(TWideRecord::kAmountNames[i]), r.Amounts[i]);
+        for (size_t i = 0; i < r.Dates.size(); ++i)
+            if (const char* value = next(TWideRecord::kDateNames[i]); *value)
+                r.Dates[i] = forms.TextToDateTime(value, TDateTimeKind::DateTime);
+    }
+    return records;
+}
+
 void BM_StreamReadVsPugixml(benchmark::State& state) {
-    HoldAllocatorPages();
     auto list = MakeRecords(kLargeDocument);
     const std::string text = WriteStream(*list);
-    auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
-    for (int i = 0; i < kLargeDocument; ++i)
-        target->AddNew();
+    const auto forms = TSerializer::Create();
+    // Both sides read into fresh records.
     auto read = [&] {
+        auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
         auto in = TXMLStringSerializer::CreateOver(text);
-        for (int i = 0; i < kLargeDocument; ++i)
+        for (int i = 0; i < kLargeDocument; ++i) {
+            target->AddNew();
             in->ReadObject("Record", target->GetItem(i));
+        }
+        return target;
     };
-    read();
-    PeerParse(text);
-    double ours = 0, peer = 0;
-    for (auto _ : state) {
-        ours += Seconds(read);
-        peer += PeerParse(text);
+    // Both read the records that were written.
+    const auto ours = read();
+    const std::vector<TPeerWideRecord> peers = PeerReadStream(*forms, text);
+    bool same = ours->GetCount() == kLargeDocument && peers.size() == size_t{kLargeDocument};
+    for (int i = 0; same && i < kLargeDocument; ++i)
+        same = PeerRecordOf(*static_cast<TWideRecord*>(ours->GetItem(i))) == peers[static_cast<size_t>(i)] &&
+               peers[static_cast<size_t>(i)] == PeerRecordOf(*static_cast<TWideRecord*>(list->GetItem(i)));
+    if (!same) {
+        state.SkipWithError("the two readers read different records");
+        return;
     }
+    const TSideBySide times = RunSideBySide(state, [&] { benchmark::DoNotOptimize(read().get()); },
+                                            [&] { benchmark::DoNotOptimize(PeerReadStream(*forms, text).data()); });
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
     state.counters["text_bytes"] = static_cast<double>(text.size());
-    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
-    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
-    state.counters["ratio_pugixml_records"] = ours / std::max(peer, 1e-12);
+    ReportSideBySide(state, times, "ratio_pugixml_records");
 }
 BENCHMARK(BM_StreamReadVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -382,20 +553,21 @@ TPeerResult PeerResultOf(const rtl::ComPtr<IResult_GetBCH_WideRecords>& result) 
 }
 
 // The peer's output grows as ours does: through the allocator's reallocation, which moves a large
-// block by remapping its pages instead of copying them.
+// block by remapping its pages instead of copying them; both are given room for the whole text
+// before they are written.
 class TPeerWriter : public pugi::xml_writer {
 public:
     TPeerWriter() = default;
     TPeerWriter(const TPeerWriter&) = delete;
     TPeerWriter& operator=(const TPeerWriter&) = delete;
     ~TPeerWriter() override { std::free(FData); }
+    void Reserve(size_t capacity) {
+        if (capacity > FCapacity)
+            Grow(capacity);
+    }
     void write(const void* data, size_t size) override {
-        if (size > FCapacity - FSize) {
-            FCapacity = std::max(FCapacity * 2, FSize + size);
-            FData = static_cast<char*>(std::realloc(FData, FCapacity));
-            if (!FData)
-                std::abort();
-        }
+        if (size > FCapacity - FSize)
+            Grow(std::max(FCapacity * 2, FSize + size));
         std::memcpy(FData + FSize, data, size);
         FSize += size;
     }
@@ -403,6 +575,13 @@ public:
     size_t Size() const { return FSize; }
 
 private:
+    void Grow(size_t capacity) {
+        FCapacity = capacity;
+        FData = static_cast<char*>(std::realloc(FData, FCapacity));
+        if (!FData)
+            std::abort();
+    }
+
     char* FData = nullptr;
     size_t FSize = 0;
     size_t FCapacity = 0;
@@ -492,26 +671,33 @@ TPeerResult PeerRead(TSerializer& forms, TPeerWriter& text) {
     result.ExecutionDate = forms.TextToDateTime(root.child("ExecutionDate").child_value(), TDateTimeKind::DateTime);
     for (const pugi::xml_node item : root.child("Records").children("item")) {
         TPeerRecord& r = result.Records.emplace_back();
-        for (const TPeerField& f : kPeerFields)
-            if (const pugi::xml_node node = item.child(f.Name))
-                PeerReadValue(forms, r, f, node.child_value());
+        // The fields come in the table's order; one not written (a null value) is passed over.
+        size_t from = 0;
+        for (const pugi::xml_node node : item.children())
+            for (size_t f = from; f < std::size(kPeerFields); ++f)
+                if (std::strcmp(node.name(), kPeerFields[f].Name) == 0) {
+                    PeerReadValue(forms, r, kPeerFields[f], node.child_value());
+                    from = f + 1;
+                    break;
+                }
     }
     return result;
 }
 
 // Records to tree to text and back to records, ours and the peer's.
 void BM_RoundTripVsPugixml(benchmark::State& state) {
-    HoldAllocatorPages();
     const auto result = MakeResult(kLargeDocument);
     const TPeerResult peerSource = PeerResultOf(result);
     const auto forms = TSerializer::Create();
     // Each round trip hands back the records it read and keeps its text for the check.
     std::unique_ptr<TXMLStringSerializer> ourText;
+    size_t reserved = 0; // the text's length, once known
     auto ourRoundTrip = [&] {
         auto root = TXMLElement::Create("Result");
         root->SetWriteTypeAttributes(true);
         PortalSelf(result.get())->WriteTo(*root);
         ourText = TXMLStringSerializer::Create();
+        ourText->Reserve(reserved);
         root->WriteTo(*ourText);
         root = TXMLElement::Create();
         auto in = TXMLStringSerializer::CreateOver(ourText->GetText());
@@ -522,6 +708,7 @@ void BM_RoundTripVsPugixml(benchmark::State& state) {
     };
     auto peerRoundTrip = [&] {
         TPeerWriter text;
+        text.Reserve(reserved);
         PeerWrite(*forms, peerSource, text);
         return PeerRead(*forms, text); // parsed in place: the text is the peer's own
     };
@@ -539,16 +726,13 @@ void BM_RoundTripVsPugixml(benchmark::State& state) {
         return;
     }
     const size_t bytes = ourText->GetText().size();
+    reserved = std::max(bytes, written.Size());
 
-    double ours = 0, peer = 0;
-    for (auto _ : state) {
-        ours += Seconds([&] { benchmark::DoNotOptimize(ourRoundTrip().get()); });
-        peer += Seconds([&] { benchmark::DoNotOptimize(peerRoundTrip().Records.data()); });
-    }
+    const TSideBySide times =
+        RunSideBySide(state, [&] { benchmark::DoNotOptimize(ourRoundTrip().get()); },
+                      [&] { benchmark::DoNotOptimize(peerRoundTrip().Records.data()); });
     state.counters["text_bytes"] = static_cast<double>(bytes);
-    state.counters["ours_ms"] = 1000 * ours / static_cast<double>(state.iterations());
-    state.counters["peer_ms"] = 1000 * peer / static_cast<double>(state.iterations());
-    state.counters["ratio_pugixml_round_trip"] = ours / std::max(peer, 1e-12);
+    ReportSideBySide(state, times, "ratio_pugixml_round_trip");
 }
 BENCHMARK(BM_RoundTripVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);
 

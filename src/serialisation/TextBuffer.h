@@ -36,6 +36,11 @@ public:
 
     // Keeps the storage for what is written next.
     void clear() { FSize = 0; }
+    // Room for a text of `capacity` bytes without growing again.
+    void reserve(size_t capacity) {
+        if (capacity > FCapacity)
+            Grow(capacity - FSize);
+    }
     // The text must not be a view of this buffer.
     void assign(std::string_view text) {
         FSize = 0;

@@ -837,6 +837,11 @@ void TXMLStringSerializer::SetText(std::string text) {
     FReadOffset = 0;
 }
 
+void TXMLStringSerializer::Reserve(size_t bytes) {
+    BeforeTextChange();
+    FText.reserve(FText.size() + bytes);
+}
+
 bool TXMLStringSerializer::ReadLineInPlace(std::string_view& line) {
     const std::string_view text = Text();
     const bool wasEmpty = FReadOffset >= text.size();

@@ -251,6 +251,9 @@ public:
     // What is left of the text: the part not yet read, followed by everything written.
     std::string_view GetText() const { return Text().substr(FReadOffset); }
     void SetText(std::string text);
+    // Makes room for `bytes` more of written text: a writer that knows its length grows the
+    // text once.
+    void Reserve(size_t bytes);
 
     // The line before the first LF (all of the text when there is none) with its trailing CRs
     // removed; true when the text was empty at the call.

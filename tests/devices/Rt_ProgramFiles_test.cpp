@@ -408,6 +408,34 @@ TEST_P(HexAgainstPlainReadingTest, LoadAndSizePassAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HexAgainstPlainReadingTest, ::testing::Values(1u, 2u, 3u, 4u));
 
+// The file read a few bytes at a time (lines and line breaks cut anywhere, lines longer than the
+// buffer) loads as read in one piece.
+TEST_P(HexAgainstPlainReadingTest, SmallPiecesLoadAsOnePiece) {
+    THexTextMaker maker(GetParam() + 100);
+    constexpr size_t kCells = 0x18000;
+    for (int file = 0; file < 12; ++file) {
+        const std::string text = maker.Make(file % 4 == 0 ? 1 + file / 4 : 60);
+        const std::string path = WriteFile("pieces.hex", text);
+        for (const bool sizeOnly : {false, true}) {
+            TGuardedImage whole(kCells);
+            THexLoader plain(path, sizeOnly ? TProgramImage() : whole.Image());
+            const bool plainOk = plain.Load(sizeOnly, text.size() + 1);
+            const std::vector<std::string> plainMessages = TakeMessages();
+            for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{16}, size_t{45}, size_t{300}}) {
+                SCOPED_TRACE("seed " + std::to_string(GetParam()) + ", file " + std::to_string(file) + ", piece " +
+                             std::to_string(piece) + ", size only " + std::to_string(sizeOnly));
+                TGuardedImage image(kCells);
+                THexLoader loader(path, sizeOnly ? TProgramImage() : image.Image());
+                EXPECT_EQ(loader.Load(sizeOnly, piece), plainOk);
+                EXPECT_EQ(loader.HighestEnd, plain.HighestEnd);
+                EXPECT_EQ(loader.ErrorCount, plain.ErrorCount);
+                EXPECT_EQ(TakeMessages(), plainMessages);
+                EXPECT_TRUE(image.Cells == whole.Cells);
+            }
+        }
+    }
+}
+
 // ---- ELF -----------------------------------------------------------------------------------------
 
 struct TElfSection {

@@ -47,5 +47,28 @@ TEST(TextBufferTest, EditsMatchAPlainStringOnRandomSteps) {
     }
 }
 
+TEST(TextBufferTest, RoomMadeAheadKeepsTheTextAndTakesTheWritesInPlace) {
+    struct TCase {
+        std::string Start;
+        size_t Room;
+    };
+    const TCase cases[] = {{"", 1}, {"", 300}, {"held", 4}, {"held", 5}, {std::string(700, 'x'), 5000}};
+    for (const TCase& c : cases) {
+        TTextBuffer buffer(c.Start);
+        buffer.reserve(c.Room);
+        ASSERT_EQ(std::string_view(buffer), c.Start) << c.Room;
+        const char* const storage = buffer.data();
+        std::string plain = c.Start;
+        while (plain.size() < c.Room) {
+            buffer += "y";
+            plain += "y";
+        }
+        // Written up to the room made: the text never moved.
+        EXPECT_EQ(std::string_view(buffer), plain) << c.Room;
+        if (c.Room > c.Start.size())
+            EXPECT_EQ(buffer.data(), storage) << c.Room;
+    }
+}
+
 } // namespace
 } // namespace gorvik

@@ -450,6 +450,28 @@ TEST(XMLBorrowedTextTest, ReadingViewsTheCallersTextAndWritingLeavesItAlone) {
     EXPECT_EQ(caller, before);
 }
 
+TEST(XMLStringSerializerTest, RoomMadeAheadChangesNoText) {
+    // A reader over the caller's text keeps what is left to read; a writer writes as without room.
+    const std::string caller = "<a>1</a>\r\n<b/>\r\n";
+    auto reader = TXMLStringSerializer::CreateOver(caller);
+    std::string line;
+    reader->ReadLine(line);
+    reader->Reserve(64);
+    EXPECT_EQ(reader->GetText(), "<b/>\r\n");
+    reader->WriteLine("more");
+    EXPECT_EQ(reader->GetText(), "<b/>\r\nmore\r\n");
+
+    for (const size_t room : {size_t{0}, size_t{3}, size_t{4096}}) {
+        auto writer = TXMLStringSerializer::Create();
+        writer->Reserve(room);
+        writer->WriteLine("<first>");
+        writer->Write("  text");
+        writer->WriteLine("</first>");
+        writer->Flush();
+        EXPECT_EQ(writer->GetText(), "<first>\r\n  text</first>\r\n") << room;
+    }
+}
+
 TEST(XMLBorrowedTextTest, ReadLineSteps) {
     struct TCase {
         std::string Text;

@@ -5,7 +5,13 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace gorvik {
 
@@ -37,6 +43,46 @@ bool SameExtension(const std::string& fileName, std::string_view extension) {
 
 // The file's size in bytes; -1 when it does not exist.
 int64_t FileLength(const std::string& fileName) { return rtl::FileSize(fileName); }
+
+// A file open for reading, read a piece at a time.
+class TFileReader {
+public:
+    // EFOpenError when the file cannot be opened.
+    explicit TFileReader(const std::string& fileName) : FFileName(fileName) {
+        FHandle = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FHandle < 0)
+            throw rtl::EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    }
+    ~TFileReader() { close(FHandle); }
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // Up to `size` bytes into `into`; 0 at the end of the file. EReadError when reading fails.
+    size_t Read(char* into, size_t size) {
+        for (;;) {
+            const ssize_t n = read(FHandle, into, size);
+            if (n >= 0)
+                return static_cast<size_t>(n);
+            if (errno != EINTR)
+                throw rtl::EReadError("Cannot read file \"" + FFileName + "\". " + std::strerror(errno));
+        }
+    }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
+};
+
+// How much of `text` holds whole lines with their whole line breaks: up to the last line break,
+// except a CR at the very end, whose LF may still follow.
+size_t WholeLines(std::string_view text) {
+    size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\r')
+        --end;
+    while (end > 0 && text[end - 1] != '\r' && text[end - 1] != '\n')
+        --end;
+    return end;
+}
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
@@ -190,7 +236,7 @@ void THexLoader::Apply(const THexRecord& record, int32_t lineNumber, bool sizeOn
     HighestEnd = std::max(HighestEnd, static_cast<int32_t>(end));
 }
 
-bool THexLoader::Load(bool sizeOnly) {
+bool THexLoader::Load(bool sizeOnly, size_t pieceBytes) {
     if (!sizeOnly && FImage.empty())
         return false;
     ErrorCount = 0;
@@ -203,15 +249,35 @@ bool THexLoader::Load(bool sizeOnly) {
         return false;
     }
     // Records act in file order as each line is read; nothing is kept between them but the base.
-    const std::string text = rtl::ReadFileBytes(FFileName);
+    // The file is read once, a piece at a time into one buffer; a line cut by the end of a piece
+    // moves to the buffer's start and is read with the next piece.
+    TFileReader file(FFileName);
+    size_t capacity = std::max<size_t>(pieceBytes, 1);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t kept = 0;
     THexRecord record;
     int32_t lineNumber = 0;
-    for (size_t at = 0; at < text.size();) {
-        ++lineNumber;
-        if (ReadLine(text, at, record))
-            Apply(record, lineNumber, sizeOnly);
-        else
-            NoteLineError(lineNumber);
+    for (bool ended = false; !ended;) {
+        if (kept == capacity) {
+            // A line longer than the buffer: room for twice as much.
+            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+            std::memcpy(larger.get(), buffer.get(), kept);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const size_t got = file.Read(buffer.get() + kept, capacity - kept);
+        ended = got == 0;
+        const std::string_view filled(buffer.get(), kept + got);
+        const std::string_view text = ended ? filled : filled.substr(0, WholeLines(filled));
+        for (size_t at = 0; at < text.size();) {
+            ++lineNumber;
+            if (ReadLine(text, at, record))
+                Apply(record, lineNumber, sizeOnly);
+            else
+                NoteLineError(lineNumber);
+        }
+        kept = filled.size() - text.size();
+        std::memmove(buffer.get(), buffer.get() + text.size(), kept);
     }
     ShowFirstError();
     return ErrorCount == 0;

@@ -73,6 +73,9 @@ struct THexRecord {
     bool Parse(std::string_view line);
 };
 
+// The bytes of a HEX file read at a time.
+inline constexpr size_t kHexReadPieceBytes = 64 * 1024;
+
 // One Intel HEX file being loaded.
 class THexLoader {
 public:
@@ -81,7 +84,8 @@ public:
 
     // Applies the valid records in file order; false when a line was invalid or a record did not
     // fit the image, or (not size-only) when there is no image. Valid records are applied anyway.
-    bool Load(bool sizeOnly);
+    // The file is read once, `pieceBytes` at a time (more for a longer line).
+    bool Load(bool sizeOnly, size_t pieceBytes = kHexReadPieceBytes);
 
     int32_t HighestEnd = 0; // one past the highest address of a data byte
     int32_t ErrorCount = 0; // lines that are no valid record, or whose data does not fit

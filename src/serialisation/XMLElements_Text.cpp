@@ -1,0 +1,285 @@
+// The element tree as XML text: the writer and the parser of elements and of their CDATA and
+// comment sections.
+#include "serialisation/XMLElements_Internal.h"
+
+namespace gorvik {
+
+using namespace xml;
+
+namespace {
+
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string Expecting(std::string_view expected, std::string_view found) {
+    return "expecting \"" + std::string(expected) + "\" but found \"" + std::string(found) + "\"";
+}
+
+// The line the tree writer assembles before handing it on; kept from element to element, so that
+// writing a tree allocates no line of its own.
+thread_local std::string tElementLine;
+
+// Lines as a text list sees them: split at CR LF, LF or CR; a final line end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(i));
+            break;
+        }
+        lines.emplace_back(text.substr(i, end - i));
+        i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+size_t LeadingBlankRun(std::string_view line) {
+    size_t n = 0;
+    while (n < line.size() && IsBlankOrControl(line[n]))
+        ++n;
+    return n;
+}
+
+// Takes off a final line break and the blanks and tabs behind it.
+void DropTrailingLayout(std::string& text) {
+    const size_t lineBreak = text.find_last_not_of(" \t");
+    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
+        text.erase(lineBreak);
+}
+
+// The nesting depth of the element being parsed on this thread.
+thread_local int tNesting = 0;
+
+class TNestingGuard {
+public:
+    explicit TNestingGuard(TSerializer& reader) {
+        if (++tNesting > kMaxXMLNesting) {
+            const std::string message =
+                "Elements are nested deeper than " + rtl::IntToStr(kMaxXMLNesting) + " levels.";
+            --tNesting;
+            reader.Error(message);
+            throw EPortalServiceError(message);
+        }
+    }
+    ~TNestingGuard() { --tNesting; }
+    TNestingGuard(const TNestingGuard&) = delete;
+    TNestingGuard& operator=(const TNestingGuard&) = delete;
+};
+
+
+// A document type or entity declaration is never expanded: it is an error.
+void RefuseDeclaration(TSerializer& reader, std::string_view token) {
+    if (token != "<!")
+        return;
+    const std::string message = "DOCTYPE and entity declarations are not supported.";
+    reader.Error(message);
+    throw EPortalServiceError(message);
+}
+
+} // namespace
+
+// ---- TXMLElement: XML text --------------------------------------------------------------------
+
+void TXMLElement::WriteTo(TSerializer& serializer) {
+    // The children use the same line: it is handed on before they are written and filled again
+    // after them.
+    std::string& line = tElementLine;
+    line.clear();
+    AppendIndent(line);
+    line += '<';
+    const std::string& name = *FName;
+    line += serializer.GetStripTypes() ? std::string_view(name).substr(0, name.find(' ')) : std::string_view(name);
+    serializer.Write(line);
+    if (FAttributes && !serializer.GetStripTypes()) {
+        TXMLIndentRaise raise;
+        const bool previous = serializer.GetWriteTypeAttributes();
+        serializer.SetWriteTypeAttributes(GetWriteTypeAttributes() || FTyped);
+        try {
+            FAttributes->WriteTo(serializer);
+        } catch (...) {
+            serializer.SetWriteTypeAttributes(previous);
+            throw;
+        }
+        serializer.SetWriteTypeAttributes(previous);
+    }
+    const std::string_view tag = std::string_view(name).substr(0, name.find(' '));
+    line.clear();
+    if (FChildren) {
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        serializer.WriteLine(line);
+        {
+            TXMLIndentRaise raise;
+            for (const auto& child : *FChildren)
+                child->WriteTo(serializer);
+        }
+        line.clear();
+        AppendIndent(line);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
+    } else if (!FText.empty()) {
+        line += '>';
+        AppendEscapedXMLText(line, FText);
+        line += "</";
+        line += tag;
+        line += '>';
+        serializer.WriteLine(line);
+    } else {
+        serializer.WriteLine(" />");
+    }
+}
+
+void TXMLElement::ReadFrom(TSerializer& reader) {
+    TNestingGuard nesting(reader);
+    TSharingScope sharing;
+    TTokens tokens(reader);
+    std::string_view token;
+    auto next = [&] { token = tokens.Read(); };
+    auto peek = [&] { token = tokens.Peek(); };
+    auto skipProcessingInstructions = [&] {
+        while (Is(token, "<?")) {
+            do
+                next();
+            while (!Is(token, "?>") && !IsEnd(token));
+            next();
+        }
+    };
+    auto expect = [&](std::string_view expected) {
+        if (!Is(token, expected))
+            reader.Error(Expecting(expected, token));
+        else
+            next();
+    };
+
+    peek();
+    skipProcessingInstructions();
+    RefuseDeclaration(reader, token);
+    if (!Is(token, "<")) {
+        reader.Error(Expecting("<", token));
+        return;
+    }
+    next();
+    if (FName->empty() && !IsIdentStart(token))
+        reader.Error("Identifier expected.");
+    SetName(token);
+    next();
+    if (!Is(token, ">") && !Is(token, "/>")) {
+        FAttributes = ReadSharedAttributes(reader);
+        peek();
+    }
+    if (Is(token, "/>")) {
+        next();
+        return;
+    }
+    // Most elements are a text and their end tag on the line of their start tag.
+    if (tokens.Text() && tokens.Text()->ReadTextAndEndTag(*FName, FText))
+        return;
+    next();
+    skipProcessingInstructions();
+    // The writer ends an element's text with a line break and the indentation of what follows it;
+    // that layout is no part of the text, or every save and reload would add another line.
+    bool textEndsHere = false;
+    auto dropLayout = [&] {
+        if (textEndsHere)
+            DropTrailingLayout(FText);
+        textEndsHere = false;
+    };
+    while (!Is(token, "</") && !IsEnd(token)) {
+        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
+            dropLayout();
+        if (Is(token, "<![CDATA[")) {
+            AddCDataSection({})->ReadFrom(reader);
+            next();
+        } else if (Is(token, "<!--")) {
+            AddComment({})->ReadFrom(reader);
+            next();
+        } else if (Is(token, "<")) {
+            AddChild({}, {})->ReadFrom(reader);
+            peek();
+        } else {
+            RefuseDeclaration(reader, token);
+            AppendUnescapedXMLText(FText, token);
+            textEndsHere = true;
+            next();
+        }
+        skipProcessingInstructions();
+    }
+    if (FChildren)
+        dropLayout();
+    if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
+        return;
+    expect("</");
+    expect(*FName);
+    expect(">");
+}
+
+// ---- Sections ---------------------------------------------------------------------------------
+
+namespace {
+
+// The content token of a section, with the indentation of its first line taken off every line.
+void ReadSectionText(TSerializer& reader, std::string& text) {
+    std::string content;
+    reader.ReadToken(content);
+    std::vector<std::string> lines = SplitLines(content);
+    if (lines.empty())
+        return;
+    const size_t width = LeadingBlankRun(lines.front());
+    if (LeadingBlankRun(lines.back()) == lines.back().size())
+        lines.pop_back();
+    text.clear();
+    for (std::string& line : lines) {
+        if (LeadingBlankRun(line) >= width)
+            line.erase(0, width);
+        text += line;
+        text += "\r\n";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TXMLCDataSection> TXMLCDataSection::Create(TXMLElement* parent, std::string_view text) {
+    return std::unique_ptr<TXMLCDataSection>(new TConstructed<TXMLCDataSection>(parent, text));
+}
+
+void TXMLCDataSection::WriteTo(TSerializer& serializer) {
+    serializer.WriteLine(XMLIndent() + "<![CDATA[");
+    for (const std::string& line : SplitLines(GetText())) {
+        if (line.empty())
+            serializer.WriteLine("");
+        else
+            serializer.WriteLine(XMLIndent() + line);
+    }
+    serializer.Flush();
+    serializer.WriteLine(XMLIndent() + "]]>");
+}
+
+void TXMLCDataSection::ReadFrom(TSerializer& reader) {
+    std::string text = GetText();
+    ReadSectionText(reader, text);
+    SetText(text);
+}
+
+std::unique_ptr<TXmlCommentSection> TXmlCommentSection::Create(TXMLElement* parent, std::string_view text) {
+    return std::unique_ptr<TXmlCommentSection>(new TConstructed<TXmlCommentSection>(parent, text));
+}
+
+void TXmlCommentSection::WriteTo(TSerializer& serializer) {
+    serializer.WriteLine(XMLIndent() + "<!--");
+    for (const std::string& line : SplitLines(GetText()))
+        serializer.WriteLine(XMLIndent() + line);
+    serializer.WriteLine(XMLIndent() + "-->");
+}
+
+void TXmlCommentSection::ReadFrom(TSerializer& reader) {
+    std::string text = GetText();
+    ReadSectionText(reader, text);
+    SetText(text);
+}
+
+} // namespace gorvik
