@@ -245,7 +245,10 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
                     ProcessPaintMessages();
                 });
         },
-        [&] { state.InsideEndUpdate = false; });
+        [&] {
+            state.InsideEndUpdate = false;
+            state.WorkspaceIdleInUpdate.reset();
+        });
 }
 
 // ---- Notifications ---------------------------------------------------------------------------------
@@ -254,6 +257,7 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
     const rtl::ComPtr<rtl::IInterface> object(notification);
     if (!object)
         return;
+    FState->WorkspaceIdleInUpdate.reset();
     int32_t code = 0;
     if (const auto nexus = object.As<INexusNotification>()) {
         rtl::CheckResult(nexus->GetCode(code));
