@@ -4,8 +4,11 @@
 // 2560x1440. Measured: the first RefreshAll, a chains notification that finds the same devices, a
 // full repaint into an off-screen surface (against a plain BitBlt of that surface:
 // ratio_bitblt_repaint), a storm of 50 resizes, and expanding one flow category without
-// animation. Counters: calls on the device links, paint messages and paints of port rows per
-// outermost update, and the controls a notification made.
+// animation; and the first RefreshAll over the sample bench's shape repeated on 10 and 100 ports
+// (growth_ratio: the cost at 100 over ten times the cost at 10, 1 when it grows linearly).
+// Counters: calls on the device links, paint messages and paints of port rows per outermost
+// update, and the controls a notification made. The view is shown with its devices there, as a
+// user opens it.
 #include "BenchOsContext.h"
 
 #include "common/DeviceDoubles.h"
@@ -31,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -49,13 +53,19 @@ using rtl::HRESULT;
 
 int64_t gLinkCalls = 0;
 int64_t gPaints = 0;
-std::set<os::HWND> gRowWindows;
 int64_t gRowPaints = 0;
 
 void CountPaint(os::HWND window) {
     ++gPaints;
-    if (gRowWindows.count(window))
+    if (dynamic_cast<gorvik::TNexusPortPanel*>(vcl::TWinControl::FindControl(window)))
         ++gRowPaints;
+}
+
+// The time the benchmark's thread has run: other work on a shared machine does not count.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 os::LRESULT CountSentPaints(int code, os::WPARAM wParam, os::LPARAM lParam) {
@@ -237,6 +247,9 @@ struct TShape {
 constexpr TShape kSampleBench{1, 1, 2, 5};
 constexpr TShape kEightPorts{8, 1, 4, 8};
 
+// The sample bench's shape on this many ports.
+constexpr TShape SampleBenchTimes(int ports) { return TShape{ports, 1, 2, 5}; }
+
 ComPtr<gorvik::INexusDevice> MakeDevice(const std::u16string& name, uint32_t id) {
     ComPtr<TBenchDevice> device(new TBenchDevice());
     device->Name = name;
@@ -353,22 +366,18 @@ public:
             }
     }
 
-    // Shown first without the workspace, then filled: showing a view made over ports with devices
-    // faults in the release build (a row paints its flow connector before the view's pictures are
-    // there).
-    gorvik::TNexusWorkbenchForm& MakeForm(bool fill = true) {
+    // Shown over the workspace with its devices, as a user opens the view; with `empty`, shown
+    // without the workspace, which is there afterwards for a RefreshAll to find.
+    enum class EShow { Filled, Empty };
+    gorvik::TNexusWorkbenchForm& MakeForm(EShow show = EShow::Filled) {
         FreeForm();
-        gorvik::NexusWorkspace = nullptr;
+        gorvik::NexusWorkspace = show == EShow::Filled ? Workspace : nullptr;
         Form = new gorvik::TNexusWorkbenchForm(&vcl::Application(), nullptr);
         Form->SetPortParameters("PortID=ALL|Description=All Connected Devices");
         Form->SetClientSize(Width, Height);
         Form->Show();
         Pump();
         gorvik::NexusWorkspace = Workspace;
-        if (fill) {
-            Form->RefreshAll();
-            Pump();
-        }
         return *Form;
     }
     void FreeForm() {
@@ -376,11 +385,6 @@ public:
             vcl::FreeObject(Form);
         Form = nullptr;
         Pump();
-    }
-    void NoteRows() {
-        gRowWindows.clear();
-        for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i)
-            gRowWindows.insert(Form->GetPortPanel(i)->GetHandle());
     }
     static void Pump() {
         os::MSG msg;
@@ -436,6 +440,22 @@ void ResetCounts() {
     gRowPaints = 0;
 }
 
+// Counting stops while the benchmark prepares the next round.
+class TCountsKept {
+public:
+    TCountsKept() : FLinkCalls(gLinkCalls), FPaints(gPaints), FRowPaints(gRowPaints) {}
+    ~TCountsKept() {
+        gLinkCalls = FLinkCalls;
+        gPaints = FPaints;
+        gRowPaints = FRowPaints;
+    }
+    TCountsKept(const TCountsKept&) = delete;
+    TCountsKept& operator=(const TCountsKept&) = delete;
+
+private:
+    int64_t FLinkCalls, FPaints, FRowPaints;
+};
+
 void ReportPerUpdate(benchmark::State& state, int64_t updates) {
     const double n = updates > 0 ? static_cast<double>(updates) : 1.0;
     state.counters["link_calls_per_update"] = static_cast<double>(gLinkCalls) / n;
@@ -446,18 +466,18 @@ void ReportPerUpdate(benchmark::State& state, int64_t updates) {
 void BM_FirstRefreshAll(benchmark::State& state) {
     TViewBench bench(ShapeOf(state), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     int64_t updates = 0;
+    ResetCounts();
     for (auto _ : state) {
         state.PauseTiming();
-        // Made without the workspace: the rows come with the RefreshAll measured.
-        bench.MakeForm(false);
-        ResetCounts();
+        {
+            // Shown without the workspace: the rows come with the RefreshAll measured.
+            const TCountsKept kept;
+            bench.MakeForm(TViewBench::EShow::Empty);
+        }
         state.ResumeTiming();
         bench.Form->RefreshAll();
         TViewBench::Pump();
         ++updates;
-        state.PauseTiming();
-        bench.NoteRows();
-        state.ResumeTiming();
     }
     ReportPerUpdate(state, updates);
     state.counters["rows"] = bench.Form->GetPortPanelCount();
@@ -466,7 +486,6 @@ void BM_FirstRefreshAll(benchmark::State& state) {
 void BM_SameChainsNotification(benchmark::State& state) {
     TViewBench bench(ShapeOf(state), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     bench.MakeForm();
-    bench.NoteRows();
     const auto data = std::make_shared<gorvik::TNexusPortChainsData>(
         bench.Workspace->Ports.front().get(),
         gorvik::TChannelSet{gorvik::eChannel_Board, gorvik::eChannel_Hard, gorvik::eChannel_Soft});
@@ -498,17 +517,21 @@ void BM_FullRepaint(benchmark::State& state) {
     os::ReleaseDC(nullptr, screen);
     os::HGDIOBJ oldTarget = os::SelectObject(target, targetBitmap);
     os::HGDIOBJ oldSource = os::SelectObject(source, sourceBitmap);
-    double ours = 0, peer = 0;
+    double ours = 0, peer = 0, oursOnThread = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double startOnThread = ThreadSeconds();
         bench.Form->PaintTo(target, 0, 0);
+        oursOnThread += ThreadSeconds() - startOnThread;
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
         os::BitBlt(target, 0, 0, w, h, source, 0, 0, os::SRCCOPY);
         peer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["ratio_bitblt_repaint"] = peer > 0 ? ours / peer : 0;
-    state.counters["repaint_ms"] = ours * 1000.0 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double rounds = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["repaint_ms"] = ours * 1000.0 / rounds;
+    state.counters["repaint_thread_ms"] = oursOnThread * 1000.0 / rounds;
     os::SelectObject(target, oldTarget);
     os::SelectObject(source, oldSource);
     os::DeleteObject(targetBitmap);
@@ -528,7 +551,6 @@ constexpr int kStormResizes = 50;
 void BM_ResizeStorm(benchmark::State& state) {
     TViewBench bench(ShapeOf(state), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     bench.MakeForm();
-    bench.NoteRows();
     ResetCounts();
     for (auto _ : state) {
         for (int i = 0; i < kStormResizes; ++i)
@@ -567,6 +589,45 @@ void BM_ExpandWithoutAnimation(benchmark::State& state) {
     ReportPerUpdate(state, state.iterations());
 }
 
+// The first RefreshAll's time on the benchmark's thread, over a view shown empty, in the best of
+// `rounds`.
+double FirstRefreshAllSeconds(const TShape& shape, int rounds) {
+    TViewBench bench(shape, 1200, 800);
+    double best = 0;
+    for (int i = 0; i < rounds; ++i) {
+        bench.MakeForm(TViewBench::EShow::Empty);
+        const double start = ThreadSeconds();
+        bench.Form->RefreshAll();
+        TViewBench::Pump();
+        const double spent = ThreadSeconds() - start;
+        best = i == 0 ? spent : std::min(best, spent);
+    }
+    return best;
+}
+
+// Under the sanitizers the large workspace is smaller; the ratio is taken over the factor between
+// the two sizes either way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kManyPortsLarge = 20;
+#else
+constexpr int kManyPortsLarge = 100;
+#endif
+constexpr int kManyPortsSmall = 10;
+
+void BM_FirstRefreshAllManyPorts(benchmark::State& state) {
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = FirstRefreshAllSeconds(SampleBenchTimes(kManyPortsSmall), 3);
+        large = FirstRefreshAllSeconds(SampleBenchTimes(kManyPortsLarge), 2);
+    }
+    state.counters["ports_small"] = kManyPortsSmall;
+    state.counters["ports_large"] = kManyPortsLarge;
+    state.counters["refresh_small_ms"] = small * 1000.0;
+    state.counters["refresh_large_ms"] = large * 1000.0;
+    const double factor = static_cast<double>(kManyPortsLarge) / kManyPortsSmall;
+    state.counters["growth_ratio"] = small > 0 ? large / (factor * small) : 0;
+}
+
 // Workspace (0 the sample bench's shape, 1 eight ports), client width and height.
 void ViewArguments(benchmark::internal::Benchmark* b) {
     for (int64_t shape : {0, 1})
@@ -582,3 +643,4 @@ BENCHMARK(BM_SameChainsNotification)->Apply(ViewArguments);
 BENCHMARK(BM_FullRepaint)->Apply(ViewArguments);
 BENCHMARK(BM_ResizeStorm)->Apply(ViewArguments);
 BENCHMARK(BM_ExpandWithoutAnimation)->Apply(ViewArguments);
+BENCHMARK(BM_FirstRefreshAllManyPorts)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -106,10 +106,15 @@ std::string ResolveIgnoringCase(const std::string& path) {
     return IsFile(resolved) ? resolved : "";
 }
 
-std::string ExecutablePath() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+// Read once: the process's executable stays the same for its life, and module look-ups ask for it
+// at every window a control makes.
+const std::string& ExecutablePath() {
+    static const std::string path = [] {
+        char buffer[4096];
+        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }();
+    return path;
 }
 
 const link_map* MapOf(void* library) {

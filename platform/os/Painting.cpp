@@ -178,12 +178,32 @@ void SyncPaint(const std::vector<HWND>& list) {
     std::vector<HWND> order;
     {
         std::lock_guard lock(windows.Lock);
-        std::vector<HWND> all;
-        if (const TWindowRecord* desktop = FindRecord(windows, windows.Desktop))
-            PaintOrder(windows, *desktop, RDW_ALLCHILDREN, all);
-        for (HWND h : all)
-            if (h != windows.Desktop && std::find(list.begin(), list.end(), h) != list.end())
-                order.push_back(h);
+        // Painting order is the order of each window's path of child positions from the desktop:
+        // worked out for the listed windows alone, not by walking every window there is.
+        std::vector<std::pair<std::vector<size_t>, HWND>> paths;
+        for (HWND h : list) {
+            std::vector<size_t> path;
+            const TWindowRecord* record = h == windows.Desktop ? nullptr : FindRecord(windows, h);
+            while (record && record->Handle != windows.Desktop) {
+                const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
+                const auto at = parent ? std::find(parent->Children.begin(), parent->Children.end(), record->Handle)
+                                       : std::vector<HWND>::const_iterator{};
+                if (!parent || at == parent->Children.end()) {
+                    record = nullptr;
+                    break;
+                }
+                path.push_back(static_cast<size_t>(at - parent->Children.begin()));
+                record = parent;
+            }
+            if (!record)
+                continue;
+            std::reverse(path.begin(), path.end());
+            paths.emplace_back(std::move(path), h);
+        }
+        std::sort(paths.begin(), paths.end());
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (i == 0 || paths[i].second != paths[i - 1].second)
+                order.push_back(paths[i].second);
     }
     for (HWND window : order) {
         HRGN frame = nullptr;

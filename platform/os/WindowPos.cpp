@@ -11,6 +11,7 @@
 #include "os/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace os {
 
@@ -58,28 +59,56 @@ struct TCarry {
 
 void CopyCarried(TScreenState& screen, const std::vector<TCarry>& carries) {
     gdi::TSurface& surface = *screen.Surface;
-    std::vector<std::vector<uint32_t>> pixels;
-    auto forEach = [&](const TCarry& carry, auto&& f) {
+    const int width = surface.Width(), height = surface.Height();
+    // 32-bit rows are copied a run at a time; other surfaces a pixel at a time.
+    const bool rows = surface.Format() == gdi::EPixelFormat::Bgra32;
+    auto forEachRun = [&](const TCarry& carry, auto&& f) {
         for (const TRegion::TBand& band : carry.Dest.Bands())
             for (int y = band.Top; y < band.Bottom; ++y)
-                for (size_t i = 0; i < band.Xs.size(); i += 2)
-                    for (int x = band.Xs[i]; x < band.Xs[i + 1]; ++x)
-                        f(x - screen.Virtual.left, y - screen.Virtual.top);
+                for (size_t i = 0; i + 1 < band.Xs.size(); i += 2)
+                    f(band.Xs[i] - screen.Virtual.left, y - screen.Virtual.top, band.Xs[i + 1] - band.Xs[i]);
     };
-    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < surface.Width() && y < surface.Height(); };
+    // The part [from, to) of a run of n pixels at x that lies on the surface.
+    auto clip = [&](int x, int n, int& from, int& to) {
+        from = std::clamp(-x, 0, n);
+        to = std::clamp(width - x, from, n);
+    };
+    // Every run is read before any is written: a carry may land where another one comes from.
+    std::vector<std::vector<uint32_t>> pixels;
     for (const TCarry& carry : carries) {
         std::vector<uint32_t>& line = pixels.emplace_back();
-        forEach(carry, [&](int x, int y) {
+        forEachRun(carry, [&](int x, int y, int n) {
+            const size_t at = line.size();
+            line.resize(at + static_cast<size_t>(n), 0);
             const int sx = x - carry.Delta.x, sy = y - carry.Delta.y;
-            line.push_back(inside(sx, sy) ? surface.Get(sx, sy) : 0);
+            if (sy < 0 || sy >= height)
+                return;
+            int from = 0, to = 0;
+            clip(sx, n, from, to);
+            uint32_t* out = line.data() + at;
+            if (rows && to > from)
+                std::memcpy(out + from, reinterpret_cast<const uint32_t*>(surface.Row(sy)) + sx + from,
+                            sizeof(uint32_t) * static_cast<size_t>(to - from));
+            else
+                for (int i = from; i < to; ++i)
+                    out[i] = surface.Get(sx + i, sy);
         });
     }
-    for (size_t i = 0; i < carries.size(); ++i) {
-        size_t n = 0;
-        forEach(carries[i], [&](int x, int y) {
-            const uint32_t p = pixels[i][n++];
-            if (inside(x, y))
-                surface.Set(x, y, p);
+    for (size_t c = 0; c < carries.size(); ++c) {
+        const uint32_t* in = pixels[c].data();
+        forEachRun(carries[c], [&](int x, int y, int n) {
+            const uint32_t* run = in;
+            in += n;
+            if (y < 0 || y >= height)
+                return;
+            int from = 0, to = 0;
+            clip(x, n, from, to);
+            if (rows && to > from)
+                std::memcpy(reinterpret_cast<uint32_t*>(surface.Row(y)) + x + from, run + from,
+                            sizeof(uint32_t) * static_cast<size_t>(to - from));
+            else
+                for (int i = from; i < to; ++i)
+                    surface.Set(x + i, y, run[i]);
         });
     }
 }

@@ -13,6 +13,8 @@
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "grid/dxTL.h"
+#include "os/Messages.h"
+#include "os/Painting.h"
 #include "os/Screen.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
@@ -78,6 +80,18 @@ rtl::ComPtr<IDeviceLink_Hard> HardLinkOf(const rtl::ComPtr<rtl::IInterface>& not
     rtl::CheckResult(data->GetData(&carried));
     const auto object = rtl::ComPtr<rtl::IInterface>::Adopt(static_cast<rtl::IInterface*>(carried));
     return object ? object.As<IDeviceLink_Hard>() : nullptr;
+}
+
+// Drawing back on after an update, and every window of the control that shows painted once, now:
+// one invalidation of the whole tree in place of a refresh of each control, which painted a row
+// again for each label on it. Only what `area` (in the control's client coordinates; nil: all of
+// it) covers is painted, so rows scrolled out of the row area's view are left alone.
+void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
+    if (!control || !control->HandleAllocated())
+        return;
+    control->Perform(os::WM_SETREDRAW, 1, 0);
+    os::RedrawWindow(control->GetHandle(), area, nullptr,
+                     os::RDW_INVALIDATE | os::RDW_ERASE | os::RDW_FRAME | os::RDW_ALLCHILDREN | os::RDW_UPDATENOW);
 }
 
 } // namespace
@@ -178,7 +192,7 @@ void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
                 UpdateHeights(true);
             });
         },
-        [this] { EndControlUpdate(Panel_MainGradient); });
+        [this] { EndViewUpdate(Panel_MainGradient, nullptr); });
 }
 
 // The host's shortcuts work while the view has the focus; the key goes on to the view as well.
@@ -223,11 +237,18 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
                     UpdateHeights(true);
                 },
                 [&] {
-                    EndControlUpdate(Panel_Workbench);
+                    // The part of the row area the scroll box shows.
+                    const os::RECT shown = vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(),
+                                                       ScrollBox_Workbench->GetClientWidth(),
+                                                       ScrollBox_Workbench->GetClientHeight());
+                    EndViewUpdate(Panel_Workbench, &shown);
                     ProcessPaintMessages();
                 });
         },
-        [&] { state.InsideEndUpdate = false; });
+        [&] {
+            state.InsideEndUpdate = false;
+            state.WorkspaceIdleInUpdate.reset();
+        });
 }
 
 // ---- Notifications ---------------------------------------------------------------------------------
@@ -236,6 +257,7 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
     const rtl::ComPtr<rtl::IInterface> object(notification);
     if (!object)
         return;
+    FState->WorkspaceIdleInUpdate.reset();
     int32_t code = 0;
     if (const auto nexus = object.As<INexusNotification>()) {
         rtl::CheckResult(nexus->GetCode(code));

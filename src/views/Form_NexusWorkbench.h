@@ -159,6 +159,7 @@ public:
     // True while the flow-run reporter collects a run's summary: device clicks, double-clicks and
     // context menus are then ignored.
     bool IsRunReported();
+    bool IsWorkspaceIdle();
 
     // ---- Controls (made by the form's resource; owned by the form) -----------------------------------
 

@@ -329,6 +329,16 @@ bool TNexusWorkbenchForm::IsRunReported() {
     return enabled != rtl::kFalse32;
 }
 
+bool TNexusWorkbenchForm::IsWorkspaceIdle() {
+    TNexusWorkbenchFormState& state = *FState;
+    if (state.UpdateNesting > 0 && state.WorkspaceIdleInUpdate)
+        return *state.WorkspaceIdleInUpdate;
+    const bool idle = NexusWorkspace && !NexusWorkspace->IsBusy();
+    if (state.UpdateNesting > 0)
+        state.WorkspaceIdleInUpdate = idle;
+    return idle;
+}
+
 void TNexusWorkbenchForm::PortRowContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     // The menu's commands act on the workspace's command set.
     if (!NexusWorkspace || IsRunReported())

@@ -46,4 +46,6 @@ TDragDeviceObject* TNexusWorkbenchFormSite::PrepareDragObject(IDeviceLink* hardL
 
 bool TNexusWorkbenchFormSite::IsRunReported() { return FForm.IsRunReported(); }
 
+bool TNexusWorkbenchFormSite::IsWorkspaceIdle() { return FForm.IsWorkspaceIdle(); }
+
 } // namespace gorvik

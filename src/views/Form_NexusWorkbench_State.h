@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ public:
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) override;
     TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) override;
     bool IsRunReported() override;
+    bool IsWorkspaceIdle() override;
 
 private:
     TNexusWorkbenchForm& FForm;
@@ -108,6 +110,9 @@ struct TNexusWorkbenchFormState {
     bool PortChoicesValid = false;
     bool LayoutPending = false;
     int32_t UpdateNesting = 0;
+    // The workspace's idleness as first asked inside the current update; cleared when the update
+    // ends and at every notification, since a run starts or ends with one.
+    std::optional<bool> WorkspaceIdleInUpdate;
     // The rows in display order; the form owns them as components.
     std::vector<TNexusPortPanel*> PortRows;
     std::vector<std::unique_ptr<TNexusPortGroup>> PortGroups;

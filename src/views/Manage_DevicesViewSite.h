@@ -57,6 +57,9 @@ public:
     // The run test: true while the flow-run reporter collects a run's summary, when device clicks,
     // double-clicks and menus are ignored.
     virtual bool IsRunReported() = 0;
+    // True when a workspace is there and runs no flow. Every flow control asks it while a strip is
+    // rebuilt, and the answer walks all hard devices: the view answers once per update.
+    virtual bool IsWorkspaceIdle() = 0;
 };
 
 } // namespace gorvik

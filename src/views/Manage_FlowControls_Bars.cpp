@@ -208,7 +208,7 @@ void TFlowBaseControl::Dispatch(vcl::TMessage& message) {
 
 // ---- Predicates ------------------------------------------------------------------------------------
 
-bool TFlowBaseControl::IsWorkspaceIdle() const { return NexusWorkspace && !NexusWorkspace->IsBusy(); }
+bool TFlowBaseControl::IsWorkspaceIdle() const { return FStrip->GetSite().IsWorkspaceIdle(); }
 
 bool TFlowBaseControl::IsDownloadFlow() const {
     IDeviceLink_Hard* link = FStrip->GetHardLink();

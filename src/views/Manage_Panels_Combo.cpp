@@ -104,7 +104,10 @@ bool IsProjectOffered(IProjectLink& projectLink, IDeviceLink& link) {
     return rtl::SameText(Narrow(processorName), Narrow(projectProcessor));
 }
 
-bool IsWorkspaceBusy() {
+// The view answers once per update: asking the workspace walks every hard device.
+bool IsWorkspaceBusy(const TNexusPortPanel* row) {
+    if (row)
+        return !row->GetSite().IsWorkspaceIdle();
     const rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
     return !workspace || workspace->IsBusy();
 }
@@ -204,7 +207,7 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
         ClearConfigurationCombo(true);
         FConfigurationCombo->SetEnabled(false);
     } else {
-        FConfigurationCombo->SetEnabled(!workspace->IsBusy() && hardLink->HasMatchingProject());
+        FConfigurationCombo->SetEnabled(!IsWorkspaceBusy(FPortRow) && hardLink->HasMatchingProject());
     }
 
     int selected = -1;
@@ -236,7 +239,7 @@ void TDeviceLinkPanel_Hard::RefreshConfigurationComboState() {
         return;
     }
     const auto hardLink = FDeviceLink.As<IDeviceLink_Hard>();
-    FConfigurationCombo->SetEnabled(!IsWorkspaceBusy() && hardLink && hardLink->HasMatchingProject());
+    FConfigurationCombo->SetEnabled(!IsWorkspaceBusy(FPortRow) && hardLink && hardLink->HasMatchingProject());
 }
 
 void TDeviceLinkPanel_Hard::ConfigurationComboChange(vcl::TObject* sender) {

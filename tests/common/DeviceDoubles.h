@@ -515,7 +515,10 @@ public:
     }
     void ShowMessagesPanel() override { Record("ShowMessagesPanel"); }
     void FinishRun() override { Runner->FinishRun(); }
-    bool IsBusy() override { return Busy; }
+    bool IsBusy() override {
+        ++IsBusyCalls;
+        return Busy;
+    }
     void StopAllFlows() override { Record("StopAllFlows"); }
     ComPtr<gorvik::IProjectLink> FindProjectLink(gorvik::IProject* project) override {
         for (const auto& link : ProjectLinks) {
@@ -579,6 +582,7 @@ public:
     bool HardwareFound = false;
     bool FirmwareUpdateAvailable = false; // for every board
     bool Busy = false;
+    int IsBusyCalls = 0;
     uint8_t LiveState = 0;
     int32_t UpdateNesting = 0;
     std::vector<int32_t> Notifications; // codes, in order

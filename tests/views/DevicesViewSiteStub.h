@@ -61,6 +61,7 @@ public:
         return DragObject.get();
     }
     bool IsRunReported() override { return RunReported; }
+    bool IsWorkspaceIdle() override { return gorvik::NexusWorkspace && !gorvik::NexusWorkspace->IsBusy(); }
 
     // Answers.
     int32_t HardDeviceCount = 0;

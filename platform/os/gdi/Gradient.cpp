@@ -47,10 +47,24 @@ void FillGradientRect(TGdiDC& dc, const TRIVERTEX& v1, const TRIVERTEX& v2, bool
         target.Clip->ForEachSpan(sy, dc.SurfaceX(device.left), dc.SurfaceX(device.right), [&](int a, int b) {
             uint8_t* row = target.Surface->Row(sy);
             WithFormat(target.Surface->Format(), [&](auto f) {
+                using IO = TPixelIO<f()>;
+                // A plain offset: a row of a vertical gradient is one colour, a horizontal one
+                // runs through the colours in order.
+                if (m.IsTranslation()) {
+                    const int i0 = horizontal ? a - dc.Area.left - m.C - logical.left : dy - m.F - logical.top;
+                    const uint32_t* run = colors.data() + (i0 - from);
+                    if (horizontal)
+                        for (int x = a; x < b; ++x)
+                            IO::Store(row, x, run[x - a]);
+                    else
+                        for (int x = a; x < b; ++x)
+                            IO::Store(row, x, run[0]);
+                    return;
+                }
                 for (int x = a; x < b; ++x) {
                     const POINT l = m.UnmapPixel(x - dc.Area.left, dy);
                     const int i = horizontal ? l.x - logical.left : l.y - logical.top;
-                    TPixelIO<f()>::Store(row, x, colors[static_cast<size_t>(i - from)]);
+                    IO::Store(row, x, colors[static_cast<size_t>(i - from)]);
                 }
             });
         });

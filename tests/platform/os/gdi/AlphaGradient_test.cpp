@@ -194,6 +194,42 @@ TEST_F(GradientTest, ClippedAndWithBadMeshes) {
     EXPECT_FALSE(GradientFill(canvas.Dc, v, 2, &rect, 1, 3));
 }
 
+// Through a moved origin and a clip, a gradient lands where the same gradient given in device
+// coordinates does, pixel for pixel, in either direction.
+TEST_F(GradientTest, MovedOriginsDrawTheSameGradientShifted) {
+    struct TCase {
+        ULONG Mode;
+        POINT Viewport;
+        POINT Window;
+    };
+    const TCase cases[] = {
+        {GRADIENT_FILL_RECT_H, {5, 3}, {0, 0}},
+        {GRADIENT_FILL_RECT_V, {5, 3}, {0, 0}},
+        {GRADIENT_FILL_RECT_H, {0, 0}, {-4, -2}},
+        {GRADIENT_FILL_RECT_V, {2, 1}, {-3, -4}},
+    };
+    for (const TCase& c : cases) {
+        const int dx = c.Viewport.x - c.Window.x, dy = c.Viewport.y - c.Window.y;
+        TRIVERTEX moved[2] = {TRIVERTEX{1, 2, 0xFF00, 0x1000, 0, 0}, TRIVERTEX{21, 14, 0x0800, 0xF000, 0x8000, 0}};
+        TRIVERTEX direct[2] = {moved[0], moved[1]};
+        for (TRIVERTEX& v : direct) {
+            v.x += dx;
+            v.y += dy;
+        }
+        const GRADIENT_RECT rect{0, 1};
+        TCanvas expected(32, 24), actual(32, 24);
+        IntersectClipRect(expected.Dc, 7, 6, 19, 13);
+        GradientFill(expected.Dc, direct, 2, &rect, 1, c.Mode);
+        IntersectClipRect(actual.Dc, 7, 6, 19, 13);
+        SetViewportOrgEx(actual.Dc, c.Viewport.x, c.Viewport.y, nullptr);
+        SetWindowOrgEx(actual.Dc, c.Window.x, c.Window.y, nullptr);
+        GradientFill(actual.Dc, moved, 2, &rect, 1, c.Mode);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(actual.Raw(x, y), expected.Raw(x, y)) << c.Mode << " at " << x << "," << y;
+    }
+}
+
 TEST_F(GradientTest, TriangleBlendsItsCornerColours) {
     TRIVERTEX v[3] = {TRIVERTEX{0, 0, 0xFF00, 0, 0, 0}, TRIVERTEX{8, 0, 0, 0xFF00, 0, 0},
                       TRIVERTEX{0, 8, 0, 0, 0xFF00, 0}};

@@ -1,0 +1,119 @@
+// How the Devices view paints when an update of its rows ends: each port row the row area shows is
+// painted once, rows scrolled out of its view not at all.
+#include "Form_NexusWorkbench_ContextTestSupport.h"
+
+#include "devices/Manage_Notifications.h"
+#include "views/Manage_Panels.h"
+
+#include "os/Hooks.h"
+#include "os/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace nexusform_repaint_test {
+namespace {
+
+using nexusform_test::NexusFormTest;
+
+// WM_PAINT messages by window, sent or read from the queue, while the counter is alive.
+class TPaintCounter {
+public:
+    TPaintCounter() {
+        Paints().clear();
+        FSent = os::SetWindowsHookEx(os::WH_CALLWNDPROC, Sent, nullptr, 0);
+        FRead = os::SetWindowsHookEx(os::WH_GETMESSAGE, Read, nullptr, 0);
+    }
+    ~TPaintCounter() {
+        os::UnhookWindowsHookEx(FSent);
+        os::UnhookWindowsHookEx(FRead);
+    }
+    TPaintCounter(const TPaintCounter&) = delete;
+    TPaintCounter& operator=(const TPaintCounter&) = delete;
+
+    // The hooks are plain functions: the counts live here.
+    static std::map<os::HWND, int>& Paints() {
+        static std::map<os::HWND, int> paints;
+        return paints;
+    }
+
+private:
+    static os::LRESULT Sent(int code, os::WPARAM wParam, os::LPARAM lParam) {
+        const auto* sent = reinterpret_cast<const os::CWPSTRUCT*>(lParam);
+        if (code == os::HC_ACTION && sent && sent->message == os::WM_PAINT)
+            ++Paints()[sent->hwnd];
+        return os::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static os::LRESULT Read(int code, os::WPARAM wParam, os::LPARAM lParam) {
+        const auto* read = reinterpret_cast<const os::MSG*>(lParam);
+        if (code == os::HC_ACTION && wParam == os::PM_REMOVE && read && read->message == os::WM_PAINT)
+            ++Paints()[read->hwnd];
+        return os::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    os::HHOOK FSent = nullptr;
+    os::HHOOK FRead = nullptr;
+};
+
+struct TRepaintCase {
+    const char* Name;
+    void (*Change)(gorvik::TNexusWorkbenchForm& form);
+};
+
+void Notify(gorvik::TNexusWorkbenchForm& form, int32_t code) {
+    form.HandleNotification(gorvik::TNexusNotification::Create(code).get());
+}
+
+// Six live ports of three FPGAs each, side by side in a view that shows the first of them only.
+class NexusWorkbenchRepaint : public NexusFormTest, public ::testing::WithParamInterface<TRepaintCase> {
+protected:
+    NexusWorkbenchRepaint() {
+        for (int p = 0; p < 6; ++p) {
+            auto port = AddPort("USB" + std::to_string(p + 1), gorvik::kPortKindLive);
+            for (int h = 0; h < 3; ++h)
+                AddHard(port, h % 2 ? "KX200" : "KX100");
+        }
+        Form->SetClientSize(900, 700);
+        Show("PortID=ALL|Description=All Connected Devices");
+        os::TTestInput::PumpUntilIdle();
+    }
+};
+
+TEST_P(NexusWorkbenchRepaint, EachShownRowPaintsOnceAndHiddenRowsNotAtAll) {
+    ASSERT_EQ(Form->GetPortPanelCount(), 6);
+    const TPaintCounter counter;
+    GetParam().Change(*Form);
+    os::TTestInput::PumpUntilIdle();
+    const int viewLeft = -Form->Panel_Workbench->GetLeft();
+    const int viewRight = viewLeft + Form->ScrollBox_Workbench->GetClientWidth();
+    int shown = 0;
+    int hidden = 0;
+    for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i) {
+        gorvik::TNexusPortPanel* row = Form->GetPortPanel(i);
+        const bool inView = row->GetVisible() && row->GetWidth() > 0 && row->GetLeft() < viewRight &&
+                            row->GetLeft() + row->GetWidth() > viewLeft;
+        EXPECT_EQ(TPaintCounter::Paints()[row->GetHandle()], inView ? 1 : 0)
+            << "row " << i << (inView ? " in view" : " out of view");
+        ++(inView ? shown : hidden);
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0) << "the rows must not all fit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, NexusWorkbenchRepaint,
+    ::testing::Values(TRepaintCase{"NestedWorkspaceUpdate",
+                                   [](gorvik::TNexusWorkbenchForm& form) {
+                                       Notify(form, 1);
+                                       Notify(form, 1);
+                                       Notify(form, 2);
+                                       Notify(form, 2);
+                                   }},
+                      TRepaintCase{"Resize", [](gorvik::TNexusWorkbenchForm& form) { form.SetClientSize(880, 690); }},
+                      TRepaintCase{"RefreshAll", [](gorvik::TNexusWorkbenchForm& form) { form.RefreshAll(); }}),
+    [](const ::testing::TestParamInfo<TRepaintCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace nexusform_repaint_test
