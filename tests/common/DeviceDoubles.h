@@ -12,6 +12,8 @@
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 
+#include "common/FailingDeviceModel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -30,13 +32,10 @@ using rtl::HRESULT;
 inline std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
-#define S2_NOT_USED                                                                                          \
-    { return rtl::E_NOTIMPL; }
-
 // ---- Host projects ----------------------------------------------------------------------------------
 
 // A host project known by its full path.
-class TProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProject> {
+class TProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProject> {
 public:
     static ComPtr<TProjectDouble> Create(std::string fullPath) {
         ComPtr<TProjectDouble> project(new TProjectDouble());
@@ -52,19 +51,6 @@ public:
         path = Wide(FullPath);
         return rtl::S_OK;
     }
-    HRESULT GetBuildFolder(std::u16string&) override S2_NOT_USED;
-    HRESULT GetOutputFolder(int32_t, std::u16string&) override S2_NOT_USED;
-    HRESULT GetDocumentCount(int32_t&) override S2_NOT_USED;
-    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override S2_NOT_USED;
-    HRESULT GetConfigurationCount(int32_t&) override S2_NOT_USED;
-    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override S2_NOT_USED;
-    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override S2_NOT_USED;
-    HRESULT RefreshConfigurations() override S2_NOT_USED;
-    HRESULT Refresh(BOOL32&) override S2_NOT_USED;
-    HRESULT Compile(BOOL32, BOOL32&, BOOL32&) override S2_NOT_USED;
-    HRESULT ShowOptions(const std::u16string&) override S2_NOT_USED;
-    HRESULT MakeFocused() override S2_NOT_USED;
-    HRESULT PrepareForRun() override S2_NOT_USED;
 
     std::string FullPath;
 
@@ -75,7 +61,8 @@ private:
 // ---- Device links and ports -------------------------------------------------------------------------
 
 // A hard device link with a device name, a project and a configuration; the rest is not used.
-class THardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Hard> {
+class THardLinkDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_Hard> {
 public:
     static ComPtr<THardLinkDouble> Create(std::string deviceName, gorvik::IProject* project = nullptr,
                                           std::string configuration = {}) {
@@ -108,10 +95,6 @@ public:
         name = Wide(DeviceName);
         return rtl::S_OK;
     }
-    HRESULT GetCaption(std::u16string&) override S2_NOT_USED;
-    HRESULT GetIndex(int32_t&) override S2_NOT_USED;
-    HRESULT GetChainIndex(int32_t&) override S2_NOT_USED;
-    HRESULT GetDisplayText(std::u16string&) override S2_NOT_USED;
     HRESULT SetDeviceName(const std::u16string& name) override {
         DeviceName = Utf8(name);
         return rtl::S_OK;
@@ -380,7 +363,8 @@ private:
 // The workspace as the device model sees it. Ports[0] stands for the virtual port; the device
 // lists run over Ports; update nesting, notifications, chain notices and the other calls of the
 // device model are recorded in Calls.
-class TWorkspaceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkspace_Internal> {
+class TWorkspaceDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusWorkspace_Internal> {
 public:
     static ComPtr<TWorkspaceDouble> Create() {
         ComPtr<TWorkspaceDouble> workspace(new TWorkspaceDouble());
@@ -414,8 +398,6 @@ public:
     HRESULT GetPCBProjectLink(int32_t index, gorvik::IPCBProjectLink** link) override {
         return Item(PCBProjectLinks, index, link);
     }
-    HRESULT FindSoftDeviceLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
-    HRESULT FindProcessorLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
     HRESULT GetProcessFlowRunner(gorvik::IProcessFlowRunner** runner) override {
         *runner = ComPtr<gorvik::IProcessFlowRunner>(Runner).detach();
         return rtl::S_OK;
@@ -424,7 +406,6 @@ public:
         *preferences = ComPtr<gorvik::INexusWorkbenchPreferences>(Preferences).detach();
         return rtl::S_OK;
     }
-    HRESULT SynthesizeMemoriesAndClocks(gorvik::IFPGAProject*, const std::u16string&) override S2_NOT_USED;
     // Answers from ProjectCores by name (letter case ignored), whatever the project.
     HRESULT FindProjectCore(const std::u16string& coreName, gorvik::IProject* project,
                             gorvik::INexusCore** core) override {
@@ -440,8 +421,6 @@ public:
             }
         return rtl::S_OK;
     }
-    HRESULT LookupSoftDeviceByDevice(gorvik::INexusDevice*, gorvik::INexusCore**) override S2_NOT_USED;
-    HRESULT LookupSoftDeviceByName(gorvik::INexusDevice*, gorvik::IProject**) override S2_NOT_USED;
 
     // ---- INexusWorkspace_Internal
     void Start() override { Record("Start"); }
@@ -647,7 +626,5 @@ public:
     TScopedWorkspace(const TScopedWorkspace&) = delete;
     TScopedWorkspace& operator=(const TScopedWorkspace&) = delete;
 };
-
-#undef S2_NOT_USED
 
 } // namespace s2test

@@ -7,6 +7,7 @@
 #include "DevicesViewSiteStub.h"
 
 #include "common/DeviceDoubles.h"
+#include "common/FailingDeviceModel.h"
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
@@ -38,9 +39,6 @@ namespace panelstest {
 using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
-
-#define PANELS_NOT_USED                                                                                      \
-    { return rtl::E_NOTIMPL; }
 
 inline std::u16string W(const std::string& text) {
     return rtl::Utf8ToUtf16(text);
@@ -74,7 +72,7 @@ private:
 };
 
 // A device of the library: its name, family, image and processor part; the rest is not used.
-class TPanelDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
+class TPanelDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusDevice> {
 public:
     static ComPtr<TPanelDevice> Create(std::string name) {
         ComPtr<TPanelDevice> device(new TPanelDevice());
@@ -102,14 +100,10 @@ public:
         id = JTagId;
         return rtl::S_OK;
     }
-    HRESULT GetVendor(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetDeviceFamily(std::u16string& family) override {
         family = W(Family);
         return rtl::S_OK;
     }
-    HRESULT GetPackage(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetSpeedGrade(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetTemperatureGrade(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetName(std::u16string& name) override {
         name = W(Name);
         return rtl::S_OK;
@@ -118,8 +112,6 @@ public:
         name = W(Name);
         return rtl::S_OK;
     }
-    HRESULT GetInstanceName(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetBoardCaption(std::u16string&) override PANELS_NOT_USED;
     HRESULT HasProperty(const std::u16string& name, BOOL32& has) override {
         has = rtl::ToBool32(Actions.count(N(name)) > 0);
         return rtl::S_OK;
@@ -147,40 +139,14 @@ public:
         version = UserCode;
         return rtl::S_OK;
     }
-    HRESULT IsChanged(BOOL32&) override PANELS_NOT_USED;
     HRESULT GetChain(gorvik::IJTagChannel** chain) override {
         *chain = nullptr;
         return rtl::S_OK;
     }
-    HRESULT SetChain(gorvik::IJTagChannel*) override PANELS_NOT_USED;
-    HRESULT SetChainPosition(int32_t) override PANELS_NOT_USED;
-    HRESULT SetJtagPort(gorvik::IJtagPort*) override PANELS_NOT_USED;
     HRESULT GetProgrammingState(int32_t& state) override {
         state = ProgrammingState;
         return rtl::S_OK;
     }
-    HRESULT GetProgrammingFileExtensions(std::u16string&) override PANELS_NOT_USED;
-    HRESULT SetProgressCallback(gorvik::IPercentCallback*) override PANELS_NOT_USED;
-    HRESULT ResetJTag(BOOL32&) override PANELS_NOT_USED;
-    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override PANELS_NOT_USED;
-    HRESULT ResetFlash(BOOL32&) override PANELS_NOT_USED;
-    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override PANELS_NOT_USED;
-    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&,
-                                  BOOL32&) override PANELS_NOT_USED;
-    HRESULT ConfigureFlash() override PANELS_NOT_USED;
-    HRESULT ConfigureFpgaProject(gorvik::IProject*, BOOL32&) override PANELS_NOT_USED;
-    HRESULT IsProcessorRunning(BOOL32&) override PANELS_NOT_USED;
-    HRESULT IsProcessorPaused(BOOL32&) override PANELS_NOT_USED;
-    HRESULT IsProcessorInReset(BOOL32&) override PANELS_NOT_USED;
-    HRESULT PauseProcessor() override PANELS_NOT_USED;
-    HRESULT ContinueProcessor() override PANELS_NOT_USED;
-    HRESULT ResetProcessor() override PANELS_NOT_USED;
-    HRESULT SingleStepProcessor() override PANELS_NOT_USED;
-    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override PANELS_NOT_USED;
-    HRESULT IsVendorToolInstalled(BOOL32&) override PANELS_NOT_USED;
-    HRESULT IsVendorToolVersionSupported(BOOL32&) override PANELS_NOT_USED;
-    HRESULT GetVendorToolText(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetCoreFileSuffix(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetBuildFlow(gorvik::IProcessFlow** flow) override {
         *flow = nullptr;
         return rtl::S_OK;
@@ -189,16 +155,6 @@ public:
         *flow = nullptr;
         return rtl::S_OK;
     }
-    HRESULT HasInstrumentView(BOOL32&) override PANELS_NOT_USED;
-    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override PANELS_NOT_USED;
-    HRESULT CloseInstrumentView() override PANELS_NOT_USED;
-    HRESULT ShowDeviceWindow() override PANELS_NOT_USED;
-    HRESULT ShowAboutDialog() override PANELS_NOT_USED;
-    HRESULT ShowConfiguration() override PANELS_NOT_USED;
-    HRESULT ShowCurrentSense() override PANELS_NOT_USED;
-    HRESULT RunCustomAction(int32_t) override PANELS_NOT_USED;
-    HRESULT GetCustomActionState(int32_t, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
-                                 uint8_t&) override PANELS_NOT_USED;
 
     std::string Name;
     std::string Family = "FPGA";
@@ -215,7 +171,7 @@ private:
 };
 
 // A device as found on a chain: its name.
-class TPanelChainDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
+class TPanelChainDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
 public:
     static ComPtr<TPanelChainDevice> Create(std::string name) {
         ComPtr<TPanelChainDevice> device(new TPanelChainDevice());
@@ -226,7 +182,6 @@ public:
         name = W(Name);
         return rtl::S_OK;
     }
-    HRESULT SetDeviceName(const std::u16string&, BOOL32&) override PANELS_NOT_USED;
     HRESULT GetDescription(gorvik::IJTagDeviceDescription** description) override {
         *description = nullptr;
         return rtl::S_OK;
@@ -246,7 +201,7 @@ private:
 };
 
 // A core: kind, program file and its state, designator and library reference.
-class TPanelCore : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusCore> {
+class TPanelCore : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
 public:
     static ComPtr<TPanelCore> Create(uint8_t kind, std::string programFile = {},
                                      int32_t state = gorvik::cpsNotComputed) {
@@ -256,15 +211,10 @@ public:
         core->ProgramState = state;
         return core;
     }
-    HRESULT GetEmbeddedProject(gorvik::IProject**) override PANELS_NOT_USED;
-    HRESULT GetProject(gorvik::IProject**) override PANELS_NOT_USED;
-    HRESULT DownloadProgram(gorvik::INexusDevice*) override PANELS_NOT_USED;
-    HRESULT GetWorkspace(gorvik::INexusWorkspace**) override PANELS_NOT_USED;
     HRESULT GetEmbeddedProjectPath(std::u16string& path) override {
         path = W(EmbeddedProjectPath);
         return rtl::S_OK;
     }
-    HRESULT GetProjectPath(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetKind(uint8_t& kind) override {
         kind = Kind;
         return rtl::S_OK;
@@ -273,15 +223,10 @@ public:
         designator = W(Designator);
         return rtl::S_OK;
     }
-    HRESULT GetBaseComponentDesignator(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetAspComponentDesignator(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetLibraryReference(std::u16string& reference) override {
         reference = W(LibraryReference);
         return rtl::S_OK;
     }
-    HRESULT GetDocumentPath(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetProgramFileName(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetJTagIndex(int32_t&) override PANELS_NOT_USED;
     HRESULT GetProgramFilePath(std::u16string& path) override {
         path = W(ProgramFilePath);
         return rtl::S_OK;
@@ -290,28 +235,6 @@ public:
         state = ProgramState;
         return rtl::S_OK;
     }
-    HRESULT GetWorkspaceText(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override PANELS_NOT_USED;
-    HRESULT IsSameAs(gorvik::INexusCore*, BOOL32&) override PANELS_NOT_USED;
-    HRESULT LoadFromParameters(const char*) override PANELS_NOT_USED;
-    HRESULT SaveToParametersBuffer(char*, int32_t) override PANELS_NOT_USED;
-    HRESULT HasParameter(const std::u16string&, BOOL32&) override PANELS_NOT_USED;
-    HRESULT GetParameterValue(const std::u16string&, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetGeneratorParametersBuffer(char*, int32_t) override PANELS_NOT_USED;
-    HRESULT ResolveFilePath(const std::u16string&, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetChildCore(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT GetChildCoreName(int32_t, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetChildCoreCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT GetTag(int32_t&) override PANELS_NOT_USED;
-    HRESULT SetTag(int32_t) override PANELS_NOT_USED;
-    HRESULT CrossProbe() override PANELS_NOT_USED;
-    HRESULT GetProgramMemory(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT SetSubProjectPath(const std::u16string&) override PANELS_NOT_USED;
-    HRESULT ResetState() override PANELS_NOT_USED;
-    HRESULT GetProgramMemoryCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT LoadFromParameterText(const std::u16string&) override PANELS_NOT_USED;
-    HRESULT SaveToParameters(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetGeneratorParameters(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetConfigurationText(std::u16string& text) override {
         text = W(ConfigurationText);
         return rtl::S_OK;
@@ -332,7 +255,7 @@ private:
 // ---- Projects --------------------------------------------------------------------------------------------
 
 // A host project; with a target device or processor name it is an embedded-software project.
-class TPanelProject : public rtl::Implements<rtl::TInterfacedObject, gorvik::IEmbeddedProject> {
+class TPanelProject : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingEmbeddedProject> {
 public:
     static ComPtr<TPanelProject> Create(std::string fullPath, bool embedded = false) {
         ComPtr<TPanelProject> project(new TPanelProject());
@@ -355,20 +278,6 @@ public:
         path = W(FullPath);
         return rtl::S_OK;
     }
-    HRESULT GetBuildFolder(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetOutputFolder(int32_t, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetDocumentCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override PANELS_NOT_USED;
-    HRESULT GetConfigurationCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override PANELS_NOT_USED;
-    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override PANELS_NOT_USED;
-    HRESULT RefreshConfigurations() override PANELS_NOT_USED;
-    HRESULT Refresh(BOOL32&) override PANELS_NOT_USED;
-    HRESULT Compile(BOOL32, BOOL32&, BOOL32&) override PANELS_NOT_USED;
-    HRESULT ShowOptions(const std::u16string&) override PANELS_NOT_USED;
-    HRESULT MakeFocused() override PANELS_NOT_USED;
-    HRESULT PrepareForRun() override PANELS_NOT_USED;
-    HRESULT GetDeviceName(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetTargetDeviceName(std::u16string& name) override {
         name = W(TargetDevice);
         return rtl::S_OK;
@@ -377,8 +286,6 @@ public:
         name = W(Processor);
         return rtl::S_OK;
     }
-    HRESULT CompileAsp(const std::u16string&, BOOL32&) override PANELS_NOT_USED;
-    HRESULT CancelBuild() override PANELS_NOT_USED;
 
     std::string FullPath;
     bool Embedded = false;
@@ -390,7 +297,7 @@ private:
 };
 
 // A project link of the workspace: its path and, while the project is open, the project.
-class TPanelProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+class TPanelProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     static ComPtr<TPanelProjectLink> Create(std::string path, ComPtr<TPanelProject> project = nullptr) {
         ComPtr<TPanelProjectLink> link(new TPanelProjectLink());
@@ -411,14 +318,6 @@ public:
         path = W(Path);
         return rtl::S_OK;
     }
-    HRESULT GetProjectKind(std::u16string&) override PANELS_NOT_USED;
-    HRESULT UsesEmbeddedProject(const std::u16string&, BOOL32&) override PANELS_NOT_USED;
-    HRESULT ShowOptions() override PANELS_NOT_USED;
-    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT GetCoreCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT GetProcessorCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT GetCore(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
 
     std::string Path;
     ComPtr<TPanelProject> Project;
@@ -430,7 +329,9 @@ private:
 // ---- Device links ----------------------------------------------------------------------------------------
 
 // What the three kinds of link share: a device, its chain device, a core, a project and a port.
-template <class Kind> class TPanelLinkBase : public rtl::Implements<rtl::TInterfacedObject, Kind> {
+template <class Kind>
+class TPanelLinkBase
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_InternalOf<Kind>> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override {
         *flow = nullptr;
@@ -456,7 +357,6 @@ public:
         name = W(DeviceName);
         return rtl::S_OK;
     }
-    HRESULT GetCaption(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetIndex(int32_t& index) override {
         index = Index;
         return rtl::S_OK;
@@ -465,8 +365,6 @@ public:
         index = Index;
         return rtl::S_OK;
     }
-    HRESULT GetDisplayText(std::u16string&) override PANELS_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&) override PANELS_NOT_USED;
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override {
         *project = nullptr;
         return rtl::S_OK;
@@ -730,7 +628,5 @@ protected:
     std::vector<ComPtr<s2test::TPortDouble>> Ports; // every port made
     gorvik::TNexusPortPanel* Row = nullptr;
 };
-
-#undef PANELS_NOT_USED
 
 } // namespace panelstest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/DeviceDoubles.h"
+#include "common/FailingDeviceModel.h"
 
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
@@ -19,13 +20,10 @@ using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
 
-#define FLOWSTRIP_NOT_USED                                                                                   \
-    { return rtl::E_NOTIMPL; }
-
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
 // A category or stage with the answers the test sets; ShowOptions is recorded.
-class TStripFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlow> {
+class TStripFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProcessFlow> {
 public:
     static ComPtr<TStripFlowDouble> Create(std::string name, bool category = false) {
         ComPtr<TStripFlowDouble> flow(new TStripFlowDouble());
@@ -39,30 +37,17 @@ public:
     HRESULT GetName(std::u16string& text) override { return Give(Name, text); }
     HRESULT GetCaption(std::u16string& text) override { return Give(Caption, text); }
     HRESULT GetDescription(std::u16string& text) override { return Give(Description, text); }
-    HRESULT GetInputFileName(std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetOutputFileName(std::u16string&) override FLOWSTRIP_NOT_USED;
     HRESULT IsRunnable(BOOL32& value) override { return Give(Category ? !Children.empty() : true, value); }
     HRESULT IsCategory(BOOL32& value) override { return Give(Category, value); }
-    HRESULT RunForced(gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT RunIfNeeded(gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT RunAll(gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT RunRebuild(gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT Cancel() override FLOWSTRIP_NOT_USED;
-    HRESULT UpdateState(BOOL32&) override FLOWSTRIP_NOT_USED;
     HRESULT GetState(int32_t& value) override {
         value = State;
         return rtl::S_OK;
     }
     HRESULT IsRunning(BOOL32& value) override { return Give(Running, value); }
-    HRESULT GetRunningFlow(gorvik::IProcessFlow**) override FLOWSTRIP_NOT_USED;
     HRESULT GetResult(int32_t& value) override {
         value = Result;
         return rtl::S_OK;
     }
-    HRESULT ResetRun() override FLOWSTRIP_NOT_USED;
-    HRESULT SetProjectText(const std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT SetOutputFolder(const std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetOutputFolder(std::u16string&) override FLOWSTRIP_NOT_USED;
     HRESULT HasOptions(BOOL32& value) override { return Give(Options, value); }
     HRESULT ShowOptions() override {
         Calls.push_back(Name + ".ShowOptions");
@@ -72,8 +57,6 @@ public:
     }
     HRESULT HasReport(BOOL32& value) override { return Give(!Report.empty(), value); }
     HRESULT GetReport(std::u16string& text) override { return Give(Report, text); }
-    HRESULT GetOwner(gorvik::IProcessFlow**) override FLOWSTRIP_NOT_USED;
-    HRESULT SetOwner(gorvik::IProcessFlow*) override FLOWSTRIP_NOT_USED;
     HRESULT GetChildCount(int32_t& count) override {
         count = static_cast<int32_t>(Children.size());
         return rtl::S_OK;
@@ -85,24 +68,6 @@ public:
         *child = ComPtr<gorvik::IProcessFlow>(Children[static_cast<size_t>(index)]).detach();
         return rtl::S_OK;
     }
-    HRESULT ClearChildren() override FLOWSTRIP_NOT_USED;
-    HRESULT AddChild(gorvik::IProcessFlow*) override FLOWSTRIP_NOT_USED;
-    HRESULT GetDependencyCount(int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetDependency(int32_t, gorvik::IProcessFlow**) override FLOWSTRIP_NOT_USED;
-    HRESULT ClearDependencies() override FLOWSTRIP_NOT_USED;
-    HRESULT AddDependency(gorvik::IProcessFlow*) override FLOWSTRIP_NOT_USED;
-    HRESULT Run(BOOL32, BOOL32, BOOL32, gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT BeginRun() override FLOWSTRIP_NOT_USED;
-    HRESULT EndRun() override FLOWSTRIP_NOT_USED;
-    HRESULT ResetRunTree() override FLOWSTRIP_NOT_USED;
-    HRESULT FinishRun() override FLOWSTRIP_NOT_USED;
-    HRESULT SetResult(int32_t) override FLOWSTRIP_NOT_USED;
-    HRESULT HasOutput(BOOL32&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetOutputDate(rtl::TDateTime&) override FLOWSTRIP_NOT_USED;
-    HRESULT RunDependencies(uint8_t, gorvik::IProcessFlowRunner*, int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT DependenciesHaveOutput(BOOL32&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetInputDate(rtl::TDateTime&) override FLOWSTRIP_NOT_USED;
-    HRESULT DependenciesUpToDate(BOOL32&) override FLOWSTRIP_NOT_USED;
 
     ComPtr<TStripFlowDouble> AddStage(std::string name) {
         ComPtr<TStripFlowDouble> stage = Create(std::move(name));
@@ -136,42 +101,33 @@ private:
 };
 
 // A device found on the chain; nothing of it is asked.
-class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
+class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
 public:
-    static ComPtr<TChainDeviceDouble> Create() { return ComPtr<TChainDeviceDouble>(new TChainDeviceDouble()); }
-    HRESULT GetName(std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&, BOOL32&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetDescription(gorvik::IJTagDeviceDescription**) override FLOWSTRIP_NOT_USED;
-    HRESULT GetJTagId(uint32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetChainPosition(int32_t&) override FLOWSTRIP_NOT_USED;
+    static ComPtr<TChainDeviceDouble> Create() {
+        return ComPtr<TChainDeviceDouble>(new TChainDeviceDouble());
+    }
 
 private:
     TChainDeviceDouble() = default;
 };
 
 // A hard link with flows, a project, a port, a chain device and a vendor tool, as the test sets.
-class TStripLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Hard> {
+class TStripLinkDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_Hard> {
 public:
     static ComPtr<TStripLinkDouble> Create() { return ComPtr<TStripLinkDouble>(new TStripLinkDouble()); }
 
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
-    HRESULT IsRunning(BOOL32&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Give(ComPtr<gorvik::INexusDevice>(), device); }
-    HRESULT GetCore(gorvik::INexusCore**) override FLOWSTRIP_NOT_USED;
+    HRESULT GetDevice(gorvik::INexusDevice** device) override {
+        return Give(ComPtr<gorvik::INexusDevice>(), device);
+    }
     HRESULT GetProject(gorvik::IProject** project) override { return Give(Project, project); }
-    HRESULT GetConfigurationName(std::u16string&) override FLOWSTRIP_NOT_USED;
     HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Give(ChainDevice, device); }
     HRESULT GetDeviceName(std::u16string& name) override {
         name = u"KX100";
         return rtl::S_OK;
     }
-    HRESULT GetCaption(std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetIndex(int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetChainIndex(int32_t&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetDisplayText(std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&) override FLOWSTRIP_NOT_USED;
-    HRESULT GetFPGAProject(gorvik::IFPGAProject**) override FLOWSTRIP_NOT_USED;
     bool RefreshStatus() override { return false; }
     void DetachFromChain() override {}
     ComPtr<gorvik::INexusPort> GetPort() override { return Port; }
@@ -262,7 +218,5 @@ public:
 private:
     TStripCommandsDouble() = default;
 };
-
-#undef FLOWSTRIP_NOT_USED
 
 } // namespace flowstriptest

@@ -9,6 +9,7 @@
 #include "views/Manage_Panels.h"
 
 #include "common/DeviceDoubles.h"
+#include "common/FailingDeviceModel.h"
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
@@ -53,9 +54,6 @@ using s2test::TWorkspaceDouble;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-#define WORKBENCH_NOT_USED                                                                                   \
-    { return rtl::E_NOTIMPL; }
-
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
 template <class T, class U>
@@ -66,7 +64,7 @@ HRESULT Out(U** out, T* value) {
 
 // ---- Project links of the core grid ----------------------------------------------------------------
 
-class TGridProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+class TGridProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Out<gorvik::IFPGAProject>(project, nullptr); }
@@ -77,22 +75,17 @@ public:
         path = Wide(Path);
         return rtl::S_OK;
     }
-    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT UsesEmbeddedProject(const std::u16string&, rtl::BOOL32&) override WORKBENCH_NOT_USED;
     HRESULT ShowOptions() override {
         Calls.push_back("ShowOptions " + Path);
         return rtl::S_OK;
     }
-    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
     HRESULT GetCoreCount(int32_t& count) override {
         count = static_cast<int32_t>(Cores.size());
         return rtl::S_OK;
     }
-    HRESULT GetProcessorCount(int32_t&) override WORKBENCH_NOT_USED;
     HRESULT GetCore(int32_t index, gorvik::INexusCore** core) override {
         return Out(core, Cores.at(static_cast<size_t>(index)).get());
     }
-    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
 
     std::string Path;
     ComPtr<gorvik::IProject> Project;
@@ -100,7 +93,8 @@ public:
     std::vector<std::string> Calls;
 };
 
-class TGridComponent : public rtl::Implements<rtl::TInterfacedObject, gorvik::ISchComponentLink> {
+class TGridComponent
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingSchComponentLink> {
 public:
     HRESULT GetDesignator(std::u16string& designator) override {
         designator = Wide(Designator);
@@ -114,12 +108,7 @@ public:
         path = Wide(DocumentPath);
         return rtl::S_OK;
     }
-    HRESULT GetSubProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT GetProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
     HRESULT GetSubProjectLink(gorvik::IProjectLink** link) override { return Out(link, ProjectLink.get()); }
-    HRESULT CrossProbe() override WORKBENCH_NOT_USED;
-    HRESULT SetSubProjectPath(const std::u16string&) override WORKBENCH_NOT_USED;
 
     std::string Designator;
     std::string LibraryReference;
@@ -127,14 +116,14 @@ public:
     ComPtr<gorvik::IProjectLink> ProjectLink;
 };
 
-class TGridPCBProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IPCBProjectLink> {
+class TGridPCBProjectLink
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingPCBProjectLink> {
 public:
     HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
     HRESULT GetProjectPath(std::u16string& path) override {
         path = Wide(Path);
         return rtl::S_OK;
     }
-    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
     HRESULT GetComponentCount(int32_t& count) override {
         count = static_cast<int32_t>(Components.size());
         return rtl::S_OK;
@@ -149,7 +138,6 @@ public:
                 uses = rtl::kTrue32;
         return rtl::S_OK;
     }
-    HRESULT ShowOptions() override WORKBENCH_NOT_USED;
 
     std::string Path;
     ComPtr<gorvik::IProject> Project;

@@ -9,6 +9,7 @@
 
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
+#include "common/FailingDeviceModel.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 
@@ -37,9 +38,6 @@ using gorvik::INexusPort;
 using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
-
-#define PANELS_NOT_USED                                                                                      \
-    { return rtl::E_NOTIMPL; }
 
 // A board controller, three hard devices (one known only by its id) and soft devices with a viewer,
 // with a custom action and with neither, on the library's port "USB1". Device images are plain
@@ -74,7 +72,8 @@ enum class TChain { Board, Hard, Soft };
 
 // What every link kind answers: the library's device, the chain's device, the port and the texts.
 template <class TInterface>
-class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject, TInterface> {
+class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject,
+                                               gorvik::fakes::TFailingDeviceLink_InternalOf<TInterface>> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Out(flow, ProcessFlow.get()); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override {
@@ -97,14 +96,10 @@ public:
         name = rtl::Utf8ToUtf16(DeviceName);
         return rtl::S_OK;
     }
-    HRESULT GetCaption(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetIndex(int32_t&) override PANELS_NOT_USED;
     HRESULT GetChainIndex(int32_t& index) override {
         index = ChainIndex;
         return rtl::S_OK;
     }
-    HRESULT GetDisplayText(std::u16string&) override PANELS_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&) override PANELS_NOT_USED;
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override {
         *project = nullptr;
         return rtl::S_OK;
@@ -175,7 +170,7 @@ public:
 // ---- Cores and ports -----------------------------------------------------------------------------------
 
 // A design core with the texts the rows read.
-class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusCore> {
+class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
 public:
     static ComPtr<TCoreDouble> Create(uint8_t kind, std::string designator, std::string reference) {
         ComPtr<TCoreDouble> core(new TCoreDouble());
@@ -184,54 +179,23 @@ public:
         core->LibraryReference = std::move(reference);
         return core;
     }
-
-    HRESULT GetEmbeddedProject(gorvik::IProject**) override PANELS_NOT_USED;
-    HRESULT GetProject(gorvik::IProject**) override PANELS_NOT_USED;
-    HRESULT DownloadProgram(gorvik::INexusDevice*) override PANELS_NOT_USED;
-    HRESULT GetWorkspace(gorvik::INexusWorkspace**) override PANELS_NOT_USED;
     HRESULT GetEmbeddedProjectPath(std::u16string& path) override { return Text(path, EmbeddedProjectPath); }
-    HRESULT GetProjectPath(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetKind(uint8_t& kind) override {
         kind = Kind;
         return rtl::S_OK;
     }
     HRESULT GetComponentDesignator(std::u16string& text) override { return Text(text, Designator); }
     HRESULT GetBaseComponentDesignator(std::u16string& text) override { return Text(text, Designator); }
-    HRESULT GetAspComponentDesignator(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetLibraryReference(std::u16string& text) override { return Text(text, LibraryReference); }
-    HRESULT GetDocumentPath(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetProgramFileName(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetJTagIndex(int32_t&) override PANELS_NOT_USED;
     HRESULT GetProgramFilePath(std::u16string& path) override { return Text(path, ProgramFilePath); }
     HRESULT GetProgramState(int32_t& state) override {
         state = ProgramState;
         return rtl::S_OK;
     }
-    HRESULT GetWorkspaceText(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override PANELS_NOT_USED;
-    HRESULT IsSameAs(gorvik::INexusCore*, BOOL32&) override PANELS_NOT_USED;
-    HRESULT LoadFromParameters(const char*) override PANELS_NOT_USED;
-    HRESULT SaveToParametersBuffer(char*, int32_t) override PANELS_NOT_USED;
-    HRESULT HasParameter(const std::u16string&, BOOL32&) override PANELS_NOT_USED;
-    HRESULT GetParameterValue(const std::u16string&, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetGeneratorParametersBuffer(char*, int32_t) override PANELS_NOT_USED;
-    HRESULT ResolveFilePath(const std::u16string&, std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetChildCore(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT GetChildCoreName(int32_t, std::u16string&) override PANELS_NOT_USED;
     HRESULT GetChildCoreCount(int32_t& count) override {
         count = 0;
         return rtl::S_OK;
     }
-    HRESULT GetTag(int32_t&) override PANELS_NOT_USED;
-    HRESULT SetTag(int32_t) override PANELS_NOT_USED;
-    HRESULT CrossProbe() override PANELS_NOT_USED;
-    HRESULT GetProgramMemory(int32_t, gorvik::INexusCore**) override PANELS_NOT_USED;
-    HRESULT SetSubProjectPath(const std::u16string&) override PANELS_NOT_USED;
-    HRESULT ResetState() override PANELS_NOT_USED;
-    HRESULT GetProgramMemoryCount(int32_t&) override PANELS_NOT_USED;
-    HRESULT LoadFromParameterText(const std::u16string&) override PANELS_NOT_USED;
-    HRESULT SaveToParameters(std::u16string&) override PANELS_NOT_USED;
-    HRESULT GetGeneratorParameters(std::u16string&) override PANELS_NOT_USED;
     HRESULT GetConfigurationText(std::u16string& text) override { return Text(text, ConfigurationText); }
 
     uint8_t Kind = 0;
@@ -483,7 +447,5 @@ protected:
     ComPtr<TRowPortDouble> Virtual;
     os::TTestInput User;
 };
-
-#undef PANELS_NOT_USED
 
 } // namespace manage_panels_test

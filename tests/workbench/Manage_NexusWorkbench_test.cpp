@@ -5,6 +5,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Notifications.h"
+#include "common/FailingDeviceModel.h"
 #include "common/HostFakes.h"
 #include "devices/Manage_Notifications.h"
 #include "host/Projects.h"
@@ -12,9 +13,9 @@
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/OsContext.h"
+#include "os/Sync.h"
 #include "vcl/Forms.h"
 #include "views/Form_InstrumentHolder.h"
-#include "os/Sync.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
@@ -110,19 +111,10 @@ private:
 // The executor as the workspace uses it: device actions are recorded, those run on a link by the
 // link's device name.
 class TCommandsDouble
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands, gorvik::INexusLinkActions> {
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusWorkbenchCommands,
+                             gorvik::INexusLinkActions> {
 public:
-#define S3_NOT_USED(...)                                                                                     \
-    { throw rtl::Exception("not used by the workspace"); }
-    rtl::ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override S3_NOT_USED()
-    void SetDevicesView(gorvik::INexusWorkbenchContext*) override S3_NOT_USED()
     os::HWND GetWindowHandle() override { return nullptr; }
-    void ShowDevicesView(const char*) override S3_NOT_USED()
-    void GetShowDevicesViewState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                 uint8_t&) override S3_NOT_USED()
-    void RunDeviceListAction(const char*) override S3_NOT_USED()
-    void GetDeviceListActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                  uint8_t&) override S3_NOT_USED()
     void RunDeviceAction(const char* parameters) override { DeviceActions.emplace_back(parameters); }
     void RunDeviceActionOnLink(gorvik::IDeviceLink* link, const char* parameters) override {
         std::u16string name;
@@ -130,23 +122,6 @@ public:
             rtl::CheckResult(link->GetDeviceName(name));
         DeviceActions.push_back(rtl::Utf16ToUtf8(name) + " " + parameters);
     }
-    void GetDeviceActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                              uint8_t&) override S3_NOT_USED()
-    void RunChainAction(const char*) override S3_NOT_USED()
-    void GetChainActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                             uint8_t&) override S3_NOT_USED()
-    void RunHardDeviceFlowAction(const char*) override S3_NOT_USED()
-    void GetHardDeviceFlowActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                      uint8_t&) override S3_NOT_USED()
-    void BrowsePhysicalDevices(const char*) override S3_NOT_USED()
-    void ProgramFirmware(const std::string&, gorvik::INexusPort_Internal*) override S3_NOT_USED()
-    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool, bool) override S3_NOT_USED()
-    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow*, bool) override S3_NOT_USED()
-    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override S3_NOT_USED()
-    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override S3_NOT_USED()
-    void InvalidateCachedLists() override S3_NOT_USED()
-    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard*) override S3_NOT_USED()
-#undef S3_NOT_USED
 
     std::vector<std::string> DeviceActions;
 };
