@@ -3,6 +3,7 @@
 // test, and the error dialogs read back from the context's message-box log.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 #include "common/TestPaths.h"
 
@@ -37,14 +38,7 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-inline os::TOsSettings SettingsIn(const std::string& root) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = root + "/registry";
-    settings.RuntimeFolder = root + "/run";
-    settings.TempFolder = root + "/temp/";
-    std::filesystem::create_directories(root + "/temp");
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // Each test runs in its own context, with the installation "<temp>/Install/" whose "System" folder
 // is empty, and finds the companion libraries and the vendor map not yet looked at.

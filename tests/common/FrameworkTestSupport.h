@@ -3,6 +3,7 @@
 // the units reset around each test, and recording host objects.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -34,22 +35,7 @@ namespace s1test {
 
 using testsupport::TTempFolder;
 
-inline os::TOsSettings SettingsIn(const std::string& root) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = root + "/registry";
-    settings.RuntimeFolder = root + "/run";
-    settings.TempFolder = root + "/temp/";
-    settings.SpecialFolders = {
-        {os::CSIDL_APPDATA, root + "/appdata"},
-        {os::CSIDL_LOCAL_APPDATA, root + "/localdata"},
-        {os::CSIDL_COMMON_APPDATA, root + "/common"},
-        {os::CSIDL_COMMON_TEMPLATES, root + "/templates"},
-    };
-    std::filesystem::create_directories(root + "/temp");
-    std::filesystem::create_directories(root + "/common");
-    std::filesystem::create_directories(root + "/templates");
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // A pixel of an image of the shared list as drawn: 0xFFRRGGBB, or 0 where the list leaves the
 // ground showing (the image is transparent there).
