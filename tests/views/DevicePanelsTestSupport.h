@@ -170,131 +170,13 @@ private:
     TPanelDevice() = default;
 };
 
-// A device as found on a chain: its name.
-class TPanelChainDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
-public:
-    static ComPtr<TPanelChainDevice> Create(std::string name) {
-        ComPtr<TPanelChainDevice> device(new TPanelChainDevice());
-        device->Name = std::move(name);
-        return device;
-    }
-    HRESULT GetName(std::u16string& name) override {
-        name = W(Name);
-        return rtl::S_OK;
-    }
-    HRESULT GetDescription(gorvik::IJTagDeviceDescription** description) override {
-        *description = nullptr;
-        return rtl::S_OK;
-    }
-    HRESULT GetJTagId(uint32_t& id) override {
-        id = 0x0141436B;
-        return rtl::S_OK;
-    }
-    HRESULT GetChainPosition(int32_t& position) override {
-        position = 0;
-        return rtl::S_OK;
-    }
-    std::string Name;
-
-private:
-    TPanelChainDevice() = default;
-};
-
-// A core: kind, program file and its state, designator and library reference.
-class TPanelCore : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
-public:
-    static ComPtr<TPanelCore> Create(uint8_t kind, std::string programFile = {},
-                                     int32_t state = gorvik::cpsNotComputed) {
-        ComPtr<TPanelCore> core(new TPanelCore());
-        core->Kind = kind;
-        core->ProgramFilePath = std::move(programFile);
-        core->ProgramState = state;
-        return core;
-    }
-    HRESULT GetEmbeddedProjectPath(std::u16string& path) override {
-        path = W(EmbeddedProjectPath);
-        return rtl::S_OK;
-    }
-    HRESULT GetKind(uint8_t& kind) override {
-        kind = Kind;
-        return rtl::S_OK;
-    }
-    HRESULT GetComponentDesignator(std::u16string& designator) override {
-        designator = W(Designator);
-        return rtl::S_OK;
-    }
-    HRESULT GetLibraryReference(std::u16string& reference) override {
-        reference = W(LibraryReference);
-        return rtl::S_OK;
-    }
-    HRESULT GetProgramFilePath(std::u16string& path) override {
-        path = W(ProgramFilePath);
-        return rtl::S_OK;
-    }
-    HRESULT GetProgramState(int32_t& state) override {
-        state = ProgramState;
-        return rtl::S_OK;
-    }
-    HRESULT GetConfigurationText(std::u16string& text) override {
-        text = W(ConfigurationText);
-        return rtl::S_OK;
-    }
-
-    uint8_t Kind = 0;
-    std::string ProgramFilePath;
-    int32_t ProgramState = gorvik::cpsNotComputed;
-    std::string Designator = "U1";
-    std::string LibraryReference = "CORE";
-    std::string EmbeddedProjectPath;
-    std::string ConfigurationText;
-
-private:
-    TPanelCore() = default;
-};
+// The chain devices and cores of the panels' tests are the shared ones.
+using TPanelChainDevice = s2test::TChainDeviceDouble;
+using TPanelCore = s2test::TCoreDouble;
 
 // ---- Projects --------------------------------------------------------------------------------------------
 
-// A host project; with a target device or processor name it is an embedded-software project.
-class TPanelProject : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingEmbeddedProject> {
-public:
-    static ComPtr<TPanelProject> Create(std::string fullPath, bool embedded = false) {
-        ComPtr<TPanelProject> project(new TPanelProject());
-        project->FullPath = std::move(fullPath);
-        project->Embedded = embedded;
-        return project;
-    }
-    HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
-        if (iid == gorvik::IEmbeddedProject::IID && !Embedded) {
-            *obj = nullptr;
-            return rtl::E_NOINTERFACE;
-        }
-        return Implements::QueryInterface(iid, obj);
-    }
-    HRESULT GetFileName(std::u16string& fileName) override {
-        fileName = W(rtl::ExtractFileName(FullPath));
-        return rtl::S_OK;
-    }
-    HRESULT GetFullPath(std::u16string& path) override {
-        path = W(FullPath);
-        return rtl::S_OK;
-    }
-    HRESULT GetTargetDeviceName(std::u16string& name) override {
-        name = W(TargetDevice);
-        return rtl::S_OK;
-    }
-    HRESULT GetProcessorName(std::u16string& name) override {
-        name = W(Processor);
-        return rtl::S_OK;
-    }
-
-    std::string FullPath;
-    bool Embedded = false;
-    std::string TargetDevice;
-    std::string Processor;
-
-private:
-    TPanelProject() = default;
-};
+using TPanelProject = s2test::TProjectDouble;
 
 // A project link of the workspace: its path and, while the project is open, the project.
 class TPanelProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
@@ -328,145 +210,48 @@ private:
 
 // ---- Device links ----------------------------------------------------------------------------------------
 
-// What the three kinds of link share: a device, its chain device, a core, a project and a port.
-template <class Kind>
-class TPanelLinkBase
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_InternalOf<Kind>> {
-public:
-    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override {
-        *flow = nullptr;
-        return rtl::S_OK;
-    }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override {
-        *flow = nullptr;
-        return rtl::S_OK;
-    }
-    HRESULT IsRunning(BOOL32& running) override {
-        running = 0;
-        return rtl::S_OK;
-    }
-    HRESULT GetDevice(gorvik::INexusDevice** device) override { return GiveOut(Device, device); }
-    HRESULT GetCore(gorvik::INexusCore** core) override { return GiveOut(Core, core); }
-    HRESULT GetProject(gorvik::IProject** project) override { return GiveOut(Project, project); }
-    HRESULT GetConfigurationName(std::u16string& name) override {
-        name = W(Configuration);
-        return rtl::S_OK;
-    }
-    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return GiveOut(ChainDevice, device); }
-    HRESULT GetDeviceName(std::u16string& name) override {
-        name = W(DeviceName);
-        return rtl::S_OK;
-    }
-    HRESULT GetIndex(int32_t& index) override {
-        index = Index;
-        return rtl::S_OK;
-    }
-    HRESULT GetChainIndex(int32_t& index) override {
-        index = Index;
-        return rtl::S_OK;
-    }
-    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override {
-        *project = nullptr;
-        return rtl::S_OK;
-    }
-    bool RefreshStatus() override { return false; }
-    void DetachFromChain() override {}
-    ComPtr<gorvik::INexusPort> GetPort() override { return Port; }
-    std::string GetPositionText() override { return "1/" + std::to_string(Index); }
-    void ReleaseDevice() override {}
+// The links of the panels' tests carry a device of their own (its image and processor part) and
+// sit at chain index 0 of their port; a hard link finds its project matching and its vendor tool
+// usable.
+template <class Link> ComPtr<Link> MadePanelLink(Link* made, std::string deviceName) {
+    ComPtr<Link> link(made);
+    link->DeviceName = deviceName;
+    link->Device = TPanelDevice::Create(std::move(deviceName));
+    link->ChainIndex = 0;
+    return link;
+}
 
-    std::string DeviceName;
-    ComPtr<TPanelDevice> Device;
-    ComPtr<TPanelChainDevice> ChainDevice;
-    ComPtr<TPanelCore> Core;
-    ComPtr<gorvik::IProject> Project;
-    std::string Configuration;
-    ComPtr<gorvik::INexusPort> Port;
-    int32_t Index = 0;
-};
-
-class TPanelBoardLink : public TPanelLinkBase<gorvik::IDeviceLink_Board> {
+class TPanelBoardLink : public s2test::TBoardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelBoardLink> Create(std::string deviceName) {
-        ComPtr<TPanelBoardLink> link(new TPanelBoardLink());
-        link->DeviceName = deviceName;
-        link->Device = TPanelDevice::Create(std::move(deviceName));
-        return link;
+        return MadePanelLink(new TPanelBoardLink(), std::move(deviceName));
     }
 
 private:
     TPanelBoardLink() = default;
 };
 
-// A hard link: its configurations per project path as the model words them, the matching-project
-// answer, and every assignment recorded (Assigned) before Assigning runs.
-class TPanelHardLink : public TPanelLinkBase<gorvik::IDeviceLink_Hard> {
+class TPanelHardLink : public s2test::THardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelHardLink> Create(std::string deviceName) {
-        ComPtr<TPanelHardLink> link(new TPanelHardLink());
-        link->DeviceName = deviceName;
-        link->Device = TPanelDevice::Create(std::move(deviceName));
+        ComPtr<TPanelHardLink> link = MadePanelLink(new TPanelHardLink(), std::move(deviceName));
+        link->MatchingProject = true;
+        link->VendorToolInstalled = true;
+        link->VendorToolUsable = true;
         return link;
     }
-
-    ComPtr<gorvik::IProjectLink> GetProjectLink() override { return nullptr; }
-    void UpdateOutputFolder() override {}
-    void RebuildStages() override {}
-    void ResetFlows() override {}
-    bool UpdateFlowStates() override { return false; }
-    bool IsVendorToolInstalled() override { return true; }
-    bool IsVendorToolVersionSupported() override { return true; }
-    std::string GetVendorToolText() override { return {}; }
-    bool CanUseVendorTool() override { return true; }
-    bool HasFlashFile() override { return false; }
-    bool HasMatchingProject() override { return MatchingProject; }
-    std::string GetMatchingConfigurations(gorvik::IProjectLink* projectLink) override {
-        std::u16string path;
-        rtl::CheckResult(projectLink->GetProjectPath(path));
-        for (const auto& [projectPath, text] : Configurations)
-            if (projectPath == N(path))
-                return text;
-        return {};
-    }
-    bool SetProjectLink(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void AssignProject(gorvik::IProjectLink* projectLink, const std::string& configuration) override {
-        std::u16string path;
-        rtl::CheckResult(projectLink->GetProjectPath(path));
-        Assigned.push_back(N(path) + " | " + configuration);
-        if (Assigning)
-            Assigning();
-    }
-    bool MatchProjectConfiguration(gorvik::IProjectLink*, const std::string&) override { return false; }
-    bool MatchAnyProject(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void ChangeDevice(const std::string&) override {}
-    void BindScannedDevice(gorvik::IJTagDevice*) override {}
-
-    // Project path -> the configurations text GetMatchingConfigurations answers.
-    std::vector<std::pair<std::string, std::string>> Configurations;
-    bool MatchingProject = true;
-    std::vector<std::string> Assigned; // "<project path> | <configuration>"
-    std::function<void()> Assigning;
 
 private:
     TPanelHardLink() = default;
 };
 
-class TPanelSoftLink : public TPanelLinkBase<gorvik::IDeviceLink_Soft> {
+class TPanelSoftLink : public s2test::TSoftLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelSoftLink> Create(std::string deviceName, ComPtr<TPanelCore> core) {
-        ComPtr<TPanelSoftLink> link(new TPanelSoftLink());
-        link->DeviceName = deviceName;
-        link->Device = TPanelDevice::Create(std::move(deviceName));
+        ComPtr<TPanelSoftLink> link = MadePanelLink(new TPanelSoftLink(), std::move(deviceName));
         link->Core = std::move(core);
         return link;
     }
-    void SetCores(gorvik::INexusCore*, gorvik::INexusCore*) override {}
-    ComPtr<gorvik::INexusCore> GetSecondCore() override { return SecondCore; }
-    ComPtr<gorvik::IDeviceLink_Hard> GetHardDeviceLink() override { return HardLink; }
-    ComPtr<gorvik::IProject> FindEmbeddedProject() override { return nullptr; }
-
-    ComPtr<gorvik::INexusCore> SecondCore;
-    ComPtr<gorvik::IDeviceLink_Hard> HardLink;
 
 private:
     TPanelSoftLink() = default;
@@ -474,61 +259,8 @@ private:
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
-// Records the device commands into Calls ("RunDeviceAction <parameters>", "InvalidateCachedLists",
-// "CompileSoftDeviceProgram <device>", ...); Running runs after each one is recorded.
-class TPanelCommands : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
-public:
-    static ComPtr<TPanelCommands> Create(std::vector<std::string>& calls) {
-        return ComPtr<TPanelCommands>(new TPanelCommands(calls));
-    }
-
-    ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return nullptr; }
-    void SetDevicesView(gorvik::INexusWorkbenchContext*) override {}
-    os::HWND GetWindowHandle() override { return nullptr; }
-    void ShowDevicesView(const char*) override {}
-    void GetShowDevicesViewState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceListAction(const char*) override {}
-    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {
-    }
-    void RunDeviceAction(const char* parameters) override {
-        Record(std::string("RunDeviceAction ") + parameters);
-    }
-    void GetDeviceActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunChainAction(const char*) override {}
-    void GetChainActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunHardDeviceFlowAction(const char*) override {}
-    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
-                                      uint8_t&) override {}
-    void BrowsePhysicalDevices(const char*) override {}
-    void ProgramFirmware(const std::string&, gorvik::INexusPort_Internal*) override {}
-    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool, bool) override {}
-    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow*, bool) override {}
-    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft* link) override {
-        Record("CompileSoftDeviceProgram " + NameOf(link));
-    }
-    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft* link) override {
-        Record("DownloadSoftDeviceProgram " + NameOf(link));
-    }
-    void InvalidateCachedLists() override { Record("InvalidateCachedLists"); }
-    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard*) override {}
-
-    std::function<void()> Running;
-
-private:
-    explicit TPanelCommands(std::vector<std::string>& calls) : FCalls(calls) {}
-    void Record(std::string call) {
-        FCalls.push_back(std::move(call));
-        if (Running)
-            Running();
-    }
-    static std::string NameOf(gorvik::IDeviceLink* link) {
-        std::u16string name;
-        if (link)
-            rtl::CheckResult(link->GetDeviceName(name));
-        return link ? N(name) : "nil";
-    }
-    std::vector<std::string>& FCalls;
-};
+// The commands record into the fixture's Calls, between the host's menus.
+using TPanelCommands = s2test::TCommandsDouble;
 
 // The site stand with a hook into the selection, for work that rebuilds rows meanwhile.
 class TPanelSite : public viewstest::TDevicesViewSiteStub {

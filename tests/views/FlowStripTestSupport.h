@@ -1,10 +1,8 @@
-// Doubles for the flow strip's tests: flows whose state, result and children the test sets, a hard
-// link that hands out its flows, project, port and chain device, a chain device, and a command set
-// that records the runs and can do work while one runs.
+// Doubles for the flow strip's tests: flows whose state, result and children the test sets, and the
+// shared hard link, chain device and command set as the strip uses them.
 #pragma once
 
 #include "common/DeviceDoubles.h"
-#include "common/FailingDeviceModel.h"
 
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
@@ -100,123 +98,26 @@ private:
     }
 };
 
-// A device found on the chain; nothing of it is asked.
-class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
+using s2test::TChainDeviceDouble;
+
+// A hard link of the device "KX100" whose vendor tool is there and usable; its flows, project,
+// port, chain device and vendor tool are the test's to set.
+class TStripLinkDouble : public s2test::THardLinkDoubleOf<> {
 public:
-    static ComPtr<TChainDeviceDouble> Create() {
-        return ComPtr<TChainDeviceDouble>(new TChainDeviceDouble());
+    static ComPtr<TStripLinkDouble> Create() {
+        ComPtr<TStripLinkDouble> link(new TStripLinkDouble());
+        link->DeviceName = "KX100";
+        link->VendorToolInstalled = true;
+        link->VendorToolUsable = true;
+        return link;
     }
-
-private:
-    TChainDeviceDouble() = default;
-};
-
-// A hard link with flows, a project, a port, a chain device and a vendor tool, as the test sets.
-class TStripLinkDouble
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_Hard> {
-public:
-    static ComPtr<TStripLinkDouble> Create() { return ComPtr<TStripLinkDouble>(new TStripLinkDouble()); }
-
-    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
-    HRESULT GetDevice(gorvik::INexusDevice** device) override {
-        return Give(ComPtr<gorvik::INexusDevice>(), device);
-    }
-    HRESULT GetProject(gorvik::IProject** project) override { return Give(Project, project); }
-    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Give(ChainDevice, device); }
-    HRESULT GetDeviceName(std::u16string& name) override {
-        name = u"KX100";
-        return rtl::S_OK;
-    }
-    bool RefreshStatus() override { return false; }
-    void DetachFromChain() override {}
-    ComPtr<gorvik::INexusPort> GetPort() override { return Port; }
-    std::string GetPositionText() override { return {}; }
-    void ReleaseDevice() override {}
-    ComPtr<gorvik::IProjectLink> GetProjectLink() override { return nullptr; }
-    void UpdateOutputFolder() override {}
-    void RebuildStages() override {}
-    void ResetFlows() override {}
-    bool UpdateFlowStates() override { return false; }
-    bool IsVendorToolInstalled() override { return VendorToolInstalled; }
-    bool IsVendorToolVersionSupported() override { return VendorToolUsable; }
-    std::string GetVendorToolText() override { return VendorToolText; }
-    bool CanUseVendorTool() override { return VendorToolUsable; }
-    bool HasFlashFile() override { return false; }
-    bool HasMatchingProject() override { return false; }
-    std::string GetMatchingConfigurations(gorvik::IProjectLink*) override { return {}; }
-    bool SetProjectLink(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void AssignProject(gorvik::IProjectLink*, const std::string&) override {}
-    bool MatchProjectConfiguration(gorvik::IProjectLink*, const std::string&) override { return false; }
-    bool MatchAnyProject(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void ChangeDevice(const std::string&) override {}
-    void BindScannedDevice(gorvik::IJTagDevice*) override {}
-
-    ComPtr<gorvik::IProcessFlow> ProcessFlow;
-    ComPtr<gorvik::IProcessFlow> DownloadFlow;
-    ComPtr<gorvik::IProject> Project;
-    ComPtr<gorvik::INexusPort> Port;
-    ComPtr<gorvik::IJTagDevice> ChainDevice;
-    bool VendorToolInstalled = true;
-    bool VendorToolUsable = true;
-    std::string VendorToolText;
 
 private:
     TStripLinkDouble() = default;
-    template <class T, class U>
-    static HRESULT Give(const ComPtr<T>& value, U** out) {
-        *out = ComPtr<U>(value).detach();
-        return rtl::S_OK;
-    }
 };
 
-// The command set as the strip uses it: the two runs are recorded with their arguments, and
-// OnRun does the test's work while one runs (a rebuild of the strip, a result, an error).
-class TStripCommandsDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
-public:
-    static ComPtr<TStripCommandsDouble> Create() {
-        return ComPtr<TStripCommandsDouble>(new TStripCommandsDouble());
-    }
-
-    ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return nullptr; }
-    void SetDevicesView(gorvik::INexusWorkbenchContext*) override {}
-    os::HWND GetWindowHandle() override { return nullptr; }
-    void ShowDevicesView(const char*) override {}
-    void GetShowDevicesViewState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceListAction(const char*) override {}
-    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceAction(const char*) override {}
-    void GetDeviceActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunChainAction(const char*) override {}
-    void GetChainActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunHardDeviceFlowAction(const char*) override {}
-    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
-                                      uint8_t&) override {}
-    void BrowsePhysicalDevices(const char*) override {}
-    void ProgramFirmware(const std::string&, gorvik::INexusPort_Internal*) override {}
-    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool runWholeFlow, bool downloadOnly) override {
-        Calls.push_back(std::string("DownloadToHardDevice ") + (runWholeFlow ? "True" : "False") + " " +
-                        (downloadOnly ? "True" : "False"));
-        if (OnRun)
-            OnRun();
-    }
-    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow* flow, bool whole) override {
-        std::u16string name;
-        rtl::CheckResult(flow->GetName(name));
-        Calls.push_back("RunProcessFlow " + rtl::Utf16ToUtf8(name) + (whole ? " True" : " False"));
-        if (OnRun)
-            OnRun();
-    }
-    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override {}
-    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override {}
-    void InvalidateCachedLists() override {}
-    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard*) override {}
-
-    std::vector<std::string> Calls;
-    std::function<void()> OnRun;
-
-private:
-    TStripCommandsDouble() = default;
-};
+// The command set records the two runs with their arguments; OnRun does the test's work while one
+// runs (a rebuild of the strip, a result, an error).
+using TStripCommandsDouble = s2test::TCommandsDouble;
 
 } // namespace flowstriptest
