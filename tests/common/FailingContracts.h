@@ -1,8 +1,8 @@
 // Failing bases of the wide host and device-library interfaces. A double derives from one and
 // overrides just what its test uses; any other operation that is called fails the running test,
-// naming the operation, and answers E_NOTIMPL or an empty value. The plug-in of the end-to-end tests,
-// which runs outside the test framework, defines GORVIK_FAKES_OUTSIDE_GTEST: there such a call
-// stops the process with the operation's name on stderr.
+// naming the operation, and answers E_NOTIMPL or an empty value. Programs outside the test framework
+// (the end-to-end tests' plug-in, the benchmarks) define GORVIK_FAKES_OUTSIDE_GTEST: there such a
+// call stops the process with the operation's name on stderr.
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
