@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace s2test {
+namespace devicestest {
 
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
@@ -926,4 +926,4 @@ public:
     TScopedWorkspace& operator=(const TScopedWorkspace&) = delete;
 };
 
-} // namespace s2test
+} // namespace devicestest

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace s2test {
+namespace devicestest {
 
 inline std::string Fixture(const std::string& name) { return gorvik::test::TestPath("GORVIK_FIXTURES") + "/devices/" + name; }
 
@@ -42,9 +42,9 @@ using testsupport::SettingsIn;
 
 // Each test runs in its own context, with the installation "<temp>/Install/" whose "System" folder
 // is empty, and finds the companion libraries and the vendor map not yet looked at.
-class S2Test : public ::testing::Test {
+class DevicesTest : public ::testing::Test {
 protected:
-    S2Test()
+    DevicesTest()
         : FContext(std::make_unique<os::TScopedOsContext>(SettingsIn(Temp.Path()))),
           InstallFolder(Temp / "Install/") {
         std::filesystem::create_directories(InstallFolder + "System");
@@ -52,7 +52,7 @@ protected:
         gorvik::FinalizeCompanionLibrariesUnit();
         gorvik::FreeBSDLVendorMap();
     }
-    ~S2Test() override {
+    ~DevicesTest() override {
         gorvik::NexusWorkspace = nullptr;
         gorvik::SetClient(nullptr);
         gorvik::FinalizeCompanionLibrariesUnit();
@@ -83,4 +83,4 @@ protected:
     std::string InstallFolder;
 };
 
-} // namespace s2test
+} // namespace devicestest

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace s1test {
+namespace frameworktest {
 
 using testsupport::TTempFolder;
 
@@ -146,9 +146,9 @@ inline std::vector<std::vector<uint32_t>> Cross(uint32_t colour, uint32_t backgr
 
 // Each test runs in its own context with its own installation folder "<temp>/Install Root/", and
 // finds the plug-in's units as freshly started.
-class S1Test : public ::testing::Test {
+class FrameworkTest : public ::testing::Test {
 protected:
-    S1Test()
+    FrameworkTest()
         : FContext(std::make_unique<os::TScopedOsContext>(SettingsIn(Temp.Path()))),
           InstallFolder(Temp / "Install Root/") {
         std::filesystem::create_directories(InstallFolder + "System");
@@ -156,7 +156,7 @@ protected:
         gorvik::InitializeProductFoldersUnit();
         gorvik::FinalizeWorkspaceAccessUnit();
     }
-    ~S1Test() override {
+    ~FrameworkTest() override {
         gorvik::SetClient(nullptr);
         gorvik::FinalizeWorkspaceAccessUnit();
         gorvik::FinalizeOptionsManagerUnit();
@@ -287,4 +287,4 @@ public:
     }
 };
 
-} // namespace s1test
+} // namespace frameworktest

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace s1ctest {
+namespace servermoduletest {
 
 namespace fs = std::filesystem;
 using rtl::ComPtr;
@@ -210,4 +210,4 @@ private:
     TTrace FTrace;
 };
 
-} // namespace s1ctest
+} // namespace servermoduletest

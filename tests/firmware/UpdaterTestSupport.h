@@ -130,9 +130,9 @@ private:
 
 // The host stand-in in the same process, and a workspace with one live port whose boards the test
 // plugs in and out.
-class BoardFirmwareTest : public s2test::S2Test {
+class BoardFirmwareTest : public devicestest::DevicesTest {
 protected:
-    BoardFirmwareTest() : Workspace(s2test::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
+    BoardFirmwareTest() : Workspace(devicestest::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
         static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
         gorvik::BindClientAPI();
         gorvik::FinalizeWorkspaceAccessUnit();
@@ -141,7 +141,7 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         HostApp = std::make_unique<host::THost>(settings);
         gorvik::SetClient(HostApp->Client());
-        Port = s2test::TPortDouble::Create("USB0", gorvik::kPortKindLive);
+        Port = devicestest::TPortDouble::Create("USB0", gorvik::kPortKindLive);
         Workspace->Ports.emplace_back(Port.get());
     }
     ~BoardFirmwareTest() override {
@@ -166,11 +166,11 @@ protected:
     }
 
     std::unique_ptr<host::THost> HostApp;
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
-    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
+    ComPtr<devicestest::TPortDouble> Port;
 
 private:
-    s2test::TScopedWorkspace FWorkspaceInPlace;
+    devicestest::TScopedWorkspace FWorkspaceInPlace;
 };
 
 } // namespace updtest

@@ -171,12 +171,12 @@ private:
 };
 
 // The chain devices and cores of the panels' tests are the shared ones.
-using TPanelChainDevice = s2test::TChainDeviceDouble;
-using TPanelCore = s2test::TCoreDouble;
+using TPanelChainDevice = devicestest::TChainDeviceDouble;
+using TPanelCore = devicestest::TCoreDouble;
 
 // ---- Projects --------------------------------------------------------------------------------------------
 
-using TPanelProject = s2test::TProjectDouble;
+using TPanelProject = devicestest::TProjectDouble;
 
 // A project link of the workspace: its path and, while the project is open, the project.
 class TPanelProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
@@ -221,7 +221,7 @@ template <class Link> ComPtr<Link> MadePanelLink(Link* made, std::string deviceN
     return link;
 }
 
-class TPanelBoardLink : public s2test::TBoardLinkDoubleOf<TPanelDevice, TPanelCore> {
+class TPanelBoardLink : public devicestest::TBoardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelBoardLink> Create(std::string deviceName) {
         return MadePanelLink(new TPanelBoardLink(), std::move(deviceName));
@@ -231,7 +231,7 @@ private:
     TPanelBoardLink() = default;
 };
 
-class TPanelHardLink : public s2test::THardLinkDoubleOf<TPanelDevice, TPanelCore> {
+class TPanelHardLink : public devicestest::THardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelHardLink> Create(std::string deviceName) {
         ComPtr<TPanelHardLink> link = MadePanelLink(new TPanelHardLink(), std::move(deviceName));
@@ -245,7 +245,7 @@ private:
     TPanelHardLink() = default;
 };
 
-class TPanelSoftLink : public s2test::TSoftLinkDoubleOf<TPanelDevice, TPanelCore> {
+class TPanelSoftLink : public devicestest::TSoftLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelSoftLink> Create(std::string deviceName, ComPtr<TPanelCore> core) {
         ComPtr<TPanelSoftLink> link = MadePanelLink(new TPanelSoftLink(), std::move(deviceName));
@@ -260,7 +260,7 @@ private:
 // ---- Commands --------------------------------------------------------------------------------------------
 
 // The commands record into the fixture's Calls, between the host's menus.
-using TPanelCommands = s2test::TCommandsDouble;
+using TPanelCommands = devicestest::TCommandsDouble;
 
 // The site stand with a hook into the selection, for work that rebuilds rows meanwhile.
 class TPanelSite : public viewstest::TDevicesViewSiteStub {
@@ -278,7 +278,7 @@ public:
 
 // A host whose context menus are recorded in Calls ("Menu <name>") together with the commands, a
 // workspace double, a shown form with one port row and the site stand.
-class DevicePanelsTestBase : public s1test::S1Test {
+class DevicePanelsTestBase : public frameworktest::FrameworkTest {
 protected:
     DevicePanelsTestBase() {
         host::KeepHostExports();
@@ -299,7 +299,7 @@ protected:
             if (MenuShowing)
                 MenuShowing();
         });
-        Workspace = s2test::TWorkspaceDouble::Create();
+        Workspace = devicestest::TWorkspaceDouble::Create();
         Commands = TPanelCommands::Create(Calls);
         Workspace->Commands = Commands;
         Workspace->HardwarePresent = true;
@@ -327,7 +327,7 @@ protected:
 
     // A port of that kind, its row on the form and the form shown.
     gorvik::TNexusPortPanel* MakeRow(uint8_t kind = gorvik::kPortKindLive) {
-        Port = s2test::TPortDouble::Create("USB1", kind);
+        Port = devicestest::TPortDouble::Create("USB1", kind);
         Ports.push_back(Port);
         Row = new gorvik::TNexusPortPanel(*Site, Form, Port.get());
         Row->SetBounds(0, 0, 1200, gorvik::kPortRowHeight);
@@ -350,14 +350,14 @@ protected:
     }
 
     std::unique_ptr<host::THost> Host;
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
     std::vector<std::string> Calls; // commands and host menus, in order
     ComPtr<TPanelCommands> Commands;
     std::function<void()> MenuShowing;
     vcl::TForm* Form = nullptr;
     std::unique_ptr<TPanelSite> Site;
-    ComPtr<s2test::TPortDouble> Port;
-    std::vector<ComPtr<s2test::TPortDouble>> Ports; // every port made
+    ComPtr<devicestest::TPortDouble> Port;
+    std::vector<ComPtr<devicestest::TPortDouble>> Ports; // every port made
     gorvik::TNexusPortPanel* Row = nullptr;
 };
 

@@ -98,11 +98,11 @@ private:
     }
 };
 
-using s2test::TChainDeviceDouble;
+using devicestest::TChainDeviceDouble;
 
 // A hard link of the device "KX100" whose vendor tool is there and usable; its flows, project,
 // port, chain device and vendor tool are the test's to set.
-class TStripLinkDouble : public s2test::THardLinkDoubleOf<> {
+class TStripLinkDouble : public devicestest::THardLinkDoubleOf<> {
 public:
     static ComPtr<TStripLinkDouble> Create() {
         ComPtr<TStripLinkDouble> link(new TStripLinkDouble());
@@ -118,6 +118,6 @@ private:
 
 // The command set records the two runs with their arguments; OnRun does the test's work while one
 // runs (a rebuild of the strip, a result, an error).
-using TStripCommandsDouble = s2test::TCommandsDouble;
+using TStripCommandsDouble = devicestest::TCommandsDouble;
 
 } // namespace flowstriptest

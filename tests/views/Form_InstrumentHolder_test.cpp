@@ -44,6 +44,8 @@ extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 namespace form_instrumentholder_test {
 namespace {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using gorvik::TInstrumentHolderForm;
@@ -51,8 +53,6 @@ using gorvik::TInstrumentPanel;
 using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
 
 // Soft devices on two ports (three with views, one without, one more whose link names another
 // device), a board controller and a hard device, each with a view of its own size.
@@ -156,7 +156,7 @@ public:
 
 enum class TRackChain { Board, Hard, Soft };
 
-class InstrumentRack : public s2test::S2Test {
+class InstrumentRack : public devicestest::DevicesTest {
 protected:
     InstrumentRack() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadRackBench();

@@ -29,17 +29,17 @@
 
 namespace nexusform_test {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using gorvik::INexusWorkbenchContext;
 using gorvik::TNexusWorkbenchForm;
 using rtl::BOOL32;
 using rtl::ComPtr;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
 
 // Records every operation the view calls, with its parameter text; the view it is given is kept.
-using TCommandsRecorder = s2test::TCommandsDouble;
+using TCommandsRecorder = devicestest::TCommandsDouble;
 
 // The view the document shows the form in; the command set's questions go to the form.
 class TContextView : public rtl::Implements<gorvik::TServerDocumentEditorView, INexusWorkbenchContext> {
@@ -93,7 +93,7 @@ constexpr const char* kContextBench = R"({
 
 // A form on a view of a document, over a workspace double whose ports the test fills. The form
 // shows what its port parameters choose once the test applies them.
-class NexusFormTest : public s2test::S2Test {
+class NexusFormTest : public devicestest::DevicesTest {
 protected:
     NexusFormTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadBench();

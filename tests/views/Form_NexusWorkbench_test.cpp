@@ -44,13 +44,13 @@
 namespace form_nexusworkbench_test {
 namespace {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
+using gorvik::TNexusPortPanel;
 using gorvik::TNexusWorkbenchForm;
 using gorvik::TNexusWorkbenchFormState;
-using gorvik::TNexusPortPanel;
 using rtl::ComPtr;
 using rtl::HRESULT;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -155,7 +155,7 @@ ComPtr<gorvik::INexusCore> CoreOf(const char* parameters) {
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 
-class NexusWorkbenchFormTest : public s1test::S1Test {
+class NexusWorkbenchFormTest : public frameworktest::FrameworkTest {
 protected:
     NexusWorkbenchFormTest() {
         host::KeepHostExports();
@@ -230,7 +230,7 @@ protected:
 
     std::unique_ptr<host::THost> Host;
     ComPtr<TWorkspaceDouble> Workspace = TWorkspaceDouble::Create();
-    s2test::TScopedWorkspace WorkspaceScope{Workspace};
+    devicestest::TScopedWorkspace WorkspaceScope{Workspace};
     ComPtr<TPortDouble> VirtualPort = TPortDouble::Create("VIRTUALPORT", gorvik::kPortKindVirtual);
     TNexusWorkbenchForm* Form = nullptr;
 };
@@ -366,9 +366,9 @@ TEST_F(NexusWorkbenchFormTest, TheVirtualPortShownTakesThePlaceOfThePlaceholder)
 
 TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheOthers) {
     auto first = AddPort("USB0");
-    first->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    first->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     auto second = AddPort("USB1");
-    second->HardDevices.push_back(s2test::THardLinkDouble::Create("KX200"));
+    second->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX200"));
     ShowForm();
     ASSERT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
     TNexusPortPanel* kept = Form->GetPortPanel(1);
@@ -382,7 +382,7 @@ TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheO
 
 TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing) {
     auto shown = AddPort("USB0");
-    shown->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    shown->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     ShowForm();
     const int left = Form->GetPortPanel(0)->GetLeft();
     const int width = Form->GetPortPanel(0)->GetWidth();
@@ -399,7 +399,7 @@ TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRo
     // A stored port: its row shows even without device panels.
     auto port = AddPort("USB0", gorvik::kPortKindStored);
     port->Description = "USB JTAG Adapter";
-    port->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    port->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     ShowForm();
     NotifyHost(7);
     EXPECT_THAT(Host->Workspace().OutputLines(),
@@ -528,7 +528,7 @@ TEST_F(NexusWorkbenchFormTest, TheLiveBoxIsOffWhileAFlowRunsAndTheNextChangedLin
     ShowForm();
     EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
     Workspace->Busy = true;
-    auto link = s2test::THardLinkDouble::Create("KX100");
+    auto link = devicestest::THardLinkDouble::Create("KX100");
     Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
     EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
     Workspace->Busy = false;
@@ -578,7 +578,7 @@ TEST_F(NexusWorkbenchFormTest, SettingsOpensThePlugInsPreferencesAndKeysGoToTheH
 TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAndMemoriesUnderTheirProcessor) {
     auto fpga = ComPtr<TGridProjectLink>(new TGridProjectLink());
     fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
-    fpga->Project = s2test::TProjectDouble::Create(fpga->Path);
+    fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
     fpga->Cores.push_back(CoreOf("Nexus_Core=Processor_Normal|ComponentDesignator=U_CPU|LibraryReference=VRX4100A|"
                                  "ChildCore1=U_MEM"));
     auto memory = CoreOf("Nexus_Core=Memory_Program|ComponentDesignator=U_MEM|LibraryReference=NXMEM_SP32K");
@@ -591,7 +591,7 @@ TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAnd
     component->ProjectLink = fpga;
     auto pcb = ComPtr<TGridPCBProjectLink>(new TGridPCBProjectLink());
     pcb->Path = "/designs/Board/Board.PrjPcb";
-    pcb->Project = s2test::TProjectDouble::Create(pcb->Path);
+    pcb->Project = devicestest::TProjectDouble::Create(pcb->Path);
     pcb->Components.push_back(component);
     Workspace->PCBProjectLinks.push_back(pcb);
     Workspace->ProjectLinks.push_back(fpga);

@@ -274,7 +274,7 @@ TEST_F(PortRowPainting, ASoftPanelsFrameDoesNotGrowWithItsPlaceInTheRow) {
 
 TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
     const auto hard = AddHard(Live, 0, "KX100");
-    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
     hard->VendorToolInstalled = hard->VendorToolUsable = true;
     const auto root = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     rtl::CheckResult(root->AddChild(gorvik::TProcessFlowCategory::Create("Compile", "&Compile", "").get()));
@@ -313,7 +313,7 @@ TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
 
 TEST_F(PortRowPainting, MagentaInTheConnectorPicturesIsTransparent) {
     const auto hard = AddHard(Live, 0, "KX100");
-    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
     hard->VendorToolInstalled = hard->VendorToolUsable = true;
     hard->ProcessFlow = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     Site->GetImage("Image_Arrow").GetBitmap()->GetCanvas()->SetPixel(0, 0, vcl::clFuchsia);

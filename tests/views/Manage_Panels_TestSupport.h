@@ -71,16 +71,16 @@ enum class TChain { Board, Hard, Soft };
 // ---- Doubles -------------------------------------------------------------------------------------------
 
 // The rows' tests use the shared links, cores, ports and command set.
-using s2test::TBoardLinkDouble;
-using s2test::TCommandsDouble;
-using s2test::TCoreDouble;
-using s2test::THardLinkDouble;
-using s2test::TSoftLinkDouble;
-using TRowPortDouble = s2test::TPortDouble;
+using devicestest::TBoardLinkDouble;
+using devicestest::TCommandsDouble;
+using devicestest::TCoreDouble;
+using devicestest::THardLinkDouble;
+using devicestest::TSoftLinkDouble;
+using TRowPortDouble = devicestest::TPortDouble;
 
 // ---- The fixture ---------------------------------------------------------------------------------------
 
-class PortRowTest : public s2test::S2Test {
+class PortRowTest : public devicestest::DevicesTest {
 protected:
     PortRowTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         auto load = reinterpret_cast<oblenvaskor::TLoadBenchText>(
@@ -91,7 +91,7 @@ protected:
         rtl::CheckResult(gorvik::GetDeviceManager(Manager.put()));
         rtl::CheckResult(gorvik::GetJTagPort(0, LibraryPort.put()));
 
-        Workspace = s2test::TWorkspaceDouble::Create();
+        Workspace = devicestest::TWorkspaceDouble::Create();
         Workspace->HardwarePresent = true;
         Workspace->Preferences->Live = true;
         Commands = TCommandsDouble::Create();
@@ -187,7 +187,7 @@ protected:
     ComPtr<gorvik::IDeviceManager> Manager;
     ComPtr<gorvik::IJtagPort> LibraryPort;
     std::vector<ComPtr<gorvik::INexusDevice>> HandedOut;
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
     ComPtr<TCommandsDouble> Commands;
     vcl::TForm* Form = nullptr;
     std::unique_ptr<viewstest::TDevicesViewSiteStub> Site;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace s3test {
+namespace workbenchtest {
 
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
@@ -374,7 +374,7 @@ public:
 
     std::string DeviceName;
     std::string Configuration;
-    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<devicestest::TPortDouble> Port;
     ComPtr<gorvik::INexusDevice> Device;
     ComPtr<gorvik::IJTagDevice> ChainDevice;
     ComPtr<gorvik::INexusCore> Core;
@@ -384,7 +384,7 @@ public:
 
 protected:
     explicit TLinkDoubleBase(std::vector<std::string>& calls) : FCalls(calls) {}
-    virtual std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) = 0;
+    virtual std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) = 0;
     std::vector<std::string>& FCalls;
 };
 
@@ -398,7 +398,7 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.Boards; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override { return port.Boards; }
 };
 
 class THardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Hard> {
@@ -439,7 +439,9 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.HardDevices; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override {
+        return port.HardDevices;
+    }
 };
 
 class TSoftLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Soft> {
@@ -458,7 +460,9 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.SoftDevices; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override {
+        return port.SoftDevices;
+    }
 };
 
 // ---- JTAG ports ----------------------------------------------------------------------------------------
@@ -606,42 +610,42 @@ protected:
     }
 
     // A port of the workspace; port 0 should be the virtual one.
-    ComPtr<s2test::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
-        auto port = s2test::TPortDouble::Create(id, kind);
+    ComPtr<devicestest::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
+        auto port = devicestest::TPortDouble::Create(id, kind);
         port->Description = id + " port";
         FPortsMade.push_back(port);
         Workspace->Ports.emplace_back(port.get());
         return port;
     }
     template <class TLink>
-    ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<s2test::TPortDouble>& port,
-                         std::vector<ComPtr<IDeviceLink>> s2test::TPortDouble::*list) {
+    ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<devicestest::TPortDouble>& port,
+                         std::vector<ComPtr<IDeviceLink>> devicestest::TPortDouble::*list) {
         link->Port = port;
         FPortsMade.push_back(port);
         ((*port).*list).emplace_back(link.get());
         return link;
     }
-    ComPtr<THardLinkDouble> AddHard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<THardLinkDouble> AddHard(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                     std::set<std::string> properties = {}) {
         auto link = THardLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
-        return OnPort(link, port, &s2test::TPortDouble::HardDevices);
+        return OnPort(link, port, &devicestest::TPortDouble::HardDevices);
     }
-    ComPtr<TSoftLinkDouble> AddSoft(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<TSoftLinkDouble> AddSoft(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                     std::set<std::string> properties = {}) {
         auto link = TSoftLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
         link->Core = TCoreDouble::Create(Calls, name + "Core");
-        return OnPort(link, port, &s2test::TPortDouble::SoftDevices);
+        return OnPort(link, port, &devicestest::TPortDouble::SoftDevices);
     }
-    ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                       std::set<std::string> properties = {}) {
         auto link = TBoardLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
-        return OnPort(link, port, &s2test::TPortDouble::Boards);
+        return OnPort(link, port, &devicestest::TPortDouble::Boards);
     }
     static TDeviceDouble* DeviceOf(const ComPtr<gorvik::INexusDevice>& device) {
         return static_cast<TDeviceDouble*>(device.get());
@@ -660,12 +664,12 @@ protected:
     }
     void TakeCalls() { Calls.clear(); }
 
-    s2test::TScopedWorkspace FWorkspaceInPlace;
+    devicestest::TScopedWorkspace FWorkspaceInPlace;
     ComPtr<gorvik::INexusWorkbenchCommands> Executor;
     std::vector<std::string>& Calls;
 
 private:
-    std::vector<ComPtr<s2test::TPortDouble>> FPortsMade;
+    std::vector<ComPtr<devicestest::TPortDouble>> FPortsMade;
 };
 
-} // namespace s3test
+} // namespace workbenchtest

@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::Contains;
@@ -67,8 +67,8 @@ protected:
     TDeviceDouble* HardDevice() { return DeviceOf(Hard->Device); }
     TDeviceDouble* SoftDevice() { return DeviceOf(Soft->Device); }
 
-    ComPtr<s2test::TPortDouble> Virtual;
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Virtual;
+    ComPtr<devicestest::TPortDouble> Live;
     ComPtr<THardLinkDouble> Hard;
     ComPtr<TSoftLinkDouble> Soft;
     ComPtr<TViewDouble> View;
@@ -338,4 +338,4 @@ TEST_F(HardSoftActionsTest, SoftDeviceStatesFollowTheProcessor) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

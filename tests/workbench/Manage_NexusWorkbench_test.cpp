@@ -28,7 +28,7 @@
 #include <map>
 #include <thread>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using gorvik::INexusWorkspace_Internal;
@@ -842,7 +842,7 @@ constexpr const char* kBoardProject = "[Project]\r\n"
 
 TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -873,7 +873,7 @@ TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
 
 TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -921,7 +921,7 @@ TEST_F(WorkspaceTest, TheHostsHandlerGivesAnErrorAsItsStatus) {
     EXPECT_EQ(handler->HandleNotification(HostSystem(8).get()), rtl::S_OK);
     // A project document whose kind cannot be told makes the handling fail.
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     Host->Workspace().OpenProject(path);
     const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, ""));
     EXPECT_NE(handler->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get()), rtl::S_OK);
@@ -931,7 +931,7 @@ TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
     MakeWorkspace();
     EXPECT_NE(gorvik::NexusWorkspace->SynthesizeMemoriesAndClocks(nullptr, u"Bench"), rtl::S_OK);
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     rtl::ComPtr<gorvik::IFPGAProject> project;
     Host->Workspace().OpenProject(path).QueryInterface(gorvik::IFPGAProject::IID, project.put_void());
     ASSERT_TRUE(project);
@@ -942,7 +942,8 @@ TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
 TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
     // A design for a chip that no chain holds: nothing is bound, before or after.
     const std::string path = Temp / "designs/Other/Other.PrjFpg";
-    s2test::WriteWholeFile(path, "[Project]\r\nOutputFolder=Out/\r\n[Configuration1]\r\nName=Lab\r\nDevice=KX9000\r\n");
+    devicestest::WriteWholeFile(
+        path, "[Project]\r\nOutputFolder=Out/\r\n[Configuration1]\r\nName=Lab\r\nDevice=KX9000\r\n");
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -958,8 +959,8 @@ TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
 TEST_F(WorkspaceTest, AMovedProjectKeepsItsLinkUnderTheNewPath) {
     const std::string oldPath = Temp / "designs/Board/Board.PrjFpg";
     const std::string newPath = Temp / "designs/Moved/Board.PrjFpg";
-    s2test::WriteWholeFile(oldPath, kBoardProject);
-    s2test::WriteWholeFile(newPath, kBoardProject);
+    devicestest::WriteWholeFile(oldPath, kBoardProject);
+    devicestest::WriteWholeFile(newPath, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(oldPath);
@@ -1014,4 +1015,4 @@ TEST_F(WorkspaceTest, AProgrammedChipClosesAndReopensTheInstrumentsOfItsPort) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::IDeviceLink;
@@ -600,4 +600,4 @@ TEST_F(DeviceLinksTest, BindScannedDeviceFallsBackToTheDefaultDevice) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest
