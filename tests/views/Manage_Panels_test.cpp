@@ -567,7 +567,7 @@ TEST_F(PortRowTest, AClickClosesTheOpenStageListsUnlessARunIsReported) {
     Workspace->Preferences->UseAnimationEffects = false;
     const auto hard = AddHard(Live, 0, "KX100");
     hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
-    hard->VendorTool = true;
+    hard->VendorToolInstalled = hard->VendorToolUsable = true;
     const auto root = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     const auto compile = gorvik::TProcessFlowCategory::Create("Compile", "&Compile", "");
     rtl::CheckResult(compile->AddChild(gorvik::TProcessFlowCategory::Create("Stage", "&Stage", "").get()));
