@@ -15,11 +15,13 @@
 #include "common/FailingDeviceModel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,26 @@ using rtl::HRESULT;
 
 inline std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+// One-line answers of the doubles' getters: a text from its 8-bit form, a number or flag as it is,
+// an interface counted out (nil for none).
+inline HRESULT Answer(std::u16string& out, const std::string& value) {
+    out = Wide(value);
+    return rtl::S_OK;
+}
+template <class T, class V, class = std::enable_if_t<std::is_arithmetic_v<T>>>
+HRESULT Answer(T& out, V value) {
+    out = static_cast<T>(value);
+    return rtl::S_OK;
+}
+template <class U, class T> HRESULT Answer(U** out, const ComPtr<T>& value) {
+    *out = ComPtr<U>(value).detach();
+    return rtl::S_OK;
+}
+template <class U> HRESULT Answer(U** out, std::nullptr_t) {
+    *out = nullptr;
+    return rtl::S_OK;
+}
 
 // ---- Host projects ----------------------------------------------------------------------------------
 
@@ -56,21 +78,11 @@ public:
         return Implements::QueryInterface(iid, obj);
     }
     HRESULT GetFileName(std::u16string& fileName) override {
-        fileName = Wide(rtl::ExtractFileName(FullPath));
-        return rtl::S_OK;
+        return Answer(fileName, rtl::ExtractFileName(FullPath));
     }
-    HRESULT GetFullPath(std::u16string& path) override {
-        path = Wide(FullPath);
-        return rtl::S_OK;
-    }
-    HRESULT GetTargetDeviceName(std::u16string& name) override {
-        name = Wide(TargetDevice);
-        return rtl::S_OK;
-    }
-    HRESULT GetProcessorName(std::u16string& name) override {
-        name = Wide(Processor);
-        return rtl::S_OK;
-    }
+    HRESULT GetFullPath(std::u16string& path) override { return Answer(path, FullPath); }
+    HRESULT GetTargetDeviceName(std::u16string& name) override { return Answer(name, TargetDevice); }
+    HRESULT GetProcessorName(std::u16string& name) override { return Answer(name, Processor); }
 
     std::string FullPath;
     bool Embedded = false;
@@ -92,40 +104,22 @@ class TLinkDoubleOf
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_InternalOf<Kind>> {
 public:
     // IDeviceLink
-    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Out(ProcessFlow, flow); }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Out(DownloadFlow, flow); }
-    HRESULT IsRunning(BOOL32& running) override {
-        running = rtl::ToBool32(Running);
-        return rtl::S_OK;
-    }
-    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Out(Device, device); }
-    HRESULT GetCore(gorvik::INexusCore** core) override { return Out(Core, core); }
-    HRESULT GetProject(gorvik::IProject** project) override { return Out(Project, project); }
-    HRESULT GetConfigurationName(std::u16string& name) override {
-        name = Wide(Configuration);
-        return rtl::S_OK;
-    }
-    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Out(ChainDevice, device); }
-    HRESULT GetDeviceName(std::u16string& name) override {
-        name = Wide(DeviceName);
-        return rtl::S_OK;
-    }
-    HRESULT GetIndex(int32_t& index) override {
-        index = ChainIndex;
-        return rtl::S_OK;
-    }
-    HRESULT GetChainIndex(int32_t& index) override {
-        index = ChainIndex;
-        return rtl::S_OK;
-    }
+    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, ProcessFlow); }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, DownloadFlow); }
+    HRESULT IsRunning(BOOL32& running) override { return Answer(running, rtl::ToBool32(Running)); }
+    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Answer(device, Device); }
+    HRESULT GetCore(gorvik::INexusCore** core) override { return Answer(core, Core); }
+    HRESULT GetProject(gorvik::IProject** project) override { return Answer(project, Project); }
+    HRESULT GetConfigurationName(std::u16string& name) override { return Answer(name, Configuration); }
+    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Answer(device, ChainDevice); }
+    HRESULT GetDeviceName(std::u16string& name) override { return Answer(name, DeviceName); }
+    HRESULT GetIndex(int32_t& index) override { return Answer(index, ChainIndex); }
+    HRESULT GetChainIndex(int32_t& index) override { return Answer(index, ChainIndex); }
     HRESULT SetDeviceName(const std::u16string& name) override {
         DeviceName = Utf8(name);
         return rtl::S_OK;
     }
-    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override {
-        *project = nullptr;
-        return rtl::S_OK;
-    }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Answer(project, nullptr); }
     // IDeviceLink_Internal
     bool RefreshStatus() override { return false; }
     void DetachFromChain() override {}
@@ -149,10 +143,6 @@ public:
 
 protected:
     TLinkDoubleOf() = default;
-    template <class T, class U> static HRESULT Out(const ComPtr<T>& value, U** out) {
-        *out = ComPtr<U>(value).detach();
-        return rtl::S_OK;
-    }
 };
 
 template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore>
@@ -263,22 +253,12 @@ public:
         device->Name = std::move(name);
         return device;
     }
-    HRESULT GetName(std::u16string& name) override {
-        name = Wide(Name);
-        return rtl::S_OK;
-    }
+    HRESULT GetName(std::u16string& name) override { return Answer(name, Name); }
     HRESULT GetDescription(gorvik::IJTagDeviceDescription** description) override {
-        *description = nullptr;
-        return rtl::S_OK;
+        return Answer(description, nullptr);
     }
-    HRESULT GetJTagId(uint32_t& id) override {
-        id = JTagId;
-        return rtl::S_OK;
-    }
-    HRESULT GetChainPosition(int32_t& position) override {
-        position = Position;
-        return rtl::S_OK;
-    }
+    HRESULT GetJTagId(uint32_t& id) override { return Answer(id, JTagId); }
+    HRESULT GetChainPosition(int32_t& position) override { return Answer(position, Position); }
 
     std::string Name;
     uint32_t JTagId = 0x0141436B;
@@ -308,24 +288,17 @@ public:
         return core;
     }
 
-    HRESULT GetEmbeddedProjectPath(std::u16string& path) override { return Text(path, EmbeddedProjectPath); }
-    HRESULT GetKind(uint8_t& kind) override {
-        kind = Kind;
-        return rtl::S_OK;
+    HRESULT GetEmbeddedProjectPath(std::u16string& path) override {
+        return Answer(path, EmbeddedProjectPath);
     }
-    HRESULT GetComponentDesignator(std::u16string& text) override { return Text(text, Designator); }
-    HRESULT GetBaseComponentDesignator(std::u16string& text) override { return Text(text, Designator); }
-    HRESULT GetLibraryReference(std::u16string& text) override { return Text(text, LibraryReference); }
-    HRESULT GetProgramFilePath(std::u16string& path) override { return Text(path, ProgramFilePath); }
-    HRESULT GetProgramState(int32_t& state) override {
-        state = ProgramState;
-        return rtl::S_OK;
-    }
-    HRESULT GetChildCoreCount(int32_t& count) override {
-        count = 0;
-        return rtl::S_OK;
-    }
-    HRESULT GetConfigurationText(std::u16string& text) override { return Text(text, ConfigurationText); }
+    HRESULT GetKind(uint8_t& kind) override { return Answer(kind, Kind); }
+    HRESULT GetComponentDesignator(std::u16string& text) override { return Answer(text, Designator); }
+    HRESULT GetBaseComponentDesignator(std::u16string& text) override { return Answer(text, Designator); }
+    HRESULT GetLibraryReference(std::u16string& text) override { return Answer(text, LibraryReference); }
+    HRESULT GetProgramFilePath(std::u16string& path) override { return Answer(path, ProgramFilePath); }
+    HRESULT GetProgramState(int32_t& state) override { return Answer(state, ProgramState); }
+    HRESULT GetChildCoreCount(int32_t& count) override { return Answer(count, 0); }
+    HRESULT GetConfigurationText(std::u16string& text) override { return Answer(text, ConfigurationText); }
 
     uint8_t Kind = 0;
     std::string Designator;
@@ -337,10 +310,6 @@ public:
 
 private:
     TCoreDouble() = default;
-    static HRESULT Text(std::u16string& out, const std::string& value) {
-        out = Wide(value);
-        return rtl::S_OK;
-    }
 };
 
 // A port that holds the three lists it is given; scans only record their arguments.

@@ -36,21 +36,12 @@
 
 namespace panelstest {
 
+using devicestest::Answer;
+using devicestest::Utf8;
+using devicestest::Wide;
 using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
-
-inline std::u16string W(const std::string& text) {
-    return rtl::Utf8ToUtf16(text);
-}
-inline std::string N(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
-
-template <class T, class U> HRESULT GiveOut(const ComPtr<T>& value, U** out) {
-    *out = ComPtr<U>(value).detach();
-    return rtl::S_OK;
-}
 
 // ---- Devices ---------------------------------------------------------------------------------------------
 
@@ -61,10 +52,7 @@ public:
         info->Name = std::move(name);
         return info;
     }
-    HRESULT GetProcessorName(std::u16string& name) override {
-        name = W(Name);
-        return rtl::S_OK;
-    }
+    HRESULT GetProcessorName(std::u16string& name) override { return Answer(name, Name); }
     std::string Name;
 
 private:
@@ -96,25 +84,12 @@ public:
         Image = bitmap.ReleaseHandle();
     }
 
-    HRESULT GetJTagId(uint32_t& id) override {
-        id = JTagId;
-        return rtl::S_OK;
-    }
-    HRESULT GetDeviceFamily(std::u16string& family) override {
-        family = W(Family);
-        return rtl::S_OK;
-    }
-    HRESULT GetName(std::u16string& name) override {
-        name = W(Name);
-        return rtl::S_OK;
-    }
-    HRESULT GetDisplayName(std::u16string& name) override {
-        name = W(Name);
-        return rtl::S_OK;
-    }
+    HRESULT GetJTagId(uint32_t& id) override { return Answer(id, JTagId); }
+    HRESULT GetDeviceFamily(std::u16string& family) override { return Answer(family, Family); }
+    HRESULT GetName(std::u16string& name) override { return Answer(name, Name); }
+    HRESULT GetDisplayName(std::u16string& name) override { return Answer(name, Name); }
     HRESULT HasProperty(const std::u16string& name, BOOL32& has) override {
-        has = rtl::ToBool32(Actions.count(N(name)) > 0);
-        return rtl::S_OK;
+        return Answer(has, rtl::ToBool32(Actions.count(Utf8(name)) > 0));
     }
     HRESULT GetParameterValue(const std::u16string&, std::u16string& value) override {
         value.clear();
@@ -125,36 +100,18 @@ public:
             *partInfo = nullptr;
             return rtl::S_OK;
         }
-        return GiveOut(TPanelProcessorInfo::Create(ProcessorName), partInfo);
+        return Answer(partInfo, TPanelProcessorInfo::Create(ProcessorName));
     }
     HRESULT GetImage(os::HBITMAP& image) override {
         image = Image;
         return rtl::S_OK;
     }
-    HRESULT GetStatusText(std::u16string& text) override {
-        text = W(StatusText);
-        return rtl::S_OK;
-    }
-    HRESULT GetFirmwareVersion(int32_t& version) override {
-        version = UserCode;
-        return rtl::S_OK;
-    }
-    HRESULT GetChain(gorvik::IJTagChannel** chain) override {
-        *chain = nullptr;
-        return rtl::S_OK;
-    }
-    HRESULT GetProgrammingState(int32_t& state) override {
-        state = ProgrammingState;
-        return rtl::S_OK;
-    }
-    HRESULT GetBuildFlow(gorvik::IProcessFlow** flow) override {
-        *flow = nullptr;
-        return rtl::S_OK;
-    }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override {
-        *flow = nullptr;
-        return rtl::S_OK;
-    }
+    HRESULT GetStatusText(std::u16string& text) override { return Answer(text, StatusText); }
+    HRESULT GetFirmwareVersion(int32_t& version) override { return Answer(version, UserCode); }
+    HRESULT GetChain(gorvik::IJTagChannel** chain) override { return Answer(chain, nullptr); }
+    HRESULT GetProgrammingState(int32_t& state) override { return Answer(state, ProgrammingState); }
+    HRESULT GetBuildFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, nullptr); }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, nullptr); }
 
     std::string Name;
     std::string Family = "FPGA";
@@ -187,19 +144,12 @@ public:
         link->Project = std::move(project);
         return link;
     }
-    HRESULT GetProject(gorvik::IProject** project) override { return GiveOut(Project, project); }
-    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override {
-        *project = nullptr;
-        return rtl::S_OK;
-    }
+    HRESULT GetProject(gorvik::IProject** project) override { return Answer(project, Project); }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Answer(project, nullptr); }
     HRESULT GetEmbeddedProject(gorvik::IEmbeddedProject** project) override {
-        *project = nullptr;
-        return rtl::S_OK;
+        return Answer(project, nullptr);
     }
-    HRESULT GetProjectPath(std::u16string& path) override {
-        path = W(Path);
-        return rtl::S_OK;
-    }
+    HRESULT GetProjectPath(std::u16string& path) override { return Answer(path, Path); }
 
     std::string Path;
     ComPtr<TPanelProject> Project;
