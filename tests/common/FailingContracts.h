@@ -3,6 +3,9 @@
 // naming the operation, and answers E_NOTIMPL or an empty value. Programs outside the test framework
 // (the end-to-end tests' plug-in, the benchmarks) define GORVIK_FAKES_OUTSIDE_GTEST: there such a
 // call stops the process with the operation's name on stderr.
+//
+// A base answers no interface of its own: its IID is never asked for, and its Parent leads a query
+// on to the interface it stands in for, so `rtl::Implements<Base, TFailingX>` answers what X answers.
 #pragma once
 
 #include "RTL/RT_ClientServerInterface.h"
