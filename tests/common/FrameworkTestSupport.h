@@ -35,7 +35,10 @@ namespace frameworktest {
 
 using testsupport::TTempFolder;
 
-using testsupport::SettingsIn;
+// The framework's tests find the folders of all users made.
+inline os::TOsSettings SettingsIn(const std::string& root) {
+    return testsupport::SettingsIn(root, true);
+}
 
 // A pixel of an image of the shared list as drawn: 0xFFRRGGBB, or 0 where the list leaves the
 // ground showing (the image is transparent there).

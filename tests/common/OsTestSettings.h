@@ -13,7 +13,9 @@
 
 namespace testsupport {
 
-inline os::TOsSettings SettingsIn(const std::string& root) {
+// The temporary folder is made; the folders of all users only with makeAllUsersFolders, as an
+// installation leaves them (else a test sees them missing, as on a fresh system).
+inline os::TOsSettings SettingsIn(const std::string& root, bool makeAllUsersFolders = false) {
     os::TOsSettings settings;
     settings.RegistryRoot = root + "/registry";
     settings.RuntimeFolder = root + "/run";
@@ -25,8 +27,10 @@ inline os::TOsSettings SettingsIn(const std::string& root) {
         {os::CSIDL_COMMON_TEMPLATES, root + "/templates"},
     };
     std::filesystem::create_directories(root + "/temp");
-    std::filesystem::create_directories(root + "/common");
-    std::filesystem::create_directories(root + "/templates");
+    if (makeAllUsersFolders) {
+        std::filesystem::create_directories(root + "/common");
+        std::filesystem::create_directories(root + "/templates");
+    }
     return settings;
 }
 
