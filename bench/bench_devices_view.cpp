@@ -270,15 +270,15 @@ ComPtr<TStripFlowDouble> MakeProcessFlow() {
     return root;
 }
 
-ComPtr<s2test::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
-    auto workspace = s2test::TWorkspaceDouble::Create();
+ComPtr<devicestest::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
+    auto workspace = devicestest::TWorkspaceDouble::Create();
     workspace->HardwarePresent = true;
     workspace->LiveState = 3;
     workspace->Preferences->Live = true;
     workspace->Preferences->UseAnimationEffects = false;
-    auto project = s2test::TProjectDouble::Create("/designs/Bench/Bench.PrjFpg");
+    auto project = devicestest::TProjectDouble::Create("/designs/Bench/Bench.PrjFpg");
     for (int p = 0; p < shape.Ports; ++p) {
-        auto port = s2test::TPortDouble::Create("USB" + std::to_string(p), gorvik::kPortKindLive);
+        auto port = devicestest::TPortDouble::Create("USB" + std::to_string(p), gorvik::kPortKindLive);
         port->Description = "USB JTAG Port " + std::to_string(p);
         for (int b = 0; b < shape.Boards; ++b) {
             ComPtr<TBenchBoard> board(new TBenchBoard());
@@ -359,7 +359,7 @@ public:
         os::text::ResetTextContext();
         // The links hold their port: the cycles end here.
         for (const auto& port : Workspace->Ports)
-            if (auto* double_ = static_cast<s2test::TPortDouble*>(port.get())) {
+            if (auto* double_ = static_cast<devicestest::TPortDouble*>(port.get())) {
                 double_->Boards.clear();
                 double_->HardDevices.clear();
                 double_->SoftDevices.clear();
@@ -420,7 +420,7 @@ public:
         return nullptr;
     }
 
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
     gorvik::TNexusWorkbenchForm* Form = nullptr;
     int Width = 0;
     int Height = 0;

@@ -95,7 +95,7 @@ public:
         if (!load || load(BenchDescription().c_str(), message, sizeof message) != 0)
             throw std::runtime_error(std::string("the bench does not load: ") + message);
 
-        Workspace = s2test::TWorkspaceDouble::Create();
+        Workspace = devicestest::TWorkspaceDouble::Create();
         Workspace->Preferences->Live = true;
         gorvik::NexusWorkspace = Workspace;
         rtl::CheckResult(gorvik::ScanJTagPorts());
@@ -140,7 +140,7 @@ public:
         return links;
     }
 
-    rtl::ComPtr<s2test::TWorkspaceDouble> Workspace;
+    rtl::ComPtr<devicestest::TWorkspaceDouble> Workspace;
     std::vector<rtl::ComPtr<gorvik::TNexusPort>> Ports;
 
 private:

@@ -52,7 +52,7 @@ public:
         settings.TempFolder = FRoot + "/";
         FContext = std::make_unique<os::TScopedOsContext>(settings);
         // The workspace's forms and firmware check are the tests' recording doubles.
-        FDoublesInPlace = std::make_unique<s3test::TScopedServiceDoubles>(FDoubles);
+        FDoublesInPlace = std::make_unique<workbenchtest::TScopedServiceDoubles>(FDoubles);
         std::filesystem::create_directories(FRoot + "/install/System");
         std::filesystem::create_directories(FRoot + "/settings/Options");
         FOptions = OptionsText(ports);
@@ -85,8 +85,8 @@ private:
     std::string FRoot;
     std::string FOptions;
     std::unique_ptr<os::TScopedOsContext> FContext;
-    s3test::TServiceDoubles FDoubles;
-    std::unique_ptr<s3test::TScopedServiceDoubles> FDoublesInPlace;
+    workbenchtest::TServiceDoubles FDoubles;
+    std::unique_ptr<workbenchtest::TScopedServiceDoubles> FDoublesInPlace;
     std::unique_ptr<host::THost> FHost;
 };
 

@@ -6,9 +6,9 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 
-class MessageBoxes : public S1Test {};
+class MessageBoxes : public FrameworkTest {};
 
 TEST_F(MessageBoxes, EveryBoxIsRecordedAndAnsweredInOrder) {
     os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDNO, false}, {os::IDOK, true}}));
@@ -45,8 +45,8 @@ TEST_F(MessageBoxes, EachContextHasItsOwnProviderAndRecord) {
     EXPECT_FALSE(previous);
     EXPECT_EQ(os::MessageBox(nullptr, "Outer", "c", os::MB_YESNO), os::IDYES);
     {
-        s1test::TTempFolder inner;
-        os::TScopedOsContext context(s1test::SettingsIn(inner.Path()));
+        frameworktest::TTempFolder inner;
+        os::TScopedOsContext context(frameworktest::SettingsIn(inner.Path()));
         EXPECT_EQ(os::MessageBox(nullptr, "Inner", "c", os::MB_YESNO), 0);
         EXPECT_EQ(os::GetMessageBoxLog().size(), 1u);
     }

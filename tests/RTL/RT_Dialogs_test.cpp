@@ -15,9 +15,9 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 
-class Dialogs : public S1Test {
+class Dialogs : public FrameworkTest {
 protected:
     Dialogs() { os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers(FAnswers)); }
 
@@ -26,7 +26,7 @@ protected:
         os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers(std::move(answers)));
     }
     void SwitchTestModeOn() {
-        s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
+        frameworktest::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     }
 
     // Runs the statement in a child process whose standard output goes to a file; what it wrote.
@@ -169,7 +169,7 @@ TEST_F(Dialogs, TestModeIsTheKeyAloneAndIsReadOnEveryCall) {
     EXPECT_TRUE(IsTestMode()) << "no value needed";
     os::RegDeleteTree(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     EXPECT_FALSE(IsTestMode());
-    s1test::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane\\TestMode");
+    frameworktest::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane\\TestMode");
     EXPECT_FALSE(IsTestMode()) << "only the machine's key counts";
 }
 
@@ -204,7 +204,7 @@ TEST_F(DialogsDeathTest, InTestModeEveryDialogPrintsItsLineAndEndsTheRun) {
                 c.show();
             },
             ::testing::ExitedWithCode(1), "");
-        EXPECT_EQ(s1test::ReadWholeFile(OutputFile()), c.line);
+        EXPECT_EQ(frameworktest::ReadWholeFile(OutputFile()), c.line);
     }
     EXPECT_TRUE(os::GetMessageBoxLog().empty()) << "no box was asked for";
 }
@@ -217,7 +217,7 @@ TEST_F(DialogsDeathTest, HaltFlushesWhatWasWrittenAndEndsWithTheCode) {
             HaltWithExitCode(7);
         },
         ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(s1test::ReadWholeFile(OutputFile()), "pending line");
+    EXPECT_EQ(frameworktest::ReadWholeFile(OutputFile()), "pending line");
 }
 
 // ---- Paint pump --------------------------------------------------------------------------------------

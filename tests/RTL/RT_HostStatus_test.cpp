@@ -5,11 +5,11 @@
 namespace gorvik {
 namespace {
 
+using frameworktest::FrameworkTest;
 using rtl::ComPtr;
-using s1test::S1Test;
-using TStatus = s1test::TRecordingGUIManager::TStatus;
+using TStatus = frameworktest::TRecordingGUIManager::TStatus;
 
-class HostStatus : public S1Test {
+class HostStatus : public FrameworkTest {
 protected:
     HostStatus() {
         Client->GUIManager = GUI;
@@ -26,8 +26,8 @@ protected:
         return steps;
     }
 
-    ComPtr<s1test::TRecordingGUIManager> GUI{new s1test::TRecordingGUIManager()};
-    ComPtr<s1test::TTestClient> Client{new s1test::TTestClient()};
+    ComPtr<frameworktest::TRecordingGUIManager> GUI{new frameworktest::TRecordingGUIManager()};
+    ComPtr<frameworktest::TTestClient> Client{new frameworktest::TTestClient()};
 };
 
 TEST_F(HostStatus, TheStatusBarRoutinesSendTheirCodes) {

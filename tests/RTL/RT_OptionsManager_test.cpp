@@ -7,10 +7,10 @@
 namespace gorvik {
 namespace {
 
+using frameworktest::FrameworkTest;
 using rtl::ComPtr;
-using s1test::S1Test;
 
-class OptionsManager : public S1Test {
+class OptionsManager : public FrameworkTest {
 protected:
     ComPtr<IOptionsReader> Reader(const std::u16string& server, const std::u16string& fileName) {
         ComPtr<IOptionsReader> reader;
@@ -42,7 +42,7 @@ protected:
     }
     std::string IniFile(const std::string& content) {
         const std::string name = Temp / "Options.ini";
-        s1test::WriteWholeFile(name, content);
+        frameworktest::WriteWholeFile(name, content);
         return name;
     }
 
@@ -117,7 +117,7 @@ TEST_F(OptionsManager, ASaveWritesTheRegistryFileOnceAndALoadReadsItOnce) {
     EXPECT_EQ(os::GetRegistryFileCounts().Writes - before.Writes, 1u);
     {
         // Another process adds a value.
-        os::TScopedOsContext other(s1test::SettingsIn(Temp.Path()));
+        os::TScopedOsContext other(frameworktest::SettingsIn(Temp.Path()));
         ComPtr<IOptionsWriter> writer;
         ASSERT_EQ(TOptionsManager::Create()->GetWriter(u"Gorvik", writer.put()), rtl::S_OK);
         EXPECT_EQ(writer->WriteString(u"General", u"Changed", u"elsewhere"), rtl::S_OK);
@@ -149,14 +149,16 @@ TEST_F(OptionsManager, AWriterWhoseWriteCannotBeDoneWritesNothing) {
 }
 
 TEST_F(OptionsManager, AnEmptiedSectionKeyDoesNotCount) {
-    s1test::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Quellmark\\Preferences\\Gorvik\\General");
+    frameworktest::CreateRegistryKey(os::HKEY_CURRENT_USER,
+                                     "Software\\Veltrane2004\\Quellmark\\Preferences\\Gorvik\\General");
     EXPECT_FALSE(SectionExists(Reader(u"Gorvik", u"").get(), u"General"));
     EXPECT_TRUE(OptionsExist(u"Gorvik", u"")) << "the server's key holds a sub-key";
 }
 
 TEST_F(OptionsManager, TheSourceOfAReader) {
     const std::string ini = IniFile("[General]\r\nSource=ini file\r\n");
-    s1test::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Other\\Options\\General", "Source", "named key");
+    frameworktest::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Other\\Options\\General", "Source",
+                                   "named key");
 
     EXPECT_EQ(ReadString(Reader(u"Gorvik", rtl::Utf8ToUtf16(ini)).get(), u"General", u"Source"), u"ini file");
     EXPECT_EQ(ReadString(Reader(u"Gorvik", u"#Software\\Other\\Options").get(), u"General", u"Source"), u"named key");
@@ -176,8 +178,8 @@ TEST_F(OptionsManager, AnExistingFileCountsAsOptions) {
 
 TEST_F(OptionsManager, BooleansAreReadFromTextsAndNumbers) {
     const std::string ini = IniFile("[B]\r\nUpper=TRUE\r\nLower=false\r\nZero=0\r\nFive=5\r\nWord=yes\r\n");
-    s1test::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Flags\\B", "Upper", "TRUE");
-    s1test::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Flags\\B", "Zero", "0");
+    frameworktest::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Flags\\B", "Upper", "TRUE");
+    frameworktest::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Flags\\B", "Zero", "0");
     struct Case {
         const char16_t* file;
         const char16_t* key;
@@ -224,7 +226,7 @@ TEST_F(OptionsManager, AFailureIsReportedAndLeavesTheOutEmpty) {
 
     // A registry that cannot be written: the write is kept, and the save that does it fails.
     ComPtr<IOptionsWriter> writer = Writer(u"Gorvik");
-    s1test::WriteWholeFile(Temp / "not a folder", "");
+    frameworktest::WriteWholeFile(Temp / "not a folder", "");
     Context().SetRegistryRoot(Temp / "not a folder");
     EXPECT_EQ(writer->WriteString(u"General", u"Key", u"value"), rtl::S_OK);
     auto* registryWriter = dynamic_cast<TRegistryWriter*>(writer.get());

@@ -5,7 +5,7 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 using TArguments = std::vector<std::string>;
 
 TEST(CommandLines, SplitAtBlanksOutsideQuotes) {
@@ -24,7 +24,7 @@ TEST(CommandLines, SplitAtBlanksOutsideQuotes) {
         EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
 }
 
-class Programs : public S1Test {};
+class Programs : public FrameworkTest {};
 
 TEST_F(Programs, ProgramsStartWithoutACommandInterpreter) {
     EXPECT_FALSE(StartProgram({}));
@@ -51,7 +51,7 @@ TEST_F(Programs, AStarterOfTheContextTakesOver) {
 TEST_F(Programs, ShellIconsNeedAnExistingFile) {
     TBitmapImage icon;
     EXPECT_FALSE(GetShellSmallIcon(Temp / "missing.pdf", icon));
-    s1test::WriteWholeFile(Temp / "here.pdf", "");
+    frameworktest::WriteWholeFile(Temp / "here.pdf", "");
     ASSERT_TRUE(GetShellSmallIcon(Temp / "here.pdf", icon));
     EXPECT_EQ(icon.Width, 16);
     EXPECT_EQ(icon.Height, 16);

@@ -9,17 +9,17 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 
-class ProductFolders : public S1Test {
+class ProductFolders : public FrameworkTest {
 protected:
     void SetRegistryPreference(const std::string& value) {
-        s1test::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Preference Location", "Application",
-                                value);
+        frameworktest::SetRegistryText(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Preference Location",
+                                       "Application", value);
     }
     void SetIniPreference(const std::string& value) {
-        s1test::WriteWholeFile(InstallFolder + "System/PrefFolder.ini",
-                               "[Preference Location]\r\nApplication=" + value + "\r\n");
+        frameworktest::WriteWholeFile(InstallFolder + "System/PrefFolder.ini",
+                                      "[Preference Location]\r\nApplication=" + value + "\r\n");
     }
     void SetLocale(os::LCID locale) {
         os::TSystemFacts facts = Context().GetFacts();
@@ -48,7 +48,7 @@ TEST_F(ProductFolders, TheRegistryWinsOverTheIniFileAndIsReadOncePerRun) {
 
 TEST_F(ProductFolders, TheIniFileAppliesWhenTheRegistryNamesNone) {
     // The product key exists, but without the section the registry has nothing to say.
-    s1test::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Other");
+    frameworktest::CreateRegistryKey(os::HKEY_CURRENT_USER, "Software\\Veltrane2004\\Other");
     SetIniPreference("Studio Seven");
     EXPECT_EQ(GetPreferenceFolder(), "\\Studio Seven");
     EXPECT_EQ(GetUserAppDataFolder(), Temp / "appdata/Studio Seven");
@@ -101,8 +101,9 @@ TEST_F(ProductFolders, WithoutOverrideTheInstallationIsTheExecutablesFolder) {
 }
 
 TEST_F(ProductFolders, TheLanguageMappingReplacesTheSystemLocale) {
-    s1test::WriteWholeFile(InstallFolder + "System/Resources/LanguageMappings.dat",
-                           "; comment\r\n1031 = 7\r\nno separator\r\n2052=1033\r\n2052=9999\r\n$0C04=1028\r\n");
+    frameworktest::WriteWholeFile(
+        InstallFolder + "System/Resources/LanguageMappings.dat",
+        "; comment\r\n1031 = 7\r\nno separator\r\n2052=1033\r\n2052=9999\r\n$0C04=1028\r\n");
     const struct {
         os::LCID locale;
         int32_t language;
@@ -124,7 +125,7 @@ TEST_F(ProductFolders, TheLanguageMappingReplacesTheSystemLocale) {
 TEST_F(ProductFolders, TheMappingIsLoadedOnceAndAMissingFileMeansNone) {
     SetLocale(2052);
     EXPECT_EQ(GetLanguageId(), 2052);
-    s1test::WriteWholeFile(InstallFolder + "System/Resources/LanguageMappings.dat", "2052=1033\r\n");
+    frameworktest::WriteWholeFile(InstallFolder + "System/Resources/LanguageMappings.dat", "2052=1033\r\n");
     EXPECT_EQ(GetLanguageId(), 2052) << "the first try counted";
     InitializeProductFoldersUnit();
     EXPECT_EQ(GetLanguageId(), 1033);
@@ -155,7 +156,7 @@ TEST_F(ProductFolders, TemporaryFilesAreNewAndEmpty) {
 
 TEST_F(ProductFolders, FileSizeAndVersion) {
     const std::string file = Temp / "data.bin";
-    s1test::WriteWholeFile(file, std::string(1234, 'x'));
+    frameworktest::WriteWholeFile(file, std::string(1234, 'x'));
     EXPECT_EQ(GetFileSizeByName(file), 1234);
     EXPECT_EQ(GetFileSizeByName(Temp / "missing.bin"), 0);
     EXPECT_EQ(GetFileSizeByName(Temp.Path()), 0) << "a folder has no size";
@@ -180,7 +181,7 @@ TEST_F(ProductFolders, ComputerAndUserNamesComeFromTheSystem) {
 
 TEST_F(ProductFolders, PathTests) {
     const std::string existing = Temp / "here.txt";
-    s1test::WriteWholeFile(existing, "x");
+    frameworktest::WriteWholeFile(existing, "x");
     EXPECT_TRUE(FileExistsWithFolder(existing));
     EXPECT_FALSE(FileExistsWithFolder(Temp / "gone.txt"));
     EXPECT_FALSE(FileExistsWithFolder("here.txt")) << "no folder part";
@@ -194,7 +195,7 @@ TEST_F(ProductFolders, PathTests) {
 TEST_F(ProductFolders, HelpFilesAreFoundInTheLocalizedHelpFolderFirst) {
     EXPECT_EQ(ResolveHelpFile("/docs/Manual.pdf"), "/docs/Manual.pdf");
     EXPECT_EQ(ResolveHelpFile("Manual.pdf"), InstallFolder + "Help/Manual.pdf") << "not checked";
-    s1test::WriteWholeFile(InstallFolder + "System/Help/Manual.pdf", "%PDF");
+    frameworktest::WriteWholeFile(InstallFolder + "System/Help/Manual.pdf", "%PDF");
     EXPECT_EQ(ResolveHelpFile("Manual.pdf"), InstallFolder + "System/Help/Manual.pdf");
 }
 

@@ -9,14 +9,14 @@
 namespace gorvik {
 namespace {
 
+using frameworktest::FrameworkTest;
 using rtl::ComPtr;
-using s1test::S1Test;
 
-using s1test::BitmapFile;
-using s1test::Cross;
+using frameworktest::BitmapFile;
+using frameworktest::Cross;
 
 TEST(BitmapFiles, ReadInEveryStoredForm) {
-    s1test::TTempFolder temp;
+    frameworktest::TTempFolder temp;
     const std::vector<std::vector<uint32_t>> rows = {{0x112233, 0x445566, 0x778899}, {0xAABBCC, 0xDDEEFF, 0x000000}};
     const struct {
         const char* name;
@@ -26,7 +26,7 @@ TEST(BitmapFiles, ReadInEveryStoredForm) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = temp / "picture.bmp";
-        s1test::WriteWholeFile(file, BitmapFile(rows, c.bits, c.topDown));
+        frameworktest::WriteWholeFile(file, BitmapFile(rows, c.bits, c.topDown));
         const TBitmapImage image = LoadBitmapFile(file);
         ASSERT_EQ(image.Width, 3);
         ASSERT_EQ(image.Height, 2);
@@ -38,7 +38,7 @@ TEST(BitmapFiles, ReadInEveryStoredForm) {
 }
 
 TEST(BitmapFiles, DamagedFilesRaiseNamingTheFile) {
-    s1test::TTempFolder temp;
+    frameworktest::TTempFolder temp;
     std::string good = BitmapFile(Cross(0xFF0000, 0xFF00FF), 24);
     const struct {
         const char* name;
@@ -51,7 +51,7 @@ TEST(BitmapFiles, DamagedFilesRaiseNamingTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = temp / "damaged.bmp";
-        s1test::WriteWholeFile(file, c.bytes);
+        frameworktest::WriteWholeFile(file, c.bytes);
         try {
             LoadBitmapFile(file);
             ADD_FAILURE() << "no error";
@@ -74,11 +74,11 @@ TEST(ImageLists, APictureBecomesAToolkitBitmapOfTheSamePixels) {
     EXPECT_EQ(static_cast<const uint32_t*>(bitmap->ScanLine(1))[2], 0x80654321u) << "alpha stays";
 }
 
-class SharedImages : public S1Test {
+class SharedImages : public FrameworkTest {
 protected:
     void StoreImage(const std::string& folder, const std::string& name, uint32_t colour) {
-        s1test::WriteWholeFile(InstallFolder + "System/" + folder + "/" + name + ".bmp",
-                               BitmapFile(Cross(colour, 0xFF00FF), 24));
+        frameworktest::WriteWholeFile(InstallFolder + "System/" + folder + "/" + name + ".bmp",
+                                      BitmapFile(Cross(colour, 0xFF00FF), 24));
     }
     // The files left in the temporary folder.
     std::vector<std::string> TemporaryFiles() {
@@ -95,16 +95,16 @@ TEST_F(SharedImages, AnImageIsAddedOnceAndFoundByNameInAnyCase) {
     EXPECT_GE(index, 0);
     EXPECT_EQ(ImageIndexByName("pcbProject"), index);
     EXPECT_EQ(GetMainImageList().GetCount(), 1);
-    EXPECT_EQ(s1test::SharedImagePixel(index, 8, 3), 0xFF00FF00u);
-    EXPECT_EQ(s1test::SharedImagePixel(index, 0, 0), 0u) << "the background is masked";
+    EXPECT_EQ(frameworktest::SharedImagePixel(index, 8, 3), 0xFF00FF00u);
+    EXPECT_EQ(frameworktest::SharedImagePixel(index, 0, 0), 0u) << "the background is masked";
 }
 
 TEST_F(SharedImages, DocumentImagesComeBeforeButtons) {
     StoreImage("Buttons", "EMBEDDEDPROJECT", 0x0000FF);
     StoreImage("Buttons", "Refresh", 0xFFFF00);
     StoreImage("DocumentImages", "EMBEDDEDPROJECT", 0xFF0000);
-    EXPECT_EQ(s1test::SharedImagePixel(ImageIndexByName("EMBEDDEDPROJECT"), 8, 8), 0xFFFF0000u);
-    EXPECT_EQ(s1test::SharedImagePixel(ImageIndexByName("Refresh"), 8, 8), 0xFFFFFF00u);
+    EXPECT_EQ(frameworktest::SharedImagePixel(ImageIndexByName("EMBEDDEDPROJECT"), 8, 8), 0xFFFF0000u);
+    EXPECT_EQ(frameworktest::SharedImagePixel(ImageIndexByName("Refresh"), 8, 8), 0xFFFFFF00u);
 }
 
 TEST_F(SharedImages, AMissingImageIsNotCachedSoALaterCallFindsIt) {
@@ -123,14 +123,14 @@ TEST_F(SharedImages, UnknownNamesTakeTheShellIconOfTheirExtension) {
 
     const int32_t pdf = ImageIndexByName("UNKNOWN.pdf");
     ASSERT_GE(pdf, 0);
-    EXPECT_EQ(s1test::SharedImagePixel(pdf, 5, 7), 0xFFCC0000u);
-    EXPECT_EQ(s1test::SharedImagePixel(pdf, 5, 8), 0u) << "the magenta background is masked";
+    EXPECT_EQ(frameworktest::SharedImagePixel(pdf, 5, 7), 0xFFCC0000u);
+    EXPECT_EQ(frameworktest::SharedImagePixel(pdf, 5, 8), 0u) << "the magenta background is masked";
     EXPECT_EQ(ImageIndexByName("unknown.PDF"), pdf);
 
     const int32_t other = ImageIndexByName("UNKNOWN.xyz");
     ASSERT_GE(other, 0);
     EXPECT_NE(other, pdf);
-    EXPECT_EQ(s1test::SharedImagePixel(other, 8, 8), 0xFFFFFFFFu) << "the generic document";
+    EXPECT_EQ(frameworktest::SharedImagePixel(other, 8, 8), 0xFFFFFFFFu) << "the generic document";
     EXPECT_TRUE(TemporaryFiles().empty()) << "every temporary file was removed";
 }
 
@@ -144,15 +144,15 @@ TEST_F(SharedImages, AnUnknownNameStaysInTheTemporaryFolder) {
 }
 
 TEST_F(SharedImages, AFileOfTheSameNameInTheTemporaryFolderIsLeftAlone) {
-    s1test::WriteWholeFile(Temp / "temp/UNKNOWN.txt", "someone's notes");
+    frameworktest::WriteWholeFile(Temp / "temp/UNKNOWN.txt", "someone's notes");
     EXPECT_EQ(ImageIndexByName("UNKNOWN.txt"), -1);
-    EXPECT_EQ(s1test::ReadWholeFile(Temp / "temp/UNKNOWN.txt"), "someone's notes");
+    EXPECT_EQ(frameworktest::ReadWholeFile(Temp / "temp/UNKNOWN.txt"), "someone's notes");
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{"UNKNOWN.txt"});
 }
 
 TEST_F(SharedImages, DocumentKindsAskTheHostForTheirImageName) {
     EXPECT_EQ(ImageIndexForDocumentKind("/bench/Board.PrjFpg"), -1) << "without host";
-    ComPtr<s1test::TTestClient> client(new s1test::TTestClient());
+    ComPtr<frameworktest::TTestClient> client(new frameworktest::TTestClient());
     client->KindImages[u"/bench/Board.PrjFpg"] = u"FPGAPROJECT";
     SetClient(client.get());
     StoreImage("DocumentImages", "FPGAPROJECT", 0x00FFFF);

@@ -8,10 +8,10 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 using TArguments = std::vector<std::string>;
 
-class PdfHelp : public S1Test {
+class PdfHelp : public FrameworkTest {
 protected:
     PdfHelp() {
         SetProgramStarter([this](const TArguments& arguments) {
@@ -21,15 +21,17 @@ protected:
         RegisterDdeService("ACROVIEW", "Control", [this](const TDdeExecute& execute) { Executed.push_back(execute); });
         os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({}));
         Reader = Temp / "Reader Folder/reader";
-        s1test::WriteWholeFile(Reader, "#!");
+        frameworktest::WriteWholeFile(Reader, "#!");
         Document = Temp / "Docs/Guide.pdf";
-        s1test::WriteWholeFile(Document, "%PDF");
+        frameworktest::WriteWholeFile(Document, "%PDF");
     }
 
     void RegisterReader(const std::string& command) {
-        s1test::SetRegistryText(os::HKEY_CLASSES_ROOT, "acrobat\\Shell\\Open\\Command", "", command);
+        frameworktest::SetRegistryText(os::HKEY_CLASSES_ROOT, "acrobat\\Shell\\Open\\Command", "", command);
     }
-    void RegisterClass(const std::string& name) { s1test::CreateRegistryKey(os::HKEY_CLASSES_ROOT, name); }
+    void RegisterClass(const std::string& name) {
+        frameworktest::CreateRegistryKey(os::HKEY_CLASSES_ROOT, name);
+    }
     void AnswerWarning(bool dontShowAgain) {
         os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDOK, dontShowAgain}}));
     }
@@ -63,9 +65,10 @@ TEST_F(PdfHelp, TheReaderCommandLosesItsPlaceholders) {
         if (!c.acrobatCommand.empty())
             RegisterReader(c.acrobatCommand);
         if (!c.pdfClass.empty())
-            s1test::SetRegistryText(os::HKEY_CLASSES_ROOT, ".PDF", "", c.pdfClass);
+            frameworktest::SetRegistryText(os::HKEY_CLASSES_ROOT, ".PDF", "", c.pdfClass);
         if (!c.classCommand.empty())
-            s1test::SetRegistryText(os::HKEY_CLASSES_ROOT, c.pdfClass + "\\Shell\\Open\\Command", "", c.classCommand);
+            frameworktest::SetRegistryText(os::HKEY_CLASSES_ROOT, c.pdfClass + "\\Shell\\Open\\Command", "",
+                                           c.classCommand);
         EXPECT_EQ(GetPdfViewerCommand(), c.expected);
     }
 }
@@ -134,7 +137,7 @@ TEST_F(PdfHelp, AMissingFileIsLookedForInTheHelpFolder) {
     RegisterReader("\"" + Reader + "\"");
     RegisterClass("AcroPDF.PDF.1");
     EXPECT_FALSE(OpenPdfAtPage(Temp / "elsewhere/Manual.pdf", 1));
-    s1test::WriteWholeFile(InstallFolder + "Help/Manual.pdf", "%PDF");
+    frameworktest::WriteWholeFile(InstallFolder + "Help/Manual.pdf", "%PDF");
     EXPECT_TRUE(OpenPdfAtPage(Temp / "elsewhere/Manual.pdf", 1));
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0].back(), InstallFolder + "Help/Manual.pdf");

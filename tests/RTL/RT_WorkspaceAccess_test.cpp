@@ -8,8 +8,8 @@
 namespace gorvik {
 namespace {
 
+using frameworktest::FrameworkTest;
 using rtl::ComPtr;
-using s1test::S1Test;
 
 // The design workspace as far as special documents go.
 class TFakeWorkspace : public rtl::Implements<rtl::TInterfacedObject, IWorkspace> {
@@ -59,7 +59,7 @@ rtl::HRESULT FakeGetParallelPortManager(rtl::IInterface** manager) {
     return gParallelPortLibrary.Status;
 }
 
-class WorkspaceAccess : public S1Test {
+class WorkspaceAccess : public FrameworkTest {
 protected:
     WorkspaceAccess() {
         gWorkspaceLibrary = {};
@@ -79,7 +79,7 @@ protected:
     void UseHost() { SetClient(Client.get()); }
 
     ComPtr<TFakeWorkspace> Workspace{new TFakeWorkspace()};
-    ComPtr<s1test::TTestClient> Client{new s1test::TTestClient()};
+    ComPtr<frameworktest::TTestClient> Client{new frameworktest::TTestClient()};
 
 private:
     std::vector<os::HMODULE> FModules;
@@ -172,7 +172,7 @@ TEST_F(WorkspaceAccess, AParameterTextTravelsInABufferOfItsOwnWithItsSize) {
 
 TEST_F(WorkspaceAccess, TheCurrentViewGoesWithTheProcess) {
     UseHost();
-    Client->CurrentView = ComPtr<IServerView>(new s1test::TPassiveView());
+    Client->CurrentView = ComPtr<IServerView>(new frameworktest::TPassiveView());
     RunServerProcessWithParams("TorvalBeskin:OpenObject", "ObjectKind=Document");
     ASSERT_EQ(Client->Processes.size(), 1u);
     EXPECT_EQ(Client->Processes[0].View, Client->CurrentView.get());

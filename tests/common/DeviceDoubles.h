@@ -12,14 +12,20 @@
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 
+#include "common/FailingDeviceModel.h"
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
-namespace s2test {
+namespace devicestest {
 
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
@@ -30,43 +36,58 @@ using rtl::HRESULT;
 inline std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
-#define S2_NOT_USED                                                                                          \
-    { return rtl::E_NOTIMPL; }
+// One-line answers of the doubles' getters: a text from its 8-bit form, a number or flag as it is,
+// an interface counted out (nil for none).
+inline HRESULT Answer(std::u16string& out, const std::string& value) {
+    out = Wide(value);
+    return rtl::S_OK;
+}
+template <class T, class V, class = std::enable_if_t<std::is_arithmetic_v<T>>>
+HRESULT Answer(T& out, V value) {
+    out = static_cast<T>(value);
+    return rtl::S_OK;
+}
+template <class U, class T> HRESULT Answer(U** out, const ComPtr<T>& value) {
+    *out = ComPtr<U>(value).detach();
+    return rtl::S_OK;
+}
+template <class U> HRESULT Answer(U** out, std::nullptr_t) {
+    *out = nullptr;
+    return rtl::S_OK;
+}
 
 // ---- Host projects ----------------------------------------------------------------------------------
 
-// A host project known by its full path.
-class TProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProject> {
+// A host project known by its full path; an embedded-software project (with a target device and
+// processor name) only when made so, else it does not answer IEmbeddedProject.
+class TProjectDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingEmbeddedProject> {
 public:
-    static ComPtr<TProjectDouble> Create(std::string fullPath) {
+    static ComPtr<TProjectDouble> Create(std::string fullPath, bool embedded = false) {
         ComPtr<TProjectDouble> project(new TProjectDouble());
         project->FullPath = std::move(fullPath);
+        project->Embedded = embedded;
         return project;
     }
 
+    HRESULT QueryInterface(const rtl::TGUID& iid, void** obj) override {
+        if (iid == gorvik::IEmbeddedProject::IID && !Embedded) {
+            *obj = nullptr;
+            return rtl::E_NOINTERFACE;
+        }
+        return Implements::QueryInterface(iid, obj);
+    }
     HRESULT GetFileName(std::u16string& fileName) override {
-        fileName = Wide(rtl::ExtractFileName(FullPath));
-        return rtl::S_OK;
+        return Answer(fileName, rtl::ExtractFileName(FullPath));
     }
-    HRESULT GetFullPath(std::u16string& path) override {
-        path = Wide(FullPath);
-        return rtl::S_OK;
-    }
-    HRESULT GetBuildFolder(std::u16string&) override S2_NOT_USED;
-    HRESULT GetOutputFolder(int32_t, std::u16string&) override S2_NOT_USED;
-    HRESULT GetDocumentCount(int32_t&) override S2_NOT_USED;
-    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override S2_NOT_USED;
-    HRESULT GetConfigurationCount(int32_t&) override S2_NOT_USED;
-    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override S2_NOT_USED;
-    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override S2_NOT_USED;
-    HRESULT RefreshConfigurations() override S2_NOT_USED;
-    HRESULT Refresh(BOOL32&) override S2_NOT_USED;
-    HRESULT Compile(BOOL32, BOOL32&, BOOL32&) override S2_NOT_USED;
-    HRESULT ShowOptions(const std::u16string&) override S2_NOT_USED;
-    HRESULT MakeFocused() override S2_NOT_USED;
-    HRESULT PrepareForRun() override S2_NOT_USED;
+    HRESULT GetFullPath(std::u16string& path) override { return Answer(path, FullPath); }
+    HRESULT GetTargetDeviceName(std::u16string& name) override { return Answer(name, TargetDevice); }
+    HRESULT GetProcessorName(std::u16string& name) override { return Answer(name, Processor); }
 
     std::string FullPath;
+    bool Embedded = false;
+    std::string TargetDevice;
+    std::string Processor;
 
 private:
     TProjectDouble() = default;
@@ -74,96 +95,232 @@ private:
 
 // ---- Device links and ports -------------------------------------------------------------------------
 
-// A hard device link with a device name, a project and a configuration; the rest is not used.
-class THardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Hard> {
+// What every kind of link answers from its fields: the library's device (of type TDevice, so that a
+// test reaches into its own device double), the chain's device, the core (TCore), the project, the
+// flows, the port and the texts. GetIndex and GetChainIndex answer the chain index; the position
+// text is "1/<chain index>" once the link has one.
+template <class Kind, class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore>
+class TLinkDoubleOf
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_InternalOf<Kind>> {
 public:
-    static ComPtr<THardLinkDouble> Create(std::string deviceName, gorvik::IProject* project = nullptr,
-                                          std::string configuration = {}) {
-        ComPtr<THardLinkDouble> link(new THardLinkDouble());
+    // IDeviceLink
+    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, ProcessFlow); }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Answer(flow, DownloadFlow); }
+    HRESULT IsRunning(BOOL32& running) override { return Answer(running, rtl::ToBool32(Running)); }
+    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Answer(device, Device); }
+    HRESULT GetCore(gorvik::INexusCore** core) override { return Answer(core, Core); }
+    HRESULT GetProject(gorvik::IProject** project) override { return Answer(project, Project); }
+    HRESULT GetConfigurationName(std::u16string& name) override { return Answer(name, Configuration); }
+    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Answer(device, ChainDevice); }
+    HRESULT GetDeviceName(std::u16string& name) override { return Answer(name, DeviceName); }
+    HRESULT GetIndex(int32_t& index) override { return Answer(index, ChainIndex); }
+    HRESULT GetChainIndex(int32_t& index) override { return Answer(index, ChainIndex); }
+    HRESULT SetDeviceName(const std::u16string& name) override {
+        DeviceName = Utf8(name);
+        return rtl::S_OK;
+    }
+    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Answer(project, nullptr); }
+    // IDeviceLink_Internal
+    bool RefreshStatus() override { return false; }
+    void DetachFromChain() override {}
+    ComPtr<INexusPort> GetPort() override { return Port; }
+    std::string GetPositionText() override {
+        return ChainIndex < 0 ? std::string() : "1/" + std::to_string(ChainIndex);
+    }
+    void ReleaseDevice() override {}
+
+    std::string DeviceName;
+    ComPtr<TDevice> Device;
+    ComPtr<gorvik::IJTagDevice> ChainDevice;
+    ComPtr<TCore> Core;
+    ComPtr<gorvik::IProject> Project;
+    std::string Configuration;
+    ComPtr<gorvik::IProcessFlow> ProcessFlow;
+    ComPtr<gorvik::IProcessFlow> DownloadFlow;
+    ComPtr<INexusPort> Port;
+    int32_t ChainIndex = -1; // -1: on no chain
+    bool Running = false;
+
+protected:
+    TLinkDoubleOf() = default;
+};
+
+template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore>
+class TBoardLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Board, TDevice, TCore> {
+public:
+    static ComPtr<TBoardLinkDoubleOf> Create(std::string deviceName = {}) {
+        ComPtr<TBoardLinkDoubleOf> link(new TBoardLinkDoubleOf());
+        link->DeviceName = std::move(deviceName);
+        return link;
+    }
+
+protected:
+    TBoardLinkDoubleOf() = default;
+};
+using TBoardLinkDouble = TBoardLinkDoubleOf<>;
+
+// A hard link: the vendor tool's answers, its configurations per project path as the model words
+// them, the matching-project answer, and every assignment recorded (Assigned) before Assigning runs.
+template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore>
+class THardLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Hard, TDevice, TCore> {
+public:
+    static ComPtr<THardLinkDoubleOf> Create(std::string deviceName = {}, gorvik::IProject* project = nullptr,
+                                            std::string configuration = {}) {
+        ComPtr<THardLinkDoubleOf> link(new THardLinkDoubleOf());
         link->DeviceName = std::move(deviceName);
         link->Project = project;
         link->Configuration = std::move(configuration);
         return link;
     }
 
-    // IDeviceLink
-    HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Nil(flow); }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Nil(flow); }
-    HRESULT IsRunning(BOOL32& running) override {
-        running = rtl::ToBool32(Running);
-        return rtl::S_OK;
-    }
-    HRESULT GetDevice(gorvik::INexusDevice** device) override { return Nil(device); }
-    HRESULT GetCore(gorvik::INexusCore** core) override { return Nil(core); }
-    HRESULT GetProject(gorvik::IProject** project) override {
-        *project = ComPtr<gorvik::IProject>(Project).detach();
-        return rtl::S_OK;
-    }
-    HRESULT GetConfigurationName(std::u16string& name) override {
-        name = Wide(Configuration);
-        return rtl::S_OK;
-    }
-    HRESULT GetChainDevice(gorvik::IJTagDevice** device) override { return Nil(device); }
-    HRESULT GetDeviceName(std::u16string& name) override {
-        name = Wide(DeviceName);
-        return rtl::S_OK;
-    }
-    HRESULT GetCaption(std::u16string&) override S2_NOT_USED;
-    HRESULT GetIndex(int32_t&) override S2_NOT_USED;
-    HRESULT GetChainIndex(int32_t&) override S2_NOT_USED;
-    HRESULT GetDisplayText(std::u16string&) override S2_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string& name) override {
-        DeviceName = Utf8(name);
-        return rtl::S_OK;
-    }
-    HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Nil(project); }
-    // IDeviceLink_Internal
-    bool RefreshStatus() override { return false; }
-    void DetachFromChain() override {}
-    ComPtr<INexusPort> GetPort() override { return nullptr; }
-    std::string GetPositionText() override { return {}; }
-    void ReleaseDevice() override {}
-    // IDeviceLink_Hard
     ComPtr<gorvik::IProjectLink> GetProjectLink() override { return nullptr; }
     void UpdateOutputFolder() override {}
     void RebuildStages() override {}
     void ResetFlows() override {}
     bool UpdateFlowStates() override { return false; }
-    bool IsVendorToolInstalled() override { return false; }
-    bool IsVendorToolVersionSupported() override { return false; }
-    std::string GetVendorToolText() override { return {}; }
-    bool CanUseVendorTool() override { return false; }
+    bool IsVendorToolInstalled() override { return VendorToolInstalled; }
+    bool IsVendorToolVersionSupported() override { return VendorToolUsable; }
+    std::string GetVendorToolText() override { return VendorToolText; }
+    bool CanUseVendorTool() override { return VendorToolUsable; }
     bool HasFlashFile() override { return false; }
-    bool HasMatchingProject() override { return false; }
-    std::string GetMatchingConfigurations(gorvik::IProjectLink*) override { return {}; }
+    bool HasMatchingProject() override { return MatchingProject; }
+    std::string GetMatchingConfigurations(gorvik::IProjectLink* projectLink) override {
+        std::u16string path;
+        rtl::CheckResult(projectLink->GetProjectPath(path));
+        for (const auto& [projectPath, text] : Configurations)
+            if (projectPath == Utf8(path))
+                return text;
+        return {};
+    }
     bool SetProjectLink(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void AssignProject(gorvik::IProjectLink*, const std::string&) override {}
+    void AssignProject(gorvik::IProjectLink* projectLink, const std::string& configuration) override {
+        std::u16string path;
+        rtl::CheckResult(projectLink->GetProjectPath(path));
+        Assigned.push_back(Utf8(path) + " | " + configuration);
+        if (Assigning)
+            Assigning();
+    }
     bool MatchProjectConfiguration(gorvik::IProjectLink*, const std::string&) override { return false; }
     bool MatchAnyProject(gorvik::IProjectLink*, const std::string&) override { return false; }
-    void ChangeDevice(const std::string& name) override { DeviceName = name; }
+    void ChangeDevice(const std::string& name) override { this->DeviceName = name; }
     void BindScannedDevice(gorvik::IJTagDevice*) override {}
 
-    std::string DeviceName;
-    ComPtr<gorvik::IProject> Project;
-    std::string Configuration;
-    bool Running = false;
+    bool VendorToolInstalled = false;
+    bool VendorToolUsable = false;
+    std::string VendorToolText;
+    bool MatchingProject = false;
+    // Project path -> the configurations text GetMatchingConfigurations answers.
+    std::vector<std::pair<std::string, std::string>> Configurations;
+    std::vector<std::string> Assigned; // "<project path> | <configuration>"
+    std::function<void()> Assigning;
+
+protected:
+    THardLinkDoubleOf() = default;
+};
+using THardLinkDouble = THardLinkDoubleOf<>;
+
+// A soft link: its cores, as SetCores gives them, and its hard device's link.
+template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore>
+class TSoftLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Soft, TDevice, TCore> {
+public:
+    static ComPtr<TSoftLinkDoubleOf> Create(std::string deviceName = {}) {
+        ComPtr<TSoftLinkDoubleOf> link(new TSoftLinkDoubleOf());
+        link->DeviceName = std::move(deviceName);
+        return link;
+    }
+
+    void SetCores(gorvik::INexusCore* core, gorvik::INexusCore* secondCore) override {
+        this->Core = dynamic_cast<TCore*>(core);
+        SecondCore = secondCore;
+    }
+    ComPtr<gorvik::INexusCore> GetSecondCore() override { return SecondCore; }
+    ComPtr<gorvik::IDeviceLink_Hard> GetHardDeviceLink() override { return HardLink; }
+    ComPtr<gorvik::IProject> FindEmbeddedProject() override { return nullptr; }
+
+    ComPtr<gorvik::INexusCore> SecondCore;
+    ComPtr<gorvik::IDeviceLink_Hard> HardLink;
+
+protected:
+    TSoftLinkDoubleOf() = default;
+};
+using TSoftLinkDouble = TSoftLinkDoubleOf<>;
+
+// A device as found on a chain: its name, id and position.
+class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
+public:
+    static ComPtr<TChainDeviceDouble> Create(std::string name = {}) {
+        ComPtr<TChainDeviceDouble> device(new TChainDeviceDouble());
+        device->Name = std::move(name);
+        return device;
+    }
+    HRESULT GetName(std::u16string& name) override { return Answer(name, Name); }
+    HRESULT GetDescription(gorvik::IJTagDeviceDescription** description) override {
+        return Answer(description, nullptr);
+    }
+    HRESULT GetJTagId(uint32_t& id) override { return Answer(id, JTagId); }
+    HRESULT GetChainPosition(int32_t& position) override { return Answer(position, Position); }
+
+    std::string Name;
+    uint32_t JTagId = 0x0141436B;
+    int32_t Position = 0;
 
 private:
-    THardLinkDouble() = default;
-    template <class T>
-    static HRESULT Nil(T** out) {
-        *out = nullptr;
-        return rtl::S_OK;
+    TChainDeviceDouble() = default;
+};
+
+// A design core with the texts the rows and panels read.
+class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
+public:
+    static ComPtr<TCoreDouble> Create(uint8_t kind, std::string designator = "U1",
+                                      std::string reference = "CORE") {
+        ComPtr<TCoreDouble> core(new TCoreDouble());
+        core->Kind = kind;
+        core->Designator = std::move(designator);
+        core->LibraryReference = std::move(reference);
+        return core;
     }
+    // A core with its program file and that file's state.
+    static ComPtr<TCoreDouble> WithProgram(uint8_t kind, std::string programFile,
+                                           int32_t state = gorvik::cpsNotComputed) {
+        ComPtr<TCoreDouble> core = Create(kind);
+        core->ProgramFilePath = std::move(programFile);
+        core->ProgramState = state;
+        return core;
+    }
+
+    HRESULT GetEmbeddedProjectPath(std::u16string& path) override {
+        return Answer(path, EmbeddedProjectPath);
+    }
+    HRESULT GetKind(uint8_t& kind) override { return Answer(kind, Kind); }
+    HRESULT GetComponentDesignator(std::u16string& text) override { return Answer(text, Designator); }
+    HRESULT GetBaseComponentDesignator(std::u16string& text) override { return Answer(text, Designator); }
+    HRESULT GetLibraryReference(std::u16string& text) override { return Answer(text, LibraryReference); }
+    HRESULT GetProgramFilePath(std::u16string& path) override { return Answer(path, ProgramFilePath); }
+    HRESULT GetProgramState(int32_t& state) override { return Answer(state, ProgramState); }
+    HRESULT GetChildCoreCount(int32_t& count) override { return Answer(count, 0); }
+    HRESULT GetConfigurationText(std::u16string& text) override { return Answer(text, ConfigurationText); }
+
+    uint8_t Kind = 0;
+    std::string Designator;
+    std::string LibraryReference;
+    std::string ProgramFilePath;
+    int32_t ProgramState = gorvik::cpsNotComputed;
+    std::string EmbeddedProjectPath;
+    std::string ConfigurationText;
+
+private:
+    TCoreDouble() = default;
 };
 
 // A port that holds the three lists it is given; scans only record their arguments.
 class TPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusPort_Internal> {
 public:
-    static ComPtr<TPortDouble> Create(std::string id, uint8_t kind = gorvik::kPortKindLive) {
+    static ComPtr<TPortDouble> Create(std::string id, uint8_t kind = gorvik::kPortKindLive,
+                                      std::string description = {}) {
         ComPtr<TPortDouble> port(new TPortDouble());
         port->PortId = std::move(id);
         port->PortKind = kind;
+        port->Description = std::move(description);
         return port;
     }
 
@@ -188,7 +345,11 @@ public:
         return rtl::S_OK;
     }
     HRESULT GetBoard(int32_t index, IDeviceLink** link) override { return Item(Boards, index, link); }
-    HRESULT GetHardDevice(int32_t index, IDeviceLink** link) override { return Item(HardDevices, index, link); }
+    HRESULT GetHardDevice(int32_t index, IDeviceLink** link) override {
+        if (OnReadHardDevice)
+            OnReadHardDevice();
+        return Item(HardDevices, index, link);
+    }
     HRESULT GetSoftDevice(int32_t index, IDeviceLink** link) override { return Item(SoftDevices, index, link); }
     HRESULT GetSoftProcessor(int32_t, IDeviceLink** link) override {
         *link = nullptr;
@@ -222,17 +383,20 @@ public:
     void DeleteBoard(int32_t index) override { Boards.erase(Boards.begin() + index); }
     void DeleteHardDevice(int32_t index) override { HardDevices.erase(HardDevices.begin() + index); }
     void DeleteSoftDevice(int32_t index) override { SoftDevices.erase(SoftDevices.begin() + index); }
-    bool SoftChainMatchesProject() override { return true; }
+    bool SoftChainMatchesProject() override { return SoftChainMatching; }
 
     std::string PortId;
     std::string Description;
     ComPtr<gorvik::IJtagPort> JtagPort; // nil unless the test gives the library's port
     uint8_t PortKind = gorvik::kPortKindLive;
     bool Connected = true;
+    bool SoftChainMatching = true;
     std::vector<ComPtr<IDeviceLink>> Boards;
     std::vector<ComPtr<IDeviceLink>> HardDevices;
     std::vector<ComPtr<IDeviceLink>> SoftDevices;
     std::vector<std::string> Calls;
+    // Runs whenever a hard device link is read.
+    std::function<void()> OnReadHardDevice;
 
 private:
     TPortDouble() = default;
@@ -251,6 +415,93 @@ private:
         list.emplace_back(link);
         return static_cast<int32_t>(list.size()) - 1;
     }
+};
+
+// ---- The executor -----------------------------------------------------------------------------------
+
+// Records every operation the Devices view runs, in order, as "<Operation> <parameters>": a link by
+// its device name ("nil" for none), a flag as True or False, a flow by its name
+// ("RunProcessFlow <flow> <whole>"), "SetDevicesView view|nil". The state questions are not recorded.
+// The calls go to the test's own list when it gives one; OnRun runs after each one is recorded.
+// The view it is given is kept, not counted, as the executor keeps it; copies to the virtual port
+// are kept in Copied.
+class TCommandsDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
+public:
+    static ComPtr<TCommandsDouble> Create() { return ComPtr<TCommandsDouble>(new TCommandsDouble()); }
+    static ComPtr<TCommandsDouble> Create(std::vector<std::string>& calls) {
+        return ComPtr<TCommandsDouble>(new TCommandsDouble(calls));
+    }
+
+    ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return View; }
+    void SetDevicesView(gorvik::INexusWorkbenchContext* view) override {
+        View = view;
+        Record(view ? "SetDevicesView view" : "SetDevicesView nil");
+    }
+    os::HWND GetWindowHandle() override { return nullptr; }
+    void ShowDevicesView(const char* parameters) override { Run("ShowDevicesView", parameters); }
+    void GetShowDevicesViewState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
+    void RunDeviceListAction(const char* parameters) override { Run("RunDeviceListAction", parameters); }
+    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {
+    }
+    void RunDeviceAction(const char* parameters) override { Run("RunDeviceAction", parameters); }
+    void GetDeviceActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
+    void RunChainAction(const char* parameters) override { Run("RunChainAction", parameters); }
+    void GetChainActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
+    void RunHardDeviceFlowAction(const char* parameters) override {
+        Run("RunHardDeviceFlowAction", parameters);
+    }
+    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t,
+                                      uint8_t&) override {}
+    void BrowsePhysicalDevices(const char* parameters) override { Run("BrowsePhysicalDevices", parameters); }
+    void ProgramFirmware(const std::string& fileName, gorvik::INexusPort_Internal*) override {
+        Record("ProgramFirmware " + fileName);
+    }
+    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool runWholeFlow, bool downloadOnly) override {
+        Record(std::string("DownloadToHardDevice ") + Flag(runWholeFlow) + " " + Flag(downloadOnly));
+    }
+    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow* flow, bool whole) override {
+        std::u16string name;
+        if (flow)
+            rtl::CheckResult(flow->GetName(name));
+        Record("RunProcessFlow " + Utf8(name) + " " + Flag(whole));
+    }
+    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft* link) override {
+        Record("CompileSoftDeviceProgram " + NameOf(link));
+    }
+    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft* link) override {
+        Record("DownloadSoftDeviceProgram " + NameOf(link));
+    }
+    void InvalidateCachedLists() override { Record("InvalidateCachedLists"); }
+    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard* link) override {
+        Copied.emplace_back(link);
+        Record("CopyHardDeviceToVirtualPort " + NameOf(link));
+    }
+
+    std::vector<std::string>& Calls;
+    std::function<void()> OnRun;
+    gorvik::INexusWorkbenchContext* View = nullptr; // not counted
+    std::vector<ComPtr<gorvik::IDeviceLink_Hard>> Copied;
+
+private:
+    TCommandsDouble() : Calls(FOwnCalls) {}
+    explicit TCommandsDouble(std::vector<std::string>& calls) : Calls(calls) {}
+    void Run(const char* operation, const char* parameters) {
+        Record(std::string(operation) + " " + (parameters ? parameters : ""));
+    }
+    void Record(std::string call) {
+        Calls.push_back(std::move(call));
+        if (OnRun)
+            OnRun();
+    }
+    static const char* Flag(bool value) { return value ? "True" : "False"; }
+    static std::string NameOf(gorvik::IDeviceLink* link) {
+        std::u16string name;
+        if (!link)
+            return "nil";
+        rtl::CheckResult(link->GetDeviceName(name));
+        return Utf8(name);
+    }
+    std::vector<std::string> FOwnCalls;
 };
 
 // ---- Preferences and flow-run reporter ---------------------------------------------------------------
@@ -380,7 +631,8 @@ private:
 // The workspace as the device model sees it. Ports[0] stands for the virtual port; the device
 // lists run over Ports; update nesting, notifications, chain notices and the other calls of the
 // device model are recorded in Calls.
-class TWorkspaceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkspace_Internal> {
+class TWorkspaceDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusWorkspace_Internal> {
 public:
     static ComPtr<TWorkspaceDouble> Create() {
         ComPtr<TWorkspaceDouble> workspace(new TWorkspaceDouble());
@@ -414,8 +666,6 @@ public:
     HRESULT GetPCBProjectLink(int32_t index, gorvik::IPCBProjectLink** link) override {
         return Item(PCBProjectLinks, index, link);
     }
-    HRESULT FindSoftDeviceLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
-    HRESULT FindProcessorLink(const std::u16string&, IDeviceLink**) override S2_NOT_USED;
     HRESULT GetProcessFlowRunner(gorvik::IProcessFlowRunner** runner) override {
         *runner = ComPtr<gorvik::IProcessFlowRunner>(Runner).detach();
         return rtl::S_OK;
@@ -424,7 +674,6 @@ public:
         *preferences = ComPtr<gorvik::INexusWorkbenchPreferences>(Preferences).detach();
         return rtl::S_OK;
     }
-    HRESULT SynthesizeMemoriesAndClocks(gorvik::IFPGAProject*, const std::u16string&) override S2_NOT_USED;
     // Answers from ProjectCores by name (letter case ignored), whatever the project.
     HRESULT FindProjectCore(const std::u16string& coreName, gorvik::IProject* project,
                             gorvik::INexusCore** core) override {
@@ -440,8 +689,6 @@ public:
             }
         return rtl::S_OK;
     }
-    HRESULT LookupSoftDeviceByDevice(gorvik::INexusDevice*, gorvik::INexusCore**) override S2_NOT_USED;
-    HRESULT LookupSoftDeviceByName(gorvik::INexusDevice*, gorvik::IProject**) override S2_NOT_USED;
 
     // ---- INexusWorkspace_Internal
     void Start() override { Record("Start"); }
@@ -652,6 +899,4 @@ public:
     TScopedWorkspace& operator=(const TScopedWorkspace&) = delete;
 };
 
-#undef S2_NOT_USED
-
-} // namespace s2test
+} // namespace devicestest

@@ -3,6 +3,7 @@
 // test, and the error dialogs read back from the context's message-box log.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 #include "common/TestPaths.h"
 
@@ -25,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace s2test {
+namespace devicestest {
 
 inline std::string Fixture(const std::string& name) { return gorvik::test::TestPath("GORVIK_FIXTURES") + "/devices/" + name; }
 
@@ -37,20 +38,13 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-inline os::TOsSettings SettingsIn(const std::string& root) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = root + "/registry";
-    settings.RuntimeFolder = root + "/run";
-    settings.TempFolder = root + "/temp/";
-    std::filesystem::create_directories(root + "/temp");
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // Each test runs in its own context, with the installation "<temp>/Install/" whose "System" folder
 // is empty, and finds the companion libraries and the vendor map not yet looked at.
-class S2Test : public ::testing::Test {
+class DevicesTest : public ::testing::Test {
 protected:
-    S2Test()
+    DevicesTest()
         : FContext(std::make_unique<os::TScopedOsContext>(SettingsIn(Temp.Path()))),
           InstallFolder(Temp / "Install/") {
         std::filesystem::create_directories(InstallFolder + "System");
@@ -58,7 +52,7 @@ protected:
         gorvik::FinalizeCompanionLibrariesUnit();
         gorvik::FreeBSDLVendorMap();
     }
-    ~S2Test() override {
+    ~DevicesTest() override {
         gorvik::NexusWorkspace = nullptr;
         gorvik::SetClient(nullptr);
         gorvik::FinalizeCompanionLibrariesUnit();
@@ -89,4 +83,4 @@ protected:
     std::string InstallFolder;
 };
 
-} // namespace s2test
+} // namespace devicestest

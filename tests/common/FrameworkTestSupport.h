@@ -3,6 +3,7 @@
 // the units reset around each test, and recording host objects.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -30,25 +31,13 @@
 #include <string>
 #include <vector>
 
-namespace s1test {
+namespace frameworktest {
 
 using testsupport::TTempFolder;
 
+// The framework's tests find the folders of all users made.
 inline os::TOsSettings SettingsIn(const std::string& root) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = root + "/registry";
-    settings.RuntimeFolder = root + "/run";
-    settings.TempFolder = root + "/temp/";
-    settings.SpecialFolders = {
-        {os::CSIDL_APPDATA, root + "/appdata"},
-        {os::CSIDL_LOCAL_APPDATA, root + "/localdata"},
-        {os::CSIDL_COMMON_APPDATA, root + "/common"},
-        {os::CSIDL_COMMON_TEMPLATES, root + "/templates"},
-    };
-    std::filesystem::create_directories(root + "/temp");
-    std::filesystem::create_directories(root + "/common");
-    std::filesystem::create_directories(root + "/templates");
-    return settings;
+    return testsupport::SettingsIn(root, true);
 }
 
 // A pixel of an image of the shared list as drawn: 0xFFRRGGBB, or 0 where the list leaves the
@@ -160,9 +149,9 @@ inline std::vector<std::vector<uint32_t>> Cross(uint32_t colour, uint32_t backgr
 
 // Each test runs in its own context with its own installation folder "<temp>/Install Root/", and
 // finds the plug-in's units as freshly started.
-class S1Test : public ::testing::Test {
+class FrameworkTest : public ::testing::Test {
 protected:
-    S1Test()
+    FrameworkTest()
         : FContext(std::make_unique<os::TScopedOsContext>(SettingsIn(Temp.Path()))),
           InstallFolder(Temp / "Install Root/") {
         std::filesystem::create_directories(InstallFolder + "System");
@@ -170,7 +159,7 @@ protected:
         gorvik::InitializeProductFoldersUnit();
         gorvik::FinalizeWorkspaceAccessUnit();
     }
-    ~S1Test() override {
+    ~FrameworkTest() override {
         gorvik::SetClient(nullptr);
         gorvik::FinalizeWorkspaceAccessUnit();
         gorvik::FinalizeOptionsManagerUnit();
@@ -301,4 +290,4 @@ public:
     }
 };
 
-} // namespace s1test
+} // namespace frameworktest

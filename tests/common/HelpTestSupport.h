@@ -42,7 +42,7 @@ struct TProcessSeen {
     }
 };
 
-class HelpTest : public s1test::S1Test {
+class HelpTest : public frameworktest::FrameworkTest {
 protected:
     HelpTest() {
         // The host's flat functions are this program's own exports.
@@ -78,7 +78,9 @@ protected:
     }
 
     // A text file, its folders made.
-    static void Write(const std::string& path, const std::string& text) { s1test::WriteWholeFile(path, text); }
+    static void Write(const std::string& path, const std::string& text) {
+        frameworktest::WriteWholeFile(path, text);
+    }
 
     // The address pages' server, with the task page open at "<temp>/Home.Tasks" when asked.
     host::THostAddressDocument* InstallTaskPage() {

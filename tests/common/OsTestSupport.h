@@ -2,6 +2,7 @@
 // processes driven through pipes.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
 #include "os/Files.h"
@@ -29,20 +30,7 @@ namespace ostest {
 
 using testsupport::TTempFolder;
 
-inline os::TOsSettings SettingsIn(const std::string& root) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = root + "/registry";
-    settings.RuntimeFolder = root + "/run";
-    settings.TempFolder = root + "/temp/";
-    settings.SpecialFolders = {
-        {os::CSIDL_APPDATA, root + "/appdata"},
-        {os::CSIDL_LOCAL_APPDATA, root + "/localdata"},
-        {os::CSIDL_COMMON_APPDATA, root + "/common"},
-        {os::CSIDL_COMMON_TEMPLATES, root + "/templates"},
-    };
-    std::filesystem::create_directories(root + "/temp");
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // Every test gets its own context over its own temporary folder.
 class OsTest : public ::testing::Test {

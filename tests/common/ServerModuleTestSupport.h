@@ -3,6 +3,7 @@
 // and a module that makes such documents and records what the framework asks of it.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
 #include "RTL/RT_ServerDocument.h"
@@ -24,22 +25,14 @@
 #include <string>
 #include <vector>
 
-namespace s1ctest {
+namespace servermoduletest {
 
 namespace fs = std::filesystem;
 using rtl::ComPtr;
 
 using testsupport::TTempFolder;
 
-inline os::TOsSettings SettingsIn(const TTempFolder& folder) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = folder / "registry";
-    settings.RuntimeFolder = folder / "run";
-    settings.TempFolder = folder / "temp/";
-    settings.SpecialFolders = {{os::CSIDL_APPDATA, folder / "appdata"}};
-    fs::create_directories(folder / "temp");
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // Reads and writes files beside the operating-system layer, so no share mode gets in the way.
 inline std::string ReadText(const std::string& path) {
@@ -217,4 +210,4 @@ private:
     TTrace FTrace;
 };
 
-} // namespace s1ctest
+} // namespace servermoduletest

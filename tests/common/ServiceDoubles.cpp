@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-namespace s3test {
+namespace workbenchtest {
 
 namespace {
 
@@ -85,21 +85,22 @@ TScopedServiceDoubles::~TScopedServiceDoubles() { gCurrent = nullptr; }
 
 void RecordServiceCall(std::string call) { Record(std::move(call)); }
 
-} // namespace s3test
+} // namespace workbenchtest
 
 namespace gorvik {
 
-using s3test::Current;
-using s3test::Record;
+using workbenchtest::Current;
+using workbenchtest::Record;
 
 // ---- Results summary, driver prompt, device list editor ------------------------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
-    std::vector<s3test::TShownSummary> shown;
+    std::vector<workbenchtest::TShownSummary> shown;
     for (const TNamedFlowSummary& entry : summaries) {
         call += " [" + entry.Name + "]";
-        s3test::TShownSummary copy{entry.Name, entry.Summary->Title, entry.Summary->ReportFileName, {}};
+        workbenchtest::TShownSummary copy{
+            entry.Name, entry.Summary->Title, entry.Summary->ReportFileName, {}};
         for (int32_t i = 0; i < entry.Summary->GetCount(); ++i)
             copy.Lines.emplace_back(entry.Summary->GetKey(i), entry.Summary->GetValue(i));
         shown.push_back(std::move(copy));
@@ -133,7 +134,7 @@ TDeviceListForm::TDeviceListForm(vcl::TComponent* owner) : TServerDialog(owner, 
 }
 
 TDeviceListForm::~TDeviceListForm() {
-    if (s3test::gCurrent)
+    if (workbenchtest::gCurrent)
         Record("TDeviceListForm.Destroy");
 }
 
@@ -145,39 +146,41 @@ void TDeviceListForm::LoadChains(const std::vector<rtl::ComPtr<IJTagChannel>>& c
 
 TInstrumentHolderForm::TInstrumentHolderForm(vcl::TComponent* owner) : TServerPanelForm(owner) {
     ReadFormResource([](vcl::TReader&) {});
-    s3test::gRackNames[this] = "TInstrumentHolderForm";
+    workbenchtest::gRackNames[this] = "TInstrumentHolderForm";
     Record("TInstrumentHolderForm.Create");
 }
 
 TInstrumentHolderForm::~TInstrumentHolderForm() {
-    const std::string name = s3test::RackName(this);
-    s3test::gRackNames.erase(this);
-    if (s3test::gCurrent)
+    const std::string name = workbenchtest::RackName(this);
+    workbenchtest::gRackNames.erase(this);
+    if (workbenchtest::gCurrent)
         Record(name + ".Destroy");
 }
 
-void TInstrumentHolderForm::ProcessIdle() { Record(s3test::RackName(this) + ".ProcessIdle"); }
+void TInstrumentHolderForm::ProcessIdle() {
+    Record(workbenchtest::RackName(this) + ".ProcessIdle");
+}
 
 void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
-    Record(s3test::RackName(this) + ".HandleNotification " + s3test::Describe(notification));
+    Record(workbenchtest::RackName(this) + ".HandleNotification " + workbenchtest::Describe(notification));
 }
 
 void TInstrumentHolderForm::ShowInstrument(IDeviceLink* link) {
-    Record(s3test::RackName(this) + ".ShowInstrument " + s3test::DeviceNameOf(link));
+    Record(workbenchtest::RackName(this) + ".ShowInstrument " + workbenchtest::DeviceNameOf(link));
 }
 
 void TInstrumentHolderForm::HideInstrument(IDeviceLink* link) {
-    Record(s3test::RackName(this) + ".HideInstrument " + s3test::DeviceNameOf(link));
+    Record(workbenchtest::RackName(this) + ".HideInstrument " + workbenchtest::DeviceNameOf(link));
 }
 
 TTreskelDeviceHolderForm::TTreskelDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {
-    s3test::RenameRack(this, "TTreskelDeviceHolderForm");
+    workbenchtest::RenameRack(this, "TTreskelDeviceHolderForm");
 }
 
 TTreskelDeviceHolderForm::~TTreskelDeviceHolderForm() = default;
 
 TPhysicalDeviceHolderForm::TPhysicalDeviceHolderForm(vcl::TComponent* owner) : TInstrumentHolderForm(owner) {
-    s3test::RenameRack(this, "TPhysicalDeviceHolderForm");
+    workbenchtest::RenameRack(this, "TPhysicalDeviceHolderForm");
 }
 
 TPhysicalDeviceHolderForm::~TPhysicalDeviceHolderForm() = default;
@@ -193,7 +196,7 @@ TNexusWorkbenchForm::TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument
 void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState*) const noexcept {}
 
 TNexusWorkbenchForm::~TNexusWorkbenchForm() {
-    if (s3test::gCurrent)
+    if (workbenchtest::gCurrent)
         Record("TNexusWorkbenchForm.Destroy");
 }
 
@@ -202,20 +205,24 @@ void TNexusWorkbenchForm::SetPortParameters(const std::string& parameters) {
 }
 
 void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
-    Record("TNexusWorkbenchForm.HandleNotification " + s3test::Describe(notification));
+    Record("TNexusWorkbenchForm.HandleNotification " + workbenchtest::Describe(notification));
 }
 
 int32_t TNexusWorkbenchForm::GetPortCount() { return static_cast<int32_t>(Current().ShownPorts.size()); }
-rtl::ComPtr<INexusPort> TNexusWorkbenchForm::GetPort(int32_t index) { return s3test::At(Current().ShownPorts, index); }
+rtl::ComPtr<INexusPort> TNexusWorkbenchForm::GetPort(int32_t index) {
+    return workbenchtest::At(Current().ShownPorts, index);
+}
 int32_t TNexusWorkbenchForm::GetBoardCount() { return static_cast<int32_t>(Current().Boards.size()); }
-rtl::ComPtr<IDeviceLink> TNexusWorkbenchForm::GetBoard(int32_t index) { return s3test::At(Current().Boards, index); }
+rtl::ComPtr<IDeviceLink> TNexusWorkbenchForm::GetBoard(int32_t index) {
+    return workbenchtest::At(Current().Boards, index);
+}
 int32_t TNexusWorkbenchForm::GetHardDeviceCount() { return static_cast<int32_t>(Current().HardDevices.size()); }
 rtl::ComPtr<IDeviceLink> TNexusWorkbenchForm::GetHardDevice(int32_t index) {
-    return s3test::At(Current().HardDevices, index);
+    return workbenchtest::At(Current().HardDevices, index);
 }
 int32_t TNexusWorkbenchForm::GetSoftDeviceCount() { return static_cast<int32_t>(Current().SoftDevices.size()); }
 rtl::ComPtr<IDeviceLink> TNexusWorkbenchForm::GetSoftDevice(int32_t index) {
-    return s3test::At(Current().SoftDevices, index);
+    return workbenchtest::At(Current().SoftDevices, index);
 }
 rtl::ComPtr<INexusPort> TNexusWorkbenchForm::GetCurrentPort() { return Current().CurrentPort; }
 rtl::ComPtr<IDeviceLink> TNexusWorkbenchForm::GetCurrentBoard() { return Current().CurrentBoard; }
@@ -243,7 +250,7 @@ void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.Save
 TFirmwareUpdateManager::TFirmwareUpdateManager() { Record("TFirmwareUpdateManager.Create"); }
 
 TFirmwareUpdateManager::~TFirmwareUpdateManager() {
-    if (s3test::gCurrent)
+    if (workbenchtest::gCurrent)
         Record("TFirmwareUpdateManager.Destroy");
 }
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace s3test {
+namespace workbenchtest {
 
 // One summary as the results summary dialog was given it.
 struct TShownSummary {
@@ -72,4 +72,4 @@ public:
 // Records a call of a double defined elsewhere into the doubles in place.
 void RecordServiceCall(std::string call);
 
-} // namespace s3test
+} // namespace workbenchtest

@@ -10,7 +10,7 @@ namespace gorvik {
 namespace {
 
 rtl::TObject* MakePage(const char* name, rtl::TObject* owner) {
-    s3test::RecordServiceCall(std::string("PrefsForm ") + name);
+    workbenchtest::RecordServiceCall(std::string("PrefsForm ") + name);
     return new TOptionsForm(dynamic_cast<vcl::TComponent*>(owner));
 }
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 using namespace gorvik;
+using devicestest::THardLinkDouble;
+using devicestest::TPortDouble;
+using devicestest::TProjectDouble;
 using rtl::ComPtr;
-using s2test::THardLinkDouble;
-using s2test::TPortDouble;
-using s2test::TProjectDouble;
 
 namespace {
 

@@ -25,7 +25,7 @@ TEST(NexusNotificationTest, PlainNotificationAnswersItsCodeOnly) {
 }
 
 TEST(NexusNotificationTest, ChainsDataIsHandedOutUnchangedAndNotCounted) {
-    ComPtr<s2test::TPortDouble> port = s2test::TPortDouble::Create("USB1");
+    ComPtr<devicestest::TPortDouble> port = devicestest::TPortDouble::Create("USB1");
     const int32_t portReferences = port->RefCount();
     TNexusPortChainsData data(port.get(), {eChannel_Hard, eChannel_Soft});
     EXPECT_EQ(port->RefCount(), portReferences + 1) << "the data holds its port";
@@ -50,7 +50,7 @@ TEST(NexusNotificationTest, ChainsDataIsHandedOutUnchangedAndNotCounted) {
 }
 
 TEST(NexusNotificationTest, SharedChainsDataOutlivesTheSenderUntilTheLastReceiverLetsGo) {
-    ComPtr<s2test::TPortDouble> port = s2test::TPortDouble::Create("USB1");
+    ComPtr<devicestest::TPortDouble> port = devicestest::TPortDouble::Create("USB1");
     const int32_t portReferences = port->RefCount();
     auto data = std::make_shared<TNexusPortChainsData>(port.get(), TChannelSet{eChannel_Board});
     std::weak_ptr<TNexusPortChainsData> watch = data;
@@ -67,7 +67,7 @@ TEST(NexusNotificationTest, SharedChainsDataOutlivesTheSenderUntilTheLastReceive
 }
 
 TEST(NexusNotificationTest, LinkIsHandedOutCountedAndReleasedWithTheNotification) {
-    ComPtr<s2test::THardLinkDouble> link = s2test::THardLinkDouble::Create("KL3S400");
+    ComPtr<devicestest::THardLinkDouble> link = devicestest::THardLinkDouble::Create("KL3S400");
     const int32_t before = link->RefCount();
     ComPtr<INexusNotification> notification = TNexusNotificationWithInterface::Create(kNexusHardDeviceChanged,
                                                                                      link.get());

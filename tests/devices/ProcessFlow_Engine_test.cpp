@@ -10,6 +10,7 @@
 
 namespace {
 
+using devicestest::TFileStage;
 using gorvik::IProcessFlow;
 using gorvik::prCancelled;
 using gorvik::prDone;
@@ -20,21 +21,20 @@ using gorvik::psOutOfDate;
 using gorvik::psUpToDate;
 using gorvik::TProcessFlowCategory;
 using rtl::ComPtr;
-using s2test::TFileStage;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // Process All: Compile (compile stage on two sources), Synthesize (synthesis stage; the category
 // depends on Compile), Build (depends on Synthesize) and Memory (its own source, nothing depends on
 // it and it depends on nothing).
-class FlowTree : public s2test::S2Test {
+class FlowTree : public devicestest::DevicesTest {
 protected:
     FlowTree() {
         Sources = {WriteFile("src/top.vhd", "entity top"), WriteFile("src/alu.vhd", "entity alu")};
         MemorySource = WriteFile("src/memory.hex", ":00000001FF");
         for (const std::string& source : Sources)
-            s2test::SetFileDate(source, Log.Clock);
-        s2test::SetFileDate(MemorySource, Log.Clock);
+            devicestest::SetFileDate(source, Log.Clock);
+        devicestest::SetFileDate(MemorySource, Log.Clock);
 
         CompileStage = TFileStage::Create("Compile Project", Temp / "out/top.FlwCmp", Sources, Log);
         Compile = TProcessFlowCategory::Create("Compile", "&Compile", "Compile Projects");
@@ -52,24 +52,24 @@ protected:
         Check(Root->AddChild(Build->AsFlow()));
         Check(Root->AddChild(Memory->AsFlow()));
         std::filesystem::create_directories(Temp / "out");
-        Runner = s2test::TRunnerDouble::Create();
+        Runner = devicestest::TRunnerDouble::Create();
     }
     ~FlowTree() override {
         for (IProcessFlow* category : {Root->AsFlow(), Compile->AsFlow(), Synthesize->AsFlow()})
             (void)category->ClearChildren();
     }
 
-    static void Check(rtl::HRESULT hr) { ASSERT_EQ(hr, rtl::S_OK) << s2test::TakeErrorMessage(); }
+    static void Check(rtl::HRESULT hr) { ASSERT_EQ(hr, rtl::S_OK) << devicestest::TakeErrorMessage(); }
 
     int32_t RunIfNeeded(IProcessFlow* flow) {
         int32_t result = -1;
-        EXPECT_EQ(flow->RunIfNeeded(Runner.get(), result), rtl::S_OK) << s2test::TakeErrorMessage();
+        EXPECT_EQ(flow->RunIfNeeded(Runner.get(), result), rtl::S_OK) << devicestest::TakeErrorMessage();
         return result;
     }
-    void Refresh() { s2test::Changed(Root->AsFlow()); }
+    void Refresh() { devicestest::Changed(Root->AsFlow()); }
     std::vector<int32_t> StageStates() {
-        return {s2test::StateOf(CompileStage->AsFlow()), s2test::StateOf(SynthStage->AsFlow()),
-                s2test::StateOf(Build->AsFlow()), s2test::StateOf(Memory->AsFlow())};
+        return {devicestest::StateOf(CompileStage->AsFlow()), devicestest::StateOf(SynthStage->AsFlow()),
+                devicestest::StateOf(Build->AsFlow()), devicestest::StateOf(Memory->AsFlow())};
     }
     void RunAllUpToDate() {
         Refresh();
@@ -79,12 +79,12 @@ protected:
         Runner->Begun.clear();
     }
 
-    s2test::TFlowLog Log;
+    devicestest::TFlowLog Log;
     std::vector<std::string> Sources;
     std::string MemorySource;
     ComPtr<TFileStage> CompileStage, SynthStage, Build, Memory;
     ComPtr<TProcessFlowCategory> Compile, Synthesize, Root;
-    ComPtr<s2test::TRunnerDouble> Runner;
+    ComPtr<devicestest::TRunnerDouble> Runner;
 };
 
 TEST_F(FlowTree, ChildrenStandInDependencyOrder) {
@@ -101,7 +101,7 @@ TEST_F(FlowTree, ChildrenStandInDependencyOrder) {
 TEST_F(FlowTree, AFreshTreeHasNoOutputAndRunIfNeededMakesItUpToDate) {
     Refresh();
     EXPECT_THAT(StageStates(), ElementsAre(psNoOutput, psNoOutput, psNoOutput, psNoOutput));
-    EXPECT_EQ(s2test::StateOf(Root->AsFlow()), psNoOutput);
+    EXPECT_EQ(devicestest::StateOf(Root->AsFlow()), psNoOutput);
 
     EXPECT_EQ(RunIfNeeded(Root->AsFlow()), prDone);
     EXPECT_THAT(Log.Ran, ElementsAre("Memory", "Compile Project", "Synthesize Design", "Build"));
@@ -109,19 +109,19 @@ TEST_F(FlowTree, AFreshTreeHasNoOutputAndRunIfNeededMakesItUpToDate) {
                                            "&Synthesize Design", "&Build"));
     EXPECT_FALSE(Runner->SummaryEnabled) << "the summary is switched off when the entry ends";
     for (IProcessFlow* flow : {Root->AsFlow(), Compile->AsFlow(), CompileStage->AsFlow(), Build->AsFlow()})
-        EXPECT_EQ(s2test::ResultOf(flow), prDone);
+        EXPECT_EQ(devicestest::ResultOf(flow), prDone);
 
-    EXPECT_TRUE(s2test::Changed(Root->AsFlow()));
+    EXPECT_TRUE(devicestest::Changed(Root->AsFlow()));
     EXPECT_THAT(StageStates(), ElementsAre(psUpToDate, psUpToDate, psUpToDate, psUpToDate));
-    EXPECT_EQ(s2test::StateOf(Root->AsFlow()), psUpToDate);
-    EXPECT_FALSE(s2test::Changed(Root->AsFlow()));
+    EXPECT_EQ(devicestest::StateOf(Root->AsFlow()), psUpToDate);
+    EXPECT_FALSE(devicestest::Changed(Root->AsFlow()));
 
     Log.Ran.clear();
     Runner->Begun.clear();
     EXPECT_EQ(RunIfNeeded(Root->AsFlow()), prDone);
     EXPECT_THAT(Log.Ran, IsEmpty()) << "an up-to-date tree runs nothing";
     EXPECT_THAT(Runner->Begun, IsEmpty());
-    EXPECT_EQ(s2test::ResultOf(Root->AsFlow()), prDone);
+    EXPECT_EQ(devicestest::ResultOf(Root->AsFlow()), prDone);
 }
 
 TEST_F(FlowTree, TouchingAnInputRerunsExactlyTheStagesThatDependOnIt) {
@@ -137,10 +137,10 @@ TEST_F(FlowTree, TouchingAnInputRerunsExactlyTheStagesThatDependOnIt) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Touched);
         RunAllUpToDate();
-        s2test::SetFileDate(Temp / c.Touched, Log.Tick());
+        devicestest::SetFileDate(Temp / c.Touched, Log.Tick());
         Refresh();
         EXPECT_EQ(StageStates(), c.States);
-        EXPECT_EQ(s2test::StateOf(Root->AsFlow()), psOutOfDate);
+        EXPECT_EQ(devicestest::StateOf(Root->AsFlow()), psOutOfDate);
         EXPECT_EQ(RunIfNeeded(Root->AsFlow()), prDone);
         EXPECT_EQ(Log.Ran, c.Rerun);
         Refresh();
@@ -151,21 +151,22 @@ TEST_F(FlowTree, TouchingAnInputRerunsExactlyTheStagesThatDependOnIt) {
 TEST_F(FlowTree, AnOutputOfTheSameSecondAsItsInputIsUpToDateAndOneSecondOlderIsNot) {
     RunAllUpToDate();
     const rtl::TDateTime compiled = gorvik::GetFileDate(CompileStage->Output);
-    s2test::SetFileDate(Sources[0], compiled);
+    devicestest::SetFileDate(Sources[0], compiled);
     Refresh();
-    EXPECT_EQ(s2test::StateOf(CompileStage->AsFlow()), psUpToDate);
-    s2test::SetFileDate(Sources[0], compiled + 1.0 / 86400.0);
+    EXPECT_EQ(devicestest::StateOf(CompileStage->AsFlow()), psUpToDate);
+    devicestest::SetFileDate(Sources[0], compiled + 1.0 / 86400.0);
     Refresh();
-    EXPECT_EQ(s2test::StateOf(CompileStage->AsFlow()), psOutOfDate);
+    EXPECT_EQ(devicestest::StateOf(CompileStage->AsFlow()), psOutOfDate);
 }
 
 TEST_F(FlowTree, ADependencyWithoutOutputMakesAStageOutOfDateNotMissing) {
     RunAllUpToDate();
     std::filesystem::remove(SynthStage->Output);
     Refresh();
-    EXPECT_EQ(s2test::StateOf(SynthStage->AsFlow()), psNoOutput);
-    EXPECT_EQ(s2test::StateOf(Build->AsFlow()), psOutOfDate);
-    EXPECT_EQ(s2test::StateOf(Root->AsFlow()), psOutOfDate) << "only Build decides the root, and it has output";
+    EXPECT_EQ(devicestest::StateOf(SynthStage->AsFlow()), psNoOutput);
+    EXPECT_EQ(devicestest::StateOf(Build->AsFlow()), psOutOfDate);
+    EXPECT_EQ(devicestest::StateOf(Root->AsFlow()), psOutOfDate)
+        << "only Build decides the root, and it has output";
 }
 
 TEST_F(FlowTree, AFailingStageStopsTheRunAndFailedClimbsToTheRoot) {
@@ -173,19 +174,19 @@ TEST_F(FlowTree, AFailingStageStopsTheRunAndFailedClimbsToTheRoot) {
     SynthStage->Answer = prFailed;
     EXPECT_EQ(RunIfNeeded(Root->AsFlow()), prFailed);
     EXPECT_THAT(Log.Ran, ElementsAre("Memory", "Compile Project", "Synthesize Design"));
-    EXPECT_EQ(s2test::ResultOf(SynthStage->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Synthesize->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Root->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Build->AsFlow()), prNone) << "a flow after the failure keeps no result";
-    EXPECT_EQ(s2test::ResultOf(Compile->AsFlow()), prDone);
+    EXPECT_EQ(devicestest::ResultOf(SynthStage->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Synthesize->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Root->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Build->AsFlow()), prNone) << "a flow after the failure keeps no result";
+    EXPECT_EQ(devicestest::ResultOf(Compile->AsFlow()), prDone);
 }
 
 TEST_F(FlowTree, RunningAStageRunsWhatItAndItsCategoryDependOnFirst) {
     Refresh();
     EXPECT_EQ(RunIfNeeded(SynthStage->AsFlow()), prDone);
     EXPECT_THAT(Log.Ran, ElementsAre("Compile Project", "Synthesize Design"));
-    EXPECT_EQ(s2test::ResultOf(Memory->AsFlow()), prNone);
-    EXPECT_EQ(s2test::ResultOf(Root->AsFlow()), prDone) << "the stage's result climbed";
+    EXPECT_EQ(devicestest::ResultOf(Memory->AsFlow()), prNone);
+    EXPECT_EQ(devicestest::ResultOf(Root->AsFlow()), prDone) << "the stage's result climbed";
 }
 
 TEST_F(FlowTree, CancelFromInsideAStageEndsTheRunBeforeTheNextFlow) {
@@ -193,10 +194,11 @@ TEST_F(FlowTree, CancelFromInsideAStageEndsTheRunBeforeTheNextFlow) {
     CompileStage->During = [&] { ASSERT_EQ(Root->AsFlow()->Cancel(), rtl::S_OK); };
     EXPECT_EQ(RunIfNeeded(Build->AsFlow()), prCancelled);
     EXPECT_THAT(Log.Ran, ElementsAre("Compile Project"));
-    EXPECT_EQ(s2test::ResultOf(CompileStage->AsFlow()), prDone) << "work under way is not stopped";
-    EXPECT_EQ(s2test::ResultOf(Synthesize->AsFlow()), prCancelled) << "its dependencies finished after the cancel";
-    EXPECT_EQ(s2test::ResultOf(SynthStage->AsFlow()), prNone);
-    EXPECT_EQ(s2test::ResultOf(Build->AsFlow()), prNone);
+    EXPECT_EQ(devicestest::ResultOf(CompileStage->AsFlow()), prDone) << "work under way is not stopped";
+    EXPECT_EQ(devicestest::ResultOf(Synthesize->AsFlow()), prCancelled)
+        << "its dependencies finished after the cancel";
+    EXPECT_EQ(devicestest::ResultOf(SynthStage->AsFlow()), prNone);
+    EXPECT_EQ(devicestest::ResultOf(Build->AsFlow()), prNone);
 }
 
 TEST_F(FlowTree, TheRunningFlowIsTheStageAtWork) {
@@ -227,9 +229,10 @@ TEST_F(FlowTree, AnErrorInsideAStageBecomesTheEntrysFailure) {
     SynthStage->Throws = true;
     int32_t result = -1;
     EXPECT_EQ(Root->AsFlow()->RunIfNeeded(Runner.get(), result), rtl::E_UNEXPECTED);
-    EXPECT_EQ(s2test::TakeErrorMessage(), "The stage Synthesize Design broke down");
-    EXPECT_EQ(s2test::ResultOf(SynthStage->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Synthesize->AsFlow()), prFailed) << "the category's work was interrupted too";
+    EXPECT_EQ(devicestest::TakeErrorMessage(), "The stage Synthesize Design broke down");
+    EXPECT_EQ(devicestest::ResultOf(SynthStage->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Synthesize->AsFlow()), prFailed)
+        << "the category's work was interrupted too";
     rtl::BOOL32 running = -1;
     EXPECT_EQ(Root->AsFlow()->IsRunning(running), rtl::S_OK);
     EXPECT_FALSE(running);
@@ -244,9 +247,9 @@ TEST_F(FlowTree, AStageThatCannotRunIsAFailedStageWithItsMessage) {
     int32_t result = -1;
     EXPECT_EQ(Root->AsFlow()->RunIfNeeded(Runner.get(), result), rtl::S_OK);
     EXPECT_EQ(result, prFailed);
-    EXPECT_EQ(s2test::ResultOf(SynthStage->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Root->AsFlow()), prFailed);
-    EXPECT_EQ(s2test::ResultOf(Build->AsFlow()), prNone) << "nothing runs after the failed stage";
+    EXPECT_EQ(devicestest::ResultOf(SynthStage->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Root->AsFlow()), prFailed);
+    EXPECT_EQ(devicestest::ResultOf(Build->AsFlow()), prNone) << "nothing runs after the failed stage";
     EXPECT_THAT(Runner->Errors, ElementsAre("Error|The stage Synthesize Design cannot run"));
 }
 
@@ -255,13 +258,13 @@ TEST_F(FlowTree, AFinishThatFailsIsTheEntrysFailureAndTheSummaryIsSwitchedOffAll
     Memory->FinishFails = true;
     int32_t result = -1;
     EXPECT_EQ(Root->AsFlow()->RunIfNeeded(Runner.get(), result), rtl::E_UNEXPECTED);
-    EXPECT_EQ(s2test::TakeErrorMessage(), "The stage Memory could not finish");
+    EXPECT_EQ(devicestest::TakeErrorMessage(), "The stage Memory could not finish");
     EXPECT_FALSE(Runner->SummaryEnabled);
 
     // An error of the run itself is the one reported.
     SynthStage->Throws = true;
     EXPECT_EQ(Root->AsFlow()->RunAll(Runner.get(), result), rtl::E_UNEXPECTED);
-    EXPECT_EQ(s2test::TakeErrorMessage(), "The stage Synthesize Design broke down");
+    EXPECT_EQ(devicestest::TakeErrorMessage(), "The stage Synthesize Design broke down");
     EXPECT_FALSE(Runner->SummaryEnabled);
 }
 
@@ -288,12 +291,12 @@ TEST_F(FlowTree, ForcedCategoryForcesOnlyChildrenNoRunnableChildDependsOn) {
     auto a = TFileStage::Create("A", Temp / "out/a.out", {}, Log);
     Check(a->AddDependency(b->AsFlow()));
     auto group = TProcessFlowCategory::Create("Group", "&Group", "Group");
-    s2test::TTreeGuard guard({group->AsFlow()});
+    devicestest::TTreeGuard guard({group->AsFlow()});
     Check(group->AddChild(a->AsFlow()));
     Check(group->AddChild(b->AsFlow()));
     int32_t result = -1;
     Check(group->AsFlow()->RunIfNeeded(nullptr, result));
-    s2test::Changed(group->AsFlow());
+    devicestest::Changed(group->AsFlow());
     Log.Ran.clear();
     Check(group->AsFlow()->RunForced(Runner.get(), result));
     EXPECT_EQ(result, prDone);
@@ -326,9 +329,9 @@ TEST_F(FlowTree, FolderProjectAndCancelReachEveryChild) {
 
 // ---- Smaller trees ---------------------------------------------------------------------------------
 
-class FlowEngine : public s2test::S2Test {
+class FlowEngine : public devicestest::DevicesTest {
 protected:
-    static void Check(rtl::HRESULT hr) { ASSERT_EQ(hr, rtl::S_OK) << s2test::TakeErrorMessage(); }
+    static void Check(rtl::HRESULT hr) { ASSERT_EQ(hr, rtl::S_OK) << devicestest::TakeErrorMessage(); }
     ComPtr<TFileStage> Stage(const std::string& name) {
         return TFileStage::Create(name, Temp / ("out/" + name), {}, Log);
     }
@@ -341,7 +344,7 @@ protected:
         }
         return names;
     }
-    s2test::TFlowLog Log;
+    devicestest::TFlowLog Log;
 };
 
 TEST_F(FlowEngine, LaterDateAndFileDates) {
@@ -352,7 +355,7 @@ TEST_F(FlowEngine, LaterDateAndFileDates) {
     EXPECT_EQ(gorvik::LaterDate(6, 5), 6);
     EXPECT_EQ(gorvik::GetFileDate(Temp / "missing.txt"), 0);
     const std::string file = WriteFile("dated.txt", "x");
-    s2test::SetFileDate(file, Log.Clock);
+    devicestest::SetFileDate(file, Log.Clock);
     EXPECT_NEAR(gorvik::GetFileDate(file), Log.Clock, 1e-9);
 }
 
@@ -362,13 +365,13 @@ TEST_F(FlowEngine, ChildrenAreSortedByDependencyWhateverTheOrderOfAdding) {
     Check(c->AddDependency(b->AsFlow()));
     for (auto order : {std::vector<TFileStage*>{a.get(), b.get(), c.get()}, {c.get(), b.get(), a.get()}}) {
         auto category = TProcessFlowCategory::Create("Group", "&Group", "");
-        s2test::TTreeGuard guard({category->AsFlow()});
+        devicestest::TTreeGuard guard({category->AsFlow()});
         for (TFileStage* stage : order)
             Check(category->AddChild(stage->AsFlow()));
         EXPECT_THAT(ChildNames(category.get()), ElementsAre("A", "B", "C"));
     }
     auto unrelated = TProcessFlowCategory::Create("Unrelated", "&Unrelated", "");
-    s2test::TTreeGuard guard({unrelated->AsFlow()});
+    devicestest::TTreeGuard guard({unrelated->AsFlow()});
     Check(unrelated->AddChild(Stage("X")->AsFlow()));
     Check(unrelated->AddChild(Stage("Y")->AsFlow()));
     EXPECT_THAT(ChildNames(unrelated.get()), ElementsAre("Y", "X"));
@@ -381,7 +384,7 @@ protected:
     ChildBeforeItsDependency() {
         std::filesystem::create_directories(Temp / "out");
         Source = WriteFile("src/a.vhd", "entity a");
-        s2test::SetFileDate(Source, Log.Clock);
+        devicestest::SetFileDate(Source, Log.Clock);
         A = TFileStage::Create("A", Temp / "out/A", {Source}, Log);
         B = Stage("B");
         X = Stage("X");
@@ -398,14 +401,15 @@ protected:
 
     int32_t RunIfNeeded() {
         int32_t result = -1;
-        EXPECT_EQ(Group->AsFlow()->RunIfNeeded(nullptr, result), rtl::S_OK) << s2test::TakeErrorMessage();
+        EXPECT_EQ(Group->AsFlow()->RunIfNeeded(nullptr, result), rtl::S_OK)
+            << devicestest::TakeErrorMessage();
         return result;
     }
     // A, B, C, D, X and the category.
     std::vector<int32_t> States() {
         std::vector<int32_t> states;
         for (IProcessFlow* flow : {A->AsFlow(), B->AsFlow(), C->AsFlow(), D->AsFlow(), X->AsFlow(), Group->AsFlow()})
-            states.push_back(s2test::StateOf(flow));
+            states.push_back(devicestest::StateOf(flow));
         return states;
     }
 
@@ -416,27 +420,27 @@ protected:
 
 TEST_F(ChildBeforeItsDependency, OneRefreshAfterARunShowsEverythingUpToDate) {
     ASSERT_THAT(ChildNames(Group.get()), ElementsAre("X", "A", "D", "C", "B"));
-    s2test::Changed(Group->AsFlow());
+    devicestest::Changed(Group->AsFlow());
     ASSERT_EQ(RunIfNeeded(), prDone);
-    EXPECT_TRUE(s2test::Changed(Group->AsFlow()));
+    EXPECT_TRUE(devicestest::Changed(Group->AsFlow()));
     EXPECT_THAT(States(), ElementsAre(psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate));
-    EXPECT_FALSE(s2test::Changed(Group->AsFlow())) << "a second refresh finds nothing new";
+    EXPECT_FALSE(devicestest::Changed(Group->AsFlow())) << "a second refresh finds nothing new";
 }
 
 TEST_F(ChildBeforeItsDependency, OneRefreshAfterATouchedSourceShowsEveryDependentOutOfDateAndTheRunRebuildsIt) {
-    s2test::Changed(Group->AsFlow());
+    devicestest::Changed(Group->AsFlow());
     ASSERT_EQ(RunIfNeeded(), prDone);
     for (int refresh = 0; refresh < 3; ++refresh) // settled, however many refreshes that takes
-        s2test::Changed(Group->AsFlow());
+        devicestest::Changed(Group->AsFlow());
     ASSERT_THAT(States(), ::testing::Each(psUpToDate));
     Log.Ran.clear();
 
-    s2test::SetFileDate(Source, Log.Tick());
-    EXPECT_TRUE(s2test::Changed(Group->AsFlow()));
+    devicestest::SetFileDate(Source, Log.Tick());
+    EXPECT_TRUE(devicestest::Changed(Group->AsFlow()));
     EXPECT_THAT(States(), ElementsAre(psOutOfDate, psOutOfDate, psOutOfDate, psOutOfDate, psUpToDate, psOutOfDate));
     EXPECT_EQ(RunIfNeeded(), prDone);
     EXPECT_THAT(Log.Ran, ElementsAre("A", "B", "D", "C"));
-    s2test::Changed(Group->AsFlow());
+    devicestest::Changed(Group->AsFlow());
     EXPECT_THAT(States(), ElementsAre(psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate, psUpToDate));
 }
 
@@ -448,7 +452,7 @@ TEST_F(FlowEngine, OneRefreshSettlesAStageThatDependsOnAStageOfALaterCategory) {
     auto sources = TProcessFlowCategory::Create("Sources", "&Sources", "");
     auto targets = TProcessFlowCategory::Create("Targets", "&Targets", "");
     auto root = TProcessFlowCategory::Create("Root", "&Root", "");
-    s2test::TTreeGuard guard({root->AsFlow(), sources->AsFlow(), targets->AsFlow()});
+    devicestest::TTreeGuard guard({root->AsFlow(), sources->AsFlow(), targets->AsFlow()});
     Check(sources->AddChild(a->AsFlow()));
     Check(sources->AddChild(b->AsFlow()));
     Check(targets->AddChild(d->AsFlow()));
@@ -458,9 +462,9 @@ TEST_F(FlowEngine, OneRefreshSettlesAStageThatDependsOnAStageOfALaterCategory) {
     int32_t result = -1;
     Check(root->AsFlow()->RunIfNeeded(nullptr, result));
     ASSERT_EQ(result, prDone);
-    EXPECT_TRUE(s2test::Changed(root->AsFlow()));
+    EXPECT_TRUE(devicestest::Changed(root->AsFlow()));
     for (IProcessFlow* flow : {d->AsFlow(), targets->AsFlow(), root->AsFlow()})
-        EXPECT_EQ(s2test::StateOf(flow), psUpToDate);
+        EXPECT_EQ(devicestest::StateOf(flow), psUpToDate);
 }
 
 TEST_F(FlowEngine, AFlowThatReportsAChangeOnEveryRefreshDoesNotHoldTheRefreshUp) {
@@ -469,14 +473,14 @@ TEST_F(FlowEngine, AFlowThatReportsAChangeOnEveryRefreshDoesNotHoldTheRefreshUp)
     Check(top->AddDependency(base->AsFlow()));
     base->Restless = true;
     auto group = TProcessFlowCategory::Create("Group", "&Group", "");
-    s2test::TTreeGuard guard({group->AsFlow()});
+    devicestest::TTreeGuard guard({group->AsFlow()});
     Check(group->AddChild(base->AsFlow()));
     Check(group->AddChild(top->AsFlow()));
     int32_t result = -1;
     Check(group->AsFlow()->RunIfNeeded(nullptr, result));
-    EXPECT_TRUE(s2test::Changed(group->AsFlow()));
-    EXPECT_EQ(s2test::StateOf(top->AsFlow()), psUpToDate);
-    EXPECT_EQ(s2test::StateOf(group->AsFlow()), psUpToDate);
+    EXPECT_TRUE(devicestest::Changed(group->AsFlow()));
+    EXPECT_EQ(devicestest::StateOf(top->AsFlow()), psUpToDate);
+    EXPECT_EQ(devicestest::StateOf(group->AsFlow()), psUpToDate);
 }
 
 TEST_F(FlowEngine, AnEmptyCategoryAndALoneStage) {
@@ -486,8 +490,8 @@ TEST_F(FlowEngine, AnEmptyCategoryAndALoneStage) {
     EXPECT_FALSE(flag);
     Check(empty->AsFlow()->HasOutput(flag));
     EXPECT_TRUE(flag);
-    EXPECT_TRUE(s2test::Changed(empty->AsFlow()));
-    EXPECT_EQ(s2test::StateOf(empty->AsFlow()), psUpToDate);
+    EXPECT_TRUE(devicestest::Changed(empty->AsFlow()));
+    EXPECT_EQ(devicestest::StateOf(empty->AsFlow()), psUpToDate);
     int32_t result = -1;
     Check(empty->AsFlow()->RunForced(nullptr, result));
     EXPECT_EQ(result, prDone);
@@ -523,13 +527,13 @@ TEST_F(FlowEngine, ACategoryIsUpToDateOnlyWhileItsOwnDependenciesAre) {
     const std::string source = WriteFile("src/dependency.vhd", "entity dependency");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        s2test::SetFileDate(source, Log.Tick());
+        devicestest::SetFileDate(source, Log.Tick());
         auto dependency = TFileStage::Create("Dependency", Temp / "out/dependency", {source}, Log);
         auto base = Stage("Base");
         auto child = Stage("Child");
         Check(child->AddDependency(base->AsFlow()));
         auto category = TProcessFlowCategory::Create("Group", "&Group", "");
-        s2test::TTreeGuard guard({category->AsFlow()});
+        devicestest::TTreeGuard guard({category->AsFlow()});
         Check(category->AddDependency(dependency->AsFlow()));
         if (c.WithChild)
             Check(category->AddChild(child->AsFlow()));
@@ -537,13 +541,13 @@ TEST_F(FlowEngine, ACategoryIsUpToDateOnlyWhileItsOwnDependenciesAre) {
         for (TFileStage* stage : {dependency.get(), base.get(), child.get()})
             Check(stage->AsFlow()->RunForced(nullptr, result));
         if (!c.DependencyUpToDate)
-            s2test::SetFileDate(source, Log.Tick());
-        s2test::Changed(dependency->AsFlow());
-        s2test::Changed(base->AsFlow());
-        s2test::Changed(category->AsFlow());
+            devicestest::SetFileDate(source, Log.Tick());
+        devicestest::Changed(dependency->AsFlow());
+        devicestest::Changed(base->AsFlow());
+        devicestest::Changed(category->AsFlow());
         if (c.WithChild)
-            ASSERT_EQ(s2test::StateOf(child->AsFlow()), psUpToDate);
-        EXPECT_EQ(s2test::StateOf(category->AsFlow()), c.State);
+            ASSERT_EQ(devicestest::StateOf(child->AsFlow()), psUpToDate);
+        EXPECT_EQ(devicestest::StateOf(category->AsFlow()), c.State);
     }
 }
 
@@ -564,13 +568,13 @@ TEST_F(FlowEngine, AnEmptyCategoryIsDatedByItsInputs) {
     auto after = Stage("After");
     Check(after->AddDependency(empty->AsFlow()));
     Check(after->AsFlow()->RunForced(nullptr, result));
-    s2test::Changed(dependency->AsFlow());
-    s2test::Changed(empty->AsFlow());
-    s2test::Changed(after->AsFlow());
-    EXPECT_EQ(s2test::StateOf(after->AsFlow()), psUpToDate);
-    s2test::SetFileDate(after->Output, built - 1.0 / 86400.0);
-    s2test::Changed(after->AsFlow());
-    EXPECT_EQ(s2test::StateOf(after->AsFlow()), psOutOfDate);
+    devicestest::Changed(dependency->AsFlow());
+    devicestest::Changed(empty->AsFlow());
+    devicestest::Changed(after->AsFlow());
+    EXPECT_EQ(devicestest::StateOf(after->AsFlow()), psUpToDate);
+    devicestest::SetFileDate(after->Output, built - 1.0 / 86400.0);
+    devicestest::Changed(after->AsFlow());
+    EXPECT_EQ(devicestest::StateOf(after->AsFlow()), psOutOfDate);
 }
 
 TEST_F(FlowEngine, AStageIsOutOfDateWhenADependencyLostItsOutputSinceItsLastRefresh) {
@@ -580,13 +584,13 @@ TEST_F(FlowEngine, AStageIsOutOfDateWhenADependencyLostItsOutputSinceItsLastRefr
     Check(top->AddDependency(base->AsFlow()));
     int32_t result = -1;
     Check(top->AsFlow()->RunForced(nullptr, result));
-    s2test::Changed(base->AsFlow());
-    s2test::Changed(top->AsFlow());
-    ASSERT_EQ(s2test::StateOf(top->AsFlow()), psUpToDate);
+    devicestest::Changed(base->AsFlow());
+    devicestest::Changed(top->AsFlow());
+    ASSERT_EQ(devicestest::StateOf(top->AsFlow()), psUpToDate);
     std::filesystem::remove(base->Output);
-    EXPECT_TRUE(s2test::Changed(top->AsFlow()));
-    EXPECT_EQ(s2test::StateOf(base->AsFlow()), psUpToDate);
-    EXPECT_EQ(s2test::StateOf(top->AsFlow()), psOutOfDate);
+    EXPECT_TRUE(devicestest::Changed(top->AsFlow()));
+    EXPECT_EQ(devicestest::StateOf(base->AsFlow()), psUpToDate);
+    EXPECT_EQ(devicestest::StateOf(top->AsFlow()), psOutOfDate);
 }
 
 TEST_F(FlowEngine, TheSameDependencyTwiceIsKeptTwiceAndRunOnce) {
@@ -614,7 +618,8 @@ TEST_F(FlowEngine, ADependencyCycleFailsTheRunWithAMessage) {
     Check(b->AddDependency(a->AsFlow()));
     int32_t result = -1;
     EXPECT_EQ(a->AsFlow()->RunIfNeeded(nullptr, result), rtl::E_UNEXPECTED);
-    EXPECT_EQ(s2test::TakeErrorMessage(), "The process flow \"A\" depends on itself through its dependencies");
+    EXPECT_EQ(devicestest::TakeErrorMessage(),
+              "The process flow \"A\" depends on itself through its dependencies");
     EXPECT_THAT(Log.Ran, IsEmpty());
     EXPECT_EQ(gorvik::CompareFlowsByDependency(a->AsFlow(), b->AsFlow()), 1) << "the order query ends too";
     // Break the cycle so both can go.
@@ -624,19 +629,19 @@ TEST_F(FlowEngine, ADependencyCycleFailsTheRunWithAMessage) {
 TEST_F(FlowEngine, AnUpToDateStageRunsNothingButItsResultClimbs) {
     auto stage = Stage("Done");
     auto group = TProcessFlowCategory::Create("Group", "&Group", "");
-    s2test::TTreeGuard guard({group->AsFlow()});
+    devicestest::TTreeGuard guard({group->AsFlow()});
     Check(group->AddChild(stage->AsFlow()));
     std::filesystem::create_directories(Temp / "out");
     std::ofstream(stage->Output) << "x";
-    s2test::Changed(group->AsFlow());
-    ASSERT_EQ(s2test::StateOf(stage->AsFlow()), psUpToDate);
-    auto runner = s2test::TRunnerDouble::Create();
+    devicestest::Changed(group->AsFlow());
+    ASSERT_EQ(devicestest::StateOf(stage->AsFlow()), psUpToDate);
+    auto runner = devicestest::TRunnerDouble::Create();
     int32_t result = -1;
     Check(stage->AsFlow()->RunIfNeeded(runner.get(), result));
     EXPECT_EQ(result, prDone);
     EXPECT_THAT(Log.Ran, IsEmpty());
     EXPECT_THAT(runner->Begun, IsEmpty());
-    EXPECT_EQ(s2test::ResultOf(group->AsFlow()), prDone);
+    EXPECT_EQ(devicestest::ResultOf(group->AsFlow()), prDone);
 }
 
 } // namespace

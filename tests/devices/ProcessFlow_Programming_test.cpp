@@ -32,7 +32,7 @@ constexpr const char* kBench = R"({
   "ports": [{"id": "USB0", "hardChain": ["KL3S400", "Pellin64", "QX100"]}]
 })";
 
-class Programming : public s2test::S2Test {
+class Programming : public devicestest::DevicesTest {
 protected:
     Programming() {
         std::filesystem::create_symlink(gorvik::test::TestPath("GORVIK_OBLENVASKOR"), InstallFolder + "System/OblenVaskor.so");

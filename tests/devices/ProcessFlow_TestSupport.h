@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace s2test {
+namespace devicestest {
 
 // The stages' run log and the date the next output gets (one second after the previous one).
 struct TFlowLog {
@@ -128,4 +128,4 @@ inline std::string TakeErrorMessage() {
     return rtl::TakeThreadErrorInfo(info) ? info.Description : std::string();
 }
 
-} // namespace s2test
+} // namespace devicestest

@@ -11,9 +11,9 @@ using namespace gorvik;
 
 namespace {
 
-class BSDLVendorMapTest : public s2test::S2Test {
+class BSDLVendorMapTest : public devicestest::DevicesTest {
 protected:
-    void WriteMap(const std::string& text) { s2test::WriteWholeFile(GetBSDLVendorMapFileName(), text); }
+    void WriteMap(const std::string& text) { devicestest::WriteWholeFile(GetBSDLVendorMapFileName(), text); }
     std::string VendorOf(int32_t code) {
         std::string name = "stale";
         GetBSDLVendorName(code, name);

@@ -122,7 +122,7 @@ public:
     ComPtr<IServerModule> SchematicModule;
 };
 
-class CompanionLibrariesTest : public s2test::S2Test {
+class CompanionLibrariesTest : public devicestest::DevicesTest {
 protected:
     CompanionLibrariesTest() { gExports = TVirtualExports(); }
 

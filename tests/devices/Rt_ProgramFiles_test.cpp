@@ -47,7 +47,7 @@ TLoadResult Load(const std::string& fileName, TProgramImage image, bool sizeOnly
     return result;
 }
 
-class ProgramFilesTest : public s2test::S2Test {};
+class ProgramFilesTest : public devicestest::DevicesTest {};
 
 // ---- Intel HEX -----------------------------------------------------------------------------------
 
@@ -68,7 +68,7 @@ class HexLoadTest : public ProgramFilesTest, public ::testing::WithParamInterfac
 
 TEST_P(HexLoadTest, FillsTheImageAndReportsErrors) {
     const THexCase& c = GetParam();
-    const std::string file = s2test::Fixture(c.Fixture);
+    const std::string file = devicestest::Fixture(c.Fixture);
     // The loader clears the first 65536 cells; the caller has zeroed the rest.
     TGuardedImage image(70000);
     std::fill(image.Cells.begin(), image.Cells.begin() + 65536, 0x77u);
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(rtl::ChangeFileExt(info.param.Fixture, "")); });
 
 TEST_F(ProgramFilesTest, HexSizePassWritesNothingAndAgreesWithTheLoad) {
-    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("good.hex")), 20);
-    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("extended.hex")), 65556);
+    EXPECT_EQ(GetProgramFileSize(devicestest::Fixture("good.hex")), 20);
+    EXPECT_EQ(GetProgramFileSize(devicestest::Fixture("extended.hex")), 65556);
     TGuardedImage image(8, 8);
-    const TLoadResult result = Load(s2test::Fixture("good.hex"), image.Image(), true);
+    const TLoadResult result = Load(devicestest::Fixture("good.hex"), image.Image(), true);
     EXPECT_TRUE(result.Ok);
     EXPECT_EQ(result.Size, 20);
     EXPECT_THAT(image.Cells, ::testing::Each(kSentinel));
@@ -153,14 +153,14 @@ TEST_F(ProgramFilesTest, HexSizePassWritesNothingAndAgreesWithTheLoad) {
 }
 
 TEST_F(ProgramFilesTest, HexSizePassOfARefusedFileIsZero) {
-    EXPECT_EQ(GetProgramFileSize(s2test::Fixture("highbase.hex")), 0);
+    EXPECT_EQ(GetProgramFileSize(devicestest::Fixture("highbase.hex")), 0);
     EXPECT_EQ(TakeMessages().size(), 2u);
 }
 
 TEST_F(ProgramFilesTest, HexDataBeyondTheImageIsRefusedWithoutWritingPastIt) {
     // The file grew between the size pass and the load: the image holds 16 cells only.
     TGuardedImage image(16);
-    const TLoadResult result = Load(s2test::Fixture("good.hex"), image.Image());
+    const TLoadResult result = Load(devicestest::Fixture("good.hex"), image.Image());
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Size, 0);
     EXPECT_EQ(result.Errors, 1);
@@ -184,7 +184,7 @@ TEST_F(ProgramFilesTest, MissingHexFileIsReportedByName) {
 }
 
 TEST_F(ProgramFilesTest, HexLoadWithoutImageReadsNothing) {
-    const TLoadResult result = Load(s2test::Fixture("errors.hex"), TProgramImage());
+    const TLoadResult result = Load(devicestest::Fixture("errors.hex"), TProgramImage());
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Errors, 0);
 }

@@ -10,7 +10,7 @@
 
 namespace fwtest {
 
-class FirmwareTest : public s1test::S1Test, protected CatalogueParts {
+class FirmwareTest : public frameworktest::FrameworkTest, protected CatalogueParts {
 protected:
     // A file in the test's folder; the path is absolute.
     std::string LocalFile(const std::string& name, const std::string& content) {

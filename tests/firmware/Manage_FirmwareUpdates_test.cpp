@@ -77,13 +77,17 @@ protected:
         gorvik::gWhileWizardOpen = nullptr;
         // The catalogue: class TR.A up to 1.1.0; TR.B is not listed.
         const std::string folder = Temp / "feed";
-        s2test::WriteWholeFile(folder + "/a-1.0.0.bin", "old");
-        s2test::WriteWholeFile(folder + "/a-1.1.0.bin", "new");
-        s2test::WriteWholeFile(folder + "/index.xml",
-                               "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\">"
-                               "<firmware><version>1.0.0</version><url>" + folder + "/a-1.0.0.bin</url></firmware>"
-                               "<firmware><version>1.1.0</version><url>" + folder + "/a-1.1.0.bin</url></firmware>"
-                               "</class></releases>\n");
+        devicestest::WriteWholeFile(folder + "/a-1.0.0.bin", "old");
+        devicestest::WriteWholeFile(folder + "/a-1.1.0.bin", "new");
+        devicestest::WriteWholeFile(folder + "/index.xml",
+                                    "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\">"
+                                    "<firmware><version>1.0.0</version><url>" +
+                                        folder +
+                                        "/a-1.0.0.bin</url></firmware>"
+                                        "<firmware><version>1.1.0</version><url>" +
+                                        folder +
+                                        "/a-1.1.0.bin</url></firmware>"
+                                        "</class></releases>\n");
         NewManager();
         Manager->GetCatalogue()->SetLocationsText(folder);
         Manager->GetCatalogue()->RunIndexPass();
@@ -308,10 +312,12 @@ TEST_F(UpdateCheckTest, TheHostsConnectionPreferenceNotificationReachesTheCatalo
     EXPECT_FALSE(catalogue.IsConnectionAllowed());
     // A newer release listed now is not fetched: the pass asks before its first request.
     const std::string folder = Temp / "feed";
-    s2test::WriteWholeFile(folder + "/a-1.2.0.bin", "newer");
-    s2test::WriteWholeFile(folder + "/index.xml",
-                           "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\"><firmware><version>1.2.0</version>"
-                           "<url>" + folder + "/a-1.2.0.bin</url></firmware></class></releases>\n");
+    devicestest::WriteWholeFile(folder + "/a-1.2.0.bin", "newer");
+    devicestest::WriteWholeFile(
+        folder + "/index.xml",
+        "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\"><firmware><version>1.2.0</version>"
+        "<url>" +
+            folder + "/a-1.2.0.bin</url></firmware></class></releases>\n");
     catalogue.RunIndexPass();
     EXPECT_EQ(catalogue.GetLatest("TR.A")->Version, v110) << "the catalogue of the last pass stays";
     setConnection(u"Connect");

@@ -7,7 +7,7 @@
 namespace gorvik {
 namespace {
 
-using s1test::S1Test;
+using frameworktest::FrameworkTest;
 
 TEST(PortalConnectionMode, StoredTextsGiveTheirModeIgnoringCase) {
     struct TCase {
@@ -29,7 +29,7 @@ TEST(PortalConnectionMode, StoredTextsGiveTheirModeIgnoringCase) {
         EXPECT_EQ(PortalConnectionModeOf(c.Text), c.Mode) << c.Text;
 }
 
-class PortalConnection : public S1Test {
+class PortalConnection : public FrameworkTest {
 protected:
     void Store(const std::u16string& text) {
         rtl::ComPtr<IOptionsWriter> writer;

@@ -5,6 +5,7 @@
 
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
+#include "common/FailingDeviceModel.h"
 
 #include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
@@ -26,9 +27,6 @@ using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
 
-#define FW_NOT_USED                                                                                          \
-    { return rtl::E_NOTIMPL; }
-
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -41,13 +39,9 @@ inline constexpr int32_t kUpdateModeType = 4;
 inline constexpr int32_t kPlainType = 5; // has an identity, takes no update
 
 // A chain that only has to exist.
-class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagChannel> {
+class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagChannel> {
 public:
     static ComPtr<TChainDouble> Create() { return ComPtr<TChainDouble>(new TChainDouble()); }
-    HRESULT Rescan() override FW_NOT_USED
-    HRESULT GetDeviceCount(int32_t&) override FW_NOT_USED
-    HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override FW_NOT_USED
-    HRESULT GetJtagPort(gorvik::IJtagPort**) override FW_NOT_USED
 
 private:
     TChainDouble() = default;
@@ -55,7 +49,7 @@ private:
 
 // A board controller: JTAG id, user code, identity parameter and caption from its fields; its
 // flash programmings are recorded in Programmed.
-class TBoardDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
+class TBoardDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusDevice> {
 public:
     static ComPtr<TBoardDouble> Create(int32_t type, const std::string& uniqueId, const std::string& classId,
                                        int32_t userCode) {
@@ -102,53 +96,6 @@ public:
             throw rtl::Exception("the board stopped answering");
         return rtl::S_OK;
     }
-    HRESULT GetVendor(std::u16string&) override FW_NOT_USED
-    HRESULT GetDeviceFamily(std::u16string&) override FW_NOT_USED
-    HRESULT GetPackage(std::u16string&) override FW_NOT_USED
-    HRESULT GetSpeedGrade(std::u16string&) override FW_NOT_USED
-    HRESULT GetTemperatureGrade(std::u16string&) override FW_NOT_USED
-    HRESULT GetName(std::u16string&) override FW_NOT_USED
-    HRESULT GetDisplayName(std::u16string&) override FW_NOT_USED
-    HRESULT GetInstanceName(std::u16string&) override FW_NOT_USED
-    HRESULT HasProperty(const std::u16string&, rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetPartInfo(rtl::IInterface**) override FW_NOT_USED
-    HRESULT GetImage(os::HBITMAP&) override FW_NOT_USED
-    HRESULT GetStatusText(std::u16string&) override FW_NOT_USED
-    HRESULT IsChanged(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT SetChain(gorvik::IJTagChannel*) override FW_NOT_USED
-    HRESULT SetChainPosition(int32_t) override FW_NOT_USED
-    HRESULT SetJtagPort(gorvik::IJtagPort*) override FW_NOT_USED
-    HRESULT GetProgrammingState(int32_t&) override FW_NOT_USED
-    HRESULT GetProgrammingFileExtensions(std::u16string&) override FW_NOT_USED
-    HRESULT ResetJTag(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override FW_NOT_USED
-    HRESULT ResetFlash(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override FW_NOT_USED
-    HRESULT ConfigureFlash() override FW_NOT_USED
-    HRESULT ConfigureFpgaProject(gorvik::IProject*, rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorRunning(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorPaused(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsProcessorInReset(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT PauseProcessor() override FW_NOT_USED
-    HRESULT ContinueProcessor() override FW_NOT_USED
-    HRESULT ResetProcessor() override FW_NOT_USED
-    HRESULT SingleStepProcessor() override FW_NOT_USED
-    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override FW_NOT_USED
-    HRESULT IsVendorToolInstalled(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT IsVendorToolVersionSupported(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetVendorToolText(std::u16string&) override FW_NOT_USED
-    HRESULT GetCoreFileSuffix(std::u16string&) override FW_NOT_USED
-    HRESULT GetBuildFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT HasInstrumentView(rtl::BOOL32&) override FW_NOT_USED
-    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override FW_NOT_USED
-    HRESULT CloseInstrumentView() override FW_NOT_USED
-    HRESULT ShowDeviceWindow() override FW_NOT_USED
-    HRESULT ShowAboutDialog() override FW_NOT_USED
-    HRESULT ShowConfiguration() override FW_NOT_USED
-    HRESULT ShowCurrentSense() override FW_NOT_USED
-    HRESULT RunCustomAction(int32_t) override FW_NOT_USED
-    HRESULT GetCustomActionState(int32_t, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t, uint8_t&) override FW_NOT_USED
     uint32_t JTagId = 0;
     std::string Configuration;
     int32_t UserCode = 0;
@@ -164,7 +111,7 @@ private:
 };
 
 // A board link whose device is the board double.
-class TBoardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink> {
+class TBoardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink> {
 public:
     static ComPtr<TBoardLinkDouble> Create(const ComPtr<TBoardDouble>& board) {
         ComPtr<TBoardLinkDouble> link(new TBoardLinkDouble());
@@ -175,20 +122,6 @@ public:
         *device = ComPtr<gorvik::INexusDevice>(Board).detach();
         return rtl::S_OK;
     }
-    HRESULT GetProcessFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override FW_NOT_USED
-    HRESULT IsRunning(BOOL32&) override FW_NOT_USED
-    HRESULT GetCore(gorvik::INexusCore**) override FW_NOT_USED
-    HRESULT GetProject(gorvik::IProject**) override FW_NOT_USED
-    HRESULT GetConfigurationName(std::u16string&) override FW_NOT_USED
-    HRESULT GetChainDevice(gorvik::IJTagDevice**) override FW_NOT_USED
-    HRESULT GetDeviceName(std::u16string&) override FW_NOT_USED
-    HRESULT GetCaption(std::u16string&) override FW_NOT_USED
-    HRESULT GetIndex(int32_t&) override FW_NOT_USED
-    HRESULT GetChainIndex(int32_t&) override FW_NOT_USED
-    HRESULT GetDisplayText(std::u16string&) override FW_NOT_USED
-    HRESULT SetDeviceName(const std::u16string&) override FW_NOT_USED
-    HRESULT GetFPGAProject(gorvik::IFPGAProject**) override FW_NOT_USED
     ComPtr<TBoardDouble> Board;
 
 private:
@@ -197,9 +130,9 @@ private:
 
 // The host stand-in in the same process, and a workspace with one live port whose boards the test
 // plugs in and out.
-class BoardFirmwareTest : public s2test::S2Test {
+class BoardFirmwareTest : public devicestest::DevicesTest {
 protected:
-    BoardFirmwareTest() : Workspace(s2test::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
+    BoardFirmwareTest() : Workspace(devicestest::TWorkspaceDouble::Create()), FWorkspaceInPlace(Workspace) {
         static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
         gorvik::BindClientAPI();
         gorvik::FinalizeWorkspaceAccessUnit();
@@ -208,7 +141,7 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         HostApp = std::make_unique<host::THost>(settings);
         gorvik::SetClient(HostApp->Client());
-        Port = s2test::TPortDouble::Create("USB0", gorvik::kPortKindLive);
+        Port = devicestest::TPortDouble::Create("USB0", gorvik::kPortKindLive);
         Workspace->Ports.emplace_back(Port.get());
     }
     ~BoardFirmwareTest() override {
@@ -233,11 +166,11 @@ protected:
     }
 
     std::unique_ptr<host::THost> HostApp;
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
-    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
+    ComPtr<devicestest::TPortDouble> Port;
 
 private:
-    s2test::TScopedWorkspace FWorkspaceInPlace;
+    devicestest::TScopedWorkspace FWorkspaceInPlace;
 };
 
 } // namespace updtest

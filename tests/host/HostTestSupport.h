@@ -2,6 +2,7 @@
 // with a test clock, and plug-in objects that record what the host does with them.
 #pragma once
 
+#include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
 #include "RTL/RT_ClientServerInterface.h"
@@ -33,14 +34,7 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-inline os::TOsSettings SettingsIn(const TTempFolder& folder) {
-    os::TOsSettings settings;
-    settings.RegistryRoot = folder / "registry";
-    settings.RuntimeFolder = folder / "run";
-    settings.TempFolder = folder / "temp/";
-    settings.SpecialFolders = {{os::CSIDL_APPDATA, folder / "appdata"}};
-    return settings;
-}
+using testsupport::SettingsIn;
 
 // A host over temporary folders, in an operating-system context of its own with a test clock.
 class HostTest : public ::testing::Test {

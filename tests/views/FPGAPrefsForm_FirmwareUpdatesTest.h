@@ -30,7 +30,7 @@ namespace fpgaprefsform_firmwareupdates_test {
 using gorvik::TFirmwareProvidersFrame;
 using gorvik::TFPGAPrefsForm_FirmwareUpdates;
 
-class FPGAPrefsForm_FirmwareUpdatesTest : public s1test::S1Test {
+class FPGAPrefsForm_FirmwareUpdatesTest : public frameworktest::FrameworkTest {
 protected:
     FPGAPrefsForm_FirmwareUpdatesTest() {
         Context().UseTestClock(1000, 0);
@@ -43,7 +43,7 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         Host = std::make_unique<host::THost>(settings);
         gorvik::SetClient(Host->Client());
-        Workspace = s2test::TWorkspaceDouble::Create();
+        Workspace = devicestest::TWorkspaceDouble::Create();
         gorvik::NexusWorkspace = Workspace;
     }
     ~FPGAPrefsForm_FirmwareUpdatesTest() override {
@@ -54,10 +54,10 @@ protected:
         Host.reset();
     }
 
-    s2test::TPreferencesDouble& Preferences() { return *Workspace->Preferences; }
+    devicestest::TPreferencesDouble& Preferences() { return *Workspace->Preferences; }
 
     std::unique_ptr<host::THost> Host;
-    rtl::ComPtr<s2test::TWorkspaceDouble> Workspace;
+    rtl::ComPtr<devicestest::TWorkspaceDouble> Workspace;
     os::TTestInput User;
 };
 

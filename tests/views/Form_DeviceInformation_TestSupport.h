@@ -36,7 +36,7 @@ namespace devicelistformtest {
 
 using rtl::ComPtr;
 
-class DeviceListFormsTest : public s2test::S2Test {
+class DeviceListFormsTest : public devicestest::DevicesTest {
 protected:
     DeviceListFormsTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {}
     ~DeviceListFormsTest() override {
@@ -109,7 +109,7 @@ protected:
     }
 
     static void WriteVendorMap(const std::string& lines) {
-        s2test::WriteWholeFile(gorvik::GetBSDLVendorMapFileName(), lines);
+        devicestest::WriteWholeFile(gorvik::GetBSDLVendorMapFileName(), lines);
         gorvik::FreeBSDLVendorMap();
     }
 

@@ -22,7 +22,7 @@
 namespace gorvik {
 namespace {
 
-using TFPGAPrefsGeneralPreferences = s2test::TPreferencesDouble;
+using TFPGAPrefsGeneralPreferences = devicestest::TPreferencesDouble;
 
 // A check box of the page and the preference it shows.
 struct TFPGAPrefsGeneralBox {
@@ -59,7 +59,7 @@ constexpr struct {
 
 class FPGAPrefsGeneralTest : public helptest::HelpTest {
 protected:
-    FPGAPrefsGeneralTest() : Workspace(s2test::TWorkspaceDouble::Create()), UseWorkspace(Workspace) {
+    FPGAPrefsGeneralTest() : Workspace(devicestest::TWorkspaceDouble::Create()), UseWorkspace(Workspace) {
         Context().SetGuiThread();
         os::text::TTestFontSettings font;
         font.ForAllFaces = true;
@@ -89,8 +89,8 @@ protected:
     }
     void ClickBox(TXPCheckBox* box) { User.Click(os::POINT{6, 8}, box->GetHandle()); }
 
-    rtl::ComPtr<s2test::TWorkspaceDouble> Workspace;
-    s2test::TScopedWorkspace UseWorkspace;
+    rtl::ComPtr<devicestest::TWorkspaceDouble> Workspace;
+    devicestest::TScopedWorkspace UseWorkspace;
     vcl::TOwned<TFPGAPrefsForm_General> Page;
     os::TTestInput User;
 };

@@ -68,7 +68,7 @@ struct TFlowSummaryReportRun {
     std::string DataFileText;
 };
 
-class FlowSummaryFormTest : public s1test::S1Test {
+class FlowSummaryFormTest : public frameworktest::FrameworkTest {
 protected:
     FlowSummaryFormTest() {
         host::KeepHostExports();
@@ -90,7 +90,7 @@ protected:
         Host->RegisterProcess(kHostReportProcess, [this](const host::THostProcessCall& call) {
             TFlowSummaryReportRun run{call.Parameters, call.BufferSize, call.View != nullptr, {}, {}};
             FindParameterValueStr(call.Parameters, "DataFilePath", run.DataFileName);
-            run.DataFileText = s1test::ReadWholeFile(run.DataFileName);
+            run.DataFileText = frameworktest::ReadWholeFile(run.DataFileName);
             ReportRuns.push_back(run);
             return ReportAnswer;
         });
@@ -108,7 +108,7 @@ protected:
     // A report file of the flow, made on disk.
     std::string ExistingReport(const std::string& name) {
         const std::string path = Temp / ("reports/" + name);
-        s1test::WriteWholeFile(path, "report of " + name + "\r\n");
+        frameworktest::WriteWholeFile(path, "report of " + name + "\r\n");
         return path;
     }
 
@@ -159,8 +159,8 @@ protected:
     }
 
     std::unique_ptr<host::THost> Host;
-    rtl::ComPtr<s2test::TWorkspaceDouble> Workspace = s2test::TWorkspaceDouble::Create();
-    s2test::TScopedWorkspace ScopedWorkspace{Workspace};
+    rtl::ComPtr<devicestest::TWorkspaceDouble> Workspace = devicestest::TWorkspaceDouble::Create();
+    devicestest::TScopedWorkspace ScopedWorkspace{Workspace};
     std::vector<TFlowSummaryReportRun> ReportRuns;
     rtl::HRESULT ReportAnswer = rtl::S_OK; // what the host's report process answers
     os::TTestInput User;

@@ -216,7 +216,7 @@ TEST_F(InstallUSBDriverTest, WithTheLatestDriverNobodyIsAskedAndNothingChanges) 
 }
 
 TEST_F(InstallUSBDriverTest, InTestModeTheDriverIsReplacedWithoutAsking) {
-    s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
+    frameworktest::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     InstallInstaller();
     bool checkAgain = false;
     CheckUSBJTAGDriver(checkAgain);

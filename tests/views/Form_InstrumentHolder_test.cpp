@@ -9,6 +9,7 @@
 
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
+#include "common/FailingDeviceModel.h"
 #include "common/TestPaths.h"
 
 #include "OblenVaskor/TestApi.h"
@@ -45,6 +46,8 @@ extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 namespace form_instrumentholder_test {
 namespace {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using gorvik::TInstrumentHolderForm;
@@ -52,11 +55,6 @@ using gorvik::TInstrumentPanel;
 using rtl::BOOL32;
 using rtl::ComPtr;
 using rtl::HRESULT;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
-
-#define RACK_NOT_USED                                                                                        \
-    { return rtl::E_NOTIMPL; }
 
 // Soft devices on two ports (three with views, one without, one more whose link names another
 // device), a board controller and a hard device, each with a view of its own size.
@@ -84,35 +82,22 @@ constexpr const char* kRackBench = R"({
 })";
 
 // An FPGA project known by its full path.
-class TRackFPGAProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IFPGAProject> {
+class TRackFPGAProjectDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingFPGAProject> {
 public:
     explicit TRackFPGAProjectDouble(std::string fullPath) : FullPath(std::move(fullPath)) {}
-    HRESULT GetFileName(std::u16string&) override RACK_NOT_USED;
     HRESULT GetFullPath(std::u16string& path) override {
         path = rtl::Utf8ToUtf16(FullPath);
         return rtl::S_OK;
     }
-    HRESULT GetBuildFolder(std::u16string&) override RACK_NOT_USED;
-    HRESULT GetOutputFolder(int32_t, std::u16string&) override RACK_NOT_USED;
-    HRESULT GetDocumentCount(int32_t&) override RACK_NOT_USED;
-    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override RACK_NOT_USED;
-    HRESULT GetConfigurationCount(int32_t&) override RACK_NOT_USED;
-    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override RACK_NOT_USED;
-    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override RACK_NOT_USED;
-    HRESULT RefreshConfigurations() override RACK_NOT_USED;
-    HRESULT Refresh(BOOL32&) override RACK_NOT_USED;
-    HRESULT Compile(BOOL32, BOOL32&, BOOL32&) override RACK_NOT_USED;
-    HRESULT ShowOptions(const std::u16string&) override RACK_NOT_USED;
-    HRESULT MakeFocused() override RACK_NOT_USED;
-    HRESULT PrepareForRun() override RACK_NOT_USED;
-    HRESULT GetConfigurationDevice(const std::u16string&, std::u16string&) override RACK_NOT_USED;
 
     std::string FullPath;
 };
 
 // A device link as the racks read it: the library's device object, the chain's device at the
 // link's place, the port, and the texts and projects the test gives.
-class TRackLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Internal> {
+class TRackLinkDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_Internal> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Out<gorvik::IProcessFlow, gorvik::IProcessFlow>(flow, nullptr); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Out<gorvik::IProcessFlow, gorvik::IProcessFlow>(flow, nullptr); }
@@ -132,14 +117,10 @@ public:
         name = rtl::Utf8ToUtf16(DeviceName);
         return rtl::S_OK;
     }
-    HRESULT GetCaption(std::u16string&) override RACK_NOT_USED;
-    HRESULT GetIndex(int32_t&) override RACK_NOT_USED;
     HRESULT GetChainIndex(int32_t& index) override {
         index = ChainIndex;
         return rtl::S_OK;
     }
-    HRESULT GetDisplayText(std::u16string&) override RACK_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&) override RACK_NOT_USED;
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Out(project, FPGAProject.get()); }
     bool RefreshStatus() override { return false; }
     void DetachFromChain() override {}
@@ -177,7 +158,7 @@ public:
 
 enum class TRackChain { Board, Hard, Soft };
 
-class InstrumentRack : public s2test::S2Test {
+class InstrumentRack : public devicestest::DevicesTest {
 protected:
     InstrumentRack() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadRackBench();
@@ -1054,5 +1035,3 @@ TEST_F(InstrumentRack, TheRailPictureRepeatsDownTheRackAndStopsAtItsWidth) {
 
 } // namespace
 } // namespace form_instrumentholder_test
-
-#undef RACK_NOT_USED

@@ -29,56 +29,17 @@
 
 namespace nexusform_test {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using gorvik::INexusWorkbenchContext;
 using gorvik::TNexusWorkbenchForm;
 using rtl::BOOL32;
 using rtl::ComPtr;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
 
 // Records every operation the view calls, with its parameter text; the view it is given is kept.
-class TCommandsRecorder : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
-public:
-    ComPtr<INexusWorkbenchContext> GetDevicesView() override { return View; }
-    void SetDevicesView(INexusWorkbenchContext* view) override {
-        View = view;
-        Calls.push_back(view ? "SetDevicesView view" : "SetDevicesView nil");
-    }
-    os::HWND GetWindowHandle() override { return nullptr; }
-    void ShowDevicesView(const char* p) override { Run("ShowDevicesView", p); }
-    void GetShowDevicesViewState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceListAction(const char* p) override { Run("RunDeviceListAction", p); }
-    void GetDeviceListActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunDeviceAction(const char* p) override { Run("RunDeviceAction", p); }
-    void GetDeviceActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunChainAction(const char* p) override { Run("RunChainAction", p); }
-    void GetChainActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void RunHardDeviceFlowAction(const char* p) override { Run("RunHardDeviceFlowAction", p); }
-    void GetHardDeviceFlowActionState(const char*, BOOL32&, BOOL32&, BOOL32&, char*, int32_t, uint8_t&) override {}
-    void BrowsePhysicalDevices(const char* p) override { Run("BrowsePhysicalDevices", p); }
-    void ProgramFirmware(const std::string& fileName, gorvik::INexusPort_Internal*) override {
-        Calls.push_back("ProgramFirmware " + fileName);
-    }
-    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool, bool) override { Calls.push_back("DownloadToHardDevice"); }
-    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow*, bool) override {
-        Calls.push_back("RunProcessFlow");
-    }
-    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override { Calls.push_back("CompileSoftDeviceProgram"); }
-    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override { Calls.push_back("DownloadSoftDeviceProgram"); }
-    void InvalidateCachedLists() override { Calls.push_back("InvalidateCachedLists"); }
-    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard*) override { Calls.push_back("CopyHardDeviceToVirtualPort"); }
-
-    std::vector<std::string> Calls;
-    // Not counted, as the command set keeps it.
-    INexusWorkbenchContext* View = nullptr;
-
-private:
-    void Run(const char* name, const char* parameters) {
-        Calls.push_back(std::string(name) + " " + (parameters ? parameters : ""));
-    }
-};
+using TCommandsRecorder = devicestest::TCommandsDouble;
 
 // The view the document shows the form in; the command set's questions go to the form.
 class TContextView : public rtl::Implements<gorvik::TServerDocumentEditorView, INexusWorkbenchContext> {
@@ -132,7 +93,7 @@ constexpr const char* kContextBench = R"({
 
 // A form on a view of a document, over a workspace double whose ports the test fills. The form
 // shows what its port parameters choose once the test applies them.
-class NexusFormTest : public s2test::S2Test {
+class NexusFormTest : public devicestest::DevicesTest {
 protected:
     NexusFormTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
         LoadBench();
@@ -235,7 +196,7 @@ protected:
     std::vector<std::string> HostMenus() const { return Host->Log().Texts("GUIManager", "ShowContextMenu"); }
 
     std::unique_ptr<host::THost> Host;
-    ComPtr<TCommandsRecorder> Commands{new TCommandsRecorder};
+    ComPtr<TCommandsRecorder> Commands = TCommandsRecorder::Create();
     ComPtr<TWorkspaceDouble> Workspace = TWorkspaceDouble::Create();
     ComPtr<TViewDocument> Document;
     ComPtr<TContextView> View;

@@ -9,6 +9,7 @@
 #include "views/Manage_Panels.h"
 
 #include "common/DeviceDoubles.h"
+#include "common/FailingDeviceModel.h"
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
@@ -43,18 +44,15 @@
 namespace form_nexusworkbench_test {
 namespace {
 
+using devicestest::TPortDouble;
+using devicestest::TWorkspaceDouble;
+using gorvik::TNexusPortPanel;
 using gorvik::TNexusWorkbenchForm;
 using gorvik::TNexusWorkbenchFormState;
-using gorvik::TNexusPortPanel;
 using rtl::ComPtr;
 using rtl::HRESULT;
-using s2test::TPortDouble;
-using s2test::TWorkspaceDouble;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-#define WORKBENCH_NOT_USED                                                                                   \
-    { return rtl::E_NOTIMPL; }
 
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
@@ -66,7 +64,7 @@ HRESULT Out(U** out, T* value) {
 
 // ---- Project links of the core grid ----------------------------------------------------------------
 
-class TGridProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+class TGridProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Out<gorvik::IFPGAProject>(project, nullptr); }
@@ -77,22 +75,17 @@ public:
         path = Wide(Path);
         return rtl::S_OK;
     }
-    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT UsesEmbeddedProject(const std::u16string&, rtl::BOOL32&) override WORKBENCH_NOT_USED;
     HRESULT ShowOptions() override {
         Calls.push_back("ShowOptions " + Path);
         return rtl::S_OK;
     }
-    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
     HRESULT GetCoreCount(int32_t& count) override {
         count = static_cast<int32_t>(Cores.size());
         return rtl::S_OK;
     }
-    HRESULT GetProcessorCount(int32_t&) override WORKBENCH_NOT_USED;
     HRESULT GetCore(int32_t index, gorvik::INexusCore** core) override {
         return Out(core, Cores.at(static_cast<size_t>(index)).get());
     }
-    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override WORKBENCH_NOT_USED;
 
     std::string Path;
     ComPtr<gorvik::IProject> Project;
@@ -100,7 +93,8 @@ public:
     std::vector<std::string> Calls;
 };
 
-class TGridComponent : public rtl::Implements<rtl::TInterfacedObject, gorvik::ISchComponentLink> {
+class TGridComponent
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingSchComponentLink> {
 public:
     HRESULT GetDesignator(std::u16string& designator) override {
         designator = Wide(Designator);
@@ -114,12 +108,7 @@ public:
         path = Wide(DocumentPath);
         return rtl::S_OK;
     }
-    HRESULT GetSubProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override WORKBENCH_NOT_USED;
-    HRESULT GetProjectPath(std::u16string&) override WORKBENCH_NOT_USED;
     HRESULT GetSubProjectLink(gorvik::IProjectLink** link) override { return Out(link, ProjectLink.get()); }
-    HRESULT CrossProbe() override WORKBENCH_NOT_USED;
-    HRESULT SetSubProjectPath(const std::u16string&) override WORKBENCH_NOT_USED;
 
     std::string Designator;
     std::string LibraryReference;
@@ -127,14 +116,14 @@ public:
     ComPtr<gorvik::IProjectLink> ProjectLink;
 };
 
-class TGridPCBProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::IPCBProjectLink> {
+class TGridPCBProjectLink
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingPCBProjectLink> {
 public:
     HRESULT GetProject(gorvik::IProject** project) override { return Out(project, Project.get()); }
     HRESULT GetProjectPath(std::u16string& path) override {
         path = Wide(Path);
         return rtl::S_OK;
     }
-    HRESULT GetProjectKind(std::u16string&) override WORKBENCH_NOT_USED;
     HRESULT GetComponentCount(int32_t& count) override {
         count = static_cast<int32_t>(Components.size());
         return rtl::S_OK;
@@ -149,7 +138,6 @@ public:
                 uses = rtl::kTrue32;
         return rtl::S_OK;
     }
-    HRESULT ShowOptions() override WORKBENCH_NOT_USED;
 
     std::string Path;
     ComPtr<gorvik::IProject> Project;
@@ -167,7 +155,7 @@ ComPtr<gorvik::INexusCore> CoreOf(const char* parameters) {
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
 
-class NexusWorkbenchFormTest : public s1test::S1Test {
+class NexusWorkbenchFormTest : public frameworktest::FrameworkTest {
 protected:
     NexusWorkbenchFormTest() {
         host::KeepHostExports();
@@ -242,7 +230,7 @@ protected:
 
     std::unique_ptr<host::THost> Host;
     ComPtr<TWorkspaceDouble> Workspace = TWorkspaceDouble::Create();
-    s2test::TScopedWorkspace WorkspaceScope{Workspace};
+    devicestest::TScopedWorkspace WorkspaceScope{Workspace};
     ComPtr<TPortDouble> VirtualPort = TPortDouble::Create("VIRTUALPORT", gorvik::kPortKindVirtual);
     TNexusWorkbenchForm* Form = nullptr;
 };
@@ -378,9 +366,9 @@ TEST_F(NexusWorkbenchFormTest, TheVirtualPortShownTakesThePlaceOfThePlaceholder)
 
 TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheOthers) {
     auto first = AddPort("USB0");
-    first->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    first->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     auto second = AddPort("USB1");
-    second->HardDevices.push_back(s2test::THardLinkDouble::Create("KX200"));
+    second->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX200"));
     ShowForm();
     ASSERT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
     TNexusPortPanel* kept = Form->GetPortPanel(1);
@@ -394,7 +382,7 @@ TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheO
 
 TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing) {
     auto shown = AddPort("USB0");
-    shown->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    shown->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     ShowForm();
     const int left = Form->GetPortPanel(0)->GetLeft();
     const int width = Form->GetPortPanel(0)->GetWidth();
@@ -411,7 +399,7 @@ TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRo
     // A stored port: its row shows even without device panels.
     auto port = AddPort("USB0", gorvik::kPortKindStored);
     port->Description = "USB JTAG Adapter";
-    port->HardDevices.push_back(s2test::THardLinkDouble::Create("KX100"));
+    port->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     ShowForm();
     NotifyHost(7);
     EXPECT_THAT(Host->Workspace().OutputLines(),
@@ -540,7 +528,7 @@ TEST_F(NexusWorkbenchFormTest, TheLiveBoxIsOffWhileAFlowRunsAndTheNextChangedLin
     ShowForm();
     EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
     Workspace->Busy = true;
-    auto link = s2test::THardLinkDouble::Create("KX100");
+    auto link = devicestest::THardLinkDouble::Create("KX100");
     Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
     EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
     Workspace->Busy = false;
@@ -590,7 +578,7 @@ TEST_F(NexusWorkbenchFormTest, SettingsOpensThePlugInsPreferencesAndKeysGoToTheH
 TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAndMemoriesUnderTheirProcessor) {
     auto fpga = ComPtr<TGridProjectLink>(new TGridProjectLink());
     fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
-    fpga->Project = s2test::TProjectDouble::Create(fpga->Path);
+    fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
     fpga->Cores.push_back(CoreOf("Nexus_Core=Processor_Normal|ComponentDesignator=U_CPU|LibraryReference=VRX4100A|"
                                  "ChildCore1=U_MEM"));
     auto memory = CoreOf("Nexus_Core=Memory_Program|ComponentDesignator=U_MEM|LibraryReference=NXMEM_SP32K");
@@ -603,7 +591,7 @@ TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAnd
     component->ProjectLink = fpga;
     auto pcb = ComPtr<TGridPCBProjectLink>(new TGridPCBProjectLink());
     pcb->Path = "/designs/Board/Board.PrjPcb";
-    pcb->Project = s2test::TProjectDouble::Create(pcb->Path);
+    pcb->Project = devicestest::TProjectDouble::Create(pcb->Path);
     pcb->Components.push_back(component);
     Workspace->PCBProjectLinks.push_back(pcb);
     Workspace->ProjectLinks.push_back(fpga);

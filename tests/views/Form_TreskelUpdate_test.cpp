@@ -83,13 +83,13 @@ bool TreskelUpdaterShowsPicture(vcl::TBitmap* shown, const std::string& name) {
 
 class TreskelUpdaterTest : public helptest::HelpTest {
 protected:
-    TreskelUpdaterTest() : Workspace(s2test::TWorkspaceDouble::Create()), UseWorkspace(Workspace) {
+    TreskelUpdaterTest() : Workspace(devicestest::TWorkspaceDouble::Create()), UseWorkspace(Workspace) {
         Context().SetGuiThread();
         os::text::TTestFontSettings font;
         font.ForAllFaces = true;
         os::text::SetTestFontSettings(font);
         FinalizeWorkspaceAccessUnit();
-        Port = s2test::TPortDouble::Create("USB0", kPortKindLive);
+        Port = devicestest::TPortDouble::Create("USB0", kPortKindLive);
         Workspace->Ports.emplace_back(Port.get());
         Workspace->Preferences->Live = true;
         Board = updtest::TBoardDouble::Create(updtest::kUpdatableType, "TR-7", "TR.A",
@@ -138,9 +138,9 @@ protected:
         return bar;
     }
 
-    rtl::ComPtr<s2test::TWorkspaceDouble> Workspace;
-    s2test::TScopedWorkspace UseWorkspace;
-    rtl::ComPtr<s2test::TPortDouble> Port;
+    rtl::ComPtr<devicestest::TWorkspaceDouble> Workspace;
+    devicestest::TScopedWorkspace UseWorkspace;
+    rtl::ComPtr<devicestest::TPortDouble> Port;
     rtl::ComPtr<updtest::TBoardDouble> Board;
     std::string FirmwareFile;
     TFirmwareVersion Release;

@@ -59,18 +59,18 @@ std::ostream& operator<<(std::ostream& out, const TBox& box) {
 class FlowStrip : public vcltest::VclTest {
 public:
     FlowStrip() {
-        Workspace = s2test::TWorkspaceDouble::Create();
+        Workspace = devicestest::TWorkspaceDouble::Create();
         Workspace->Commands = Commands;
         Workspace->Preferences->UseAnimationEffects = false;
-        Scope = std::make_unique<s2test::TScopedWorkspace>(Workspace);
+        Scope = std::make_unique<devicestest::TScopedWorkspace>(Workspace);
         Form = vcl::Create<vcl::TForm>(&vcl::Application());
         Form->SetBounds(0, 0, 1200, 300);
         HardPanel = vcl::Create<gorvik::TXPExtPanel>(Form);
         HardPanel->SetParent(Form);
         HardPanel->SetBounds(10, 10, 1100, 60);
         Site = std::make_unique<viewstest::TDevicesViewSiteStub>(Form);
-        Port = s2test::TPortDouble::Create("USB1", gorvik::kPortKindLive);
-        Link->Project = s2test::TProjectDouble::Create("/designs/Board.PrjFpg");
+        Port = devicestest::TPortDouble::Create("USB1", gorvik::kPortKindLive);
+        Link->Project = devicestest::TProjectDouble::Create("/designs/Board.PrjFpg");
         Link->Port = Port;
         Link->ChainDevice = TChainDeviceDouble::Create();
         Link->ProcessFlow = Root;
@@ -119,12 +119,12 @@ public:
     }
 
     ComPtr<TStripCommandsDouble> Commands = TStripCommandsDouble::Create();
-    ComPtr<s2test::TWorkspaceDouble> Workspace;
-    std::unique_ptr<s2test::TScopedWorkspace> Scope;
+    ComPtr<devicestest::TWorkspaceDouble> Workspace;
+    std::unique_ptr<devicestest::TScopedWorkspace> Scope;
     vcl::TForm* Form = nullptr;
     gorvik::TXPExtPanel* HardPanel = nullptr;
     std::unique_ptr<viewstest::TDevicesViewSiteStub> Site;
-    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<devicestest::TPortDouble> Port;
     ComPtr<TStripLinkDouble> Link = TStripLinkDouble::Create();
     ComPtr<TStripFlowDouble> Root = TStripFlowDouble::Create("Root", true);
     ComPtr<TStripFlowDouble> Download = TStripFlowDouble::Create("Download", false);
@@ -154,7 +154,7 @@ TEST_F(FlowStrip, WithoutAUsableFlowItShowsAMessageAndNoBars) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Link->Project = c.HasProject ? s2test::TProjectDouble::Create("/designs/Board.PrjFpg") : nullptr;
+        Link->Project = c.HasProject ? devicestest::TProjectDouble::Create("/designs/Board.PrjFpg") : nullptr;
         Link->ProcessFlow = c.HasFlow ? Root : nullptr;
         Link->VendorToolUsable = c.ToolUsable;
         Link->VendorToolInstalled = c.ToolInstalled;

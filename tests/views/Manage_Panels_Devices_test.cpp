@@ -58,7 +58,7 @@ protected:
 
     ComPtr<TPanelSoftLink> LiveSoftLink(uint8_t kind, std::string programFile, int32_t state) {
         auto link = OnPort(
-            TPanelSoftLink::Create("VRX4100A", TPanelCore::Create(kind, std::move(programFile), state)));
+            TPanelSoftLink::Create("VRX4100A", TPanelCore::WithProgram(kind, std::move(programFile), state)));
         link->ChainDevice = TPanelChainDevice::Create("VRX4100A");
         return link;
     }
@@ -562,7 +562,7 @@ TEST_F(DevicePanelsRebuildTest, TheMenusCommandsMayFreeThePanel) {
 
 TEST_F(DevicePanelsRebuildTest, TheDoubleClicksActionMayFreeThePanel) {
     TDeviceLinkPanel_Hard* hard = HardPanelOfRow();
-    Commands->Running = Vanish();
+    Commands->OnRun = Vanish();
     os::TTestInput input;
     input.DoubleClick(hard->GetDeviceButton()->ClientToScreen(vcl::Point(48, 48)));
     EXPECT_EQ(Row->GetRowPanelCount(pcHard), 0);
@@ -579,7 +579,7 @@ TEST_F(DevicePanelsRebuildTest, TheSoftDevicesDownloadMayFreeThePanel) {
     auto* soft = static_cast<TDeviceLinkPanel_Soft*>(Row->GetRowPanel(pcSoft, 0));
     ASSERT_TRUE(soft->GetDownloadButton()->GetVisible());
     Site->CurrentSoftDevice = link;
-    Commands->Running = Vanish();
+    Commands->OnRun = Vanish();
     os::TTestInput input;
     input.Click(soft->GetDownloadButton()->ClientToScreen(vcl::Point(40, 20)));
     EXPECT_EQ(Row->GetRowPanelCount(pcSoft), 0);

@@ -274,8 +274,8 @@ TEST_F(PortRowPainting, ASoftPanelsFrameDoesNotGrowWithItsPlaceInTheRow) {
 
 TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
     const auto hard = AddHard(Live, 0, "KX100");
-    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
-    hard->VendorTool = true;
+    hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->VendorToolInstalled = hard->VendorToolUsable = true;
     const auto root = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     rtl::CheckResult(root->AddChild(gorvik::TProcessFlowCategory::Create("Compile", "&Compile", "").get()));
     hard->ProcessFlow = root;
@@ -304,7 +304,7 @@ TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
     EXPECT_EQ(Pixel(device.x + 17 + 1, device.y - 14 + 2), kRed) << "the horizontal line";
 
     // Without a vendor tool there is no connector.
-    hard->VendorTool = false;
+    hard->VendorToolInstalled = hard->VendorToolUsable = false;
     Draw(row);
     EXPECT_EQ(Pixel(device.x, device.y - 1), kFace);
     // The children hold their owner: the tree's cycle is broken by hand.
@@ -313,8 +313,8 @@ TEST_F(PortRowPainting, TheConnectorRunsFromTheFlowStripToTheDeviceButton) {
 
 TEST_F(PortRowPainting, MagentaInTheConnectorPicturesIsTransparent) {
     const auto hard = AddHard(Live, 0, "KX100");
-    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
-    hard->VendorTool = true;
+    hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->VendorToolInstalled = hard->VendorToolUsable = true;
     hard->ProcessFlow = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     Site->GetImage("Image_Arrow").GetBitmap()->GetCanvas()->SetPixel(0, 0, vcl::clFuchsia);
     TNexusPortPanel* row = LaidOutRow(Live.get(), 500);

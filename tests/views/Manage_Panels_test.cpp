@@ -166,7 +166,7 @@ TEST_F(PortRowTest, TheSameDevicesMakeNoNewPanelsAndFewerFreeTheLastOnes) {
 }
 
 TEST_F(PortRowTest, LinksWithoutADeviceAndSoftDevicesWithoutViewerOrActionGetNoPanel) {
-    const auto withoutDevice = ComPtr<THardLinkDouble>(new THardLinkDouble());
+    const auto withoutDevice = THardLinkDouble::Create();
     withoutDevice->Port = Live;
     Live->AddHardDevice(withoutDevice.get());
     AddHard(Live, 0, "KX100");
@@ -334,7 +334,7 @@ TEST_F(PortRowTest, SoftDevicesCompareTheChainWithTheDesign) {
             static_cast<TCoreDouble*>(link->SecondCore.get())->ConfigurationText = c.Configuration;
         }
         if (c.Project)
-            link->Project = s2test::TProjectDouble::Create("/work/Soft.PrjEmb");
+            link->Project = devicestest::TProjectDouble::Create("/work/Soft.PrjEmb");
         TNexusPortPanel* row = MakeRow(Live.get());
         TDeviceLinkPanel_Soft* panel = SoftPanel(row, 0);
         ASSERT_NE(panel, nullptr);
@@ -566,8 +566,8 @@ TEST_F(PortRowTest, AfterTheHostClosedTheRowLetsGoOfTheModelAndIgnoresInput) {
 TEST_F(PortRowTest, AClickClosesTheOpenStageListsUnlessARunIsReported) {
     Workspace->Preferences->UseAnimationEffects = false;
     const auto hard = AddHard(Live, 0, "KX100");
-    hard->Project = s2test::TProjectDouble::Create("/work/Board.PrjFpg");
-    hard->VendorTool = true;
+    hard->Project = devicestest::TProjectDouble::Create("/work/Board.PrjFpg");
+    hard->VendorToolInstalled = hard->VendorToolUsable = true;
     const auto root = gorvik::TProcessFlowCategory::Create("Root", "Root", "");
     const auto compile = gorvik::TProcessFlowCategory::Create("Compile", "&Compile", "");
     rtl::CheckResult(compile->AddChild(gorvik::TProcessFlowCategory::Create("Stage", "&Stage", "").get()));

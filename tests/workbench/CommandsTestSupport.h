@@ -6,6 +6,8 @@
 
 #include "WorkbenchTestSupport.h"
 
+#include "common/FailingDeviceModel.h"
+
 #include "RTL/Rt_NameTables.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands.h"
@@ -18,15 +20,12 @@
 #include <string>
 #include <vector>
 
-namespace s3test {
+namespace workbenchtest {
 
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using rtl::BOOL32;
 using rtl::HRESULT;
-
-#define CMD_NOT_USED                                                                                         \
-    { return rtl::E_NOTIMPL; }
 
 inline std::u16string W(const std::string& text) {
     return rtl::Utf8ToUtf16(text);
@@ -84,7 +83,7 @@ private:
 
 // A device of the library: properties, family, processor state and reset answers from fields; every
 // action is written into Calls as "<Name>.<Operation>".
-class TDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
+class TDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusDevice> {
 public:
     static ComPtr<TDeviceDouble> Create(std::vector<std::string>& calls, std::string name,
                                         std::set<std::string> properties = {}) {
@@ -99,14 +98,10 @@ public:
         id = JTagId;
         return rtl::S_OK;
     }
-    HRESULT GetVendor(std::u16string&) override CMD_NOT_USED;
     HRESULT GetDeviceFamily(std::u16string& family) override {
         family = W(Family);
         return rtl::S_OK;
     }
-    HRESULT GetPackage(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetSpeedGrade(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetTemperatureGrade(std::u16string&) override CMD_NOT_USED;
     // INexusDevice
     HRESULT GetName(std::u16string& name) override {
         name = W(Name);
@@ -120,7 +115,6 @@ public:
         name = W(InstanceName);
         return rtl::S_OK;
     }
-    HRESULT GetBoardCaption(std::u16string&) override CMD_NOT_USED;
     // Property names compare ignoring letter case; every question is recorded in Asked.
     HRESULT HasProperty(const std::u16string& name, BOOL32& has) override {
         Asked.push_back(N(name));
@@ -135,31 +129,16 @@ public:
         return rtl::S_OK;
     }
     HRESULT GetPartInfo(rtl::IInterface** partInfo) override { return Give(PartInfo, partInfo); }
-    HRESULT GetImage(os::HBITMAP&) override CMD_NOT_USED;
-    HRESULT GetStatusText(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetFirmwareVersion(int32_t&) override CMD_NOT_USED;
-    HRESULT IsChanged(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetChain(gorvik::IJTagChannel**) override CMD_NOT_USED;
-    HRESULT SetChain(gorvik::IJTagChannel*) override CMD_NOT_USED;
-    HRESULT SetChainPosition(int32_t) override CMD_NOT_USED;
-    HRESULT SetJtagPort(gorvik::IJtagPort*) override CMD_NOT_USED;
-    HRESULT GetProgrammingState(int32_t&) override CMD_NOT_USED;
-    HRESULT GetProgrammingFileExtensions(std::u16string&) override CMD_NOT_USED;
-    HRESULT SetProgressCallback(gorvik::IPercentCallback*) override CMD_NOT_USED;
     HRESULT ResetJTag(BOOL32& ok) override {
         Record("ResetJTag");
         ok = rtl::ToBool32(ResetSucceeds);
         return rtl::S_OK;
     }
-    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override CMD_NOT_USED;
     HRESULT ResetFlash(BOOL32& ok) override {
         Record("ResetFlash");
         ok = rtl::ToBool32(ResetSucceeds);
         return rtl::S_OK;
     }
-    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override CMD_NOT_USED;
-    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&,
-                                  BOOL32&) override CMD_NOT_USED;
     HRESULT ConfigureFlash() override { return Record("ConfigureFlash"); }
     HRESULT ConfigureFpgaProject(gorvik::IProject* project, BOOL32& ok) override {
         std::u16string path;
@@ -185,17 +164,6 @@ public:
     HRESULT ContinueProcessor() override { return Record("ContinueProcessor"); }
     HRESULT ResetProcessor() override { return Record("ResetProcessor"); }
     HRESULT SingleStepProcessor() override { return Record("SingleStepProcessor"); }
-    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override CMD_NOT_USED;
-    HRESULT IsVendorToolInstalled(BOOL32&) override CMD_NOT_USED;
-    HRESULT IsVendorToolVersionSupported(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetVendorToolText(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetCoreFileSuffix(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetBuildFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT HasInstrumentView(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override CMD_NOT_USED;
-    HRESULT CloseInstrumentView() override CMD_NOT_USED;
-    HRESULT ShowDeviceWindow() override CMD_NOT_USED;
     HRESULT ShowAboutDialog() override { return Record("ShowAboutDialog"); }
     HRESULT ShowConfiguration() override { return Record("ShowConfiguration"); }
     HRESULT ShowCurrentSense() override { return Record("ShowCurrentSense"); }
@@ -234,7 +202,8 @@ private:
 };
 
 // A project of the workspace known by the path of its project file alone.
-class TProjectPathDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProjectLink> {
+class TProjectPathDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     static ComPtr<TProjectPathDouble> Create(std::string path) {
         ComPtr<TProjectPathDouble> link(new TProjectPathDouble());
@@ -248,14 +217,6 @@ public:
     HRESULT GetProject(gorvik::IProject** project) override { return Nothing(project); }
     HRESULT GetFPGAProject(gorvik::IFPGAProject** project) override { return Nothing(project); }
     HRESULT GetEmbeddedProject(gorvik::IEmbeddedProject** project) override { return Nothing(project); }
-    HRESULT GetProjectKind(std::u16string&) override CMD_NOT_USED;
-    HRESULT UsesEmbeddedProject(const std::u16string&, BOOL32&) override CMD_NOT_USED;
-    HRESULT ShowOptions() override CMD_NOT_USED;
-    HRESULT FindCore(const std::u16string&, gorvik::INexusCore**) override CMD_NOT_USED;
-    HRESULT GetCoreCount(int32_t&) override CMD_NOT_USED;
-    HRESULT GetProcessorCount(int32_t&) override CMD_NOT_USED;
-    HRESULT GetCore(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
-    HRESULT GetProcessor(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
 
     std::string Path;
 
@@ -269,7 +230,7 @@ private:
 };
 
 // A device on a chain: only its id and position are read.
-class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
+class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
 public:
     static ComPtr<TChainDeviceDouble> Create(uint32_t id = 0x0141436B, int32_t position = 0) {
         ComPtr<TChainDeviceDouble> device(new TChainDeviceDouble());
@@ -277,9 +238,6 @@ public:
         device->Position = position;
         return device;
     }
-    HRESULT GetName(std::u16string&) override CMD_NOT_USED;
-    HRESULT SetDeviceName(const std::u16string&, BOOL32&) override CMD_NOT_USED;
-    HRESULT GetDescription(gorvik::IJTagDeviceDescription**) override CMD_NOT_USED;
     HRESULT GetJTagId(uint32_t& id) override {
         id = Id;
         return rtl::S_OK;
@@ -296,7 +254,7 @@ private:
 };
 
 // A core with an embedded project; downloads are recorded.
-class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusCore> {
+class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
 public:
     static ComPtr<TCoreDouble> Create(std::vector<std::string>& calls, std::string name) {
         ComPtr<TCoreDouble> core(new TCoreDouble(calls));
@@ -308,43 +266,6 @@ public:
         FCalls.push_back(Name + ".DownloadProgram");
         return rtl::S_OK;
     }
-    HRESULT GetProject(gorvik::IProject**) override CMD_NOT_USED;
-    HRESULT GetWorkspace(gorvik::INexusWorkspace**) override CMD_NOT_USED;
-    HRESULT GetEmbeddedProjectPath(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetProjectPath(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetKind(uint8_t&) override CMD_NOT_USED;
-    HRESULT GetComponentDesignator(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetBaseComponentDesignator(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetAspComponentDesignator(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetLibraryReference(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetDocumentPath(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetProgramFileName(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetJTagIndex(int32_t&) override CMD_NOT_USED;
-    HRESULT GetProgramFilePath(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetProgramState(int32_t&) override CMD_NOT_USED;
-    HRESULT GetWorkspaceText(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
-    HRESULT IsSameAs(gorvik::INexusCore*, BOOL32&) override CMD_NOT_USED;
-    HRESULT LoadFromParameters(const char*) override CMD_NOT_USED;
-    HRESULT SaveToParametersBuffer(char*, int32_t) override CMD_NOT_USED;
-    HRESULT HasParameter(const std::u16string&, BOOL32&) override CMD_NOT_USED;
-    HRESULT GetParameterValue(const std::u16string&, std::u16string&) override CMD_NOT_USED;
-    HRESULT GetGeneratorParametersBuffer(char*, int32_t) override CMD_NOT_USED;
-    HRESULT ResolveFilePath(const std::u16string&, std::u16string&) override CMD_NOT_USED;
-    HRESULT GetChildCore(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
-    HRESULT GetChildCoreName(int32_t, std::u16string&) override CMD_NOT_USED;
-    HRESULT GetChildCoreCount(int32_t&) override CMD_NOT_USED;
-    HRESULT GetTag(int32_t&) override CMD_NOT_USED;
-    HRESULT SetTag(int32_t) override CMD_NOT_USED;
-    HRESULT CrossProbe() override CMD_NOT_USED;
-    HRESULT GetProgramMemory(int32_t, gorvik::INexusCore**) override CMD_NOT_USED;
-    HRESULT SetSubProjectPath(const std::u16string&) override CMD_NOT_USED;
-    HRESULT ResetState() override CMD_NOT_USED;
-    HRESULT GetProgramMemoryCount(int32_t&) override CMD_NOT_USED;
-    HRESULT LoadFromParameterText(const std::u16string&) override CMD_NOT_USED;
-    HRESULT SaveToParameters(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetGeneratorParameters(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetConfigurationText(std::u16string&) override CMD_NOT_USED;
 
     std::string Name;
     ComPtr<gorvik::IProject> EmbeddedProject;
@@ -357,7 +278,7 @@ private:
 // ---- Flows ---------------------------------------------------------------------------------------------
 
 // A flow whose four run entries record "<Name>.<Entry>" and answer Result (or raise Failure).
-class TFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlow> {
+class TFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProcessFlow> {
 public:
     static ComPtr<TFlowDouble> Create(std::vector<std::string>& calls, std::string name,
                                       int32_t result = gorvik::prDone) {
@@ -366,13 +287,6 @@ public:
         flow->Result = result;
         return flow;
     }
-    HRESULT GetName(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetCaption(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetInputFileName(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetOutputFileName(std::u16string&) override CMD_NOT_USED;
-    HRESULT IsRunnable(BOOL32&) override CMD_NOT_USED;
-    HRESULT IsCategory(BOOL32&) override CMD_NOT_USED;
     HRESULT RunForced(gorvik::IProcessFlowRunner*, int32_t& result) override {
         return Run("RunForced", result);
     }
@@ -383,45 +297,10 @@ public:
     HRESULT RunRebuild(gorvik::IProcessFlowRunner*, int32_t& result) override {
         return Run("RunRebuild", result);
     }
-    HRESULT Cancel() override CMD_NOT_USED;
-    HRESULT UpdateState(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetState(int32_t&) override CMD_NOT_USED;
-    HRESULT IsRunning(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetRunningFlow(gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT GetResult(int32_t&) override CMD_NOT_USED;
-    HRESULT ResetRun() override CMD_NOT_USED;
-    HRESULT SetProjectText(const std::u16string&) override CMD_NOT_USED;
-    HRESULT SetOutputFolder(const std::u16string&) override CMD_NOT_USED;
     HRESULT GetOutputFolder(std::u16string& folder) override {
         folder = W(OutputFolder);
         return rtl::S_OK;
     }
-    HRESULT HasOptions(BOOL32&) override CMD_NOT_USED;
-    HRESULT ShowOptions() override CMD_NOT_USED;
-    HRESULT HasReport(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetReport(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetOwner(gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT SetOwner(gorvik::IProcessFlow*) override CMD_NOT_USED;
-    HRESULT GetChildCount(int32_t&) override CMD_NOT_USED;
-    HRESULT GetChild(int32_t, gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT ClearChildren() override CMD_NOT_USED;
-    HRESULT AddChild(gorvik::IProcessFlow*) override CMD_NOT_USED;
-    HRESULT GetDependencyCount(int32_t&) override CMD_NOT_USED;
-    HRESULT GetDependency(int32_t, gorvik::IProcessFlow**) override CMD_NOT_USED;
-    HRESULT ClearDependencies() override CMD_NOT_USED;
-    HRESULT AddDependency(gorvik::IProcessFlow*) override CMD_NOT_USED;
-    HRESULT Run(BOOL32, BOOL32, BOOL32, gorvik::IProcessFlowRunner*, int32_t&) override CMD_NOT_USED;
-    HRESULT BeginRun() override CMD_NOT_USED;
-    HRESULT EndRun() override CMD_NOT_USED;
-    HRESULT ResetRunTree() override CMD_NOT_USED;
-    HRESULT FinishRun() override CMD_NOT_USED;
-    HRESULT SetResult(int32_t) override CMD_NOT_USED;
-    HRESULT HasOutput(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetOutputDate(rtl::TDateTime&) override CMD_NOT_USED;
-    HRESULT RunDependencies(uint8_t, gorvik::IProcessFlowRunner*, int32_t&) override CMD_NOT_USED;
-    HRESULT DependenciesHaveOutput(BOOL32&) override CMD_NOT_USED;
-    HRESULT GetInputDate(rtl::TDateTime&) override CMD_NOT_USED;
-    HRESULT DependenciesUpToDate(BOOL32&) override CMD_NOT_USED;
 
     std::string Name;
     int32_t Result = gorvik::prDone;
@@ -446,11 +325,12 @@ private:
 // ---- Device links --------------------------------------------------------------------------------------
 
 // The IDeviceLink and IDeviceLink_Internal part of the three link doubles.
-template <class I> class TLinkDoubleBase : public rtl::Implements<rtl::TInterfacedObject, I> {
+template <class I>
+class TLinkDoubleBase
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink_InternalOf<I>> {
 public:
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
-    HRESULT IsRunning(BOOL32&) override CMD_NOT_USED;
     HRESULT GetDevice(gorvik::INexusDevice** device) override { return Give(Device, device); }
     HRESULT GetCore(gorvik::INexusCore** core) override { return Give(Core, core); }
     HRESULT GetProject(gorvik::IProject** project) override { return Give(Project, project); }
@@ -478,13 +358,11 @@ public:
         return rtl::S_OK;
     }
     HRESULT GetChainIndex(int32_t& index) override { return GetIndex(index); }
-    HRESULT GetDisplayText(std::u16string&) override CMD_NOT_USED;
     HRESULT SetDeviceName(const std::u16string& name) override {
         DeviceName = N(name);
         FCalls.push_back(DeviceName + ".SetDeviceName");
         return rtl::S_OK;
     }
-    HRESULT GetFPGAProject(gorvik::IFPGAProject**) override CMD_NOT_USED;
     bool RefreshStatus() override {
         FCalls.push_back(DeviceName + ".RefreshStatus");
         return false;
@@ -496,7 +374,7 @@ public:
 
     std::string DeviceName;
     std::string Configuration;
-    ComPtr<s2test::TPortDouble> Port;
+    ComPtr<devicestest::TPortDouble> Port;
     ComPtr<gorvik::INexusDevice> Device;
     ComPtr<gorvik::IJTagDevice> ChainDevice;
     ComPtr<gorvik::INexusCore> Core;
@@ -506,7 +384,7 @@ public:
 
 protected:
     explicit TLinkDoubleBase(std::vector<std::string>& calls) : FCalls(calls) {}
-    virtual std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) = 0;
+    virtual std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) = 0;
     std::vector<std::string>& FCalls;
 };
 
@@ -520,7 +398,7 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.Boards; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override { return port.Boards; }
 };
 
 class THardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Hard> {
@@ -561,7 +439,9 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.HardDevices; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override {
+        return port.HardDevices;
+    }
 };
 
 class TSoftLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Soft> {
@@ -580,13 +460,15 @@ public:
 
 private:
     using TLinkDoubleBase::TLinkDoubleBase;
-    std::vector<ComPtr<IDeviceLink>>& ListOf(s2test::TPortDouble& port) override { return port.SoftDevices; }
+    std::vector<ComPtr<IDeviceLink>>& ListOf(devicestest::TPortDouble& port) override {
+        return port.SoftDevices;
+    }
 };
 
 // ---- JTAG ports ----------------------------------------------------------------------------------------
 
 // A chain with a number of devices; rescans are recorded.
-class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagChannel> {
+class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagChannel> {
 public:
     static ComPtr<TChainDouble> Create(std::vector<std::string>& calls, std::string name, int32_t count) {
         ComPtr<TChainDouble> chain(new TChainDouble(calls));
@@ -602,8 +484,6 @@ public:
         count = Count;
         return rtl::S_OK;
     }
-    HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override CMD_NOT_USED;
-    HRESULT GetJtagPort(gorvik::IJtagPort**) override CMD_NOT_USED;
     std::string Name;
     int32_t Count = 0;
 
@@ -628,8 +508,8 @@ private:
 };
 
 // The library's port with its three chains; it offers the parallel-port debugger.
-class TJtagPortDouble
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort, gorvik::IJtagPortDebug> {
+class TJtagPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJtagPort,
+                                               gorvik::IJtagPortDebug> {
 public:
     static ComPtr<TJtagPortDouble> Create(std::vector<std::string>& calls, const std::string& name,
                                           int32_t boards, int32_t hard, int32_t soft) {
@@ -639,11 +519,6 @@ public:
         port->SoftChain = TChainDouble::Create(calls, name + ".Soft", soft);
         return port;
     }
-    HRESULT GetPortId(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetDescription(std::u16string&) override CMD_NOT_USED;
-    HRESULT GetStatusText(std::u16string&) override CMD_NOT_USED;
-    HRESULT IsConnected(BOOL32&) override CMD_NOT_USED;
-    HRESULT DetectHardware(BOOL32, BOOL32&) override CMD_NOT_USED;
     HRESULT GetBoardChain(gorvik::IJTagChannel** chain) override { return GiveChain(BoardChain, chain); }
     HRESULT GetHardChain(gorvik::IJTagChannel** chain) override { return GiveChain(HardChain, chain); }
     HRESULT GetSoftChain(gorvik::IJTagChannel** chain) override { return GiveChain(SoftChain, chain); }
@@ -703,8 +578,6 @@ private:
     }
 };
 
-#undef CMD_NOT_USED
-
 // ---- Fixture -------------------------------------------------------------------------------------------
 
 // The executor over the workspace double (the process-wide workspace for the test), with the three
@@ -737,42 +610,42 @@ protected:
     }
 
     // A port of the workspace; port 0 should be the virtual one.
-    ComPtr<s2test::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
-        auto port = s2test::TPortDouble::Create(id, kind);
+    ComPtr<devicestest::TPortDouble> AddPort(const std::string& id, uint8_t kind) {
+        auto port = devicestest::TPortDouble::Create(id, kind);
         port->Description = id + " port";
         FPortsMade.push_back(port);
         Workspace->Ports.emplace_back(port.get());
         return port;
     }
     template <class TLink>
-    ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<s2test::TPortDouble>& port,
-                         std::vector<ComPtr<IDeviceLink>> s2test::TPortDouble::*list) {
+    ComPtr<TLink> OnPort(const ComPtr<TLink>& link, const ComPtr<devicestest::TPortDouble>& port,
+                         std::vector<ComPtr<IDeviceLink>> devicestest::TPortDouble::*list) {
         link->Port = port;
         FPortsMade.push_back(port);
         ((*port).*list).emplace_back(link.get());
         return link;
     }
-    ComPtr<THardLinkDouble> AddHard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<THardLinkDouble> AddHard(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                     std::set<std::string> properties = {}) {
         auto link = THardLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
-        return OnPort(link, port, &s2test::TPortDouble::HardDevices);
+        return OnPort(link, port, &devicestest::TPortDouble::HardDevices);
     }
-    ComPtr<TSoftLinkDouble> AddSoft(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<TSoftLinkDouble> AddSoft(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                     std::set<std::string> properties = {}) {
         auto link = TSoftLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
         link->Core = TCoreDouble::Create(Calls, name + "Core");
-        return OnPort(link, port, &s2test::TPortDouble::SoftDevices);
+        return OnPort(link, port, &devicestest::TPortDouble::SoftDevices);
     }
-    ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<s2test::TPortDouble>& port, const std::string& name,
+    ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,
                                       std::set<std::string> properties = {}) {
         auto link = TBoardLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
-        return OnPort(link, port, &s2test::TPortDouble::Boards);
+        return OnPort(link, port, &devicestest::TPortDouble::Boards);
     }
     static TDeviceDouble* DeviceOf(const ComPtr<gorvik::INexusDevice>& device) {
         return static_cast<TDeviceDouble*>(device.get());
@@ -791,12 +664,12 @@ protected:
     }
     void TakeCalls() { Calls.clear(); }
 
-    s2test::TScopedWorkspace FWorkspaceInPlace;
+    devicestest::TScopedWorkspace FWorkspaceInPlace;
     ComPtr<gorvik::INexusWorkbenchCommands> Executor;
     std::vector<std::string>& Calls;
 
 private:
-    std::vector<ComPtr<s2test::TPortDouble>> FPortsMade;
+    std::vector<ComPtr<devicestest::TPortDouble>> FPortsMade;
 };
 
-} // namespace s3test
+} // namespace workbenchtest

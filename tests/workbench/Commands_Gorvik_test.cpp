@@ -15,11 +15,11 @@
 
 namespace {
 
+using devicestest::TPortDouble;
+using devicestest::TScopedWorkspace;
+using devicestest::TWorkspaceDouble;
 using rtl::BOOL32;
 using rtl::ComPtr;
-using s2test::TPortDouble;
-using s2test::TScopedWorkspace;
-using s2test::TWorkspaceDouble;
 
 // Records every operation with its parameter text; a state query disables the item and names the
 // operation as the caption, so a test sees the outputs come back.

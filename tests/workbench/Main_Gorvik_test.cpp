@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-namespace s3test {
+namespace workbenchtest {
 
 namespace {
 
+using devicestest::TScopedWorkspace;
 using gorvik::TGorvikModule;
-using s2test::TScopedWorkspace;
 
 class GorvikModule : public WorkbenchTest {
 protected:
@@ -169,7 +169,7 @@ TEST(GorvikExports, GetNexusWorkspaceHandsOutTheWorkspaceOrNil) {
     gorvik::INexusWorkspace* workspace = reinterpret_cast<gorvik::INexusWorkspace*>(1);
     ASSERT_EQ(gorvik::GetNexusWorkspace(&workspace), rtl::S_OK);
     EXPECT_EQ(workspace, nullptr);
-    const auto double_ = s2test::TWorkspaceDouble::Create();
+    const auto double_ = devicestest::TWorkspaceDouble::Create();
     const TScopedWorkspace scope(double_);
     ASSERT_EQ(gorvik::GetNexusWorkspace(&workspace), rtl::S_OK);
     const auto held = ComPtr<gorvik::INexusWorkspace>::Adopt(workspace);
@@ -178,4 +178,4 @@ TEST(GorvikExports, GetNexusWorkspaceHandsOutTheWorkspaceOrNil) {
 
 } // namespace
 
-} // namespace s3test
+} // namespace workbenchtest

@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ContainsRegex;
@@ -29,8 +29,8 @@ protected:
     std::string ChainState(const std::string& action) {
         return StateOf(&gorvik::INexusWorkbenchCommands::GetChainActionState, "Action=" + action);
     }
-    ComPtr<s2test::TPortDouble> Virtual;
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Virtual;
+    ComPtr<devicestest::TPortDouble> Live;
     ComPtr<TJtagPortDouble> Jtag;
     ComPtr<TViewDouble> View;
 };
@@ -198,4 +198,4 @@ TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

@@ -12,7 +12,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -45,14 +45,14 @@ protected:
     std::string ListState(const std::string& parameters) {
         return StateOf(&gorvik::INexusWorkbenchCommands::GetDeviceListActionState, parameters);
     }
-    std::vector<std::string> HardNames(const ComPtr<s2test::TPortDouble>& port) {
+    std::vector<std::string> HardNames(const ComPtr<devicestest::TPortDouble>& port) {
         std::vector<std::string> names;
         for (const auto& link : port->HardDevices)
             names.push_back(gorvik::commands::DeviceNameOf(link.get()));
         return names;
     }
-    ComPtr<s2test::TPortDouble> Virtual;
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Virtual;
+    ComPtr<devicestest::TPortDouble> Live;
     ComPtr<TViewDouble> View;
 };
 
@@ -328,4 +328,4 @@ TEST_F(DeviceListTest, MenuStates) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

@@ -7,7 +7,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -22,8 +22,8 @@ protected:
     std::string DeviceState(const std::string& parameters) {
         return StateOf(&gorvik::INexusWorkbenchCommands::GetDeviceActionState, parameters);
     }
-    ComPtr<s2test::TPortDouble> Virtual;
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Virtual;
+    ComPtr<devicestest::TPortDouble> Live;
 };
 
 TEST_F(DeviceActionsTest, DevicesOffLivePortsTakeOnlyTheAboutDialog) {
@@ -130,7 +130,7 @@ TEST_F(DeviceActionsTest, AScriptsConfigIndexNamesTheProjectOfTheListBuiltWhenIt
     AddBoard(Live, "Board1", {"ConfigureFpgaProject"});
     for (const char* name :
          {"designs/Zeta/Zeta.PrjFpg", "designs/Soft/Soft.PrjEmb", "designs/Alpha/Alpha.PrjFpg"}) {
-        s2test::WriteWholeFile(Temp / name, "[Project]\r\n");
+        devicestest::WriteWholeFile(Temp / name, "[Project]\r\n");
         Host->Workspace().OpenProject(Temp / name);
     }
     std::vector<std::string> processes;
@@ -196,4 +196,4 @@ TEST_F(DeviceActionsTest, AnInstrumentOpensOnTheLinkItselfWhateverTheViewShows) 
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

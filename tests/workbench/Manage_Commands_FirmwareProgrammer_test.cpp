@@ -14,7 +14,7 @@
 
 #include <zlib.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(LibraryExport<oblenvaskor::TLoadBenchText>(exportName)(text.c_str(), message, sizeof message), 0)
             << message;
     }
-    ComPtr<s2test::TPortDouble> AddLibraryPort(const std::string& id, int32_t index) {
+    ComPtr<devicestest::TPortDouble> AddLibraryPort(const std::string& id, int32_t index) {
         auto port = AddPort(id, gorvik::kPortKindLive);
         rtl::CheckResult(gorvik::GetJTagPort(index, port->JtagPort.put()));
         return port;
@@ -106,7 +106,7 @@ protected:
         EXPECT_THAT(Report()["devices"]["outstanding"], IsEmpty());
     }
 
-    ComPtr<s2test::TPortDouble> Board;
+    ComPtr<devicestest::TPortDouble> Board;
 
 private:
     size_t FWritesSeen = 0;
@@ -319,4 +319,4 @@ TEST_F(FirmwareProgrammerTest, WithoutAPortExactlyOnePortMustHoldTheProcessor) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

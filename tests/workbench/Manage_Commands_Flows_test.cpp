@@ -6,7 +6,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -26,7 +26,7 @@ protected:
     }
     ComPtr<THardLinkDouble> AddFlowDevice(const std::string& name) {
         auto link = AddHard(Live, name);
-        link->Project = s2test::TProjectDouble::Create("/designs/" + name + ".FpgPrj");
+        link->Project = devicestest::TProjectDouble::Create("/designs/" + name + ".FpgPrj");
         link->ProcessFlow = TFlowDouble::Create(Calls, name + ".Build");
         link->DownloadFlow = TFlowDouble::Create(Calls, name + ".Program");
         return link;
@@ -54,7 +54,7 @@ protected:
         return StateOf(&gorvik::INexusWorkbenchCommands::GetHardDeviceFlowActionState, "Action=" + action);
     }
 
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Live;
     ComPtr<THardLinkDouble> Link;
     ComPtr<TViewDouble> View;
 };
@@ -288,4 +288,4 @@ TEST_F(FlowActionsTest, ProcessorDevicesHideEveryFlowButStop) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

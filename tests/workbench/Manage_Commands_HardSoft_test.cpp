@@ -2,6 +2,8 @@
 // debugging through handles, soft-device programs, and the state rules of both kinds.
 #include "CommandsTestSupport.h"
 
+#include "common/FailingContracts.h"
+
 #include "OblenVaskor/TestApi.h"
 #include "RTL/RT_Parameters.h"
 #include "host/Host.h"
@@ -9,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::Contains;
@@ -18,42 +20,22 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-#define HS_NOT_USED                                                                                          \
-    { return rtl::E_NOTIMPL; }
-
 // An embedded project known by its path; compiles are recorded.
-class TEmbeddedProjectDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IEmbeddedProject> {
+class TEmbeddedProjectDouble
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingEmbeddedProject> {
 public:
     TEmbeddedProjectDouble(std::vector<std::string>& calls, std::string path)
         : FCalls(calls), Path(std::move(path)) {}
-    HRESULT GetFileName(std::u16string&) override HS_NOT_USED;
     HRESULT GetFullPath(std::u16string& path) override {
         path = W(Path);
         return rtl::S_OK;
     }
-    HRESULT GetBuildFolder(std::u16string&) override HS_NOT_USED;
-    HRESULT GetOutputFolder(int32_t, std::u16string&) override HS_NOT_USED;
-    HRESULT GetDocumentCount(int32_t&) override HS_NOT_USED;
-    HRESULT GetDocument(int32_t, gorvik::IProjectDocument**) override HS_NOT_USED;
-    HRESULT GetConfigurationCount(int32_t&) override HS_NOT_USED;
-    HRESULT GetConfigurationAt(int32_t, gorvik::IConfiguration**) override HS_NOT_USED;
-    HRESULT GetConfiguration(const std::u16string&, gorvik::IConfiguration**) override HS_NOT_USED;
-    HRESULT RefreshConfigurations() override HS_NOT_USED;
-    HRESULT Refresh(BOOL32&) override HS_NOT_USED;
     HRESULT Compile(BOOL32 buildAll, BOOL32& cancelled, BOOL32& succeeded) override {
         FCalls.push_back(Path + ".Compile " + (buildAll ? "all" : "changed"));
         cancelled = 0;
         succeeded = rtl::ToBool32(true);
         return rtl::S_OK;
     }
-    HRESULT ShowOptions(const std::u16string&) override HS_NOT_USED;
-    HRESULT MakeFocused() override HS_NOT_USED;
-    HRESULT PrepareForRun() override HS_NOT_USED;
-    HRESULT GetDeviceName(std::u16string&) override HS_NOT_USED;
-    HRESULT GetTargetDeviceName(std::u16string&) override HS_NOT_USED;
-    HRESULT GetProcessorName(std::u16string&) override HS_NOT_USED;
-    HRESULT CompileAsp(const std::u16string&, BOOL32&) override HS_NOT_USED;
-    HRESULT CancelBuild() override HS_NOT_USED;
 
 private:
     std::vector<std::string>& FCalls;
@@ -61,8 +43,6 @@ private:
 public:
     std::string Path;
 };
-
-#undef HS_NOT_USED
 
 class HardSoftActionsTest : public CommandsTest {
 protected:
@@ -87,8 +67,8 @@ protected:
     TDeviceDouble* HardDevice() { return DeviceOf(Hard->Device); }
     TDeviceDouble* SoftDevice() { return DeviceOf(Soft->Device); }
 
-    ComPtr<s2test::TPortDouble> Virtual;
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Virtual;
+    ComPtr<devicestest::TPortDouble> Live;
     ComPtr<THardLinkDouble> Hard;
     ComPtr<TSoftLinkDouble> Soft;
     ComPtr<TViewDouble> View;
@@ -358,4 +338,4 @@ TEST_F(HardSoftActionsTest, SoftDeviceStatesFollowTheProcessor) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

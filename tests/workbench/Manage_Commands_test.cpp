@@ -7,7 +7,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using gorvik::TCachedNameList;
@@ -191,7 +191,7 @@ protected:
     os::LRESULT Post(os::UINT message, os::WPARAM index, os::LPARAM request) {
         return os::SendMessage(Executor->GetWindowHandle(), message, index, request);
     }
-    ComPtr<s2test::TPortDouble> Live;
+    ComPtr<devicestest::TPortDouble> Live;
 };
 
 TEST_F(InstrumentMessageTest, ShowAndHideActOnTheLinkOfThatInstrumentIndex) {
@@ -232,7 +232,7 @@ TEST_F(InstrumentMessageTest, UnknownIndexOrRequestChangesNothingButIsHandled) {
 }
 
 TEST_F(InstrumentMessageTest, PortsWithoutJtagHardwareAreNotSearched) {
-    auto virtualPort = s2test::TPortDouble::Create("Virtual", gorvik::kPortKindVirtual);
+    auto virtualPort = devicestest::TPortDouble::Create("Virtual", gorvik::kPortKindVirtual);
     Workspace->Ports[0] = virtualPort;
     auto link = AddSoft(virtualPort, "OnVirtual", {"ShowViewer"});
     DeviceOf(link->Device)->PartInfo = TInstrumentInfoDouble::Create(5);
@@ -285,4 +285,4 @@ TEST_F(CommandsTest, InvalidatedListsAreRebuiltForTheNextMenu) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

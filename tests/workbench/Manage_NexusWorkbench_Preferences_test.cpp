@@ -14,7 +14,7 @@
 #include <future>
 #include <thread>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using gorvik::INexusWorkbenchPreferences_Internal;
@@ -435,4 +435,4 @@ TEST_F(PreferencesTest, TheJTagLibraryGetsTheSpeedAndLetsThePortsGoWhenLiveModeE
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using gorvik::IProcessFlowRunner_Internal;
@@ -262,8 +262,8 @@ void PrintTo(const TPanelCase& c, std::ostream* os) {
 class MessagesPanel : public WorkbenchTest, public ::testing::WithParamInterface<TPanelCase> {};
 
 TEST_P(MessagesPanel, IsShownUnlessAPanelOfMessagesIsVisibleAlready) {
-    s2test::WriteWholeFile(Temp / "designs/Board/Board.PrjFpg", "[Project]\r\n");
-    s2test::WriteWholeFile(Temp / "designs/Soft/Soft.PrjEmb", "[Project]\r\n");
+    devicestest::WriteWholeFile(Temp / "designs/Board/Board.PrjFpg", "[Project]\r\n");
+    devicestest::WriteWholeFile(Temp / "designs/Soft/Soft.PrjEmb", "[Project]\r\n");
     Host->Workspace().OpenProject(Temp / "designs/Board/Board.PrjFpg");
     Host->Workspace().OpenProject(Temp / "designs/Soft/Soft.PrjEmb");
     Host->Workspace().Messages().Add("Error", "From the last run");
@@ -299,4 +299,4 @@ TEST_F(WorkbenchTest, ShowMessagesPanelWithoutHostWorkspaceOrHostAsksNothing) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

@@ -5,6 +5,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Notifications.h"
+#include "common/FailingDeviceModel.h"
 #include "common/HostFakes.h"
 #include "devices/Manage_Notifications.h"
 #include "host/Projects.h"
@@ -12,9 +13,9 @@
 #include "os/MessageBox.h"
 #include "os/Messages.h"
 #include "os/OsContext.h"
+#include "os/Sync.h"
 #include "vcl/Forms.h"
 #include "views/Form_InstrumentHolder.h"
-#include "os/Sync.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
@@ -27,7 +28,7 @@
 #include <map>
 #include <thread>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using gorvik::INexusWorkspace_Internal;
@@ -110,19 +111,10 @@ private:
 // The executor as the workspace uses it: device actions are recorded, those run on a link by the
 // link's device name.
 class TCommandsDouble
-    : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands, gorvik::INexusLinkActions> {
+    : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusWorkbenchCommands,
+                             gorvik::INexusLinkActions> {
 public:
-#define S3_NOT_USED(...)                                                                                     \
-    { throw rtl::Exception("not used by the workspace"); }
-    rtl::ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override S3_NOT_USED()
-    void SetDevicesView(gorvik::INexusWorkbenchContext*) override S3_NOT_USED()
     os::HWND GetWindowHandle() override { return nullptr; }
-    void ShowDevicesView(const char*) override S3_NOT_USED()
-    void GetShowDevicesViewState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                 uint8_t&) override S3_NOT_USED()
-    void RunDeviceListAction(const char*) override S3_NOT_USED()
-    void GetDeviceListActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                  uint8_t&) override S3_NOT_USED()
     void RunDeviceAction(const char* parameters) override { DeviceActions.emplace_back(parameters); }
     void RunDeviceActionOnLink(gorvik::IDeviceLink* link, const char* parameters) override {
         std::u16string name;
@@ -130,23 +122,6 @@ public:
             rtl::CheckResult(link->GetDeviceName(name));
         DeviceActions.push_back(rtl::Utf16ToUtf8(name) + " " + parameters);
     }
-    void GetDeviceActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                              uint8_t&) override S3_NOT_USED()
-    void RunChainAction(const char*) override S3_NOT_USED()
-    void GetChainActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                             uint8_t&) override S3_NOT_USED()
-    void RunHardDeviceFlowAction(const char*) override S3_NOT_USED()
-    void GetHardDeviceFlowActionState(const char*, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t,
-                                      uint8_t&) override S3_NOT_USED()
-    void BrowsePhysicalDevices(const char*) override S3_NOT_USED()
-    void ProgramFirmware(const std::string&, gorvik::INexusPort_Internal*) override S3_NOT_USED()
-    void DownloadToHardDevice(gorvik::IDeviceLink_Hard*, bool, bool) override S3_NOT_USED()
-    void RunProcessFlow(gorvik::IDeviceLink_Hard*, gorvik::IProcessFlow*, bool) override S3_NOT_USED()
-    void CompileSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override S3_NOT_USED()
-    void DownloadSoftDeviceProgram(gorvik::IDeviceLink_Soft*) override S3_NOT_USED()
-    void InvalidateCachedLists() override S3_NOT_USED()
-    void CopyHardDeviceToVirtualPort(gorvik::IDeviceLink_Hard*) override S3_NOT_USED()
-#undef S3_NOT_USED
 
     std::vector<std::string> DeviceActions;
 };
@@ -867,7 +842,7 @@ constexpr const char* kBoardProject = "[Project]\r\n"
 
 TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -898,7 +873,7 @@ TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
 
 TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -946,7 +921,7 @@ TEST_F(WorkspaceTest, TheHostsHandlerGivesAnErrorAsItsStatus) {
     EXPECT_EQ(handler->HandleNotification(HostSystem(8).get()), rtl::S_OK);
     // A project document whose kind cannot be told makes the handling fail.
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     Host->Workspace().OpenProject(path);
     const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, ""));
     EXPECT_NE(handler->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get()), rtl::S_OK);
@@ -956,7 +931,7 @@ TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
     MakeWorkspace();
     EXPECT_NE(gorvik::NexusWorkspace->SynthesizeMemoriesAndClocks(nullptr, u"Bench"), rtl::S_OK);
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
-    s2test::WriteWholeFile(path, kBoardProject);
+    devicestest::WriteWholeFile(path, kBoardProject);
     rtl::ComPtr<gorvik::IFPGAProject> project;
     Host->Workspace().OpenProject(path).QueryInterface(gorvik::IFPGAProject::IID, project.put_void());
     ASSERT_TRUE(project);
@@ -967,7 +942,8 @@ TEST_F(WorkspaceTest, MemoryAndClockGenerationNeedsAProject) {
 TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
     // A design for a chip that no chain holds: nothing is bound, before or after.
     const std::string path = Temp / "designs/Other/Other.PrjFpg";
-    s2test::WriteWholeFile(path, "[Project]\r\nOutputFolder=Out/\r\n[Configuration1]\r\nName=Lab\r\nDevice=KX9000\r\n");
+    devicestest::WriteWholeFile(
+        path, "[Project]\r\nOutputFolder=Out/\r\n[Configuration1]\r\nName=Lab\r\nDevice=KX9000\r\n");
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
@@ -983,8 +959,8 @@ TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
 TEST_F(WorkspaceTest, AMovedProjectKeepsItsLinkUnderTheNewPath) {
     const std::string oldPath = Temp / "designs/Board/Board.PrjFpg";
     const std::string newPath = Temp / "designs/Moved/Board.PrjFpg";
-    s2test::WriteWholeFile(oldPath, kBoardProject);
-    s2test::WriteWholeFile(newPath, kBoardProject);
+    devicestest::WriteWholeFile(oldPath, kBoardProject);
+    devicestest::WriteWholeFile(newPath, kBoardProject);
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(oldPath);
@@ -1039,4 +1015,4 @@ TEST_F(WorkspaceTest, AProgrammedChipClosesAndReopensTheInstrumentsOfItsPort) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

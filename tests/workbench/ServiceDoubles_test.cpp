@@ -7,7 +7,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s3test {
+namespace workbenchtest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(ServiceDoublesTest, EachRackRecordsUnderItsOwnClass) {
-    auto link = s2test::THardLinkDouble::Create("KL3S400");
+    auto link = devicestest::THardLinkDouble::Create("KL3S400");
     auto* soft = vcl::Create<gorvik::TInstrumentHolderForm>(&vcl::Application());
     auto* boards = vcl::Create<gorvik::TTreskelDeviceHolderForm>(&vcl::Application());
     auto* hard = vcl::Create<gorvik::TPhysicalDeviceHolderForm>(&vcl::Application());
@@ -37,4 +37,4 @@ TEST_F(ServiceDoublesTest, EachRackRecordsUnderItsOwnClass) {
 }
 
 } // namespace
-} // namespace s3test
+} // namespace workbenchtest

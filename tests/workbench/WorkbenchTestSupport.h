@@ -31,10 +31,10 @@
 
 extern "C" uint8_t ClientAPI_GetUseSystemLocaleLanguage();
 
-namespace s3test {
+namespace workbenchtest {
 
+using devicestest::TWorkspaceDouble;
 using rtl::ComPtr;
-using s2test::TWorkspaceDouble;
 
 // Writes "Host <notification>" into the call list it is given.
 class TNotificationListener : public rtl::Implements<rtl::TInterfacedObject, gorvik::INotificationHandler> {
@@ -49,7 +49,7 @@ private:
     std::vector<std::string>& FCalls;
 };
 
-class WorkbenchTest : public s2test::S2Test {
+class WorkbenchTest : public devicestest::DevicesTest {
 protected:
     WorkbenchTest() {
         static_cast<void>(&ClientAPI_GetUseSystemLocaleLanguage);
@@ -147,4 +147,4 @@ private:
     std::thread FThread;
 };
 
-} // namespace s3test
+} // namespace workbenchtest

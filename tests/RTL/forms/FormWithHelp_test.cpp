@@ -230,7 +230,7 @@ TEST_F(FormWithHelp, ALocaleFontIsMadeAnewFromItsLogicalFontAsTheHostAdjustsIt) 
 using FormWithHelpDeathTest = FormWithHelp;
 
 TEST_F(FormWithHelpDeathTest, InTestModeAModalFormPrintsItsLineAndEndsTheRun) {
-    s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
+    frameworktest::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     TSettingsForm* form = MakeSettingsForm();
     const std::string output = Temp / "stdout.txt";
     EXPECT_EXIT(
@@ -241,7 +241,7 @@ TEST_F(FormWithHelpDeathTest, InTestModeAModalFormPrintsItsLineAndEndsTheRun) {
             form->ShowModal();
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(s1test::ReadWholeFile(output), "Running modal dialog TSettingsForm Board Settings\n");
+    EXPECT_EQ(frameworktest::ReadWholeFile(output), "Running modal dialog TSettingsForm Board Settings\n");
     EXPECT_FALSE(form->GetVisible());
 }
 

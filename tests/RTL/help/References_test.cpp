@@ -27,8 +27,9 @@ protected:
         os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({}));
         Reader = Temp / "Reader/reader";
         Write(Reader, "#!");
-        s1test::SetRegistryText(os::HKEY_CLASSES_ROOT, "acrobat\\Shell\\Open\\Command", "", "\"" + Reader + "\" \"%1\"");
-        s1test::CreateRegistryKey(os::HKEY_CLASSES_ROOT, "AcroPDF.PDF.1");
+        frameworktest::SetRegistryText(os::HKEY_CLASSES_ROOT, "acrobat\\Shell\\Open\\Command", "",
+                                       "\"" + Reader + "\" \"%1\"");
+        frameworktest::CreateRegistryKey(os::HKEY_CLASSES_ROOT, "AcroPDF.PDF.1");
         Write(HelpFolder + "Manual.pdf", "%PDF");
         Write(Temp / "readme.txt", "read me");
 

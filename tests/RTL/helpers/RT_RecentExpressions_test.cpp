@@ -23,7 +23,7 @@ using rtl::Utf8ToUtf16;
 constexpr const char* kRecentSection = "Recent Gorvik Filter Expressions";
 constexpr const char* kFavoriteSection = "Favorite Gorvik Filter Expressions";
 
-class RecentExpressions : public s1test::S1Test {
+class RecentExpressions : public frameworktest::FrameworkTest {
 protected:
     RecentExpressions() {
         host::THostSettings settings;
@@ -215,7 +215,8 @@ TEST_F(RecentExpressions, MovingAnEntryTakesItsItemAlongAndTellsTheListeners) {
 }
 
 TEST_F(RecentExpressions, TheOlderTextFileGivesOneExpressionPerBlockOfLines) {
-    s1test::WriteWholeFile(UserFile("Recent"), "IsPad\r\nAnd Net = 'GND'\r\n\r\n\r\nIsVia\r\n\r\nIsTrack");
+    frameworktest::WriteWholeFile(UserFile("Recent"),
+                                  "IsPad\r\nAnd Net = 'GND'\r\n\r\n\r\nIsVia\r\n\r\nIsTrack");
     auto list = TRecentExpressionList::Create();
     EXPECT_EQ(Entries(*list), (std::vector<std::string>{" / (All) / 0 / 0", "IsPad\r\nAnd Net = 'GND' /  / 1 / 7",
                                                         "IsVia /  / 1 / 7", "IsTrack /  / 1 / 7"}))
@@ -227,14 +228,15 @@ TEST_F(RecentExpressions, TheOlderTextFileGivesOneExpressionPerBlockOfLines) {
 }
 
 TEST_F(RecentExpressions, TheRecentListStartsFromTheExampleFile) {
-    s1test::WriteWholeFile(InstallFolder + "System/ExampleGorvikFilters.Txt", "IsComponent\n\nIsPad\n");
+    frameworktest::WriteWholeFile(InstallFolder + "System/ExampleGorvikFilters.Txt",
+                                  "IsComponent\n\nIsPad\n");
     auto recent = TRecentExpressionList::Create();
     EXPECT_EQ(Entries(*recent),
               (std::vector<std::string>{" / (All) / 0 / 0", "IsComponent /  / 1 / 7", "IsPad /  / 1 / 7"}));
     auto favorites = TFavoriteExpressionList::Create();
     EXPECT_EQ(favorites->GetCount(), 0) << "favourites have no defaults";
 
-    s1test::WriteWholeFile(UserFile("Recent"), "Mine\r\n");
+    frameworktest::WriteWholeFile(UserFile("Recent"), "Mine\r\n");
     auto own = TRecentExpressionList::Create();
     EXPECT_EQ(Entries(*own), (std::vector<std::string>{" / (All) / 0 / 0", "Mine /  / 1 / 7"}))
         << "the user's own file wins";

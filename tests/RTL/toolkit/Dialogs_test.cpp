@@ -236,7 +236,7 @@ using CentredDialogsDeathTest = CentredDialogs;
 
 // The plain confirmation writes no line of its own: the toolkit's interception ends the run.
 TEST_F(CentredDialogsDeathTest, InTestModeAMessageBoxPrintsItsLineAndEndsTheRun) {
-    s1test::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
+    frameworktest::CreateRegistryKey(os::HKEY_LOCAL_MACHINE, "Software\\Veltrane\\TestMode");
     InitializeFormsUnit();
     const std::string output = Temp / "stdout.txt";
     struct TCase {
@@ -257,7 +257,7 @@ TEST_F(CentredDialogsDeathTest, InTestModeAMessageBoxPrintsItsLineAndEndsTheRun)
                 c.Ask();
             },
             ::testing::ExitedWithCode(1), "");
-        EXPECT_EQ(s1test::ReadWholeFile(output), "Running modal dialog TMessageForm Confirmation\n");
+        EXPECT_EQ(frameworktest::ReadWholeFile(output), "Running modal dialog TMessageForm Confirmation\n");
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(ToolkitTest, AHintOnABaseFormShowsTheControlsTopicInDynamicHelp) {
         return rtl::S_OK;
     });
     const std::string map = HelpTopicMapFileName(ControlHelpFileName());
-    s1test::WriteWholeFile(map, "Dlg_OkButton=12\nDlg_Options=14\n");
+    frameworktest::WriteWholeFile(map, "Dlg_OkButton=12\nDlg_Options=14\n");
     InitializeFormsUnit();
     auto form = vcl::CreateOwned<TFormWithHelp>();
     auto* panel = vcl::Create<vcl::TPanel>(form.get());

@@ -53,7 +53,7 @@ public:
     }
 };
 
-class ToolkitTest : public s1test::S1Test {
+class ToolkitTest : public frameworktest::FrameworkTest {
 protected:
     ToolkitTest() {
         // The host's flat functions are this program's own exports.

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace s1ctest {
+namespace servermoduletest {
 
 // The lock of a file as another user's program on another computer holds it: its lock file, kept
 // open so that nobody can replace or delete it.
@@ -157,4 +157,4 @@ protected:
     rtl::ComPtr<TTestModule> Module;
 };
 
-} // namespace s1ctest
+} // namespace servermoduletest

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace s1ctest {
+namespace servermoduletest {
 namespace {
 
 // The primary monitor, and a larger one left of it where the user works.
@@ -134,4 +134,4 @@ TEST_F(HostDialogs, APlainConfirmationIsTheToolkitsDialogOnTheMonitorOfTheActive
 }
 
 } // namespace
-} // namespace s1ctest
+} // namespace servermoduletest

@@ -20,9 +20,9 @@
 namespace gorvik {
 namespace {
 
-using s1ctest::Exists;
-using s1ctest::ReadText;
-using s1ctest::WriteText;
+using servermoduletest::Exists;
+using servermoduletest::ReadText;
+using servermoduletest::WriteText;
 
 os::TSystemFacts BenchFacts() {
     os::TSystemFacts facts = os::FactsOfThisMachine();
@@ -51,11 +51,11 @@ private:
 
 class LockFiles : public ::testing::Test {
 protected:
-    LockFiles() : FContext(s1ctest::SettingsIn(Temp), BenchFacts()), Board(Temp / "work/board.txt") {
+    LockFiles() : FContext(servermoduletest::SettingsIn(Temp), BenchFacts()), Board(Temp / "work/board.txt") {
         WriteText(Board, "top level");
     }
 
-    s1ctest::TTempFolder Temp;
+    servermoduletest::TTempFolder Temp;
     os::TScopedOsContext FContext;
     const std::string Board;
 };
@@ -295,7 +295,7 @@ TEST_F(LockFiles, AReplacementAcrossFileSystemsStillTakesPlaceInOneStep) {
 } // namespace
 } // namespace gorvik
 
-namespace s1ctest {
+namespace servermoduletest {
 namespace {
 
 using gorvik::GetLockFileName;
@@ -526,4 +526,4 @@ TEST_F(LocksAcrossProcesses, ADocumentWaitsForTheOtherProcessToLetGo) {
 }
 
 } // namespace
-} // namespace s1ctest
+} // namespace servermoduletest

@@ -24,7 +24,7 @@ namespace gorvik {
 namespace {
 
 using rtl::ComPtr;
-using s1ctest::TTestModule;
+using servermoduletest::TTestModule;
 
 // Plain handlers record into one list, as the module's own commands are plain procedures.
 std::vector<std::string>* gCalls = nullptr;
@@ -57,7 +57,7 @@ void StateDisabledWithCaption(IServerView*, char* parameters, int32_t parameters
 
 class ServerModule : public ::testing::Test {
 protected:
-    ServerModule() : FContext(s1ctest::SettingsIn(FFolder)) {
+    ServerModule() : FContext(servermoduletest::SettingsIn(FFolder)) {
         gCalls = &Calls;
         PluginApplication() = TPluginApplication();
         InstallErrorInfoHook();
@@ -87,10 +87,10 @@ protected:
         return launcher;
     }
 
-    s1ctest::TTempFolder FFolder;
+    servermoduletest::TTempFolder FFolder;
     os::TScopedOsContext FContext;
     std::vector<std::string> Calls;
-    s1ctest::TTrace Trace = s1ctest::MakeTrace();
+    servermoduletest::TTrace Trace = servermoduletest::MakeTrace();
 };
 
 // ---- Commands ---------------------------------------------------------------------------------------
@@ -102,7 +102,7 @@ TEST_F(ServerModule, CommandsAreFoundIgnoringCaseAndTheFirstRegistrationStays) {
     launcher.RegisterCommand("ShowDevicesView", nullptr, nullptr);
     EXPECT_EQ(launcher.CommandCount(), 2);
 
-    s1ctest::TTraceView view(u"DevicesView0", Trace);
+    servermoduletest::TTraceView view(u"DevicesView0", Trace);
     EXPECT_EQ(launcher.RunCommand("configure", "Action=Refresh", 0, nullptr), rtl::S_OK);
     EXPECT_EQ(launcher.RunCommand("Configure", "Action=Scan|Target=All", 99, &view), rtl::S_OK);
     EXPECT_EQ(launcher.RunCommand("showdevicesview", "", 0, nullptr), rtl::S_OK) << "no run handler: nothing";
@@ -347,21 +347,21 @@ TEST_F(ServerModule, AnIndexBeyondTheListFailsWithTheLibraryAsErrorSource) {
 // A document that only records that it was asked to give up its lock.
 class TUnlockRecordingDocument : public hostfakes::TFakeServerDocument {
 public:
-    explicit TUnlockRecordingDocument(s1ctest::TTrace trace) : FTrace(std::move(trace)) {}
+    explicit TUnlockRecordingDocument(servermoduletest::TTrace trace) : FTrace(std::move(trace)) {}
     rtl::HRESULT ReleaseLock() override {
         FTrace->push_back("ReleaseLock");
         return rtl::S_OK;
     }
 
 private:
-    s1ctest::TTrace FTrace;
+    servermoduletest::TTrace FTrace;
 };
 
 TEST_F(ServerModule, DestroyingADocumentUnlocksItThenDropsItFromTheList) {
     ComPtr<TTestModule> module = TTestModule::Create(nullptr, Trace);
     ComPtr<IServerDocument> listed;
     ASSERT_EQ(module->CreateDocument(u"GORVIK", u"/bench/Devices.Gorvik", listed.put()), rtl::S_OK);
-    const int32_t referencesHeld = static_cast<s1ctest::TTextDocument*>(listed.get())->RefCount();
+    const int32_t referencesHeld = static_cast<servermoduletest::TTextDocument*>(listed.get())->RefCount();
 
     ComPtr<IServerDocument> stranger(new TUnlockRecordingDocument(Trace));
     Trace->clear();
@@ -372,7 +372,7 @@ TEST_F(ServerModule, DestroyingADocumentUnlocksItThenDropsItFromTheList) {
 
     EXPECT_EQ(module->DestroyDocument(listed.get()), rtl::S_OK);
     EXPECT_EQ(module->DocumentCount(), 0);
-    EXPECT_EQ(static_cast<s1ctest::TTextDocument*>(listed.get())->RefCount(), referencesHeld - 1);
+    EXPECT_EQ(static_cast<servermoduletest::TTextDocument*>(listed.get())->RefCount(), referencesHeld - 1);
     EXPECT_EQ(module->DestroyDocument(nullptr), rtl::E_UNEXPECTED);
     listed.reset();
     module.reset();
@@ -380,8 +380,8 @@ TEST_F(ServerModule, DestroyingADocumentUnlocksItThenDropsItFromTheList) {
 
 TEST_F(ServerModule, ViewsAreKeptInTheOrderAdded) {
     ComPtr<TTestModule> module = TTestModule::Create(nullptr, Trace);
-    ComPtr<IServerView> rack(new s1ctest::TTraceView(u"NexusInstrumentPanel", Trace));
-    ComPtr<IServerView> board(new s1ctest::TTraceView(u"TreskelDevicePanel", Trace));
+    ComPtr<IServerView> rack(new servermoduletest::TTraceView(u"NexusInstrumentPanel", Trace));
+    ComPtr<IServerView> board(new servermoduletest::TTraceView(u"TreskelDevicePanel", Trace));
     module->AddView(rack.get());
     module->AddView(board.get());
     module->AddView(rack.get());
@@ -393,7 +393,7 @@ TEST_F(ServerModule, ViewsAreKeptInTheOrderAdded) {
     EXPECT_EQ(module->View(0), board) << "the first occurrence goes";
     EXPECT_EQ(module->View(1), rack);
     module.reset();
-    EXPECT_EQ(static_cast<s1ctest::TTraceView*>(rack.get())->RefCount(), 1)
+    EXPECT_EQ(static_cast<servermoduletest::TTraceView*>(rack.get())->RefCount(), 1)
         << "the module let its references go";
 }
 
@@ -466,11 +466,12 @@ TEST_F(ServerModule, OptionsPagesAreFoundByNameIgnoringCase) {
     }
     OptionsFormWrappers().WrapOptionsPage = WrapPage;
     struct TPagesModule : TTestModule {
-        static ComPtr<TTestModule> Make(s1ctest::TTrace trace) {
+        static ComPtr<TTestModule> Make(servermoduletest::TTrace trace) {
             auto* made = new TPagesModule(std::move(trace));
             return Construct(static_cast<TTestModule*>(made));
         }
-        explicit TPagesModule(s1ctest::TTrace trace) : TTestModule(nullptr, "Gorvik", std::move(trace)) {}
+        explicit TPagesModule(servermoduletest::TTrace trace)
+            : TTestModule(nullptr, "Gorvik", std::move(trace)) {}
         void RegisterOptionsPages() override {
             RegisterOptionsPage("General", MakeGeneralForm);
             RegisterOptionsPage("FirmwareUpdates", MakeFirmwareForm);
@@ -530,7 +531,7 @@ TEST_F(ServerModule, IdlePostsOneWakeUpWhenAMessageWaitsThenRunsTheIdleProcessin
 } // namespace
 } // namespace gorvik
 
-namespace s1ctest {
+namespace servermoduletest {
 namespace {
 
 using rtl::ComPtr;
@@ -643,4 +644,4 @@ TEST_F(ModuleWithHost, IdlePassesReachTheIdleProcessingWithoutHoldingUpQueuedInp
 }
 
 } // namespace
-} // namespace s1ctest
+} // namespace servermoduletest

@@ -7,7 +7,7 @@
 #include "RTL/RT_Notifications.h"
 #include "os/Sync.h"
 
-namespace s1ctest {
+namespace servermoduletest {
 namespace {
 
 using gorvik::GetLockFileName;
@@ -413,4 +413,4 @@ TEST_F(ServerDocuments, ACallBackWithAnotherCookieChangesNothing) {
 }
 
 } // namespace
-} // namespace s1ctest
+} // namespace servermoduletest

@@ -21,7 +21,7 @@ namespace {
 
 using rtl::ComPtr;
 
-class WithHost : public s1test::S1Test {
+class WithHost : public frameworktest::FrameworkTest {
 protected:
     WithHost() {
         // The host's flat functions are this program's own exports.
@@ -95,7 +95,7 @@ TEST_F(WithHost, TheWorkspaceAndItsSpecialDocuments) {
     EXPECT_TRUE(rtl::SameObject(workspace.get(), static_cast<IWorkspace*>(&Host->Workspace())));
 
     const std::string tasks = Temp / "bench/Tasks.Home";
-    s1test::WriteWholeFile(tasks, "");
+    frameworktest::WriteWholeFile(tasks, "");
     Host->Documents().RegisterKind({"TASKS", host::kHostServerName, {".Home"}, false});
     ComPtr<IServerDocument> opened = Host->Documents().Open("TASKS", tasks);
     ASSERT_TRUE(opened);
@@ -128,12 +128,12 @@ TEST_F(WithHost, TheHostsLocaleSettingChoosesTheLocalizedFolders) {
     os::TSystemFacts facts = Context().GetFacts();
     facts.LocaleId = 2052;
     Context().SetFacts(facts);
-    s1test::WriteWholeFile(InstallFolder + "System/Resources/LanguageMappings.dat", "2052=1033\r\n");
+    frameworktest::WriteWholeFile(InstallFolder + "System/Resources/LanguageMappings.dat", "2052=1033\r\n");
     EXPECT_EQ(GetLocalizedSystemFolder(), InstallFolder + "System/Resources/4/") << "the mapped folder is missing";
     std::filesystem::create_directories(InstallFolder + "System/Resources/1033");
     EXPECT_EQ(GetLocalizedSystemFolder(), InstallFolder + "System/Resources/1033/");
     EXPECT_EQ(GetLocalizedHelpFolder(), InstallFolder + "System/Resources/1033/Help/");
-    s1test::WriteWholeFile(InstallFolder + "System/Resources/1033/Help/Guide.pdf", "%PDF");
+    frameworktest::WriteWholeFile(InstallFolder + "System/Resources/1033/Help/Guide.pdf", "%PDF");
     EXPECT_EQ(ResolveHelpFile("Guide.pdf"), InstallFolder + "System/Resources/1033/Help/Guide.pdf");
 }
 
@@ -152,11 +152,11 @@ TEST_F(WithHost, TheUsersFolderIsWhereTheHostKeepsItsSettings) {
 
 TEST_F(WithHost, DocumentKindsTakeTheHostsImageName) {
     Host->Documents().RegisterKind({"SCHDOC", host::kHostServerName, {".SchDoc"}, false});
-    s1test::WriteWholeFile(InstallFolder + "System/DocumentImages/SCHDOC.bmp",
-                           s1test::BitmapFile(s1test::Cross(0x0000FF, 0xFF00FF), 24));
+    frameworktest::WriteWholeFile(InstallFolder + "System/DocumentImages/SCHDOC.bmp",
+                                  frameworktest::BitmapFile(frameworktest::Cross(0x0000FF, 0xFF00FF), 24));
     const int32_t index = ImageIndexForDocumentKind("SCHDOC");
     ASSERT_GE(index, 0);
-    EXPECT_EQ(s1test::SharedImagePixel(index, 8, 8), 0xFF0000FFu);
+    EXPECT_EQ(frameworktest::SharedImagePixel(index, 8, 8), 0xFF0000FFu);
     EXPECT_EQ(ImageIndexByName("SCHDOC"), index);
     EXPECT_EQ(ImageIndexForDocumentKind("UNREGISTERED"), -1);
     EXPECT_EQ(Calls("Client", "GetDocumentKindImageName"),

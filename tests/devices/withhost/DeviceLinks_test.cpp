@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::IDeviceLink;
@@ -667,4 +667,4 @@ TEST_F(DeviceLinksTest, BindScannedDeviceFallsBackToTheDefaultDevice) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

@@ -6,7 +6,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::INexusCore;
@@ -127,4 +127,4 @@ TEST_F(CoreDownload, WithoutTargetOrMemoryNothingHappens) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

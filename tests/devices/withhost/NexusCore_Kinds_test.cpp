@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::INexusCore;
@@ -330,4 +330,4 @@ TEST_F(ProcessorCore, TheDownloaderDownloadsAndItsFailureIsReported) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::INexusCore;
@@ -361,4 +361,4 @@ TEST_F(CoreModel, CrossProbingShowsTheSheetAndNotifiesTheSchematicServer) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using ::testing::ElementsAre;
@@ -241,4 +241,4 @@ TEST_F(PCBWithoutSchematicEditor, ReSettingStopsAtTheFirstSheet) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

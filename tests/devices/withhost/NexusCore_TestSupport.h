@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-namespace s2test {
+namespace devicestest {
 
 // The FPGA project "Board": two configurations, a schematic sheet, outputs in "Out/".
 inline constexpr const char* kBoardProject = "[Project]\r\n"
@@ -55,7 +55,7 @@ inline constexpr const char* kSoftProject = "[Project]\r\n"
                                             "[Output2]\r\n"
                                             "File=Out/Missing.hex\r\n";
 
-class NexusCoreTest : public S2Test {
+class NexusCoreTest : public DevicesTest {
 protected:
     NexusCoreTest() {
         // The host's flat functions are this program's own exports.
@@ -180,4 +180,4 @@ inline constexpr const char* kCoreBench = R"({
   ]
 })";
 
-} // namespace s2test
+} // namespace devicestest

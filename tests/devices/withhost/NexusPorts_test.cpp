@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::eChannel_Board;
@@ -570,4 +570,4 @@ TEST_F(NexusPortsStateTest, LoadingReplacesTheStoredSoftDevicesOfVirtualAndLiveP
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

@@ -31,7 +31,7 @@ bool IsTwoDecimals(const std::string& text) {
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
-class ProgressLines : public s2test::S2Test {
+class ProgressLines : public devicestest::DevicesTest {
 protected:
     ProgressLines() {
         // The host's flat functions are this program's own exports.

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::TProcessFlowState;
@@ -893,4 +893,4 @@ TEST(MemorySizeTest, ReadsSuffixesHexAndSigns) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

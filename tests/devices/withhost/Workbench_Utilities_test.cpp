@@ -8,7 +8,7 @@
 
 #include <gmock/gmock.h>
 
-namespace s2test {
+namespace devicestest {
 namespace {
 
 using gorvik::INexusCore;
@@ -287,4 +287,4 @@ TEST(WorkbenchTexts, AFlowSummaryMeasuresItsColumnsInCharacters) {
 }
 
 } // namespace
-} // namespace s2test
+} // namespace devicestest

@@ -15,6 +15,8 @@
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 
+#include "common/FailingContracts.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,10 +76,7 @@ void TimerFired(os::HWND, os::UINT, os::UINT_PTR id, os::DWORD) {
     Output("Timer fired");
 }
 
-#define TEST_NOT_USED                                                                                        \
-    { return rtl::E_NOTIMPL; }
-
-class TTestDocument : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerDocument> {
+class TTestDocument : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingServerDocument> {
 public:
     TTestDocument(gorvik::IServerModule* module, std::string kind, std::string fileName)
         : FModule(module), FKind(std::move(kind)), FFileName(std::move(fileName)) {}
@@ -110,39 +109,6 @@ public:
         modified = rtl::kFalse32;
         return rtl::S_OK;
     }
-
-    HRESULT AddView(gorvik::IServerView*) override TEST_NOT_USED;
-    HRESULT SetModified(rtl::BOOL32) override TEST_NOT_USED;
-    HRESULT SetHostValue(int32_t) override TEST_NOT_USED;
-    HRESULT SetHostValue2(int32_t) override TEST_NOT_USED;
-    HRESULT DocumentHook() override TEST_NOT_USED;
-    HRESULT WriteDocument(int32_t, int32_t&) override TEST_NOT_USED;
-    HRESULT GetHostCode(int32_t&) override TEST_NOT_USED;
-    HRESULT GetHostCode2(int32_t&) override TEST_NOT_USED;
-    HRESULT Rename(const std::u16string&, std::u16string&) override TEST_NOT_USED;
-    HRESULT GetHostValue(int32_t&) override TEST_NOT_USED;
-    HRESULT GetHostValue2(int32_t&) override TEST_NOT_USED;
-    HRESULT GetFileSize(double&) override TEST_NOT_USED;
-    HRESULT RefreshFileSize() override TEST_NOT_USED;
-    HRESULT GetView(int32_t, gorvik::IServerView**) override TEST_NOT_USED;
-    HRESULT FindViewByName(const std::u16string&, gorvik::IServerView**) override TEST_NOT_USED;
-    HRESULT NotifyViews(rtl::IInterface*) override TEST_NOT_USED;
-    HRESULT GetHostCode3(int32_t&) override TEST_NOT_USED;
-    HRESULT GetQualifiedKind(std::u16string&) override TEST_NOT_USED;
-    HRESULT SetFileSize(double) override TEST_NOT_USED;
-    HRESULT CheckLock(int32_t, int32_t&) override TEST_NOT_USED;
-    HRESULT AcquireLock() override TEST_NOT_USED;
-    HRESULT CloseFileHandle() override TEST_NOT_USED;
-    HRESULT ReopenFileHandle() override TEST_NOT_USED;
-    HRESULT IsLocked(uint8_t&) override TEST_NOT_USED;
-    HRESULT Save(int32_t, int32_t&) override TEST_NOT_USED;
-    HRESULT SaveAs(const std::u16string&, int32_t, int32_t&) override TEST_NOT_USED;
-    HRESULT QueryText(int32_t, const std::u16string&, int32_t, int32_t, rtl::BOOL32&) override TEST_NOT_USED;
-    HRESULT DocumentHook2() override TEST_NOT_USED;
-    HRESULT QueryInterfaceObject(rtl::IInterface**) override TEST_NOT_USED;
-    HRESULT TextHook(const std::u16string&, int32_t) override TEST_NOT_USED;
-    HRESULT IsFileOfKind(const std::u16string&, rtl::BOOL32&) override TEST_NOT_USED;
-    HRESULT QueryFlag(int32_t, int32_t, int32_t, rtl::BOOL32&) override TEST_NOT_USED;
 
 private:
     ComPtr<gorvik::IServerModule> FModule;
@@ -249,7 +215,7 @@ private:
     gorvik::IClient* FClient;
 };
 
-class TTestModule : public rtl::Implements<rtl::TInterfacedObject, gorvik::IServerModule> {
+class TTestModule : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingServerModule> {
 public:
     explicit TTestModule(gorvik::IClient* client) : FClient(client), FLauncher(client) {
         AddStartupMessage("Starting the test plug-in");
@@ -331,19 +297,6 @@ public:
         count = 0;
         return rtl::S_OK;
     }
-
-    HRESULT GetDocument(int32_t, gorvik::IServerDocument**) override TEST_NOT_USED;
-    HRESULT GetModuleHandle(os::HINSTANCE&) override TEST_NOT_USED;
-    HRESULT GetProcessControl(gorvik::IProcessControl**) override TEST_NOT_USED;
-    HRESULT GetView(int32_t, gorvik::IServerView**) override TEST_NOT_USED;
-    HRESULT CreateDocumentOptionsView(const std::u16string&,
-                                      gorvik::IDocumentOptionsView**) override TEST_NOT_USED;
-    HRESULT QueryObject(int32_t, rtl::IInterface**) override TEST_NOT_USED;
-    HRESULT QueryObjectEx(int32_t, int32_t, rtl::IInterface**) override TEST_NOT_USED;
-    HRESULT RemoveView(gorvik::IServerView*) override TEST_NOT_USED;
-    HRESULT AddView(gorvik::IServerView*) override TEST_NOT_USED;
-    HRESULT CreateDocumentEx(const std::u16string&, const std::u16string&, uint8_t,
-                             gorvik::IServerDocument**) override TEST_NOT_USED;
 
 private:
     ComPtr<gorvik::IClient> FClient;

@@ -6,7 +6,7 @@
 
 using namespace gorvik;
 using rtl::ComPtr;
-using namespace s2test;
+using namespace devicestest;
 
 namespace {
 
