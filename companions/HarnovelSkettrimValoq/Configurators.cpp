@@ -126,9 +126,9 @@ public:
                 return;
             rtl::ComPtr<rtl::IInterface> made;
             if (found->second)
-                made = rtl::ComPtr<gorvik::IConfigurator>(new TConfigurator(wanted));
+                made = rtl::ComPtr<gorvik::IConfigurator>(rtl::MakeCounted<TConfigurator>(wanted));
             else
-                made = rtl::ComPtr<rtl::IInterface>(new TInertComponent());
+                made = rtl::ComPtr<rtl::IInterface>(rtl::MakeCounted<TInertComponent>());
             *configurator = made.detach();
         });
     }
@@ -139,7 +139,7 @@ public:
 CONFIGURATOR_EXPORT rtl::HRESULT GetConfiguratorManager(gorvik::IConfiguratorManager** manager) {
     if (!manager)
         return rtl::E_POINTER;
-    *manager = rtl::ComPtr<gorvik::IConfiguratorManager>(new TConfiguratorManager()).detach();
+    *manager = rtl::ComPtr<gorvik::IConfiguratorManager>(rtl::MakeCounted<TConfiguratorManager>()).detach();
     return rtl::S_OK;
 }
 

@@ -82,7 +82,7 @@ private:
 
 TFPGAPrefsForm_FirmwareUpdates::TFPGAPrefsForm_FirmwareUpdates(vcl::TComponent* owner) : TOptionsForm(owner) {
     ReadFormResource([this](vcl::TReader& reader) { ReadDesign(reader); });
-    FHandler = rtl::ComPtr<TFirmwareUpdatesNotificationHandler>(new TFirmwareUpdatesNotificationHandler(this));
+    FHandler = rtl::MakeCounted<TFirmwareUpdatesNotificationHandler>(this);
     FClient = GetClient();
     if (FClient)
         rtl::CheckResult(FClient->RegisterNotificationHandler(FHandler.get()));

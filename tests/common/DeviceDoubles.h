@@ -259,7 +259,7 @@ private:
 class TPreferencesDouble
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchPreferences_Internal> {
 public:
-    static ComPtr<TPreferencesDouble> Create() { return ComPtr<TPreferencesDouble>(new TPreferencesDouble()); }
+    static ComPtr<TPreferencesDouble> Create() { return rtl::MakeCounted<TPreferencesDouble>(); }
 
     bool IsLive() override { return Live; }
     // Going live stays off while another instance holds the ports, as the workspace's does.
@@ -322,7 +322,7 @@ private:
 // Records what flows report; lines and errors only while the summary is on, as the reporter does.
 class TRunnerDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
 public:
-    static ComPtr<TRunnerDouble> Create() { return ComPtr<TRunnerDouble>(new TRunnerDouble()); }
+    static ComPtr<TRunnerDouble> Create() { return rtl::MakeCounted<TRunnerDouble>(); }
 
     HRESULT BeginRun(gorvik::IProcessFlow* flow) override {
         std::u16string caption;

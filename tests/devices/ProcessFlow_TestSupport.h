@@ -37,7 +37,7 @@ class TFileStage : public gorvik::TProcessFlowStage {
 public:
     static rtl::ComPtr<TFileStage> Create(const std::string& name, std::string output, std::vector<std::string> sources,
                                           TFlowLog& log) {
-        return rtl::ComPtr<TFileStage>(new TFileStage(name, std::move(output), std::move(sources), log));
+        return rtl::MakeCounted<TFileStage>(name, std::move(output), std::move(sources), log);
     }
 
     gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner*) override {

@@ -43,7 +43,7 @@ inline constexpr int32_t kPlainType = 5; // has an identity, takes no update
 // A chain that only has to exist.
 class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagChannel> {
 public:
-    static ComPtr<TChainDouble> Create() { return ComPtr<TChainDouble>(new TChainDouble()); }
+    static ComPtr<TChainDouble> Create() { return rtl::MakeCounted<TChainDouble>(); }
     HRESULT Rescan() override FW_NOT_USED
     HRESULT GetDeviceCount(int32_t&) override FW_NOT_USED
     HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override FW_NOT_USED

@@ -581,7 +581,7 @@ private:
 class TPanelCommands : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
 public:
     static ComPtr<TPanelCommands> Create(std::vector<std::string>& calls) {
-        return ComPtr<TPanelCommands>(new TPanelCommands(calls));
+        return rtl::MakeCounted<TPanelCommands>(calls);
     }
 
     ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return nullptr; }

@@ -138,7 +138,7 @@ private:
 // A device found on the chain; nothing of it is asked.
 class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJTagDevice> {
 public:
-    static ComPtr<TChainDeviceDouble> Create() { return ComPtr<TChainDeviceDouble>(new TChainDeviceDouble()); }
+    static ComPtr<TChainDeviceDouble> Create() { return rtl::MakeCounted<TChainDeviceDouble>(); }
     HRESULT GetName(std::u16string&) override FLOWSTRIP_NOT_USED;
     HRESULT SetDeviceName(const std::u16string&, BOOL32&) override FLOWSTRIP_NOT_USED;
     HRESULT GetDescription(gorvik::IJTagDeviceDescription**) override FLOWSTRIP_NOT_USED;
@@ -152,7 +152,7 @@ private:
 // A hard link with flows, a project, a port, a chain device and a vendor tool, as the test sets.
 class TStripLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDeviceLink_Hard> {
 public:
-    static ComPtr<TStripLinkDouble> Create() { return ComPtr<TStripLinkDouble>(new TStripLinkDouble()); }
+    static ComPtr<TStripLinkDouble> Create() { return rtl::MakeCounted<TStripLinkDouble>(); }
 
     HRESULT GetProcessFlow(gorvik::IProcessFlow** flow) override { return Give(ProcessFlow, flow); }
     HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { return Give(DownloadFlow, flow); }
@@ -218,9 +218,7 @@ private:
 // OnRun does the test's work while one runs (a rebuild of the strip, a result, an error).
 class TStripCommandsDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
 public:
-    static ComPtr<TStripCommandsDouble> Create() {
-        return ComPtr<TStripCommandsDouble>(new TStripCommandsDouble());
-    }
+    static ComPtr<TStripCommandsDouble> Create() { return rtl::MakeCounted<TStripCommandsDouble>(); }
 
     ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return nullptr; }
     void SetDevicesView(gorvik::INexusWorkbenchContext*) override {}

@@ -524,7 +524,8 @@ TEST_F(InstrumentRack, ARebuildKeepsExactlyTheInstrumentsOfDevicesOnLivePorts) {
 }
 
 TEST_F(InstrumentRack, ARebuildGivesTheViewsTheirDesignAndThePanelsTheirChainPlace) {
-    Lax->FPGAProject = ComPtr<gorvik::IFPGAProject>(new TRackFPGAProjectDouble("/designs/Cam/Cam.FpgPrj"));
+    Lax->FPGAProject =
+        ComPtr<gorvik::IFPGAProject>(rtl::MakeCounted<TRackFPGAProjectDouble>("/designs/Cam/Cam.FpgPrj"));
     Lax->Configuration = "Board1";
     Scope->DeviceName = "SCOPE_B"; // the chain holds another device at that place
     for (const auto& link : {Fcnt, Term, Scope, Lax})
@@ -553,7 +554,8 @@ TEST_F(InstrumentRack, NotificationsRebuildAndReachEveryViewOfTheRacksKind) {
         {"end update", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(2)); }, false},
         {"hardware changed", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(4)); }, true},
         {"layout", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(11)); }, true},
-        {"the host's", [] { return ComPtr<rtl::IInterface>(new TRackHostNotification()); }, false},
+        {"the host's", [] { return ComPtr<rtl::IInterface>(rtl::MakeCounted<TRackHostNotification>()); },
+         false},
     };
     Soft->ShowInstrument(Lax.get());
     for (const TCase& c : cases) {

@@ -384,7 +384,7 @@ protected:
         Workspace = s2test::TWorkspaceDouble::Create();
         Workspace->HardwarePresent = true;
         Workspace->Preferences->Live = true;
-        Commands = ComPtr<TCommandsDouble>(new TCommandsDouble());
+        Commands = rtl::MakeCounted<TCommandsDouble>();
         Workspace->Commands = Commands;
         gorvik::NexusWorkspace = Workspace;
 

@@ -166,7 +166,7 @@ TEST_F(PortRowTest, TheSameDevicesMakeNoNewPanelsAndFewerFreeTheLastOnes) {
 }
 
 TEST_F(PortRowTest, LinksWithoutADeviceAndSoftDevicesWithoutViewerOrActionGetNoPanel) {
-    const auto withoutDevice = ComPtr<THardLinkDouble>(new THardLinkDouble());
+    const auto withoutDevice = rtl::MakeCounted<THardLinkDouble>();
     withoutDevice->Port = Live;
     Live->AddHardDevice(withoutDevice.get());
     AddHard(Live, 0, "KX100");

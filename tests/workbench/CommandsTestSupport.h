@@ -648,7 +648,8 @@ public:
     HRESULT GetHardChain(gorvik::IJTagChannel** chain) override { return GiveChain(HardChain, chain); }
     HRESULT GetSoftChain(gorvik::IJTagChannel** chain) override { return GiveChain(SoftChain, chain); }
     HRESULT GetDebugger(gorvik::IJtagPortDebugger** debugger) override {
-        *debugger = ComPtr<gorvik::IJtagPortDebugger>(new TPortDebuggerDouble(FCalls, FName)).detach();
+        *debugger =
+            ComPtr<gorvik::IJtagPortDebugger>(rtl::MakeCounted<TPortDebuggerDouble>(FCalls, FName)).detach();
         return rtl::S_OK;
     }
     ComPtr<TChainDouble> BoardChain;
@@ -671,7 +672,7 @@ private:
 // The view's ports, their devices by a running index, and the current ones.
 class TViewDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchContext> {
 public:
-    static ComPtr<TViewDouble> Create() { return ComPtr<TViewDouble>(new TViewDouble()); }
+    static ComPtr<TViewDouble> Create() { return rtl::MakeCounted<TViewDouble>(); }
     int32_t GetPortCount() override { return static_cast<int32_t>(Ports.size()); }
     ComPtr<INexusPort> GetPort(int32_t index) override { return At(Ports, index); }
     int32_t GetBoardCount() override { return static_cast<int32_t>(Boards.size()); }

@@ -388,7 +388,7 @@ TEST_F(DeviceLinksTest, StatesThroughARun) {
 // Calls OnBegin with every flow whose own work starts, while it runs.
 class TProbeRunner : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
 public:
-    static ComPtr<TProbeRunner> Create() { return ComPtr<TProbeRunner>(new TProbeRunner()); }
+    static ComPtr<TProbeRunner> Create() { return rtl::MakeCounted<TProbeRunner>(); }
 
     HRESULT BeginRun(IProcessFlow* flow) override {
         OnBegin(flow);
