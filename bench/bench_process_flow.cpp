@@ -56,9 +56,11 @@ public:
         return date;
     }
 
-private:
+protected:
     TBenchStage(const std::string& name, std::string output, std::vector<std::string> sources)
         : TProcessFlowStage(name, "&" + name, name), FOutput(std::move(output)), FSources(std::move(sources)) {}
+
+private:
     std::string FOutput;
     std::vector<std::string> FSources;
 };

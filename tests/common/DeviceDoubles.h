@@ -148,8 +148,10 @@ public:
     std::string Configuration;
     bool Running = false;
 
-private:
+protected:
     THardLinkDouble() = default;
+
+private:
     template <class T>
     static HRESULT Nil(T** out) {
         *out = nullptr;
@@ -315,7 +317,7 @@ public:
     std::string FirmwareProviderList;
     int32_t ChangeNotifications = 0;
 
-private:
+protected:
     TPreferencesDouble() = default;
 };
 
@@ -371,7 +373,7 @@ public:
     std::vector<std::string> Errors; // kind|text
     int32_t FinishedRuns = 0;
 
-private:
+protected:
     TRunnerDouble() = default;
 };
 

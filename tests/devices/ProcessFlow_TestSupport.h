@@ -82,7 +82,7 @@ public:
     bool FinishFails = false;
     std::function<void()> During; // runs inside the stage's work
 
-private:
+protected:
     TFileStage(const std::string& name, std::string output, std::vector<std::string> sources, TFlowLog& log)
         : TProcessFlowStage(name, "&" + name, name + " stage"), Output(std::move(output)), Sources(std::move(sources)),
           Log(log) {}

@@ -29,8 +29,10 @@ public:
     int32_t Key() override { return FKey; }
     std::string Tag() override { return FTag; }
 
-private:
+protected:
     TKeyed(int32_t key, std::string tag) : FKey(key), FTag(std::move(tag)) {}
+
+private:
     int32_t FKey;
     std::string FTag;
 };

@@ -49,7 +49,7 @@ public:
     HRESULT GetDevice(int32_t, gorvik::IJTagDevice**) override FW_NOT_USED
     HRESULT GetJtagPort(gorvik::IJtagPort**) override FW_NOT_USED
 
-private:
+protected:
     TChainDouble() = default;
 };
 

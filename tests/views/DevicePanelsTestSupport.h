@@ -616,8 +616,10 @@ public:
 
     std::function<void()> Running;
 
-private:
+protected:
     explicit TPanelCommands(std::vector<std::string>& calls) : FCalls(calls) {}
+
+private:
     void Record(std::string call) {
         FCalls.push_back(std::move(call));
         if (Running)

@@ -145,7 +145,7 @@ public:
     HRESULT GetJTagId(uint32_t&) override FLOWSTRIP_NOT_USED;
     HRESULT GetChainPosition(int32_t&) override FLOWSTRIP_NOT_USED;
 
-private:
+protected:
     TChainDeviceDouble() = default;
 };
 
@@ -205,8 +205,10 @@ public:
     bool VendorToolUsable = true;
     std::string VendorToolText;
 
-private:
+protected:
     TStripLinkDouble() = default;
+
+private:
     template <class T, class U>
     static HRESULT Give(const ComPtr<T>& value, U** out) {
         *out = ComPtr<U>(value).detach();
@@ -257,7 +259,7 @@ public:
     std::vector<std::string> Calls;
     std::function<void()> OnRun;
 
-private:
+protected:
     TStripCommandsDouble() = default;
 };
 

@@ -291,7 +291,7 @@ public:
     uint32_t Id = 0;
     int32_t Position = 0;
 
-private:
+protected:
     TChainDeviceDouble() = default;
 };
 
@@ -607,8 +607,10 @@ public:
     std::string Name;
     int32_t Count = 0;
 
-private:
+protected:
     explicit TChainDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+
+private:
     std::vector<std::string>& FCalls;
 };
 
@@ -696,8 +698,10 @@ public:
     ComPtr<IDeviceLink> CurrentSoftDevice;
     ComPtr<INexusPort> PopupPort;
 
-private:
+protected:
     TViewDouble() = default;
+
+private:
     template <class T> static ComPtr<T> At(const std::vector<ComPtr<T>>& list, int32_t index) {
         return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
                                                                       : nullptr;

@@ -39,9 +39,11 @@ public:
     bool HasOutput() override { return false; }
     rtl::TDateTime GetOutputDate() override { return 0; }
 
-private:
+protected:
     TReportingStage(const std::string& name, std::function<void(gorvik::IProcessFlowRunner*)> work)
         : TProcessFlowStage(name, "&" + name, name + " stage"), FWork(std::move(work)) {}
+
+private:
     std::function<void(gorvik::IProcessFlowRunner*)> FWork;
 };
 

@@ -414,7 +414,7 @@ public:
 
     std::function<void(IProcessFlow*)> OnBegin = [](IProcessFlow*) {};
 
-private:
+protected:
     TProbeRunner() = default;
 };
 
