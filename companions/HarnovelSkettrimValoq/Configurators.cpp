@@ -86,9 +86,10 @@ bool FindValue(const std::string& text, std::string_view name, std::string& valu
 }
 
 class TConfigurator : public rtl::Implements<rtl::TInterfacedObject, gorvik::IConfigurator> {
-public:
+protected:
     explicit TConfigurator(std::string name) : FName(std::move(name)) {}
 
+public:
     rtl::HRESULT GetConfigurationText(const std::u16string& parameters, std::u16string& text) override {
         text.clear();
         return rtl::SafeCall([&] {

@@ -62,9 +62,10 @@ void DrawDoNotConnectSign(vcl::TBitmap& bitmap) {
 
 class TFirmwareUpdatesNotificationHandler
     : public rtl::Implements<rtl::TInterfacedObject, INotificationHandler> {
-public:
+protected:
     explicit TFirmwareUpdatesNotificationHandler(TFPGAPrefsForm_FirmwareUpdates* page) : FPage(page) {}
 
+public:
     rtl::HRESULT HandleNotification(rtl::IInterface* notification) override {
         return rtl::SafeCall([&] {
             if (FPage)
