@@ -42,7 +42,7 @@ rtl::TDateTime CountedFileDate(const std::string& fileName) {
 class TBenchStage : public gorvik::TProcessFlowStage {
 public:
     static rtl::ComPtr<TBenchStage> Create(const std::string& name, std::string output, std::vector<std::string> sources) {
-        return rtl::ComPtr<TBenchStage>(new TBenchStage(name, std::move(output), std::move(sources)));
+        return rtl::MakeCounted<TBenchStage>(name, std::move(output), std::move(sources));
     }
     gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner*) override { return gorvik::prDone; }
     std::string GetInputFileName() override { return {}; }
@@ -56,9 +56,11 @@ public:
         return date;
     }
 
-private:
+protected:
     TBenchStage(const std::string& name, std::string output, std::vector<std::string> sources)
         : TProcessFlowStage(name, "&" + name, name), FOutput(std::move(output)), FSources(std::move(sources)) {}
+
+private:
     std::string FOutput;
     std::vector<std::string> FSources;
 };

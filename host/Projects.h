@@ -154,8 +154,10 @@ private:
 
 // A tool of the embedded tool chain: the outputs of the project it is set to.
 class THostEmbeddedTool : public rtl::Implements<rtl::TInterfacedObject, gorvik::IEmbeddedTool> {
-public:
+protected:
     THostEmbeddedTool(THostLink link, int32_t index) : FLink(std::move(link)), FIndex(index) {}
+
+public:
     rtl::HRESULT SetProject(gorvik::IProject* project, int32_t mode) override;
     rtl::HRESULT GetOutputCount(int32_t& count) override;
     rtl::HRESULT GetOutput(int32_t index, gorvik::IEmbeddedToolOutput** output) override;

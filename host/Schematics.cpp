@@ -134,7 +134,7 @@ public:
                                   new THostSheetComponent(rtl::ComPtr<THostSheet>(FSheet), index))
                                   .detach();
                 else
-                    *object = rtl::ComPtr<rtl::IInterface>(new TBareObject()).detach();
+                    *object = rtl::ComPtr<rtl::IInterface>(rtl::MakeCounted<TBareObject>()).detach();
                 return;
             }
         });
@@ -280,7 +280,7 @@ THostSchematicServer::THostSchematicServer(THostLink link) : THostDocumentServer
 rtl::ComPtr<THostSheet> THostSchematicServer::MakeDocument(const std::string& kind, const std::string& fileName) {
     if (!rtl::SameText(kind, kSchematicServerName))
         throw rtl::Exception("The schematic editor opens no documents of kind \"" + kind + "\"");
-    return rtl::ComPtr<THostSheet>(new THostSheet(Link(), fileName));
+    return rtl::MakeCounted<THostSheet>(Link(), fileName);
 }
 
 rtl::HRESULT THostSchematicServer::GetSchematicDocument(const std::u16string& path,

@@ -39,8 +39,10 @@ class THostSheetIterator;
 
 // An open sheet: a host document that also answers the schematic interface.
 class THostSheet : public rtl::Implements<THostDocument, gorvik::ISchematicDocument> {
-public:
+protected:
     THostSheet(THostLink link, std::string fileName);
+
+public:
     ~THostSheet() override;
 
     // Reads the sheet file; 0 (with the reason in the call log) when it cannot be read or parsed.

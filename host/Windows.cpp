@@ -82,7 +82,7 @@ THostWindows::~THostWindows() {
 rtl::ComPtr<THostFrame> THostWindows::CreateFrame(THostLink link, const std::string& name, int width,
                                                   int height) {
     os::HWND window = MakeWindow(name.c_str(), os::WS_CHILD | os::WS_VISIBLE, width, height, FMainWindow);
-    return rtl::ComPtr<THostFrame>(new THostFrame(std::move(link), name, window));
+    return rtl::MakeCounted<THostFrame>(std::move(link), name, window);
 }
 
 } // namespace host

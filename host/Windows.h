@@ -15,8 +15,10 @@ namespace host {
 
 // A frame of the host's window that holds one plug-in form (document tab or docking panel).
 class THostFrame : public rtl::Implements<rtl::TInterfacedObject, gorvik::IExternalFormHolder> {
-public:
+protected:
     THostFrame(THostLink link, std::string name, os::HWND window);
+
+public:
     ~THostFrame() override;
 
     rtl::HRESULT GetHandle(os::HWND& handle) override;

@@ -352,7 +352,8 @@ rtl::HRESULT THostWorkspace::GetTool(int32_t index, gorvik::IEmbeddedTool** tool
         *tool = nullptr;
     return rtl::SafeCall([&] {
         FLink.Host().Log().Record("EmbeddedToolchainManager", "GetTool", {Number(index)});
-        *tool = rtl::ComPtr<gorvik::IEmbeddedTool>(new THostEmbeddedTool(FLink, index)).detach();
+        *tool =
+            rtl::ComPtr<gorvik::IEmbeddedTool>(rtl::MakeCounted<THostEmbeddedTool>(FLink, index)).detach();
     });
 }
 

@@ -112,7 +112,7 @@ public:
 SYNTHESIZER_EXPORT rtl::HRESULT GetFaskGMKTSynthesizer(gorvik::IHDLSynthesizer** synthesizer) {
     if (!synthesizer)
         return rtl::E_POINTER;
-    *synthesizer = rtl::ComPtr<gorvik::IHDLSynthesizer>(new TSynthesizer()).detach();
+    *synthesizer = rtl::ComPtr<gorvik::IHDLSynthesizer>(rtl::MakeCounted<TSynthesizer>()).detach();
     return rtl::S_OK;
 }
 

@@ -86,9 +86,10 @@ bool FindValue(const std::string& text, std::string_view name, std::string& valu
 }
 
 class TConfigurator : public rtl::Implements<rtl::TInterfacedObject, gorvik::IConfigurator> {
-public:
+protected:
     explicit TConfigurator(std::string name) : FName(std::move(name)) {}
 
+public:
     rtl::HRESULT GetConfigurationText(const std::u16string& parameters, std::u16string& text) override {
         text.clear();
         return rtl::SafeCall([&] {
@@ -126,9 +127,9 @@ public:
                 return;
             rtl::ComPtr<rtl::IInterface> made;
             if (found->second)
-                made = rtl::ComPtr<gorvik::IConfigurator>(new TConfigurator(wanted));
+                made = rtl::ComPtr<gorvik::IConfigurator>(rtl::MakeCounted<TConfigurator>(wanted));
             else
-                made = rtl::ComPtr<rtl::IInterface>(new TInertComponent());
+                made = rtl::ComPtr<rtl::IInterface>(rtl::MakeCounted<TInertComponent>());
             *configurator = made.detach();
         });
     }
@@ -139,7 +140,7 @@ public:
 CONFIGURATOR_EXPORT rtl::HRESULT GetConfiguratorManager(gorvik::IConfiguratorManager** manager) {
     if (!manager)
         return rtl::E_POINTER;
-    *manager = rtl::ComPtr<gorvik::IConfiguratorManager>(new TConfiguratorManager()).detach();
+    *manager = rtl::ComPtr<gorvik::IConfiguratorManager>(rtl::MakeCounted<TConfiguratorManager>()).detach();
     return rtl::S_OK;
 }
 

@@ -15,7 +15,7 @@ std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 // ---- Generic device names ----------------------------------------------------------------------
 
 rtl::ComPtr<TGenericDeviceMap> TGenericDeviceMap::Create(TBench& bench) {
-    return rtl::ComPtr<TGenericDeviceMap>(new TGenericDeviceMap(bench));
+    return rtl::MakeCounted<TGenericDeviceMap>(bench);
 }
 
 rtl::HRESULT TGenericDeviceMap::GetDeviceNames(uint32_t jtagId, int32_t position, std::u16string& names) {
@@ -37,7 +37,7 @@ rtl::HRESULT TGenericDeviceMap::EditMapping(uint32_t jtagId) {
 // ---- The device manager ------------------------------------------------------------------------
 
 rtl::ComPtr<TDeviceManager> TDeviceManager::Create(TBench& bench) {
-    return rtl::ComPtr<TDeviceManager>(new TDeviceManager(bench));
+    return rtl::MakeCounted<TDeviceManager>(bench);
 }
 
 rtl::HRESULT TDeviceManager::GetDevice(const std::u16string& name, gorvik::INexusDevice** device) {

@@ -22,6 +22,7 @@ public:
     rtl::HRESULT EditMapping(uint32_t jtagId) override;
 
 private:
+    friend class rtl::TCountedAccess;
     explicit TGenericDeviceMap(TBench& bench) : FBench(bench) {}
     TBench& FBench;
 };
@@ -46,6 +47,7 @@ public:
     std::vector<std::string> OutstandingDevices() const;
 
 private:
+    friend class rtl::TCountedAccess;
     explicit TDeviceManager(TBench& bench) : FBench(bench) {}
 
     TBench& FBench;

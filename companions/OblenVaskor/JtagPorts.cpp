@@ -16,7 +16,7 @@ std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
 rtl::ComPtr<TJTagDevice> TJTagDevice::Create(TJTagChannel& channel, std::shared_ptr<THardwareDevice> hardware,
                                              int32_t position) {
-    return rtl::ComPtr<TJTagDevice>(new TJTagDevice(channel, std::move(hardware), position));
+    return rtl::MakeCounted<TJTagDevice>(channel, std::move(hardware), position);
 }
 
 TJTagDevice::TJTagDevice(TJTagChannel& channel, std::shared_ptr<THardwareDevice> hardware, int32_t position)

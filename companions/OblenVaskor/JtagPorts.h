@@ -30,6 +30,7 @@ public:
     const std::shared_ptr<THardwareDevice>& Hardware() const { return FHardware; }
 
 private:
+    friend class rtl::TCountedAccess;
     TJTagDevice(TJTagChannel& channel, std::shared_ptr<THardwareDevice> hardware, int32_t position);
     TCallContext Context() const;
 

@@ -35,7 +35,7 @@ std::string PartParameter(const TPart& part, std::string_view name) {
 // ---- Catalogue information ---------------------------------------------------------------------
 
 rtl::ComPtr<TDeviceInformation> TDeviceInformation::Create(TBench& bench, const TPart& part) {
-    return rtl::ComPtr<TDeviceInformation>(new TDeviceInformation(bench, part));
+    return rtl::MakeCounted<TDeviceInformation>(bench, part);
 }
 
 rtl::HRESULT TDeviceInformation::Text(const char* call, const std::string& value, std::u16string& text) {
@@ -77,7 +77,7 @@ rtl::HRESULT TDeviceInformation::HasProperty(const std::u16string& name, rtl::BO
 // ---- Memory access -----------------------------------------------------------------------------
 
 rtl::ComPtr<TMemoryAccess> TMemoryAccess::Create(TNexusDevice& device) {
-    return rtl::ComPtr<TMemoryAccess>(new TMemoryAccess(device));
+    return rtl::MakeCounted<TMemoryAccess>(device);
 }
 
 TMemoryAccess::TMemoryAccess(TNexusDevice& device) : FDevice(&device) {}
@@ -98,7 +98,7 @@ rtl::HRESULT TMemoryAccess::WriteMemory(const uint32_t* elements, uint64_t start
 // ---- Instrument views --------------------------------------------------------------------------
 
 rtl::ComPtr<TInstrumentView> TInstrumentView::Create(TBench& bench, const TPart& part) {
-    return rtl::ComPtr<TInstrumentView>(new TInstrumentView(bench, part));
+    return rtl::MakeCounted<TInstrumentView>(bench, part);
 }
 
 TInstrumentView::TInstrumentView(TBench& bench, const TPart& part)
@@ -221,7 +221,7 @@ rtl::HRESULT TInstrumentView::CloseView() {
 // ---- Physical devices --------------------------------------------------------------------------
 
 rtl::ComPtr<TNexusDevice> TNexusDevice::Create(TBench& bench, const TPart& part) {
-    return rtl::ComPtr<TNexusDevice>(new TNexusDevice(bench, part));
+    return rtl::MakeCounted<TNexusDevice>(bench, part);
 }
 
 TPlace TNexusDevice::Place() const {
@@ -709,7 +709,7 @@ rtl::HRESULT TNexusDevice::GetCustomActionState(int32_t action, rtl::BOOL32& ena
 // ---- Part info ---------------------------------------------------------------------------------
 
 rtl::ComPtr<TPartInfo> TPartInfo::Create(TNexusDevice& device) {
-    return rtl::ComPtr<TPartInfo>(new TPartInfo(device));
+    return rtl::MakeCounted<TPartInfo>(device);
 }
 
 TPartInfo::TPartInfo(TNexusDevice& device) : FDevice(&device) {}
@@ -764,7 +764,7 @@ rtl::HRESULT TPartInfo::WriteToFlash(rtl::IInterface* link) {
 // ---- Small objects -----------------------------------------------------------------------------
 
 rtl::ComPtr<TJTagDeviceDescription> TJTagDeviceDescription::Create(std::string name) {
-    return rtl::ComPtr<TJTagDeviceDescription>(new TJTagDeviceDescription(std::move(name)));
+    return rtl::MakeCounted<TJTagDeviceDescription>(std::move(name));
 }
 
 rtl::HRESULT TJTagDeviceDescription::GetName(std::u16string& name) {
@@ -773,7 +773,7 @@ rtl::HRESULT TJTagDeviceDescription::GetName(std::u16string& name) {
 }
 
 rtl::ComPtr<TJtagPortDebugger> TJtagPortDebugger::Create(TBench& bench, std::string portId) {
-    return rtl::ComPtr<TJtagPortDebugger>(new TJtagPortDebugger(bench, std::move(portId)));
+    return rtl::MakeCounted<TJtagPortDebugger>(bench, std::move(portId));
 }
 
 rtl::HRESULT TJtagPortDebugger::Execute(int32_t& result) {

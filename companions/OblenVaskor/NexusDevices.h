@@ -27,6 +27,7 @@ public:
     rtl::HRESULT HasProperty(const std::u16string& name, rtl::BOOL32& has) override;
 
 private:
+    friend class rtl::TCountedAccess;
     TDeviceInformation(TBench& bench, const TPart& part) : FBench(bench), FPart(part) {}
     rtl::HRESULT Text(const char* call, const std::string& value, std::u16string& text);
 
@@ -44,6 +45,7 @@ public:
     rtl::HRESULT WriteMemory(const uint32_t* elements, uint64_t start, int32_t count) override;
 
 private:
+    friend class rtl::TCountedAccess;
     explicit TMemoryAccess(TNexusDevice& device);
     rtl::ComPtr<TNexusDevice> FDevice;
 };
@@ -75,6 +77,7 @@ public:
     rtl::HRESULT CloseView() override;
 
 private:
+    friend class rtl::TCountedAccess;
     TInstrumentView(TBench& bench, const TPart& part);
     TCallContext Context() const { return {{}, FRecord->Device}; }
 
@@ -166,6 +169,7 @@ public:
     void RecordAction(const char* action, const std::string& argument = {});
 
 private:
+    friend class rtl::TCountedAccess;
     TNexusDevice(TBench& bench, const TPart& part) : FBench(bench), FPart(part) {}
     rtl::HRESULT Text(const char* call, std::u16string& text, const std::string& value);
     rtl::HRESULT Flag(const char* call, rtl::BOOL32& flag, bool value);
@@ -204,6 +208,7 @@ public:
     rtl::HRESULT WriteToFlash(rtl::IInterface* link) override;
 
 private:
+    friend class rtl::TCountedAccess;
     explicit TPartInfo(TNexusDevice& device);
     rtl::ComPtr<TNexusDevice> FDevice;
 };
@@ -215,6 +220,7 @@ public:
     rtl::HRESULT GetName(std::u16string& name) override;
 
 private:
+    friend class rtl::TCountedAccess;
     explicit TJTagDeviceDescription(std::string name) : FName(std::move(name)) {}
     std::string FName;
 };
@@ -225,6 +231,7 @@ public:
     rtl::HRESULT Execute(int32_t& result) override;
 
 private:
+    friend class rtl::TCountedAccess;
     TJtagPortDebugger(TBench& bench, std::string portId) : FBench(bench), FPortId(std::move(portId)) {}
     TBench& FBench;
     std::string FPortId;

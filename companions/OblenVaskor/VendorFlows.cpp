@@ -47,7 +47,7 @@ const char* ResultText(gorvik::TProcessFlowResult result) {
 } // namespace
 
 rtl::ComPtr<TVendorFlow> TVendorFlow::Create(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec) {
-    return rtl::ComPtr<TVendorFlow>(new TVendorFlow(device, kind, spec));
+    return rtl::MakeCounted<TVendorFlow>(device, kind, spec);
 }
 
 TVendorFlow::TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec)

@@ -74,6 +74,7 @@ public:
     rtl::HRESULT DependenciesUpToDate(rtl::BOOL32& upToDate) override;
 
 private:
+    friend class rtl::TCountedAccess;
     TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec);
     ~TVendorFlow() override;
 

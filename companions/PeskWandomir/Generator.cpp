@@ -71,7 +71,7 @@ public:
 GENERATOR_EXPORT rtl::HRESULT GetPeskWandomir(gorvik::IPeskWandomir** generator) {
     if (!generator)
         return rtl::E_POINTER;
-    *generator = rtl::ComPtr<gorvik::IPeskWandomir>(new TGenerator()).detach();
+    *generator = rtl::ComPtr<gorvik::IPeskWandomir>(rtl::MakeCounted<TGenerator>()).detach();
     return rtl::S_OK;
 }
 

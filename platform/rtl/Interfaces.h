@@ -361,6 +361,37 @@ protected:
     IInterface* Identity() override { return static_cast<First*>(this); }
 };
 
+// Reaches the protected constructors of counted classes for MakeCounted. Only a final class, which
+// MakeCounted cannot derive from, names it a friend.
+class TCountedAccess {
+    template <class T, class... Args>
+    friend ComPtr<T> MakeCounted(Args&&... args);
+
+    template <class T, class... Args>
+    static T* New(Args&&... args) {
+        return new T(std::forward<Args>(args)...);
+    }
+};
+
+// Makes a counted object and hands out its first reference; the object frees itself when the last
+// one goes. Counted classes keep their constructors protected so that no object is made outside a
+// counted pointer: the object made is then of a final local class that derives from T and only
+// forwards the arguments, and it is freed through TInterfacedObject's virtual destructor.
+template <class T, class... Args>
+ComPtr<T> MakeCounted(Args&&... args) {
+    static_assert(std::is_base_of_v<TInterfacedObject, T>, "MakeCounted makes counted objects only");
+    static_assert(!std::is_base_of_v<TInterfacedObjectNoRef, T>,
+                  "an object that does not count its references would never be freed");
+    if constexpr (std::is_constructible_v<T, Args&&...> || std::is_final_v<T>) {
+        return ComPtr<T>(TCountedAccess::New<T>(std::forward<Args>(args)...));
+    } else {
+        struct TMade final : T {
+            explicit TMade(Args&&... made) : T(std::forward<Args>(made)...) {}
+        };
+        return ComPtr<T>(new TMade(std::forward<Args>(args)...));
+    }
+}
+
 // The safecall boundary of host-facing operations: runs body, turns any exception into
 // E_UNEXPECTED after storing its message as the thread's error information.
 void SetSafeCallSource(std::string source);

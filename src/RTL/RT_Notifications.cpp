@@ -21,16 +21,17 @@ rtl::HRESULT TNotificationWithCode::GetCode(int32_t& code) noexcept {
 }
 
 rtl::ComPtr<ISystemNotification> TSystemNotification::Create(int32_t code) {
-    return rtl::ComPtr<ISystemNotification>(new TSystemNotification(code));
+    return rtl::ComPtr<ISystemNotification>(rtl::MakeCounted<TSystemNotification>(code));
 }
 
 rtl::ComPtr<IDocumentNotification> TDocumentNotification::Create(int32_t code, IServerDocument* document) {
-    return rtl::ComPtr<IDocumentNotification>(new TDocumentNotification(code, document, std::string()));
+    return rtl::ComPtr<IDocumentNotification>(
+        rtl::MakeCounted<TDocumentNotification>(code, document, std::string()));
 }
 
 rtl::ComPtr<IDocumentNotification>
 TDocumentNotification::CreateWithText(int32_t code, IServerDocument* document, const std::string& text) {
-    return rtl::ComPtr<IDocumentNotification>(new TDocumentNotification(code, document, text));
+    return rtl::ComPtr<IDocumentNotification>(rtl::MakeCounted<TDocumentNotification>(code, document, text));
 }
 
 rtl::HRESULT TDocumentNotification::GetCode(int32_t& code) noexcept {
@@ -56,7 +57,7 @@ rtl::HRESULT TDocumentNotification::GetText2(std::u16string& text) noexcept {
 }
 
 rtl::ComPtr<ISoftDesignNotification> TSoftDesignNotification::Create(int32_t code) {
-    return rtl::ComPtr<ISoftDesignNotification>(new TSoftDesignNotification(code));
+    return rtl::ComPtr<ISoftDesignNotification>(rtl::MakeCounted<TSoftDesignNotification>(code));
 }
 
 rtl::HRESULT TSoftDesignNotification::GetItem1(int32_t index, std::u16string& text) noexcept {

@@ -35,7 +35,7 @@ std::string GetOptionsRootKey() {
 // ---- TOptionsManager ---------------------------------------------------------------------------------
 
 rtl::ComPtr<IOptionsManager> TOptionsManager::Create() {
-    return rtl::ComPtr<IOptionsManager>(new TOptionsManager());
+    return rtl::ComPtr<IOptionsManager>(rtl::MakeCounted<TOptionsManager>());
 }
 
 bool TOptionsManager::OptionsExistInRegistry(std::string_view serverName) {
@@ -177,7 +177,7 @@ bool TIniFileReader::HasSection(const std::string& section) {
 // ---- TRegistryWriter ---------------------------------------------------------------------------------
 
 rtl::ComPtr<IOptionsWriter> TRegistryWriter::Create(const std::string& keyPath) {
-    return rtl::ComPtr<IOptionsWriter>(new TRegistryWriter(keyPath));
+    return rtl::ComPtr<IOptionsWriter>(rtl::MakeCounted<TRegistryWriter>(keyPath));
 }
 
 TRegistryWriter::TRegistryWriter(const std::string& keyPath) : FKeyPath(keyPath) {}

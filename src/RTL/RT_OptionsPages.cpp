@@ -70,7 +70,7 @@ rtl::ComPtr<IDocumentOptionsView> WrapDocumentOptionsView(rtl::TObject* made) {
 // ---- TOptionsPage --------------------------------------------------------------------------------
 
 rtl::ComPtr<TOptionsPage> TOptionsPage::Create(vcl::TCustomForm* form) {
-    return rtl::ComPtr<TOptionsPage>(new TOptionsPage(form));
+    return rtl::MakeCounted<TOptionsPage>(form);
 }
 
 TOptionsPage::TOptionsPage(vcl::TCustomForm* form) : Implements(form, true) {}
@@ -230,7 +230,7 @@ int32_t TDocumentOptionsForm::GetValue(const std::string&) {
 // ---- TDocumentOptionsView ------------------------------------------------------------------------------
 
 rtl::ComPtr<TDocumentOptionsView> TDocumentOptionsView::Create(TDocumentOptionsForm* form) {
-    return rtl::ComPtr<TDocumentOptionsView>(new TDocumentOptionsView(form));
+    return rtl::MakeCounted<TDocumentOptionsView>(form);
 }
 
 TDocumentOptionsView::TDocumentOptionsView(TDocumentOptionsForm* form) : Implements(form, false), OptionsForm(form) {

@@ -356,7 +356,7 @@ void TAbstractServerView::DoSetViewParametersEx(const std::string& parameters) {
 // ---- TServerPanelView -----------------------------------------------------------------------------------
 
 rtl::ComPtr<TServerPanelView> TServerPanelView::Create(const std::string& viewName, TServerPanelForm* panelForm) {
-    return rtl::ComPtr<TServerPanelView>(new TServerPanelView(viewName, panelForm));
+    return rtl::MakeCounted<TServerPanelView>(viewName, panelForm);
 }
 
 TServerPanelView::TServerPanelView(const std::string& viewName, TServerPanelForm* panelForm)

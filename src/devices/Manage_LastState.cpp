@@ -29,7 +29,7 @@ std::unique_ptr<TDeviceLastState> StateOfLink(IDeviceLink* link) {
 } // namespace
 
 rtl::ComPtr<INexusWorkbenchLastStateManager> TNexusWorkbenchLastStateManager::Create() {
-    return rtl::ComPtr<INexusWorkbenchLastStateManager>(new TNexusWorkbenchLastStateManager());
+    return rtl::ComPtr<INexusWorkbenchLastStateManager>(rtl::MakeCounted<TNexusWorkbenchLastStateManager>());
 }
 
 TPortLastState* TNexusWorkbenchLastStateManager::FindPort(const std::string& portId) const {

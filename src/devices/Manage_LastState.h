@@ -36,8 +36,10 @@ public:
                    std::string& configurationName) override;
     void RecordPort(INexusPort* port) override;
 
-private:
+protected:
     TNexusWorkbenchLastStateManager() = default;
+
+private:
     // The first entry of that id (ASCII letter case ignored); nullptr when none.
     TPortLastState* FindPort(const std::string& portId) const;
 

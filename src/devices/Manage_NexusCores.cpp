@@ -151,7 +151,7 @@ TNexusCore::TNexusCore() {
     }
 }
 
-rtl::ComPtr<TNexusCore> TNexusCore::Create() { return rtl::ComPtr<TNexusCore>(new TNexusCore()); }
+rtl::ComPtr<TNexusCore> TNexusCore::Create() { return rtl::MakeCounted<TNexusCore>(); }
 
 const TCoreFieldTable& TNexusCore::FieldTable() {
     using C = TNexusCore;

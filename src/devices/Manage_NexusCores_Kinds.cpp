@@ -126,7 +126,7 @@ void TNexusCore_Memory::DoLoadFromParameters(std::string_view parameters) {
 }
 
 rtl::ComPtr<TNexusCore_SinglePortMemory> TNexusCore_SinglePortMemory::Create() {
-    return rtl::ComPtr<TNexusCore_SinglePortMemory>(new TNexusCore_SinglePortMemory());
+    return rtl::MakeCounted<TNexusCore_SinglePortMemory>();
 }
 
 TNexusCore_SinglePortMemory::TNexusCore_SinglePortMemory() { SetKindFields(FieldTable()); }
@@ -142,7 +142,7 @@ const TCoreFieldTable& TNexusCore_SinglePortMemory::FieldTable() {
 }
 
 rtl::ComPtr<TNexusCore_DualPortMemory> TNexusCore_DualPortMemory::Create() {
-    return rtl::ComPtr<TNexusCore_DualPortMemory>(new TNexusCore_DualPortMemory());
+    return rtl::MakeCounted<TNexusCore_DualPortMemory>();
 }
 
 TNexusCore_DualPortMemory::TNexusCore_DualPortMemory() { SetKindFields(FieldTable()); }
@@ -162,7 +162,7 @@ const TCoreFieldTable& TNexusCore_DualPortMemory::FieldTable() {
 // ---- Clock manager -------------------------------------------------------------------------------------
 
 rtl::ComPtr<TNexusCore_ClockManager> TNexusCore_ClockManager::Create() {
-    return rtl::ComPtr<TNexusCore_ClockManager>(new TNexusCore_ClockManager());
+    return rtl::MakeCounted<TNexusCore_ClockManager>();
 }
 
 TNexusCore_ClockManager::TNexusCore_ClockManager() { SetKindFields(FieldTable()); }
@@ -211,7 +211,7 @@ const TCoreFieldTable& TNexusCore_ClockManager::FieldTable() {
 // ---- Processor -----------------------------------------------------------------------------------------
 
 rtl::ComPtr<TNexusCore_Processor> TNexusCore_Processor::Create() {
-    return rtl::ComPtr<TNexusCore_Processor>(new TNexusCore_Processor());
+    return rtl::MakeCounted<TNexusCore_Processor>();
 }
 
 std::string TNexusCore_Processor::DoGetProgramFilePath() {
@@ -329,7 +329,7 @@ void TNexusCore_Processor::DoLoadFromParameters(std::string_view parameters) {
 TNexusCore_LogicAnalyser::TNexusCore_LogicAnalyser() : FConfiguration(std::make_unique<TLogicAnalyser_Configuration>()) {}
 
 rtl::ComPtr<TNexusCore_LogicAnalyser> TNexusCore_LogicAnalyser::Create() {
-    return rtl::ComPtr<TNexusCore_LogicAnalyser>(new TNexusCore_LogicAnalyser());
+    return rtl::MakeCounted<TNexusCore_LogicAnalyser>();
 }
 
 rtl::HRESULT TNexusCore_LogicAnalyser::GetImplementation(TNexusCore_LogicAnalyser** implementation) {
@@ -385,7 +385,7 @@ std::string TNexusCore_LogicAnalyser::DoGetParameterValue(std::string_view name)
 // ---- Custom instrument ------------------------------------------------------------------------------------
 
 rtl::ComPtr<TNexusCore_CustomInstrument> TNexusCore_CustomInstrument::Create() {
-    return rtl::ComPtr<TNexusCore_CustomInstrument>(new TNexusCore_CustomInstrument());
+    return rtl::MakeCounted<TNexusCore_CustomInstrument>();
 }
 
 TNexusCore_CustomInstrument::TNexusCore_CustomInstrument() { SetKindFields(FieldTable()); }

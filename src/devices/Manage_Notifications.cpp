@@ -3,11 +3,11 @@
 namespace gorvik {
 
 rtl::ComPtr<INexusNotification> TNexusNotification::Create(int32_t code) {
-    return rtl::ComPtr<INexusNotification>(new TNexusNotification(code));
+    return rtl::ComPtr<INexusNotification>(rtl::MakeCounted<TNexusNotification>(code));
 }
 
 rtl::ComPtr<INexusNotification> TNexusNotificationWithObject::Create(int32_t code, TNexusPortChainsData* data) {
-    return rtl::ComPtr<INexusNotification>(new TNexusNotificationWithObject(code, data));
+    return rtl::ComPtr<INexusNotification>(rtl::MakeCounted<TNexusNotificationWithObject>(code, data));
 }
 
 rtl::ComPtr<INexusNotification> TNexusNotificationWithObject::Create(int32_t code,
@@ -26,7 +26,7 @@ rtl::HRESULT TNexusNotificationWithObject::GetData(void** data) noexcept {
 }
 
 rtl::ComPtr<INexusNotification> TNexusNotificationWithInterface::Create(int32_t code, IDeviceLink* link) {
-    return rtl::ComPtr<INexusNotification>(new TNexusNotificationWithInterface(code, link));
+    return rtl::ComPtr<INexusNotification>(rtl::MakeCounted<TNexusNotificationWithInterface>(code, link));
 }
 
 rtl::HRESULT TNexusNotificationWithInterface::GetData(void** data) noexcept {

@@ -63,7 +63,7 @@ std::string RelativeToFolderOf(const std::string& baseFile, const std::string& t
 // ---- TSchComponentLink -------------------------------------------------------------------------------
 
 rtl::ComPtr<TSchComponentLink> TSchComponentLink::Create() {
-    return rtl::ComPtr<TSchComponentLink>(new TSchComponentLink());
+    return rtl::MakeCounted<TSchComponentLink>();
 }
 
 rtl::HRESULT TSchComponentLink::GetDesignator(std::u16string& designator) {
@@ -205,7 +205,7 @@ void TSchComponentLink::LoadFromParameters(const char* parameters) {
 // ---- TPCBProjectLink ---------------------------------------------------------------------------------
 
 rtl::ComPtr<TPCBProjectLink> TPCBProjectLink::Create(std::string projectPath) {
-    return rtl::ComPtr<TPCBProjectLink>(new TPCBProjectLink(std::move(projectPath)));
+    return rtl::MakeCounted<TPCBProjectLink>(std::move(projectPath));
 }
 
 rtl::ComPtr<IPCBProjectLink> CreatePCBProjectLink(const std::string& projectPath) {

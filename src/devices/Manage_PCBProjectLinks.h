@@ -48,8 +48,10 @@ public:
     std::string Description;
     std::vector<std::unique_ptr<TPartRecord>> Parts;
 
-private:
+protected:
     TSchComponentLink() = default;
+
+private:
     // A relative path expanded against the PCB project file; others unchanged.
     std::string ExpandAgainstProject(const std::string& path) const;
     // Gives the relative sub-project path to the part's components on its sheet; false when the
@@ -77,7 +79,7 @@ public:
     std::vector<rtl::ComPtr<ISchComponentLink>> Components;
     std::string ProjectPath;
 
-private:
+protected:
     explicit TPCBProjectLink(std::string projectPath) : ProjectPath(std::move(projectPath)) {}
 };
 

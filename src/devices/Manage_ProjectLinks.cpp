@@ -113,7 +113,7 @@ std::unique_ptr<TAdvancedInterfaceList> TProjectLink::NewProcessorList() {
 }
 
 rtl::ComPtr<TProjectLink> TProjectLink::Create(std::string projectPath) {
-    return rtl::ComPtr<TProjectLink>(new TProjectLink(std::move(projectPath)));
+    return rtl::MakeCounted<TProjectLink>(std::move(projectPath));
 }
 
 rtl::ComPtr<IProjectLink> CreateProjectLink(const std::string& projectPath) {

@@ -58,8 +58,10 @@ public:
     std::unique_ptr<TAdvancedInterfaceList> Processors;
     std::unique_ptr<TAdvancedInterfaceList> RetiredCores;
 
-private:
+protected:
     explicit TProjectLink(std::string projectPath);
+
+private:
     // The retired core that is the same as the new one, taken out of the retired list; nil when none.
     rtl::ComPtr<INexusCore> TakeRetiredTwin(INexusCore* core);
     // An empty processor list, kept in ascending JTAG index.

@@ -284,7 +284,7 @@ TFlowStage_CompileScript::TFlowStage_CompileScript(IProject* project)
                                          "Check syntax for " + FileNameOf(project), project) {}
 
 rtl::ComPtr<TFlowStage_CompileScript> TFlowStage_CompileScript::Create(IProject* project) {
-    return rtl::ComPtr<TFlowStage_CompileScript>(new TFlowStage_CompileScript(project));
+    return rtl::MakeCounted<TFlowStage_CompileScript>(project);
 }
 
 bool TFlowStage_CompileScript::IsWatchedDocumentKind(const std::string& documentPath) {
@@ -310,7 +310,7 @@ TFlowStage_CompileEmbedded::TFlowStage_CompileEmbedded(IProject* project)
       LastRunTime(rtl::Now()) {}
 
 rtl::ComPtr<TFlowStage_CompileEmbedded> TFlowStage_CompileEmbedded::Create(IProject* project) {
-    return rtl::ComPtr<TFlowStage_CompileEmbedded>(new TFlowStage_CompileEmbedded(project));
+    return rtl::MakeCounted<TFlowStage_CompileEmbedded>(project);
 }
 
 rtl::HRESULT TFlowStage_CompileEmbedded::QueryInterface(const rtl::TGUID& iid, void** obj) {
@@ -435,7 +435,7 @@ TFlowStage_CompileAsp::TFlowStage_CompileAsp(IProject* project, const std::strin
 
 rtl::ComPtr<TFlowStage_CompileAsp> TFlowStage_CompileAsp::Create(IProject* project, const std::string& componentName,
                                                                  std::string configuration) {
-    return rtl::ComPtr<TFlowStage_CompileAsp>(new TFlowStage_CompileAsp(project, componentName, std::move(configuration)));
+    return rtl::MakeCounted<TFlowStage_CompileAsp>(project, componentName, std::move(configuration));
 }
 
 bool TFlowStage_CompileAsp::IsWatchedDocumentKind(const std::string& documentPath) {
@@ -487,7 +487,7 @@ TFlowStage_GenerateHDL::TFlowStage_GenerateHDL(IProject* project, std::string co
 }
 
 rtl::ComPtr<TFlowStage_GenerateHDL> TFlowStage_GenerateHDL::Create(IProject* project, std::string configuration) {
-    return rtl::ComPtr<TFlowStage_GenerateHDL>(new TFlowStage_GenerateHDL(project, std::move(configuration)));
+    return rtl::MakeCounted<TFlowStage_GenerateHDL>(project, std::move(configuration));
 }
 
 void TFlowStage_GenerateHDL::RefreshGeneratedFiles() {
@@ -550,9 +550,9 @@ TProcessFlowResult TFlowStage_GenerateHDL::Execute(IProcessFlowRunner*) {
 rtl::ComPtr<TFlowCategory_Compile> TFlowCategory_Compile::Create(std::string name, std::string caption,
                                                                  std::string description, std::string inputFileText,
                                                                  std::string outputFileText) {
-    return rtl::ComPtr<TFlowCategory_Compile>(new TFlowCategory_Compile(
-        std::move(name), std::move(caption), std::move(description), std::move(inputFileText),
-        std::move(outputFileText)));
+    return rtl::MakeCounted<TFlowCategory_Compile>(std::move(name), std::move(caption),
+                                                   std::move(description), std::move(inputFileText),
+                                                   std::move(outputFileText));
 }
 
 rtl::TDateTime TFlowCategory_Compile::GetOutputDate() {

@@ -92,7 +92,7 @@ public:
     bool IsWatchedDocumentKind(const std::string& documentPath) override;
     std::string MarkerFileName() override;
 
-private:
+protected:
     explicit TFlowStage_CompileScript(IProject* project);
 };
 
@@ -123,7 +123,7 @@ public:
     bool BuildAll = false;
     rtl::TDateTime LastRunTime = 0;
 
-private:
+protected:
     explicit TFlowStage_CompileEmbedded(IProject* project);
 };
 
@@ -146,7 +146,7 @@ public:
     std::string AspName;
     std::string Configuration;
 
-private:
+protected:
     TFlowStage_CompileAsp(IProject* project, const std::string& componentName, std::string configuration);
 };
 
@@ -166,8 +166,10 @@ public:
     // Read once, at construction.
     std::unique_ptr<rtl::TStringList> GeneratedFiles;
 
-private:
+protected:
     TFlowStage_GenerateHDL(IProject* project, std::string configuration);
+
+private:
     void RefreshGeneratedFiles();
 };
 

@@ -62,9 +62,10 @@ void DrawDoNotConnectSign(vcl::TBitmap& bitmap) {
 
 class TFirmwareUpdatesNotificationHandler
     : public rtl::Implements<rtl::TInterfacedObject, INotificationHandler> {
-public:
+protected:
     explicit TFirmwareUpdatesNotificationHandler(TFPGAPrefsForm_FirmwareUpdates* page) : FPage(page) {}
 
+public:
     rtl::HRESULT HandleNotification(rtl::IInterface* notification) override {
         return rtl::SafeCall([&] {
             if (FPage)
@@ -82,7 +83,7 @@ private:
 
 TFPGAPrefsForm_FirmwareUpdates::TFPGAPrefsForm_FirmwareUpdates(vcl::TComponent* owner) : TOptionsForm(owner) {
     ReadFormResource([this](vcl::TReader& reader) { ReadDesign(reader); });
-    FHandler = rtl::ComPtr<TFirmwareUpdatesNotificationHandler>(new TFirmwareUpdatesNotificationHandler(this));
+    FHandler = rtl::MakeCounted<TFirmwareUpdatesNotificationHandler>(this);
     FClient = GetClient();
     if (FClient)
         rtl::CheckResult(FClient->RegisterNotificationHandler(FHandler.get()));

@@ -300,7 +300,7 @@ void TCommandState::SetCaption(std::string_view text) const {
 // ---- Executor ------------------------------------------------------------------------------------------
 
 rtl::ComPtr<INexusWorkbenchCommands> TNexusWorkbenchCommandsExecutor::Create() {
-    return rtl::ComPtr<INexusWorkbenchCommands>(new TNexusWorkbenchCommandsExecutor());
+    return rtl::ComPtr<INexusWorkbenchCommands>(rtl::MakeCounted<TNexusWorkbenchCommandsExecutor>());
 }
 
 std::unique_ptr<rtl::TStringList> TNexusWorkbenchCommandsExecutor::CreateNameList() {

@@ -159,9 +159,10 @@ public:
     // view). Nil for an "Index" that is no number, a missing link and any other target.
     rtl::ComPtr<IDeviceLink_Internal> ResolveTargetLink(const char* parameters, int32_t target);
 
-private:
+protected:
     TNexusWorkbenchCommandsExecutor();
 
+private:
     enum class TItemKind : uint8_t { Board, Hard, Soft };
 
     // ---- Shared rules (Manage_Commands.cpp)

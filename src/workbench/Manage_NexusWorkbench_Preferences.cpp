@@ -87,7 +87,8 @@ rtl::ComPtr<INexusWorkbenchPreferences_Internal> TNexusWorkspacePreferences::Cre
     INexusWorkspace_Internal* ownerWorkspace) {
     if (!ownerWorkspace)
         throw rtl::Exception("The workspace preferences need the workspace that owns them");
-    return rtl::ComPtr<INexusWorkbenchPreferences_Internal>(new TNexusWorkspacePreferences(ownerWorkspace));
+    return rtl::ComPtr<INexusWorkbenchPreferences_Internal>(
+        rtl::MakeCounted<TNexusWorkspacePreferences>(ownerWorkspace));
 }
 
 TNexusWorkspacePreferences::TNexusWorkspacePreferences(INexusWorkspace_Internal* ownerWorkspace)

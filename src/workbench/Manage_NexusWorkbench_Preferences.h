@@ -81,9 +81,10 @@ public:
     // firmware preferences.
     void NotifyChanged() override;
 
-private:
+protected:
     explicit TNexusWorkspacePreferences(INexusWorkspace_Internal* ownerWorkspace);
 
+private:
     // What a setter does after it stored a changed value and announced it.
     enum class TAfterChange : uint8_t { Nothing, ApplyPollSettings, RefreshAllLinks, HandTicksToLibrary };
     template <class T>

@@ -22,7 +22,7 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) { return r
 rtl::ComPtr<IProcessFlowRunner_Internal> TProcessFlowRunner::Create(INexusWorkspace_Internal* ownerWorkspace) {
     if (!ownerWorkspace)
         throw rtl::Exception("The flow-run reporter needs the workspace that owns it");
-    return rtl::ComPtr<IProcessFlowRunner_Internal>(new TProcessFlowRunner(ownerWorkspace));
+    return rtl::ComPtr<IProcessFlowRunner_Internal>(rtl::MakeCounted<TProcessFlowRunner>(ownerWorkspace));
 }
 
 TProcessFlowRunner::TProcessFlowRunner(INexusWorkspace_Internal* ownerWorkspace) : FOwnerWorkspace(ownerWorkspace) {

@@ -42,9 +42,10 @@ public:
     // failed. The summary switch, the flow caption and the object being run stay.
     void FinishRun() override;
 
-private:
+protected:
     explicit TProcessFlowRunner(INexusWorkspace_Internal* ownerWorkspace);
 
+private:
     // The distinct errors of one flow caption and kind.
     struct TErrorCount {
         std::string FlowCaption;

@@ -309,7 +309,8 @@ rtl::ComPtr<IOptionsReader> RawStoreReader(IOptionsManager* manager, const std::
 }
 
 rtl::ComPtr<IOptionsReader> StoreReader(IOptionsManager* manager, const std::string& fileName = {}) {
-    return rtl::ComPtr<IOptionsReader>(new TUnescapingReader(RawStoreReader(manager, fileName)));
+    return rtl::ComPtr<IOptionsReader>(
+        rtl::MakeCounted<TUnescapingReader>(RawStoreReader(manager, fileName)));
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(WorkspaceAccess, AParameterTextTravelsInABufferOfItsOwnWithItsSize) {
 
 TEST_F(WorkspaceAccess, TheCurrentViewGoesWithTheProcess) {
     UseHost();
-    Client->CurrentView = ComPtr<IServerView>(new frameworktest::TPassiveView());
+    Client->CurrentView = ComPtr<IServerView>(rtl::MakeCounted<frameworktest::TPassiveView>());
     RunServerProcessWithParams("TorvalBeskin:OpenObject", "ObjectKind=Document");
     ASSERT_EQ(Client->Processes.size(), 1u);
     EXPECT_EQ(Client->Processes[0].View, Client->CurrentView.get());

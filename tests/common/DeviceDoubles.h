@@ -427,9 +427,9 @@ private:
 // are kept in Copied.
 class TCommandsDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchCommands> {
 public:
-    static ComPtr<TCommandsDouble> Create() { return ComPtr<TCommandsDouble>(new TCommandsDouble()); }
+    static ComPtr<TCommandsDouble> Create() { return rtl::MakeCounted<TCommandsDouble>(); }
     static ComPtr<TCommandsDouble> Create(std::vector<std::string>& calls) {
-        return ComPtr<TCommandsDouble>(new TCommandsDouble(calls));
+        return rtl::MakeCounted<TCommandsDouble>(calls);
     }
 
     ComPtr<gorvik::INexusWorkbenchContext> GetDevicesView() override { return View; }
@@ -510,7 +510,7 @@ private:
 class TPreferencesDouble
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchPreferences_Internal> {
 public:
-    static ComPtr<TPreferencesDouble> Create() { return ComPtr<TPreferencesDouble>(new TPreferencesDouble()); }
+    static ComPtr<TPreferencesDouble> Create() { return rtl::MakeCounted<TPreferencesDouble>(); }
 
     bool IsLive() override { return Live; }
     // Going live stays off while another instance holds the ports, as the workspace's does.
@@ -573,7 +573,7 @@ private:
 // Records what flows report; lines and errors only while the summary is on, as the reporter does.
 class TRunnerDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
 public:
-    static ComPtr<TRunnerDouble> Create() { return ComPtr<TRunnerDouble>(new TRunnerDouble()); }
+    static ComPtr<TRunnerDouble> Create() { return rtl::MakeCounted<TRunnerDouble>(); }
 
     HRESULT BeginRun(gorvik::IProcessFlow* flow) override {
         std::u16string caption;

@@ -37,7 +37,7 @@ class TFileStage : public gorvik::TProcessFlowStage {
 public:
     static rtl::ComPtr<TFileStage> Create(const std::string& name, std::string output, std::vector<std::string> sources,
                                           TFlowLog& log) {
-        return rtl::ComPtr<TFileStage>(new TFileStage(name, std::move(output), std::move(sources), log));
+        return rtl::MakeCounted<TFileStage>(name, std::move(output), std::move(sources), log);
     }
 
     gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner*) override {
@@ -82,7 +82,7 @@ public:
     bool FinishFails = false;
     std::function<void()> During; // runs inside the stage's work
 
-private:
+protected:
     TFileStage(const std::string& name, std::string output, std::vector<std::string> sources, TFlowLog& log)
         : TProcessFlowStage(name, "&" + name, name + " stage"), Output(std::move(output)), Sources(std::move(sources)),
           Log(log) {}

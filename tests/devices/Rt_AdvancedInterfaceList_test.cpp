@@ -24,13 +24,15 @@ struct IKeyed : rtl::IInterface {
 class TKeyed : public rtl::Implements<rtl::TInterfacedObject, IKeyed> {
 public:
     static ComPtr<rtl::IInterface> Create(int32_t key, std::string tag) {
-        return ComPtr<IKeyed>(new TKeyed(key, std::move(tag)));
+        return ComPtr<IKeyed>(rtl::MakeCounted<TKeyed>(key, std::move(tag)));
     }
     int32_t Key() override { return FKey; }
     std::string Tag() override { return FTag; }
 
-private:
+protected:
     TKeyed(int32_t key, std::string tag) : FKey(key), FTag(std::move(tag)) {}
+
+private:
     int32_t FKey;
     std::string FTag;
 };

@@ -83,15 +83,15 @@ HRESULT VirtualPortCount(int32_t* count) {
     return rtl::S_OK;
 }
 HRESULT VirtualDeviceManagerSaysSame(IDeviceManager** manager) {
-    *manager = ComPtr<IDeviceManager>(new TFakeDeviceManager(true)).detach();
+    *manager = ComPtr<IDeviceManager>(rtl::MakeCounted<TFakeDeviceManager>(true)).detach();
     return rtl::S_OK;
 }
 HRESULT VirtualGenerator(IPeskWandomir** generator) {
-    *generator = ComPtr<IPeskWandomir>(new TFakeGenerator()).detach();
+    *generator = ComPtr<IPeskWandomir>(rtl::MakeCounted<TFakeGenerator>()).detach();
     return gExports.GeneratorResult;
 }
 HRESULT VirtualSynthesizer(IHDLSynthesizer** synthesizer) {
-    *synthesizer = ComPtr<IHDLSynthesizer>(new TFakeSynthesizer()).detach();
+    *synthesizer = ComPtr<IHDLSynthesizer>(rtl::MakeCounted<TFakeSynthesizer>()).detach();
     return rtl::S_OK;
 }
 // The installer calls its call-backs in order: start, each message, end.

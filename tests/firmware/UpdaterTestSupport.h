@@ -41,7 +41,7 @@ inline constexpr int32_t kPlainType = 5; // has an identity, takes no update
 // A chain that only has to exist.
 class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagChannel> {
 public:
-    static ComPtr<TChainDouble> Create() { return ComPtr<TChainDouble>(new TChainDouble()); }
+    static ComPtr<TChainDouble> Create() { return rtl::MakeCounted<TChainDouble>(); }
 
 private:
     TChainDouble() = default;

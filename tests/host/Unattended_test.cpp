@@ -48,13 +48,14 @@ TEST_F(Unattended, ABroadcastNotificationIsRecordedWithItsKindAndCode) {
         const char* Described;
     };
     const TCase cases[] = {
-        {ComPtr<rtl::IInterface>(new TNexusNotification(5)), "Nexus 5"},
-        {ComPtr<rtl::IInterface>(new TNexusNotification(10)), "Nexus 10"},
-        {ComPtr<rtl::IInterface>(new host::THostSystemNotification(6)), "HostSystem 6"},
-        {ComPtr<rtl::IInterface>(new host::THostPreferencesNotification(15)), "System 15"},
-        {ComPtr<rtl::IInterface>(new host::THostDocumentNotification(11, nullptr)), "Document 11"},
-        {ComPtr<rtl::IInterface>(new host::THostMessageNotification(1)), "HostMessage 1"},
-        {ComPtr<rtl::IInterface>(new TPlainNotification), "Notification"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<TNexusNotification>(5)), "Nexus 5"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<TNexusNotification>(10)), "Nexus 10"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<host::THostSystemNotification>(6)), "HostSystem 6"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<host::THostPreferencesNotification>(15)), "System 15"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<host::THostDocumentNotification>(11, nullptr)),
+         "Document 11"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<host::THostMessageNotification>(1)), "HostMessage 1"},
+        {ComPtr<rtl::IInterface>(rtl::MakeCounted<TPlainNotification>()), "Notification"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Described);

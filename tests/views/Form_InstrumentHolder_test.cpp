@@ -507,7 +507,8 @@ TEST_F(InstrumentRack, ARebuildKeepsExactlyTheInstrumentsOfDevicesOnLivePorts) {
 }
 
 TEST_F(InstrumentRack, ARebuildGivesTheViewsTheirDesignAndThePanelsTheirChainPlace) {
-    Lax->FPGAProject = ComPtr<gorvik::IFPGAProject>(new TRackFPGAProjectDouble("/designs/Cam/Cam.FpgPrj"));
+    Lax->FPGAProject =
+        ComPtr<gorvik::IFPGAProject>(rtl::MakeCounted<TRackFPGAProjectDouble>("/designs/Cam/Cam.FpgPrj"));
     Lax->Configuration = "Board1";
     Scope->DeviceName = "SCOPE_B"; // the chain holds another device at that place
     for (const auto& link : {Fcnt, Term, Scope, Lax})
@@ -536,7 +537,8 @@ TEST_F(InstrumentRack, NotificationsRebuildAndReachEveryViewOfTheRacksKind) {
         {"end update", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(2)); }, false},
         {"hardware changed", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(4)); }, true},
         {"layout", [] { return ComPtr<rtl::IInterface>(gorvik::TNexusNotification::Create(11)); }, true},
-        {"the host's", [] { return ComPtr<rtl::IInterface>(new TRackHostNotification()); }, false},
+        {"the host's", [] { return ComPtr<rtl::IInterface>(rtl::MakeCounted<TRackHostNotification>()); },
+         false},
     };
     Soft->ShowInstrument(Lax.get());
     for (const TCase& c : cases) {
@@ -647,11 +649,11 @@ TEST_F(InstrumentRack, EachPortsListWalkedOnceGivesTheDevicesOfTheRunningIndex) 
         for (int p = 0; p < ports; ++p) {
             auto port = TPortDouble::Create("P" + std::to_string(p));
             for (int n = pick(4); n > 0; --n)
-                port->AddBoard(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+                port->AddBoard(rtl::MakeCounted<TRackLinkDouble>().get());
             for (int n = pick(4); n > 0; --n)
-                port->AddHardDevice(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+                port->AddHardDevice(rtl::MakeCounted<TRackLinkDouble>().get());
             for (int n = pick(6); n > 0; --n)
-                port->AddSoftDevice(ComPtr<TRackLinkDouble>(new TRackLinkDouble()).get());
+                port->AddSoftDevice(rtl::MakeCounted<TRackLinkDouble>().get());
             Workspace->Ports.push_back(port);
             made.push_back(port);
         }

@@ -576,7 +576,7 @@ TEST_F(NexusWorkbenchFormTest, SettingsOpensThePlugInsPreferencesAndKeysGoToTheH
 // ---- Core grid ---------------------------------------------------------------------------------------------
 
 TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAndMemoriesUnderTheirProcessor) {
-    auto fpga = ComPtr<TGridProjectLink>(new TGridProjectLink());
+    auto fpga = rtl::MakeCounted<TGridProjectLink>();
     fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
     fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
     fpga->Cores.push_back(CoreOf("Nexus_Core=Processor_Normal|ComponentDesignator=U_CPU|LibraryReference=VRX4100A|"
@@ -584,18 +584,18 @@ TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAnd
     auto memory = CoreOf("Nexus_Core=Memory_Program|ComponentDesignator=U_MEM|LibraryReference=NXMEM_SP32K");
     fpga->Cores.push_back(memory);
     Workspace->ProjectCores.emplace_back("U_MEM", memory);
-    auto component = ComPtr<TGridComponent>(new TGridComponent());
+    auto component = rtl::MakeCounted<TGridComponent>();
     component->Designator = "U1";
     component->LibraryReference = "KL3S400";
     component->DocumentPath = "/designs/Board/Board.SchDoc";
     component->ProjectLink = fpga;
-    auto pcb = ComPtr<TGridPCBProjectLink>(new TGridPCBProjectLink());
+    auto pcb = rtl::MakeCounted<TGridPCBProjectLink>();
     pcb->Path = "/designs/Board/Board.PrjPcb";
     pcb->Project = devicestest::TProjectDouble::Create(pcb->Path);
     pcb->Components.push_back(component);
     Workspace->PCBProjectLinks.push_back(pcb);
     Workspace->ProjectLinks.push_back(fpga);
-    auto closed = ComPtr<TGridProjectLink>(new TGridProjectLink()); // not open in the host
+    auto closed = rtl::MakeCounted<TGridProjectLink>(); // not open in the host
     closed->Path = "/designs/Closed.PrjFpg";
     Workspace->ProjectLinks.push_back(closed);
 

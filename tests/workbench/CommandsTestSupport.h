@@ -249,7 +249,7 @@ public:
     uint32_t Id = 0;
     int32_t Position = 0;
 
-private:
+protected:
     TChainDeviceDouble() = default;
 };
 
@@ -487,8 +487,10 @@ public:
     std::string Name;
     int32_t Count = 0;
 
-private:
+protected:
     explicit TChainDouble(std::vector<std::string>& calls) : FCalls(calls) {}
+
+private:
     std::vector<std::string>& FCalls;
 };
 
@@ -523,7 +525,8 @@ public:
     HRESULT GetHardChain(gorvik::IJTagChannel** chain) override { return GiveChain(HardChain, chain); }
     HRESULT GetSoftChain(gorvik::IJTagChannel** chain) override { return GiveChain(SoftChain, chain); }
     HRESULT GetDebugger(gorvik::IJtagPortDebugger** debugger) override {
-        *debugger = ComPtr<gorvik::IJtagPortDebugger>(new TPortDebuggerDouble(FCalls, FName)).detach();
+        *debugger =
+            ComPtr<gorvik::IJtagPortDebugger>(rtl::MakeCounted<TPortDebuggerDouble>(FCalls, FName)).detach();
         return rtl::S_OK;
     }
     ComPtr<TChainDouble> BoardChain;
@@ -546,7 +549,7 @@ private:
 // The view's ports, their devices by a running index, and the current ones.
 class TViewDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusWorkbenchContext> {
 public:
-    static ComPtr<TViewDouble> Create() { return ComPtr<TViewDouble>(new TViewDouble()); }
+    static ComPtr<TViewDouble> Create() { return rtl::MakeCounted<TViewDouble>(); }
     int32_t GetPortCount() override { return static_cast<int32_t>(Ports.size()); }
     ComPtr<INexusPort> GetPort(int32_t index) override { return At(Ports, index); }
     int32_t GetBoardCount() override { return static_cast<int32_t>(Boards.size()); }
@@ -570,8 +573,10 @@ public:
     ComPtr<IDeviceLink> CurrentSoftDevice;
     ComPtr<INexusPort> PopupPort;
 
-private:
+protected:
     TViewDouble() = default;
+
+private:
     template <class T> static ComPtr<T> At(const std::vector<ComPtr<T>>& list, int32_t index) {
         return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
                                                                       : nullptr;

@@ -176,7 +176,8 @@ TEST_F(HardSoftActionsTest, ASoftDeviceWithoutCoreDoesNothingAtAll) {
 
 TEST_F(HardSoftActionsTest, SoftDeviceProgramsBuildWithDocumentNotificationsOff) {
     auto core = static_cast<TCoreDouble*>(Soft->Core.get());
-    core->EmbeddedProject = ComPtr<gorvik::IProject>(new TEmbeddedProjectDouble(Calls, "/sw/app.SwPrj"));
+    core->EmbeddedProject =
+        ComPtr<gorvik::IProject>(rtl::MakeCounted<TEmbeddedProjectDouble>(Calls, "/sw/app.SwPrj"));
     Executor->CompileSoftDeviceProgram(Soft.get());
     Executor->DownloadSoftDeviceProgram(Soft.get());
     EXPECT_THAT(Calls, ElementsAre("DisableDocumentNotifications", "/sw/app.SwPrj.Compile changed",
@@ -226,7 +227,7 @@ TEST_F(HardSoftActionsTest, OnlyAGenericDeviceOnItsChainHasTheLibraryEditTheMapp
 }
 
 TEST_F(HardSoftActionsTest, TheDebuggerGetsHandlesThatResolveOnlyWhileItsSessionLasts) {
-    auto project = ComPtr<TEmbeddedProjectDouble>(new TEmbeddedProjectDouble(Calls, "/sw/app.SwPrj"));
+    auto project = rtl::MakeCounted<TEmbeddedProjectDouble>(Calls, "/sw/app.SwPrj");
     Hard->Project = project;
     std::vector<std::string> texts;
     std::vector<uint32_t> handles;

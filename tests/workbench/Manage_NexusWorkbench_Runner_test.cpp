@@ -28,7 +28,7 @@ std::string Dashes(int count) { return std::string(static_cast<size_t>(count), '
 class TReportingStage : public gorvik::TProcessFlowStage {
 public:
     static ComPtr<TReportingStage> Create(const std::string& name, std::function<void(gorvik::IProcessFlowRunner*)> work) {
-        return ComPtr<TReportingStage>(new TReportingStage(name, std::move(work)));
+        return rtl::MakeCounted<TReportingStage>(name, std::move(work));
     }
     gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner* context) override {
         FWork(context);
@@ -39,9 +39,11 @@ public:
     bool HasOutput() override { return false; }
     rtl::TDateTime GetOutputDate() override { return 0; }
 
-private:
+protected:
     TReportingStage(const std::string& name, std::function<void(gorvik::IProcessFlowRunner*)> work)
         : TProcessFlowStage(name, "&" + name, name + " stage"), FWork(std::move(work)) {}
+
+private:
     std::function<void(gorvik::IProcessFlowRunner*)> FWork;
 };
 

@@ -256,11 +256,11 @@ protected:
         os::CurrentContext().UseTestClock(1000, 0);
         InstallJTagLibrary();
         LoadBench(kBench);
-        Module = rtl::ComPtr<TModuleDouble>(new TModuleDouble(Trace));
+        Module = rtl::MakeCounted<TModuleDouble>(Trace);
         gorvik::SetServerModule(Module.get());
-        Listener = rtl::ComPtr<THostListener>(new THostListener(Trace));
+        Listener = rtl::MakeCounted<THostListener>(Trace);
         Host->RegisterNotificationHandler(Listener.get());
-        Commands = rtl::ComPtr<TCommandsDouble>(new TCommandsDouble());
+        Commands = rtl::MakeCounted<TCommandsDouble>();
     }
     ~WorkspaceTest() override {
         gorvik::ReleaseNexusWorkspace();

@@ -61,7 +61,7 @@ protected:
         Host = std::make_unique<host::THost>(settings);
         gorvik::SetClient(Host->Client());
         Workspace = TWorkspaceDouble::Create();
-        Listener = ComPtr<TNotificationListener>(new TNotificationListener(Workspace->Calls));
+        Listener = rtl::MakeCounted<TNotificationListener>(Workspace->Calls);
         Host->RegisterNotificationHandler(Listener.get());
     }
     ~WorkbenchTest() override {

@@ -96,9 +96,8 @@ bool IsDependencyOfRunnableChild(IProcessFlow* category, IProcessFlow* flow) {
 rtl::ComPtr<TProcessFlowCategory> TProcessFlowCategory::Create(std::string name, std::string caption,
                                                                std::string description, std::string inputFileText,
                                                                std::string outputFileText) {
-    return rtl::ComPtr<TProcessFlowCategory>(new TProcessFlowCategory(std::move(name), std::move(caption),
-                                                                      std::move(description), std::move(inputFileText),
-                                                                      std::move(outputFileText)));
+    return rtl::MakeCounted<TProcessFlowCategory>(std::move(name), std::move(caption), std::move(description),
+                                                  std::move(inputFileText), std::move(outputFileText));
 }
 
 TProcessFlowCategory::TProcessFlowCategory(std::string name, std::string caption, std::string description,

@@ -354,7 +354,7 @@ protected:
         Later = Place<vcl::TEdit>(Guest, Guest, "Edit_Later", 8, 40, 120, 21);
         First = Place<vcl::TEdit>(Guest, Guest, "Edit_First", 8, 8, 120, 21);
         First->SetTabOrder(0);
-        Wrapper = rtl::ComPtr<TExternalForm>(new TExternalForm(Guest, true));
+        Wrapper = rtl::MakeCounted<TExternalForm>(Guest, true);
         Holder->SetExternalForm(Wrapper.get());
         // Placing the form gives the holder its parent anew, which puts it last in tab order.
         Holder->SetTabOrder(1);

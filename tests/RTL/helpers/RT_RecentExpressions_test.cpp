@@ -31,7 +31,7 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         Host = std::make_unique<host::THost>(settings);
         SetClient(Host->Client());
-        Module = ComPtr<IServerModule>(new hostfakes::TFakeServerModule);
+        Module = ComPtr<IServerModule>(rtl::MakeCounted<hostfakes::TFakeServerModule>());
         SetServerModule(Module.get());
     }
     ~RecentExpressions() override {

@@ -69,7 +69,7 @@ protected:
         settings.SettingsFolder = Temp / "settings";
         Host = std::make_unique<host::THost>(settings);
         gorvik::SetClient(Host->Client());
-        Translations = rtl::ComPtr<TTestTranslationManager>(new TTestTranslationManager);
+        Translations = rtl::MakeCounted<TTestTranslationManager>();
     }
     ~ToolkitTest() override {
         gorvik::FinalizeFormsUnit();

@@ -37,7 +37,7 @@ protected:
         hosted->SetCaption("Hosted View");
         hosted->SetColor(vcl::clBlue);
         FHostedFreed = freed;
-        return ComPtr<TExternalForm>(new TExternalForm(hosted, true));
+        return rtl::MakeCounted<TExternalForm>(hosted, true);
     }
 
     vcl::TForm* Form = nullptr;

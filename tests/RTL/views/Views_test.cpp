@@ -17,7 +17,7 @@ ComPtr<TExternalForm> Wrap(bool* freed, bool freeAtOnce, bool withWindow) {
     auto* form = new TFlaggedForm(nullptr, freed);
     if (withWindow)
         form->HandleNeeded();
-    return ComPtr<TExternalForm>(new TExternalForm(form, freeAtOnce));
+    return rtl::MakeCounted<TExternalForm>(form, freeAtOnce);
 }
 
 class ExternalFormTest : public ViewsTest {};

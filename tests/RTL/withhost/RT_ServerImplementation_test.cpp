@@ -452,7 +452,7 @@ public:
 };
 
 rtl::ComPtr<IOptionsPage> WrapPage(rtl::TObject* form) {
-    return rtl::ComPtr<IOptionsPage>(new TPageOverForm(form));
+    return rtl::ComPtr<IOptionsPage>(rtl::MakeCounted<TPageOverForm>(form));
 }
 
 TEST_F(ServerModule, OptionsPagesAreFoundByNameIgnoringCase) {

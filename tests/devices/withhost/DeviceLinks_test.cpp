@@ -390,7 +390,7 @@ TEST_F(DeviceLinksTest, StatesThroughARun) {
 // Calls OnBegin with every flow whose own work starts, while it runs.
 class TProbeRunner : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
 public:
-    static ComPtr<TProbeRunner> Create() { return ComPtr<TProbeRunner>(new TProbeRunner()); }
+    static ComPtr<TProbeRunner> Create() { return rtl::MakeCounted<TProbeRunner>(); }
 
     HRESULT BeginRun(IProcessFlow* flow) override {
         OnBegin(flow);
@@ -416,7 +416,7 @@ public:
 
     std::function<void(IProcessFlow*)> OnBegin = [](IProcessFlow*) {};
 
-private:
+protected:
     TProbeRunner() = default;
 };
 

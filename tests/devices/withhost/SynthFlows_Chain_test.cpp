@@ -281,7 +281,7 @@ TEST_F(SynthFlowsTest, EmbeddedToolsComeFromTheEmbeddedSoftwareServer) {
     EXPECT_FALSE(tools) << "the server does not run";
 
     ComPtr<TEmbeddedToolsServer> server(new TEmbeddedToolsServer);
-    server->Tools = ComPtr<gorvik::IServerModule>(new gorvik::hostfakes::TFakeServerModule);
+    server->Tools = ComPtr<gorvik::IServerModule>(rtl::MakeCounted<gorvik::hostfakes::TFakeServerModule>());
     Host->AddServerModule("KribOstremal", server.get());
     gorvik::GetEmbeddedToolsInterface(tools);
     EXPECT_TRUE(tools && rtl::SameObject(tools.get(), server->Tools.get()));

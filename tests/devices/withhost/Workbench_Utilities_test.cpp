@@ -96,7 +96,7 @@ public:
 };
 
 HRESULT VirtualSynthesizer(gorvik::IHDLSynthesizer** synthesizer) {
-    *synthesizer = ComPtr<gorvik::IHDLSynthesizer>(new TSynthesizer()).detach();
+    *synthesizer = ComPtr<gorvik::IHDLSynthesizer>(rtl::MakeCounted<TSynthesizer>()).detach();
     return rtl::S_OK;
 }
 
@@ -109,7 +109,7 @@ class Workbench : public NexusCoreTest {
 protected:
     void WithCatalogue() { InstallJTagLibrary(kCoreBench); }
     ComPtr<gorvik::IProjectLink> LinkOf(host::THostProject& project) {
-        return ComPtr<gorvik::IProjectLink>(new TProjectLink(AsProject(project)));
+        return ComPtr<gorvik::IProjectLink>(rtl::MakeCounted<TProjectLink>(AsProject(project)));
     }
 };
 

@@ -201,7 +201,8 @@ private:
     }
 
     void Broadcast(int32_t code) {
-        rtl::CheckResult(FClient->SendNotification(ComPtr<gorvik::INexusNotification>(new TWorkspaceNotification(code)).get()));
+        rtl::CheckResult(FClient->SendNotification(
+            ComPtr<gorvik::INexusNotification>(rtl::MakeCounted<TWorkspaceNotification>(code)).get()));
     }
 
     void Recall() {
@@ -312,5 +313,6 @@ extern "C" __attribute__((visibility("default"))) HRESULT ServerFactory(gorvik::
     if (!module)
         return rtl::E_POINTER;
     *module = nullptr;
-    return rtl::SafeCall([&] { *module = ComPtr<gorvik::IServerModule>(new TTestModule(client)).detach(); });
+    return rtl::SafeCall(
+        [&] { *module = ComPtr<gorvik::IServerModule>(rtl::MakeCounted<TTestModule>(client)).detach(); });
 }

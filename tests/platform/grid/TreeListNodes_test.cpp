@@ -271,7 +271,7 @@ TEST_F(TreeListNodes, NodesOfTheInterfaceClassKeepTheirObjectUntilTheyGo) {
     {
         auto* node = dynamic_cast<TdxTreeListNodeWithInterface*>(Grid->Add());
         ASSERT_NE(node, nullptr);
-        node->SetInterface(rtl::ComPtr<rtl::IInterface>(new TDeviceLink(&destroyed)));
+        node->SetInterface(rtl::ComPtr<rtl::IInterface>(rtl::MakeCounted<TDeviceLink>(&destroyed)));
         auto* child = dynamic_cast<TdxTreeListNodeWithInterface*>(node->AddChild());
         ASSERT_NE(child, nullptr);
         child->SetInterface(node->GetInterface());

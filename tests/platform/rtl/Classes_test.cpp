@@ -816,7 +816,7 @@ private:
 };
 
 ComPtr<IListItem> MakeItem(int tag) {
-    return ComPtr<IListItem>(new TListItem(tag));
+    return ComPtr<IListItem>(rtl::MakeCounted<TListItem>(tag));
 }
 
 TEST(InterfaceList, HoldsOneReferencePerItem) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <typeinfo>
+
 namespace rtl {
 namespace {
 
@@ -134,6 +138,65 @@ TEST(Interfaces, NoRefObjectsAreNotFreedByReferences) {
         EXPECT_EQ(b->Tag(), 1);
     }
     EXPECT_EQ(borrowed.RefCount(), 0);
+}
+
+// Made only by MakeCounted: the constructor takes a move-only tag and reports through a reference.
+class TMadeDog : public TDog {
+public:
+    int Tag() const { return *FTag; }
+
+protected:
+    TMadeDog(std::unique_ptr<int> tag, std::string& made) : FTag(std::move(tag)) { made = "made"; }
+
+private:
+    std::unique_ptr<int> FTag;
+};
+
+// A final class cannot be derived from: it lets the maker reach its private constructor.
+class TFinalDog final : public TDog {
+private:
+    friend class rtl::TCountedAccess;
+    explicit TFinalDog(bool fail) {
+        if (fail)
+            throw EArgumentException("no dog");
+    }
+};
+
+TEST(MakeCounted, ReachesProtectedConstructorsAndFreesOnLastRelease) {
+    gDestroyed = 0;
+    std::string made;
+    {
+        ComPtr<TMadeDog> dog = MakeCounted<TMadeDog>(std::make_unique<int>(5), made);
+        EXPECT_EQ(made, "made");
+        EXPECT_EQ(dog->Tag(), 5);
+        EXPECT_EQ(dog->RefCount(), 1);
+        ComPtr<IAnimal> animal = dog.As<IAnimal>();
+        ASSERT_TRUE(animal);
+        EXPECT_EQ(animal->Name(), "dog");
+        EXPECT_TRUE(dynamic_cast<TMadeDog*>(animal.get()));
+        dog.reset();
+        EXPECT_EQ(gDestroyed, 0);
+    }
+    EXPECT_EQ(gDestroyed, 1);
+}
+
+TEST(MakeCounted, FinalAndPublicClassesAreMadeAsThemselves) {
+    gDestroyed = 0;
+    {
+        ComPtr<TFinalDog> finalDog = MakeCounted<TFinalDog>(false);
+        ComPtr<IDog> publicDog = MakeCounted<TDog>();
+        // The class name of an object comes from its dynamic type.
+        EXPECT_TRUE(typeid(*finalDog) == typeid(TFinalDog));
+        EXPECT_TRUE(typeid(*publicDog.get()) == typeid(TDog));
+        EXPECT_EQ(finalDog->RefCount(), 1);
+    }
+    EXPECT_EQ(gDestroyed, 2);
+}
+
+TEST(MakeCounted, FailingConstructorLeavesNothing) {
+    gDestroyed = 0;
+    EXPECT_THROW(MakeCounted<TFinalDog>(true), EArgumentException);
+    EXPECT_EQ(gDestroyed, 1); // the base part made before the failure is destroyed, and its memory freed
 }
 
 TEST(SafeCall, ExceptionsBecomeErrorInfo) {

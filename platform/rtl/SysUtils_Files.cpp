@@ -1,0 +1,242 @@
+// Path and file routines of the run-time library.
+#include "rtl/SysUtils.h"
+
+#include "rtl/SysUtils_Internal.h"
+
+#include "os/Files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace rtl {
+
+// ---- Paths ------------------------------------------------------------------------------------
+
+namespace {
+size_t LastDelim(std::string_view name) {
+    const size_t p = name.rfind(PathDelim);
+    return p == std::string_view::npos ? 0 : p + 1; // characters up to and including the delimiter
+}
+std::string Str(std::string_view s) { return std::string(s); }
+} // namespace
+
+std::string ExtractFilePath(std::string_view fileName) { return Str(fileName.substr(0, LastDelim(fileName))); }
+
+std::string ExtractFileDir(std::string_view fileName) {
+    size_t n = LastDelim(fileName);
+    if (n > 1)
+        --n; // keep "/" for the root only
+    return Str(fileName.substr(0, n));
+}
+
+std::string ExtractFileName(std::string_view fileName) { return Str(fileName.substr(LastDelim(fileName))); }
+
+std::string ExtractFileExt(std::string_view fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot < LastDelim(fileName))
+        return {};
+    return Str(fileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot < LastDelim(fileName))
+        return Str(fileName) + Str(extension);
+    return Str(fileName.substr(0, dot)) + Str(extension);
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+    std::string out(path);
+    if (out.empty() || out.back() != PathDelim)
+        out.push_back(PathDelim);
+    return out;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+    std::string out(path);
+    if (!out.empty() && out.back() == PathDelim)
+        out.pop_back();
+    return out;
+}
+
+std::string GetCurrentDir() {
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            return {};
+        buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+}
+
+std::string ExpandFileName(std::string_view fileName) {
+    std::string full = fileName.starts_with(PathDelim) ? Str(fileName)
+                                                       : IncludeTrailingPathDelimiter(GetCurrentDir()) + Str(fileName);
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t next = full.find(PathDelim, pos);
+        if (next == std::string::npos)
+            next = full.size();
+        const std::string part = full.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += PathDelim + p;
+    if (out.empty() || (full.size() > 1 && full.back() == PathDelim))
+        out.push_back(PathDelim);
+    return out;
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+bool FileExists(std::string_view fileName) {
+    struct stat st{};
+    return stat(Str(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view dir) {
+    struct stat st{};
+    return !dir.empty() && stat(Str(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(std::string_view dir) { return mkdir(Str(dir).c_str(), 0777) == 0; }
+bool RemoveDir(std::string_view dir) { return rmdir(Str(dir).c_str()) == 0; }
+
+bool ForceDirectories(std::string_view dir) {
+    std::string path = ExcludeTrailingPathDelimiter(dir);
+    if (path.empty() || DirectoryExists(path))
+        return !path.empty() || dir == "/";
+    const std::string parent = ExtractFileDir(path);
+    if (!parent.empty() && parent != path && !ForceDirectories(parent))
+        return false;
+    return CreateDir(path) || DirectoryExists(path);
+}
+
+bool DeleteFile(std::string_view fileName) { return os::DeleteFile(Str(fileName).c_str()) != 0; }
+
+bool RenameFile(std::string_view oldName, std::string_view newName) {
+    // Like the library's RenameFile, an existing target is not replaced.
+    if (FileExists(newName) || DirectoryExists(newName))
+        return false;
+    return os::MoveFile(Str(oldName).c_str(), Str(newName).c_str()) != 0;
+}
+
+bool FileAge(std::string_view fileName, TDateTime& age) {
+    struct stat st{};
+    if (stat(Str(fileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    age = FromTimeT(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return true;
+}
+
+bool FileSetDate(std::string_view fileName, TDateTime age) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(age, y, mo, d, h, mi, s, ms);
+    tm local{};
+    local.tm_year = y - 1900;
+    local.tm_mon = mo - 1;
+    local.tm_mday = d;
+    local.tm_hour = h;
+    local.tm_min = mi;
+    local.tm_sec = s;
+    local.tm_isdst = -1;
+    const time_t t = mktime(&local);
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = t;
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(ms) * 1000000;
+    return utimensat(AT_FDCWD, Str(fileName).c_str(), times, 0) == 0;
+}
+
+int64_t FileSize(std::string_view fileName) {
+    struct stat st{};
+    if (stat(Str(fileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::string ReadFileBytes(std::string_view fileName) {
+    const std::string name(fileName);
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+    // One allocation sized from the file's length, with a byte to spare so that the read that
+    // finds the end needs no room of its own; a file that grows meanwhile, or has no length (a
+    // pipe), grows the buffer geometrically.
+    struct stat st{};
+    const size_t expected = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    std::string data(expected + 1, '\0');
+    size_t done = 0;
+    for (;;) {
+        if (done == data.size())
+            data.resize(std::max<size_t>(2 * data.size(), 65536));
+        const ssize_t n = read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            throw EReadError("Cannot read file \"" + name + "\". " + std::strerror(err));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    data.resize(done);
+    return data;
+}
+
+namespace {
+std::atomic<unsigned> gAtomicWriteCounter{0};
+} // namespace
+
+void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
+    const std::string name(fileName);
+    // A name of its own for every write of every thread and process, made only when it did not
+    // exist and never through a link someone placed there.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = name + ".tmp" + std::to_string(getpid()) + "." + std::to_string(gAtomicWriteCounter.fetch_add(1));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            unlink(temp.c_str());
+            throw EWriteError("Cannot write file \"" + name + "\". " + std::strerror(err));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 || rename(temp.c_str(), name.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        throw EWriteError("Cannot write file \"" + name + "\". " + std::strerror(err));
+    }
+}
+
+} // namespace rtl
