@@ -89,7 +89,7 @@ public:
     std::string TargetDevice;
     std::string Processor;
 
-private:
+protected:
     TProjectDouble() = default;
 };
 
@@ -264,7 +264,7 @@ public:
     uint32_t JTagId = 0x0141436B;
     int32_t Position = 0;
 
-private:
+protected:
     TChainDeviceDouble() = default;
 };
 
@@ -308,7 +308,7 @@ public:
     std::string EmbeddedProjectPath;
     std::string ConfigurationText;
 
-private:
+protected:
     TCoreDouble() = default;
 };
 
@@ -398,7 +398,7 @@ public:
     // Runs whenever a hard device link is read.
     std::function<void()> OnReadHardDevice;
 
-private:
+protected:
     TPortDouble() = default;
     static HRESULT Count(const std::vector<ComPtr<IDeviceLink>>& list, int32_t& count) {
         count = static_cast<int32_t>(list.size());
@@ -482,7 +482,7 @@ public:
     gorvik::INexusWorkbenchContext* View = nullptr; // not counted
     std::vector<ComPtr<gorvik::IDeviceLink_Hard>> Copied;
 
-private:
+protected:
     TCommandsDouble() : Calls(FOwnCalls) {}
     explicit TCommandsDouble(std::vector<std::string>& calls) : Calls(calls) {}
     void Run(const char* operation, const char* parameters) {
@@ -566,7 +566,7 @@ public:
     std::string FirmwareProviderList;
     int32_t ChangeNotifications = 0;
 
-private:
+protected:
     TPreferencesDouble() = default;
 };
 
@@ -622,7 +622,7 @@ public:
     std::vector<std::string> Errors; // kind|text
     int32_t FinishedRuns = 0;
 
-private:
+protected:
     TRunnerDouble() = default;
 };
 
@@ -837,7 +837,7 @@ public:
     // Calls that raise "<call> failed" once recorded (a closing half that fails, say).
     std::vector<std::string> FailingCalls;
 
-private:
+protected:
     TWorkspaceDouble() = default;
 
     void Record(std::string call) {

@@ -43,7 +43,7 @@ class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fake
 public:
     static ComPtr<TChainDouble> Create() { return rtl::MakeCounted<TChainDouble>(); }
 
-private:
+protected:
     TChainDouble() = default;
 };
 
