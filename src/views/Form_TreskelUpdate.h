@@ -156,4 +156,11 @@ private:
     rtl::ComPtr<IPercentCallback> FStatusBar;
 };
 
+// The update wizard dialog, run modally for the board with the release to program (its location
+// may be empty: the user then chooses a file). autoCheck goes in and comes back as the user left
+// the dialog's box. True when the dialog ended with OK. The workbench hands it to the firmware
+// update manager as its wizard launcher.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool& autoCheck,
+                             TFirmwareVersion& release);
+
 } // namespace gorvik
