@@ -27,3 +27,23 @@ function(gorvik_include_root target scope)
   endwhile()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# The standard library headers that nearly every unit of the layers includes, precompiled once for
+# all of them: parsing them again took about a sixth of each unit's build time. Only the standard
+# library's headers: no layer's own header is forced into every unit, so a layer still reaches only
+# the headers of the layers it links.
+add_library(gorvik_layer_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/LayerPch.cpp)
+target_precompile_headers(gorvik_layer_pch PRIVATE
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
+
+#   gorvik_layer_pch(<target> ...)
+#
+# makes the targets' units use the shared header. They must be compiled as it is (position-
+# independent, the build's optimisation, no options of their own that define macros), or the
+# compiler skips it with a warning.
+function(gorvik_layer_pch)
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM gorvik_layer_pch)
+  endforeach()
+endfunction()
