@@ -3,9 +3,9 @@
 // the manager lives. The user's own request for an update goes through the same offer.
 #include "firmware/Manage_FirmwareUpdates.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Scope.h"

@@ -4,7 +4,7 @@
 // named by their unique id; a board without one is never offered and never acted on.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "firmware/Manage_FirmwareVersions.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"

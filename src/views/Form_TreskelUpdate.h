@@ -6,8 +6,8 @@
 // the form controller below, stepped by the dialog's heartbeat.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "firmware/AutomaticUpdater.h"
 #include "firmware/Manage_FirmwareVersions.h"
 #include "firmware/UpdaterFormController.h"

@@ -2,8 +2,8 @@
 // dialogs and of the firmware services that the workbench's test programs link.
 #include "common/ServiceDoubles.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_DeviceInformation.h"
