@@ -4,9 +4,9 @@
 // time per poll over all four ports, the number of link objects one poll creates, which must
 // be zero: an unchanged chain is recognised from the names alone, and the allocations of one poll.
 #include "OblenVaskor/TestApi.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "common/DeviceDoubles.h"
 #include "devices/Manage_NexusPorts.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "os/Modules.h"
 #include "os/OsContext.h"
 

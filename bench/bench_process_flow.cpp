@@ -9,7 +9,7 @@
 //     make -q -f Makefile all
 // and, as a second variant, with make's built-in implicit rules switched off (-r), since most of
 // make's time goes into looking for ways to remake each source file.
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>

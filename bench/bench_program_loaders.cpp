@@ -14,7 +14,7 @@
 //
 // Nothing before the timed parts frees a large buffer (the outputs are compared afterwards): that would move the allocator's threshold
 // for mapping blocks of its own and let the timed parts reuse memory a fresh process would not have.
-#include "RTL/Rt_ProgramFiles.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // two hard devices each. Reports the time per load and save, and the growth of the time per port
 // from one size to the next ten times larger as the counters growth_100_over_10 and
 // growth_1000_over_100: 1 when the work is linear in the ports, 10 when it grows with their square.
-#include "RTL/RT_ClientServerInterface.h"
 #include "common/ServiceDoubles.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/Host.h"
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"

@@ -2,7 +2,7 @@
 // an image of its size) and writes the low byte of every cell to an output file, as a converter to
 // raw binary writes its output: the program-file benchmark spawns it beside such a converter.
 // Usage: load_program_file INPUT OUTPUT; exit code 0 when the file loaded and the output was written.
-#include "RTL/Rt_ProgramFiles.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -15,6 +15,14 @@ function(gorvik_include_root target scope)
   if(count EQUAL 0 OR odd)
     message(FATAL_ERROR "gorvik_include_root(${target}): give pairs of prefix and folder")
   endif()
+  # Links of an earlier configuration go first: a prefix given up must not resolve in a build
+  # folder that had it.
+  file(GLOB_RECURSE earlier LIST_DIRECTORIES true ${root}/*)
+  foreach(entry ${earlier})
+    if(IS_SYMLINK ${entry})
+      file(REMOVE ${entry})
+    endif()
+  endforeach()
   while(pairs)
     list(POP_FRONT pairs prefix folder)
     get_filename_component(folder ${folder} ABSOLUTE)
@@ -26,4 +34,24 @@ function(gorvik_include_root target scope)
     file(CREATE_LINK ${folder} ${root}/${prefix} SYMBOLIC)
   endwhile()
   target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# The standard library headers that nearly every unit of the layers includes, precompiled once for
+# all of them: parsing them again took about a sixth of each unit's build time. Only the standard
+# library's headers: no layer's own header is forced into every unit, so a layer still reaches only
+# the headers of the layers it links.
+add_library(gorvik_layer_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/LayerPch.cpp)
+target_precompile_headers(gorvik_layer_pch PRIVATE
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <deque> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
+
+#   gorvik_layer_pch(<target> ...)
+#
+# makes the targets' units use the shared header. They must be compiled as it is (position-
+# independent, the build's optimisation, no options of their own that define macros), or the
+# compiler skips it with a warning.
+function(gorvik_layer_pch)
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM gorvik_layer_pch)
+  endforeach()
 endfunction()

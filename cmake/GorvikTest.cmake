@@ -31,6 +31,16 @@ set_target_properties(gorvik_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 # code under test keeps the build's level.
 target_compile_options(gorvik_test_pch PRIVATE -O0)
 
+# A static library of test code that several test programs share: compiled as the programs' own
+# sources are (the executables' code model, no optimisation), so that it can use the shared
+# precompiled header; built otherwise, the compiler skips the header with a warning and parses the
+# test framework again for each of its units.
+function(gorvik_test_library target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} REUSE_FROM gorvik_test_pch)
+endfunction()
+
 # Shared helpers of the tests: #include "common/...".
 add_library(gorvik_test_common INTERFACE)
 gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/tests/common)

@@ -5,7 +5,7 @@
 // is recorded.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/DocumentServer.h"
 #include "host/Documents.h"
 #include "host/HostLink.h"

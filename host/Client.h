@@ -2,7 +2,7 @@
 // the navigation service it hands out.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
 

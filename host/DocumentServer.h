@@ -5,7 +5,7 @@
 // of a kind.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/CallLog.h"
 #include "host/Host.h"
 #include "host/HostLink.h"

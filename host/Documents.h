@@ -3,7 +3,7 @@
 // the current view, and the host's own plain documents for kinds no running server edits.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "host/Windows.h"
 #include "rtl/Interfaces.h"

@@ -3,7 +3,7 @@
 // keyboard shortcuts, which run host processes.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "host/Windows.h"
 #include "rtl/Interfaces.h"

@@ -5,7 +5,7 @@
 // records every call the plug-in makes so that tests can check what the plug-in told the host.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/CallLog.h"
 #include "host/HostLink.h"
 #include "host/Installation.h"

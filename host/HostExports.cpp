@@ -5,7 +5,7 @@
 // export would.
 #include "host/HostExports.h"
 
-#include "RTL/RT_HostExports.h"
+#include "contracts/RTL/RT_HostExports.h"
 #include "host/Host.h"
 #include "rtl/SysUtils.h"
 

@@ -1,6 +1,6 @@
 #include "host/Notifications.h"
 
-#include "RTL/Rt_NexusWorkspace_Notification.h"
+#include "contracts/RTL/Rt_NexusWorkspace_Notification.h"
 #include "host/Host.h"
 #include "host/Windows.h"
 #include "os/Messages.h"

@@ -2,7 +2,7 @@
 // registered handlers back periodically through timers of the host's message window.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"

@@ -14,7 +14,7 @@
 // change only what they wrote.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
 

@@ -14,7 +14,7 @@
 // The free-documents project has no file; it lists the documents open outside every project.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
 

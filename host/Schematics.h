@@ -7,8 +7,8 @@
 // "Record", or with a record the editor does not know, makes the sheet fail to load.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_Workspace.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "host/DocumentServer.h"
 #include "host/Documents.h"
 #include "host/HostLink.h"

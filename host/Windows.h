@@ -3,7 +3,7 @@
 // plug-in's views and panels.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/HostLink.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"

@@ -8,7 +8,7 @@
 // (paths, documents, configurations) are not recorded.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
 

@@ -1,6 +1,6 @@
 // Writes the host's dynamic export list for the linker from the export list: every export that
 // has a signature, so that a program linking the host offers exactly those by name.
-#include "RTL/RT_HostExportList.h"
+#include "contracts/RTL/RT_HostExportList.h"
 
 #include <fstream>
 #include <iostream>

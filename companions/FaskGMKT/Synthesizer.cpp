@@ -1,8 +1,8 @@
 // The synthesizer object and the test interface.
 #include "TestApi.h"
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 

@@ -5,7 +5,7 @@
 
 #include "BenchDescription.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 
 #include <deque>

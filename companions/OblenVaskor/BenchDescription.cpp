@@ -1,6 +1,6 @@
 #include "BenchDescription.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/SysUtils.h"
 
 #include <nlohmann/json.hpp>

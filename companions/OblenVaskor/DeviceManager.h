@@ -5,7 +5,7 @@
 #include "Bench.h"
 #include "NexusDevices.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 
 #include <map>

@@ -3,8 +3,8 @@
 #include "JtagPorts.h"
 #include "VendorFlows.h"
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "Bench.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "NexusDevices.h"
 
-#include "RTL/RT_Workspace.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "os/Modules.h"
 #include "rtl/SysUtils.h"
 

@@ -7,8 +7,8 @@
 
 #include "BenchDescription.h"
 
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
-#include "RTL/Rt_ProcessFlow_RunProtocol.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_RunProtocol.h"
 #include "rtl/Interfaces.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The core generator object and the test interface.
 #include "TestApi.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 

@@ -3,7 +3,7 @@
 // let the panel's parent paint through it.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/ExtCtrls.h"

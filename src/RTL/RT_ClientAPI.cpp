@@ -1,4 +1,4 @@
-#include "RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 
 #include "os/Modules.h"
 

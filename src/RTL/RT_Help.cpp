@@ -1,11 +1,11 @@
 #include "RTL/RT_Help.h"
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_ServerImplementation.h"
-#include "RTL/RT_VFSAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "os/Clock.h"
 #include "os/Modules.h"
 #include "os/OsContext.h"

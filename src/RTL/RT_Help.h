@@ -4,7 +4,7 @@
 // (web pages, PDF pages, host documents and views) used by help, link labels and commands.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"

@@ -2,7 +2,7 @@
 // host sends them), and the base of the service objects whose lifetime their owner governs.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // keys as values), or reading them from an ini file. Writing always goes to the registry.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/IniFiles.h"
 #include "rtl/Interfaces.h"
 

@@ -3,9 +3,9 @@
 // anything, and the view that wraps a document kind's options form.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/Forms.h"

@@ -5,7 +5,7 @@
 // older plain text file is still read.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"

@@ -6,7 +6,7 @@
 // has become free, or gives up one that no longer applies, and tells the host.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 

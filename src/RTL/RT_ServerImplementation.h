@@ -11,7 +11,7 @@
 // operation of the same name.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"

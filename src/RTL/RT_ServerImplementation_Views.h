@@ -4,8 +4,8 @@
 // document editors.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"

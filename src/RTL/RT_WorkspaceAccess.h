@@ -5,12 +5,12 @@
 // opened in the PDF reader at a page with a one-time warning about old reader versions.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ImageList.h"
-#include "vcl/ImgList.h"
-#include "RTL/RT_Workspace.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
+#include "vcl/ImgList.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 // centring and shortcut routines; the hint window without shadow.
 #include "RTL/Rt_forms.h"
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
@@ -11,10 +10,11 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Behaviour.h"
 #include "RTL/Rt_forms_Internal.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 #include "os/Input.h"
-#include "os/gdi/Gdi.h"
 #include "os/Screen.h"
 #include "os/SystemInfo.h"
+#include "os/gdi/Gdi.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 #include "vcl/TypInfo.h"

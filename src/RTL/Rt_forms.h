@@ -24,7 +24,7 @@
 // one ReadFormResource. A dialog without designed controls passes an empty design.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Classes.h"
 #include "vcl/Forms.h"

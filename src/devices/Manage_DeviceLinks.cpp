@@ -1,7 +1,7 @@
 #include "devices/Manage_DeviceLinks.h"
 
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/ErrorInfo.h"
 #include "rtl/SysUtils.h"
 

@@ -10,8 +10,8 @@
 // only while that link still belongs to a port (ForgetHardDeviceLink clears it early).
 #pragma once
 
-#include "RTL/Rt_NexusWorkspace.h"
 #include "devices/Manage_Interfaces.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

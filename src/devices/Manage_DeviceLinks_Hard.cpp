@@ -4,11 +4,11 @@
 #include "devices/Manage_DeviceLinks.h"
 
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
-#include "RTL/Rt_NameTables.h"
 #include "devices/Manage_DownloadFlows.h"
 #include "devices/Manage_SynthFlows.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "rtl/SysUtils.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 #include "devices/Manage_DeviceLinks.h"
 
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {

@@ -3,8 +3,8 @@
 // as done until a new build gives the program a later date; a different project makes it forget.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/Interfaces.h"
 
 #include <string>

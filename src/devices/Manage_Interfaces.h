@@ -7,11 +7,11 @@
 // errors pass to the caller as exceptions.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_NexusWorkspace.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 

@@ -2,17 +2,17 @@
 
 #include "devices/Manage_NexusCores_Fields.h"
 
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/RT_VFSAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
-#include "RTL/Rt_NameTables.h"
-#include "RTL/Rt_ProgramFiles.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 

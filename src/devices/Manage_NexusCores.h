@@ -7,8 +7,8 @@
 // INexusCore_Internal ones let it pass. Texts cross the interface wide and are held 8-bit.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_LogicAnalyser.h"
 #include "rtl/Classes.h"

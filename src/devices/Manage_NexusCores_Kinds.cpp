@@ -7,8 +7,8 @@
 
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // does not answer leaves the lists as they are and reports nothing rebuilt.
 #pragma once
 
-#include "RTL/Rt_NexusWorkspace.h"
 #include "devices/Manage_Interfaces.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Interfaces.h"
 
 #include <array>

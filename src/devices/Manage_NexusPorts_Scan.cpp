@@ -4,13 +4,13 @@
 #include "devices/Manage_NexusPorts.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_LastState.h"
+#include "devices/Manage_LinkDevices.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
-#include "devices/Manage_LinkDevices.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 

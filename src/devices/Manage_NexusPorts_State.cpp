@@ -3,10 +3,10 @@
 // the three lists rebuilt from such a section.
 #include "devices/Manage_NexusPorts.h"
 
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
 
 #include <utility>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "RTL/RT_Notifications.h"
-#include "RTL/Rt_NexusWorkspace.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

@@ -1,14 +1,14 @@
 #include "devices/Manage_PCBProjectLinks.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/RT_VFSAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_ProjectLinks.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 

@@ -6,8 +6,8 @@
 // Beside them, the host's embedded-software tools for the command executor.
 #pragma once
 
-#include "RTL/Rt_NexusWorkspace.h"
 #include "devices/Manage_Interfaces.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Interfaces.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "devices/Manage_ProjectLinks.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_NameTables.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_NexusCores.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "rtl/Classes.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"

@@ -7,9 +7,9 @@
 // IProjectLink_Internal ones let it pass.
 #pragma once
 
-#include "RTL/Rt_AdvancedInterfaceList.h"
-#include "RTL/Rt_NexusWorkspace.h"
 #include "devices/Manage_Interfaces.h"
+#include "devices/RTL/Rt_AdvancedInterfaceList.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Interfaces.h"
 
 #include <memory>

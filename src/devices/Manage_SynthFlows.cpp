@@ -1,16 +1,16 @@
 #include "devices/Manage_SynthFlows.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_LockFiles.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 

@@ -10,9 +10,9 @@
 // than reading and writing bare file names in whatever folder the process runs in.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 

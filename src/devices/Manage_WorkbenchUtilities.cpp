@@ -1,10 +1,10 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>

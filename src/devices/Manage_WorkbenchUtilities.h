@@ -5,9 +5,9 @@
 // keyword tables of the host commands and port scopes.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_NexusWorkspace.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 #include "rtl/KeywordTables.h"

@@ -4,7 +4,7 @@
 // machine on its heartbeat and shows what the states tell its controller.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "firmware/AbstractStateMachine.h"
 #include "firmware/UpdaterFormController.h"
 

@@ -3,9 +3,9 @@
 // the manager lives. The user's own request for an update goes through the same offer.
 #include "firmware/Manage_FirmwareUpdates.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Scope.h"
@@ -13,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace gorvik {
 
@@ -44,6 +45,13 @@ std::string ClassIdOf(INexusDevice* board) {
     return classId;
 }
 
+// Refused before the catalogue's indexer starts: without it an offer would fail only at a timer tick.
+TFirmwareWizardLauncher RequireLauncher(TFirmwareWizardLauncher launcher) {
+    if (!launcher)
+        throw rtl::Exception("The firmware update manager needs the update wizard's launcher");
+    return launcher;
+}
+
 // The host's code for a change of the portal connection preference.
 constexpr int32_t kConnectionPreferenceChanged = 10;
 
@@ -66,9 +74,10 @@ private:
     TFirmwareUpdateManager* FManager; // plain back pointer, cleared by the manager
 };
 
-TFirmwareUpdateManager::TFirmwareUpdateManager()
-    : FQueue(std::make_unique<rtl::TStringList>()), FOffered(std::make_unique<rtl::TStringList>()),
-      FQueueTimer(std::make_unique<vcl::TTimer>(nullptr)), FCatalogue(std::make_unique<TFirmwareManager>()) {
+TFirmwareUpdateManager::TFirmwareUpdateManager(TFirmwareWizardLauncher launcher)
+    : FLaunchWizard(RequireLauncher(std::move(launcher))), FQueue(std::make_unique<rtl::TStringList>()),
+      FOffered(std::make_unique<rtl::TStringList>()), FQueueTimer(std::make_unique<vcl::TTimer>(nullptr)),
+      FCatalogue(std::make_unique<TFirmwareManager>()) {
     FOffered->SetCaseSensitive(false);
     FOffered->SetDuplicates(rtl::TDuplicates::dupIgnore);
     FOffered->SetSorted(true);
@@ -238,7 +247,7 @@ void TFirmwareUpdateManager::OfferUpdate(const std::string& uniqueId) {
         release = std::make_unique<TFirmwareVersion>(); // the user chooses the file in the wizard
     {
         rtl::TTemporaryChange wizardOpen(FWizardOpen, true);
-        RunFirmwareUpdateWizard(uniqueId, version, autoCheck, *release);
+        FLaunchWizard(uniqueId, version, autoCheck, *release);
     }
     SetAutoUpdateCheck(uniqueId, autoCheck);
 }

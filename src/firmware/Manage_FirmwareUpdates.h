@@ -4,13 +4,14 @@
 // named by their unique id; a board without one is never offered and never acted on.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "firmware/Manage_FirmwareVersions.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/ExtCtrls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,13 +19,21 @@ namespace gorvik {
 
 class TFirmwareHostNotificationHandler;
 
+// Runs the update wizard modally for the board with the release to program (its location may be
+// empty: the user then chooses a file). autoCheck goes in and comes back as the user left the
+// wizard's box. True when the wizard ended with OK. The wizard is a form of a higher layer: whoever
+// makes the manager hands it in.
+using TFirmwareWizardLauncher =
+    std::function<bool(const std::string& uniqueId, int32_t version, bool& autoCheck, TFirmwareVersion& release)>;
+
 class TFirmwareUpdateManager {
 public:
     // A disabled queue timer, the queue of boards, the boards already offered and the firmware
     // catalogue, whose indexer waits for Start. The firmware preferences are applied when the
     // workspace exists. With a host the manager follows its notification of a changed portal
-    // connection preference (code 10), so that the indexer stops connecting at once.
-    TFirmwareUpdateManager();
+    // connection preference (code 10), so that the indexer stops connecting at once. Every offer
+    // runs the wizard through the launcher; without one the manager cannot be made (Exception).
+    explicit TFirmwareUpdateManager(TFirmwareWizardLauncher launcher);
     // Forgets the host's notifications and ends the catalogue's indexer.
     ~TFirmwareUpdateManager();
     TFirmwareUpdateManager(const TFirmwareUpdateManager&) = delete;
@@ -62,8 +71,8 @@ public:
 
     // The queue timer's tick: offers the first queued board whose automatic check is on.
     void TimerTick();
-    // Offers the board the catalogue's latest release in the update wizard (in test mode prints
-    // the offer instead) and stores the automatic check the wizard returns. Nothing while a wizard
+    // Offers the board the catalogue's latest release through the wizard launcher (in test mode
+    // prints the offer instead) and stores the automatic check the wizard returns. Nothing while a wizard
     // is open, so that a scan inside the wizard cannot open a second one.
     void OfferUpdate(const std::string& uniqueId);
 
@@ -77,6 +86,7 @@ public:
     TFirmwareManager* GetCatalogue() const { return FCatalogue.get(); }
 
 private:
+    TFirmwareWizardLauncher FLaunchWizard;
     bool FProgrammingInProgress = false;
     bool FWizardOpen = false;
     std::unique_ptr<rtl::TStringList> FQueue;
@@ -105,11 +115,5 @@ bool IsUpdatableBoardType(INexusDevice* board);
 bool IsBoardInUpdateMode(INexusDevice* board);
 // The board's firmware version: its JTAG user code, -1 when it cannot be read.
 int32_t GetBoardFirmwareVersion(INexusDevice* board);
-
-// The update wizard dialog, run modally for the board with the release to program (its location
-// may be empty: the user then chooses a file). autoCheck goes in and comes back as the user left
-// the dialog's box. True when the dialog ended with OK.
-bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool& autoCheck,
-                             TFirmwareVersion& release);
 
 } // namespace gorvik

@@ -235,7 +235,7 @@ private:
 // thread only, when the catalogue is started, whenever its locations or interval are set and when
 // the host announces a change of the preference (RefreshConnectionMode); the indexer thread sees
 // the copy taken then, before every request. The default reads the portal connection preference.
-using TConnectionModeReader = int32_t (*)();
+using TConnectionModeReader = std::function<int32_t()>;
 
 class TFirmwareManager;
 

@@ -3,7 +3,7 @@
 // folder, made when the library loads.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // steps never touch a control themselves, so the dialog and a test can stand behind this alike.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
-#include "RTL/Rt_BSDLVendorMap.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_BSDLVendorMap.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "grid/dxTL.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_DeviceInformation_Grid.h"

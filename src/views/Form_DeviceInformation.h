@@ -1,8 +1,8 @@
 // The modal dialog "Device List": the devices found on a set of JTAG chains of one kind.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "grid/Forward.h"
 #include "rtl/Interfaces.h"
 

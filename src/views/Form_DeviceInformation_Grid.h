@@ -3,7 +3,7 @@
 // catalogue data of a part written into a row.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "grid/Forward.h"
 #include "rtl/Interfaces.h"
 #include "vcl/Classes_Components.h"

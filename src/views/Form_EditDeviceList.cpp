@@ -6,7 +6,7 @@
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_Dialogs.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "grid/dxTL.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_DeviceInformation_Grid.h"

@@ -1,8 +1,8 @@
 // The editor of the virtual port's physical device list.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "grid/Forward.h"
 #include "rtl/Classes.h"
 

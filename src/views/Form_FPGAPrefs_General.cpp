@@ -7,7 +7,7 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/COMPONENTS/XP/XPTrackBar.h"
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "devices/Manage_Interfaces.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"

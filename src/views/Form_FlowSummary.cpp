@@ -3,9 +3,9 @@
 // of the same rows through the host's report generator from a data file in the TEMP folder.
 #include "views/Form_FlowSummary.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "os/Files.h"
 #include "rtl/SysUtils.h"

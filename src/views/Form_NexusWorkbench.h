@@ -7,8 +7,8 @@
 // through the form's events, so those doubles need not follow the form.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ServerImplementation_Views.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
 

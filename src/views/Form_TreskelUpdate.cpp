@@ -444,10 +444,3 @@ bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool&
 }
 
 } // namespace gorvik
-
-// The firmware layer's update check calls the launcher, and the firmware library comes after this
-// one on a link line: every module linking this library takes this unit in by this symbol.
-extern "C" {
-extern const char gorvik_update_wizard_anchor;
-const char gorvik_update_wizard_anchor = 0;
-}

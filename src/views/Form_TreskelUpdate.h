@@ -6,8 +6,8 @@
 // the form controller below, stepped by the dialog's heartbeat.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "firmware/AutomaticUpdater.h"
 #include "firmware/Manage_FirmwareVersions.h"
 #include "firmware/UpdaterFormController.h"
@@ -155,5 +155,12 @@ private:
     TTreskelUpdaterForm* FForm; // not owned
     rtl::ComPtr<IPercentCallback> FStatusBar;
 };
+
+// The update wizard dialog, run modally for the board with the release to program (its location
+// may be empty: the user then chooses a file). autoCheck goes in and comes back as the user left
+// the dialog's box. True when the dialog ended with OK. The workbench hands it to the firmware
+// update manager as its wizard launcher.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool& autoCheck,
+                             TFirmwareVersion& release);
 
 } // namespace gorvik

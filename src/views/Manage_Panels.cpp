@@ -12,7 +12,7 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"

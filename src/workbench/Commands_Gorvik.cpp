@@ -1,8 +1,8 @@
 // The host commands of the plug-in and their registration.
 #include "workbench/Commands_Gorvik.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench.h"

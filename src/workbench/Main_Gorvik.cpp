@@ -3,9 +3,9 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_ServerImplementation_Views.h"
-#include "RTL/RT_Workspace.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_ParallelPort.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_ParallelPort.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "vcl/Forms.h"
 #include "views/Form_FPGAPrefs.h"

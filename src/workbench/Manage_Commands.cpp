@@ -3,10 +3,10 @@
 #include "workbench/Manage_Commands.h"
 
 #include "RTL/RT_Parameters.h"
-#include "RTL/Rt_NameTables.h"
+#include "devices/Manage_LinkDevices.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
-#include "devices/Manage_LinkDevices.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "rtl/SysUtils.h"
 #include "workbench/Manage_Commands_Internal.h"
 

@@ -3,12 +3,12 @@
 // (processor control, program builds and downloads, instrument viewers), with their menu states.
 #include "workbench/Manage_Commands.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_NameTables.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_PCBProjectLinks.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "devices/RTL/Rt_ProcessFlow.h"
 #include "os/WinBase.h"
 #include "rtl/SysUtils.h"

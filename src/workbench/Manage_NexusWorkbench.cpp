@@ -1,12 +1,13 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_LastState.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_InstallUSBDriver.h"
+#include "views/Form_TreskelUpdate.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 #include "workbench/Manage_NexusWorkbench_Runner.h"
@@ -65,7 +66,7 @@ void TNexusWorkbench::Build() {
     FPollTimer->SetEnabled(false);
     FPollTimer->SetInterval(static_cast<unsigned>(FPreferences->GetPollInterval()) * 1000u);
     FPollTimer->SetOnTimer([this](rtl::TObject* sender) { OnPollTimer(sender); });
-    FFirmwareUpdateManager = std::make_unique<TFirmwareUpdateManager>();
+    FFirmwareUpdateManager = std::make_unique<TFirmwareUpdateManager>(RunFirmwareUpdateWizard);
 }
 
 TNexusWorkbench::~TNexusWorkbench() {

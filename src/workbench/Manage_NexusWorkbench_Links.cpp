@@ -5,13 +5,13 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_PCBProjectLinks.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_SynthFlows.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <algorithm>

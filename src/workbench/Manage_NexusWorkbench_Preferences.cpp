@@ -1,9 +1,9 @@
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"

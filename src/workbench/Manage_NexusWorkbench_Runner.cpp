@@ -1,9 +1,9 @@
 #include "workbench/Manage_NexusWorkbench_Runner.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/RT_Workspace.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 

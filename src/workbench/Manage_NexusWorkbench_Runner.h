@@ -4,7 +4,7 @@
 // the preparation of the host's message display before a run.
 #pragma once
 
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "rtl/Classes.h"

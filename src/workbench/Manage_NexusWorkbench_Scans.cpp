@@ -3,13 +3,13 @@
 // identification that other servers hear of.
 #include "workbench/Manage_NexusWorkbench.h"
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_Parameters.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"

@@ -4,11 +4,11 @@
 // so tests compare call sequences; answers come from public fields the test sets.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusWorkspace.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_LastState.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 

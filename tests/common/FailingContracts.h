@@ -8,9 +8,9 @@
 // on to the interface it stands in for, so `rtl::Implements<Base, TFailingX>` answers what X answers.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 
 #include <type_traits>

@@ -4,8 +4,8 @@
 
 #include "FailingContracts.h"
 
-#include "RTL/Rt_NexusWorkspace.h"
 #include "devices/Manage_Interfaces.h"
+#include "devices/RTL/Rt_NexusWorkspace.h"
 
 namespace gorvik::fakes {
 

@@ -6,17 +6,17 @@
 #include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "vcl/ImgList.h"
+#include "common/HostFakes.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/Files.h"
 #include "os/OsContext.h"
 #include "os/Registry.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
-#include "common/HostFakes.h"
+#include "vcl/ImgList.h"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 #pragma once
 
 #include "HelpEngines/TestApi.h"
-#include "common/TestPaths.h"
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_ServerImplementation.h"
-#include "RTL/RT_VFSAPI.h"
+#include "common/FrameworkTestSupport.h"
+#include "common/TestPaths.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "host/AddressDocuments.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
 #include "host/Workspace.h"
 #include "os/Modules.h"
-#include "common/FrameworkTestSupport.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>

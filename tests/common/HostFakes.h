@@ -2,7 +2,7 @@
 // unless a test needs it. They also show that each contract can be implemented as declared.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 
 #include <string>

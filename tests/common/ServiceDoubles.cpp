@@ -2,8 +2,8 @@
 // dialogs and of the firmware services that the workbench's test programs link.
 #include "common/ServiceDoubles.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_DeviceInformation.h"
@@ -12,6 +12,7 @@
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
+#include "views/Form_TreskelUpdate.h"
 
 #include <stdexcept>
 
@@ -92,7 +93,7 @@ namespace gorvik {
 using workbenchtest::Current;
 using workbenchtest::Record;
 
-// ---- Results summary, driver prompt, device list editor ------------------------------------------
+// ---- Results summary, driver prompt, update wizard, device list editor -----------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
@@ -112,6 +113,12 @@ void ShowResultsSummary(const TFlowSummaryList& summaries) {
 void CheckUSBJTAGDriver(bool& checkAgain) {
     Record(std::string("CheckUSBJTAGDriver ") + (checkAgain ? "true" : "false"));
     checkAgain = Current().CheckUSBDriverAgain;
+}
+
+// The launcher the workbench hands to the update manager; the wizard is cancelled.
+bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t, bool&, TFirmwareVersion&) {
+    Record("RunFirmwareUpdateWizard " + uniqueId);
+    return false;
 }
 
 bool EditPhysicalDeviceList(rtl::TStrings& names) {
@@ -247,7 +254,7 @@ void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.Save
 
 // ---- Firmware --------------------------------------------------------------------------------------
 
-TFirmwareUpdateManager::TFirmwareUpdateManager() { Record("TFirmwareUpdateManager.Create"); }
+TFirmwareUpdateManager::TFirmwareUpdateManager(TFirmwareWizardLauncher) { Record("TFirmwareUpdateManager.Create"); }
 
 TFirmwareUpdateManager::~TFirmwareUpdateManager() {
     if (workbenchtest::gCurrent)

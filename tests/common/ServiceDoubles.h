@@ -6,7 +6,7 @@
 // double called while none is in place raises (a destructor then records nothing).
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
 

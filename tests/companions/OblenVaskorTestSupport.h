@@ -4,7 +4,7 @@
 
 #include "OblenVaskor/TestApi.h"
 #include "common/TestPaths.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "os/Modules.h"
 #include "rtl/ErrorInfo.h"
 #include "rtl/SysUtils.h"

@@ -3,7 +3,7 @@
 // the owner) and the work scripted by the bench: state, result and failure.
 #include "OblenVaskorTestSupport.h"
 
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 
 namespace {
 

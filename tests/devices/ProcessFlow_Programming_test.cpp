@@ -2,10 +2,10 @@
 // moves, injected failures and refused resets are reported, the programming-file dialog offers the
 // device's extensions or the vendor filters with the vendor's entry preselected.
 #include "OblenVaskor/TestApi.h"
-#include "common/TestPaths.h"
-#include "RTL/Rt_CompanionLibraries.h"
-#include "RTL/Rt_ProcessFlow.h"
 #include "common/DeviceTestSupport.h"
+#include "common/TestPaths.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "os/Modules.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 // flow tree of a hard device built from them.
 #pragma once
 
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/ErrorInfo.h"
 #include "rtl/SysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "RTL/Rt_AdvancedInterfaceList.h"
+#include "devices/RTL/Rt_AdvancedInterfaceList.h"
 
 #include "rtl/SysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "RTL/Rt_BSDLVendorMap.h"
+#include "devices/RTL/Rt_BSDLVendorMap.h"
 
 #include "common/DeviceTestSupport.h"
 

@@ -1,12 +1,12 @@
-#include "RTL/Rt_CompanionLibraries.h"
 #include "common/TestPaths.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include "OblenVaskor/TestApi.h"
-#include "RTL/RT_ClientServerInterface.h"
+#include "common/DeviceTestSupport.h"
+#include "common/HostFakes.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/Modules.h"
 #include "rtl/ErrorInfo.h"
-#include "common/HostFakes.h"
-#include "common/DeviceTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_NameTables.h"
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 
 #include "common/CaseNames.h"

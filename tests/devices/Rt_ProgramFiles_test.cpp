@@ -1,4 +1,4 @@
-#include "RTL/Rt_ProgramFiles.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 
 #include "common/DeviceTestSupport.h"
 

@@ -16,12 +16,13 @@
 #include <chrono>
 #include <functional>
 
-namespace gorvik {
-
+namespace updtest {
 namespace {
 
-// The wizard as the update check sees it: each run is recorded, and the box comes back as the
-// test says; a test may act while the wizard is open.
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// One run of the wizard as the update check asked for it.
 struct TWizardRun {
     std::string UniqueId;
     int32_t Version = 0;
@@ -29,28 +30,6 @@ struct TWizardRun {
     int32_t ReleaseVersion = 0;
     std::string ReleaseUrl;
 };
-std::vector<TWizardRun> gWizardRuns;
-bool gWizardAutoCheckOut = true;
-std::function<void()> gWhileWizardOpen;
-
-} // namespace
-
-bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t version, bool& autoCheck,
-                             TFirmwareVersion& release) {
-    gWizardRuns.push_back({uniqueId, version, autoCheck, release.Version, release.Url});
-    if (gWhileWizardOpen)
-        gWhileWizardOpen();
-    autoCheck = gWizardAutoCheckOut;
-    return true;
-}
-
-} // namespace gorvik
-
-namespace updtest {
-namespace {
-
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 const int32_t v100 = gorvik::PackFirmwareVersion(1, 0, 0);
 const int32_t v110 = gorvik::PackFirmwareVersion(1, 1, 0);
@@ -62,7 +41,7 @@ std::vector<std::string> Lines(const rtl::TStrings& list) {
     return lines;
 }
 
-std::vector<std::string> Ids(const std::vector<gorvik::TWizardRun>& runs) {
+std::vector<std::string> Ids(const std::vector<TWizardRun>& runs) {
     std::vector<std::string> ids;
     for (const auto& run : runs)
         ids.push_back(run.UniqueId);
@@ -72,9 +51,6 @@ std::vector<std::string> Ids(const std::vector<gorvik::TWizardRun>& runs) {
 class UpdateCheckTest : public BoardFirmwareTest {
 protected:
     UpdateCheckTest() {
-        gorvik::gWizardRuns.clear();
-        gorvik::gWizardAutoCheckOut = true;
-        gorvik::gWhileWizardOpen = nullptr;
         // The catalogue: class TR.A up to 1.1.0; TR.B is not listed.
         const std::string folder = Temp / "feed";
         devicestest::WriteWholeFile(folder + "/a-1.0.0.bin", "old");
@@ -94,12 +70,23 @@ protected:
         FReleaseUrl = folder + "/a-1.1.0.bin";
     }
     ~UpdateCheckTest() override {
-        gorvik::gWhileWizardOpen = nullptr;
+        WhileWizardOpen = nullptr;
         Manager.reset();
     }
     void NewManager() {
         Manager.reset();
-        Manager = std::make_unique<gorvik::TFirmwareUpdateManager>();
+        Manager = std::make_unique<gorvik::TFirmwareUpdateManager>(RecordingLauncher());
+    }
+    // The wizard as the update check sees it: each run is recorded, and the box comes back as the
+    // test says; a test may act while the wizard is open.
+    gorvik::TFirmwareWizardLauncher RecordingLauncher() {
+        return [this](const std::string& uniqueId, int32_t version, bool& autoCheck, gorvik::TFirmwareVersion& release) {
+            WizardRuns.push_back({uniqueId, version, autoCheck, release.Version, release.Url});
+            if (WhileWizardOpen)
+                WhileWizardOpen();
+            autoCheck = WizardAutoCheckOut;
+            return true;
+        };
     }
     ComPtr<TBoardDouble> AddBoard(int32_t type, const std::string& id, const std::string& classId, int32_t version) {
         return PlugIn(TBoardDouble::Create(type, id, classId, version));
@@ -117,6 +104,9 @@ protected:
         return rtl::Utf16ToUtf8(value);
     }
 
+    std::vector<TWizardRun> WizardRuns;
+    bool WizardAutoCheckOut = true;
+    std::function<void()> WhileWizardOpen;
     std::unique_ptr<gorvik::TFirmwareUpdateManager> Manager;
     std::string FReleaseUrl;
 };
@@ -163,8 +153,8 @@ TEST_F(UpdateCheckTest, BoardsAreOfferedOneAtATimeAndOnlyOnce) {
     Manager->CheckBoards();
     EXPECT_THAT(Queue(), ElementsAre("TR-1", "TR-2"));
     Manager->TimerTick();
-    ASSERT_EQ(gorvik::gWizardRuns.size(), 1u);
-    const auto& first = gorvik::gWizardRuns[0];
+    ASSERT_EQ(WizardRuns.size(), 1u);
+    const auto& first = WizardRuns[0];
     EXPECT_EQ(first.UniqueId, "TR-1");
     EXPECT_EQ(first.Version, v100);
     EXPECT_EQ(first.ReleaseVersion, v110);
@@ -173,8 +163,8 @@ TEST_F(UpdateCheckTest, BoardsAreOfferedOneAtATimeAndOnlyOnce) {
     EXPECT_THAT(Queue(), ElementsAre("TR-2"));
     EXPECT_TRUE(TimerOn());
     Manager->TimerTick();
-    ASSERT_EQ(gorvik::gWizardRuns.size(), 2u);
-    const auto& second = gorvik::gWizardRuns[1];
+    ASSERT_EQ(WizardRuns.size(), 2u);
+    const auto& second = WizardRuns[1];
     EXPECT_EQ(second.Version, 0) << "a board in update mode has no version to compare";
     EXPECT_EQ(second.ReleaseVersion, 0) << "no release listed: the user chooses the file";
     EXPECT_EQ(second.ReleaseUrl, "");
@@ -185,7 +175,7 @@ TEST_F(UpdateCheckTest, BoardsAreOfferedOneAtATimeAndOnlyOnce) {
     // Declined or not, neither is offered again by this manager; a new one offers them again.
     Manager->CheckBoards();
     Manager->TimerTick();
-    EXPECT_EQ(gorvik::gWizardRuns.size(), 2u);
+    EXPECT_EQ(WizardRuns.size(), 2u);
     NewManager();
     Manager->GetCatalogue()->SetLocationsText(Temp / "feed");
     Manager->GetCatalogue()->RunIndexPass();
@@ -197,10 +187,10 @@ TEST_F(UpdateCheckTest, TheBoxOfTheWizardDecidesLaterAutomaticOffers) {
     AddBoard(kUpdatableType, "TR-1", "TR.A", v100);
     EXPECT_EQ(StoredAutoCheck("TR-1"), "(none)");
     EXPECT_TRUE(Manager->GetAutoUpdateCheck("TR-1"));
-    gorvik::gWizardAutoCheckOut = false;
+    WizardAutoCheckOut = false;
     Manager->CheckBoards();
     Manager->TimerTick();
-    EXPECT_TRUE(gorvik::gWizardRuns.at(0).AutoCheckIn);
+    EXPECT_TRUE(WizardRuns.at(0).AutoCheckIn);
     EXPECT_FALSE(Manager->GetAutoUpdateCheck("TR-1"));
 
     // The next manager queues the board but does not offer it; the user's request still does.
@@ -209,13 +199,13 @@ TEST_F(UpdateCheckTest, TheBoxOfTheWizardDecidesLaterAutomaticOffers) {
     Manager->GetCatalogue()->RunIndexPass();
     Manager->CheckBoards();
     Manager->TimerTick();
-    EXPECT_EQ(gorvik::gWizardRuns.size(), 1u);
+    EXPECT_EQ(WizardRuns.size(), 1u);
     EXPECT_THAT(Lines(Manager->GetOffered()), ElementsAre("TR-1"));
     EXPECT_FALSE(TimerOn());
-    gorvik::gWizardAutoCheckOut = true;
+    WizardAutoCheckOut = true;
     Manager->ProgramFirmware("tr-1");
-    ASSERT_EQ(gorvik::gWizardRuns.size(), 2u);
-    EXPECT_FALSE(gorvik::gWizardRuns[1].AutoCheckIn);
+    ASSERT_EQ(WizardRuns.size(), 2u);
+    EXPECT_FALSE(WizardRuns[1].AutoCheckIn);
     EXPECT_TRUE(Manager->GetAutoUpdateCheck("TR-1")) << "the box as the wizard left it is stored";
 }
 
@@ -225,7 +215,7 @@ TEST_F(UpdateCheckTest, ABoardGoneAtItsTurnIsDroppedFromTheQueue) {
     Unplug();
     AddBoard(kUpdatableType, "TR-3", "TR.A", v100);
     Manager->TimerTick();
-    EXPECT_THAT(gorvik::gWizardRuns, IsEmpty());
+    EXPECT_THAT(WizardRuns, IsEmpty());
     EXPECT_THAT(Queue(), ElementsAre("TR-3"));
     EXPECT_TRUE(TimerOn());
 }
@@ -235,16 +225,16 @@ TEST_F(UpdateCheckTest, TheUsersRequestNeedsABoardPresentAndHoldsTheCheckOffMean
     AddBoard(kUpdatableType, "TR-2", "TR.A", v100);
     Manager->ProgramFirmware("TR-9");
     Manager->ProgramFirmware("");
-    EXPECT_THAT(gorvik::gWizardRuns, IsEmpty());
+    EXPECT_THAT(WizardRuns, IsEmpty());
     EXPECT_THAT(Lines(Manager->GetOffered()), IsEmpty());
 
     std::vector<std::string> queueDuringWizard;
-    gorvik::gWhileWizardOpen = [&] {
+    WhileWizardOpen = [&] {
         Manager->CheckBoards(); // a scan while the wizard is open
         queueDuringWizard = Queue();
     };
     Manager->ProgramFirmware("TR-1");
-    EXPECT_THAT(Ids(gorvik::gWizardRuns), ElementsAre("TR-1"));
+    EXPECT_THAT(Ids(WizardRuns), ElementsAre("TR-1"));
     EXPECT_THAT(queueDuringWizard, IsEmpty()) << "no check while the user's update runs";
     EXPECT_THAT(Queue(), ElementsAre("TR-2")) << "checked again afterwards";
 }
@@ -254,7 +244,7 @@ TEST_F(UpdateCheckTest, NoSecondWizardOpensInsideTheFirst) {
     AddBoard(kUpdatableType, "TR-2", "TR.A", v100);
     Manager->CheckBoards();
     bool nested = false;
-    gorvik::gWhileWizardOpen = [&] {
+    WhileWizardOpen = [&] {
         if (nested)
             return;
         nested = true;
@@ -264,11 +254,39 @@ TEST_F(UpdateCheckTest, NoSecondWizardOpensInsideTheFirst) {
         Manager->ProgramFirmware("TR-2");
     };
     Manager->TimerTick();
-    EXPECT_THAT(Ids(gorvik::gWizardRuns), ElementsAre("TR-1"));
+    EXPECT_THAT(Ids(WizardRuns), ElementsAre("TR-1"));
     EXPECT_THAT(Queue(), ElementsAre("TR-2"));
     EXPECT_TRUE(TimerOn());
     Manager->TimerTick();
-    EXPECT_THAT(Ids(gorvik::gWizardRuns), ElementsAre("TR-1", "TR-2"));
+    EXPECT_THAT(Ids(WizardRuns), ElementsAre("TR-1", "TR-2"));
+}
+
+// The wizard is the form layer's: the manager runs whatever launcher its maker handed in, each
+// manager its own, and cannot be made without one.
+TEST_F(UpdateCheckTest, EachManagerRunsTheLauncherItWasHanded) {
+    AddBoard(kUpdatableType, "TR-1", "TR.A", v100);
+    AddBoard(kUpdatableType, "TR-2", "TR.A", v100);
+    std::vector<std::string> otherRuns;
+    gorvik::TFirmwareUpdateManager other(
+        [&](const std::string& uniqueId, int32_t, bool& autoCheck, gorvik::TFirmwareVersion&) {
+            otherRuns.push_back(uniqueId);
+            autoCheck = false;
+            return false;
+        });
+    other.ProgramFirmware("TR-2");
+    EXPECT_THAT(otherRuns, ElementsAre("TR-2"));
+    EXPECT_THAT(WizardRuns, IsEmpty());
+    EXPECT_FALSE(other.GetAutoUpdateCheck("TR-2")) << "the box as the other launcher left it";
+    Manager->ProgramFirmware("TR-1");
+    EXPECT_THAT(Ids(WizardRuns), ElementsAre("TR-1"));
+    EXPECT_THAT(otherRuns, ElementsAre("TR-2"));
+
+    try {
+        gorvik::TFirmwareUpdateManager withoutLauncher{gorvik::TFirmwareWizardLauncher{}};
+        ADD_FAILURE() << "a manager was made without a wizard launcher";
+    } catch (const rtl::Exception& error) {
+        EXPECT_EQ(error.Message, "The firmware update manager needs the update wizard's launcher");
+    }
 }
 
 TEST_F(UpdateCheckTest, InTestModeTheOfferIsPrintedAndNothingElseHappens) {
@@ -286,7 +304,7 @@ TEST_F(UpdateCheckTest, InTestModeTheOfferIsPrintedAndNothingElseHappens) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "<warning>Firmware update for TR(ID=TR-1, VERSION=V1_0_07) available</warning>\n"
               "<warning>Firmware update for TR(ID=TR-2, VERSION=) available</warning>\n");
-    EXPECT_THAT(gorvik::gWizardRuns, IsEmpty());
+    EXPECT_THAT(WizardRuns, IsEmpty());
     EXPECT_EQ(StoredAutoCheck("TR-1"), "(none)");
 }
 

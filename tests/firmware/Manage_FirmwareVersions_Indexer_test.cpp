@@ -168,27 +168,23 @@ TEST_F(Indexer, DestroyingTheCatalogueCutsOffAnIndexThatDrips) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
 }
 
-std::atomic<int32_t> gIndexerConnectionMode{0};
-int32_t SwitchableConnectMode() { return gIndexerConnectionMode.load(); }
-
 TEST_F(Indexer, APassAsksForPermissionBeforeEachRequest) {
-    gIndexerConnectionMode = 0;
+    int32_t connectionMode = 0; // read on the main thread only
     Server.ServeAfterGate("/first/index.xml", 200, IndexXml({{"B1", {}}}));
     ServeIndex("second", "B2", "2.0.0");
     SetTransferTimeouts({2000, 20000});
-    TFirmwareManager manager(SwitchableConnectMode);
+    TFirmwareManager manager([&connectionMode] { return connectionMode; });
     SetLocations(manager, {Server.Url("/first"), Server.Url("/second")});
     manager.Start();
     ASSERT_TRUE(Server.WaitForHits("/first/index.xml", 1));
     // The host's preference now forbids connecting; the main thread takes the new copy.
-    gIndexerConnectionMode = 2;
+    connectionMode = 2;
     manager.RefreshConnectionMode();
     Server.OpenGate();
     ASSERT_TRUE(LetItLook(manager));
     EXPECT_EQ(Server.Hits("/second/index.xml"), 0) << "no request after the preference changed";
     EXPECT_EQ(manager.GetPassCount(), 0u) << "the stopped pass swapped nothing in";
     EXPECT_EQ(Latest(manager, "B2"), -1);
-    gIndexerConnectionMode = 0;
 }
 
 // Passes run back to back while the main thread changes the locations and looks releases up:

@@ -7,9 +7,9 @@
 #include "common/DeviceTestSupport.h"
 #include "common/FailingDeviceModel.h"
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "host/Host.h"
 #include "os/OsContext.h"
 

@@ -2,7 +2,7 @@
 // size pass and the load agree, and a load writes no cell beyond the image it was given.
 #include "FuzzContext.h"
 
-#include "RTL/Rt_ProgramFiles.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 
 #include <string>
 #include <vector>

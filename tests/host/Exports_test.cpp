@@ -1,8 +1,8 @@
 // The host's flat exports as the plug-in finds them: by name in the executable.
 #include "HostTestSupport.h"
 
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_VFSAPI.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "host/HostExports.h"
 #include "os/Modules.h"
 

@@ -5,13 +5,13 @@
 #include "common/OsTestSettings.h"
 #include "common/TempFolder.h"
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "common/HostFakes.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
 #include "os/Files.h"
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"
-#include "common/HostFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 // or the current document view.
 #include "HostTestSupport.h"
 
-#include "RTL/Rt_NexusWorkspace_Notification.h"
+#include "contracts/RTL/Rt_NexusWorkspace_Notification.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Unattended.h"
 #include "host/Windows.h"
 #include "os/CommonDialogs.h"
+#include "os/Input.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"
-#include "os/Input.h"
 #include "os/Screen.h"
 #include "os/Windowing.h"
 #include "os/gdi/GdiPng.h"

@@ -11,9 +11,9 @@
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "devices/Manage_Interfaces.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"

@@ -7,9 +7,9 @@
 #include "common/DeviceDoubles.h"
 #include "common/FrameworkTestSupport.h"
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_Parameters.h"
-#include "RTL/RT_VFSAPI.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
 #include "os/Screen.h"

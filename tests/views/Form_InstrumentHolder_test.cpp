@@ -14,11 +14,11 @@
 
 #include "OblenVaskor/TestApi.h"
 #include "RTL/ExternalForm.h"
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_Notifications.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "grid/dxBar.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"

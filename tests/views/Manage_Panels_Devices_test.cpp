@@ -9,7 +9,7 @@
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "os/Input.h"
 #include "os/SystemInfo.h"
 

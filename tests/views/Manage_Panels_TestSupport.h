@@ -15,7 +15,7 @@
 #include "OblenVaskor/TestApi.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "views/Manage_Panels.h"
 
 #include "os/Modules.h"

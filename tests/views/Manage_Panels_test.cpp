@@ -9,7 +9,7 @@
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "views/Manage_FlowControls.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include "common/FailingDeviceModel.h"
 
-#include "RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_Commands_Internal.h"

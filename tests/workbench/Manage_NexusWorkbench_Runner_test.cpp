@@ -3,8 +3,8 @@
 // being run, and the host's message display prepared before a run.
 #include "WorkbenchTestSupport.h"
 
-#include "RTL/Rt_ProcessFlow.h"
 #include "common/CaseNames.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "host/GUIManager.h"
 #include "host/Workspace.h"
 #include "workbench/Manage_NexusWorkbench_Runner.h"

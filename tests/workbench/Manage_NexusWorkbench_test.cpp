@@ -3,10 +3,10 @@
 // the settings kept across a restart and never lost, and notifications handled one after another.
 #include "WorkbenchTestSupport.h"
 
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Notifications.h"
 #include "common/FailingDeviceModel.h"
 #include "common/HostFakes.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "host/Projects.h"
 #include "host/Workspace.h"

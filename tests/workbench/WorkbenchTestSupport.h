@@ -10,9 +10,9 @@
 #include "common/TestPaths.h"
 
 #include "OblenVaskor/TestApi.h"
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "RTL/Rt_CompanionLibraries.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 #include "host/Host.h"
 #include "host/Notifications.h"
 #include "os/Modules.h"

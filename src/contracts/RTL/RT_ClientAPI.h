@@ -4,8 +4,8 @@
 // synchronise requests at unload. Everything works when the executable exports nothing.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_HostExportList.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_HostExportList.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 

@@ -3,9 +3,9 @@
 // the few it needs, and a definition that strays from its signature does not compile.
 #pragma once
 
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_HostExportList.h"
-#include "RTL/RT_VFSAPI.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_HostExportList.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 
 #include <type_traits>
 

@@ -3,7 +3,7 @@
 // calls (each with a fixed answer when the export is missing).
 #pragma once
 
-#include "RTL/RT_HostExportList.h"
+#include "contracts/RTL/RT_HostExportList.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

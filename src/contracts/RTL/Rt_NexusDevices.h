@@ -8,7 +8,7 @@
 // (-1 true, 0 false, any non-zero read as true) unless a one-byte flag is named.
 #pragma once
 
-#include "RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "rtl/KeywordTables.h"

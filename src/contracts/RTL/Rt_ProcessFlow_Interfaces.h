@@ -3,7 +3,7 @@
 // the flow-run reporter that runs report to.
 #pragma once
 
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
 
 #include <string>

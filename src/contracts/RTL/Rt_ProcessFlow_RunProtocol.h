@@ -5,7 +5,7 @@
 // raises its errors; the flows' interface operations turn them into failure codes.
 #pragma once
 
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "RTL/Rt_BSDLVendorMap.h"
+#include "devices/RTL/Rt_BSDLVendorMap.h"
 
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"

@@ -1,11 +1,11 @@
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
 #include "os/Modules.h"
 #include "rtl/SysUtils.h"
 

@@ -9,8 +9,8 @@
 // process: libraries are never unloaded, and a load that failed is tried again on the next call.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 

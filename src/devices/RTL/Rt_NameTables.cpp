@@ -1,7 +1,7 @@
-#include "RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_NameTables.h"
 
 #include "RTL/RT_Parameters.h"
-#include "RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {

@@ -8,10 +8,10 @@
 // The preferences are plain calls with 8-bit texts that let errors pass.
 #pragma once
 
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusWorkspace_Notification.h"
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_ProcessFlow.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_NexusWorkspace_Notification.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 #include "rtl/Interfaces.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The abstract process flow: the interface operations, bound to the shared run protocol (its
 // dependencies first, then the flow's own work, results climbing to the root), and the dependency
 // queries.
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 
 #include "rtl/SysUtils.h"
 

@@ -4,10 +4,10 @@
 // device library's vendor flows.
 #pragma once
 
-#include "RTL/Rt_AdvancedInterfaceList.h"
-#include "RTL/Rt_NexusDevices.h"
-#include "RTL/Rt_ProcessFlow_Interfaces.h"
-#include "RTL/Rt_ProcessFlow_RunProtocol.h"
+#include "contracts/RTL/Rt_NexusDevices.h"
+#include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
+#include "contracts/RTL/Rt_ProcessFlow_RunProtocol.h"
+#include "devices/RTL/Rt_AdvancedInterfaceList.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // Flow categories (children kept in dependency order, run one after the other, state derived from
 // the children) and stages (one step with an output of its own, state from the dates).
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 
 #include "rtl/SysUtils.h"
 

@@ -1,10 +1,10 @@
 // Programming a physical device or its configuration flash from a file over JTAG, the choice of
 // the programming file, and the progress lines of the flows in the host's message panels.
-#include "RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 
 #include "RTL/RT_Dialogs.h"
-#include "RTL/RT_Workspace.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "contracts/RTL/RT_Workspace.h"
 #include "os/Clock.h"
 #include "rtl/SysUtils.h"
 

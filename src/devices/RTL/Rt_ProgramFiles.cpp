@@ -1,4 +1,4 @@
-#include "RTL/Rt_ProgramFiles.h"
+#include "devices/RTL/Rt_ProgramFiles.h"
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_TextHelpers.h"

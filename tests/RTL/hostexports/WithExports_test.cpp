@@ -2,11 +2,11 @@
 // linked to export its symbols), and the plug-in's binding must find exactly those and fall back
 // for every other one. Their declarations come from the export list, which holds them to the
 // signatures the plug-in calls them with.
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_HostExports.h"
-#include "RTL/RT_VFSAPI.h"
 #include "common/HostFakes.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_HostExports.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 
 #include <gtest/gtest.h>
 

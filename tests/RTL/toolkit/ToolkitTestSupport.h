@@ -4,8 +4,9 @@
 // ended after each test.
 #pragma once
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/Rt_forms_Behaviour.h"
+#include "common/FrameworkTestSupport.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
 #include "os/MessageBox.h"
@@ -14,7 +15,6 @@
 #include "os/TestInput.h"
 #include "os/Windowing.h"
 #include "os/text/Text.h"
-#include "common/FrameworkTestSupport.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 

@@ -7,12 +7,12 @@
 
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/ExternalForm.h"
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_OptionsPages.h"
 #include "RTL/RT_ServerDocument.h"
 #include "RTL/RT_ServerImplementation.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/Rt_forms.h"
+#include "contracts/RTL/RT_ClientAPI.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"

@@ -4,13 +4,14 @@
 // process counts as the same computer and user.
 #pragma once
 
-#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_LockFiles.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_ServerDocument.h"
 #include "RTL/RT_ServerImplementation.h"
-#include "RTL/RT_VFSAPI.h"
 #include "RTL/RT_WorkspaceAccess.h"
+#include "common/ServerModuleTestSupport.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "host/Documents.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
@@ -20,7 +21,6 @@
 #include "os/Sync.h"
 #include "os/SystemInfo.h"
 #include "rtl/ErrorInfo.h"
-#include "common/ServerModuleTestSupport.h"
 
 #include <gtest/gtest.h>
 

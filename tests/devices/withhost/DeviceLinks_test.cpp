@@ -2,12 +2,12 @@
 // three link kinds, the hard link's flow tree for a design with processors, memories and clocks
 // and its states through a run, and how project binding and matching follow the device.
 #include "FaskGMKT/TestApi.h"
+#include "NexusCore_TestSupport.h"
 #include "PeskWandomir/TestApi.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_NexusPorts.h"
 #include "devices/Manage_ProjectLinks.h"
-#include "NexusCore_TestSupport.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // the library's test interface.
 #include "NexusCore_TestSupport.h"
 
-#include "RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include <gmock/gmock.h>
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "HarnovelSkettrimValoq/TestApi.h"
-#include "common/TestPaths.h"
 #include "OblenVaskor/TestApi.h"
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_VFSAPI.h"
+#include "common/DeviceDoubles.h"
+#include "common/DeviceTestSupport.h"
+#include "common/TestPaths.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_VFSAPI.h"
 #include "devices/Manage_NexusCores.h"
 #include "host/Documents.h"
 #include "host/Host.h"
@@ -16,8 +18,6 @@
 #include "host/Workspace.h"
 #include "os/Modules.h"
 #include "rtl/ErrorInfo.h"
-#include "common/DeviceDoubles.h"
-#include "common/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 

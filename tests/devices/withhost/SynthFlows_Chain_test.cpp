@@ -2,14 +2,14 @@
 // chain over real project files on the host stand-in and the synthesizer and core-generator
 // stand-ins: the states the file dates give before and after each run, and the failure paths.
 #include "FaskGMKT/TestApi.h"
+#include "NexusCore_TestSupport.h"
 #include "PeskWandomir/TestApi.h"
+#include "common/HostFakes.h"
 #include "devices/Manage_DownloadFlows.h"
 #include "devices/Manage_PCBProjectLinks.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_SynthFlows.h"
-#include "RTL/Rt_CompanionLibraries.h"
-#include "NexusCore_TestSupport.h"
-#include "common/HostFakes.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include <filesystem>
 #include <fstream>

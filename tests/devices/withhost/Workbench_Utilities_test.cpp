@@ -3,8 +3,8 @@
 #include "NexusCore_TestSupport.h"
 
 #include "RTL/RT_TextHelpers.h"
-#include "RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_WorkbenchUtilities.h"
+#include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include <gmock/gmock.h>
 

@@ -4,10 +4,10 @@
 // one document kind ("TESTDOC"); it reports what the host tells it (notifications, idle calls,
 // opened documents, a timer a second after start) as lines of the host's Output panel, reached
 // through the workspace library.
-#include "RTL/RT_ClientAPI.h"
-#include "RTL/RT_ClientServerInterface.h"
-#include "RTL/RT_Workspace.h"
-#include "RTL/Rt_NexusWorkspace_Notification.h"
+#include "contracts/RTL/RT_ClientAPI.h"
+#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "contracts/RTL/RT_Workspace.h"
+#include "contracts/RTL/Rt_NexusWorkspace_Notification.h"
 #include "os/CommonDialogs.h"
 #include "os/MessageBox.h"
 #include "os/Messages.h"

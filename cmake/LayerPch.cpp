@@ -1,0 +1,1 @@
+// The translation unit that compiles the layers' precompiled standard library headers.
