@@ -20,14 +20,31 @@ void AppendEscapedAttributeValue(std::string& out, std::string_view value) {
 // middle of an element line); kept from list to list.
 thread_local std::string tAttributesLine;
 
-// Reads attributes up to ">" or "/>" into the list (the attribute reader). Returns the end of the
-// last value when the reader is a text serializer and every value was a quoted token of the line
-// the attributes started on; null otherwise.
-const char* ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes) {
+// The text of `line` from its start to `end`, when `end` lies within the line.
+std::optional<std::string_view> TextUpTo(std::string_view line, const char* end) {
+    const std::less_equal<const char*> notAfter;
+    if (!end || !notAfter(line.data(), end) || !notAfter(end, line.data() + line.size()))
+        return std::nullopt;
+    return line.substr(0, static_cast<size_t>(end - line.data()));
+}
+
+// Where the attributes being read start: the rest of their line and its number.
+struct TAttributesStart {
+    std::string_view Line;
+    int LineNumber = 0;
+};
+
+// Reads attributes up to ">" or "/>" into the list (the attribute reader). With a start, returns
+// the attribute text as it stands in the input (first name to last closing quotation mark) when
+// the reader is a text serializer and every value was a quoted token of the line the attributes
+// started on; it is taken while that line is still the current one, as the closing ">" may be
+// on the next. Nothing otherwise.
+std::optional<std::string> ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes,
+                                              const TAttributesStart* start = nullptr) {
     TTokens tokens(reader);
     std::string_view token = tokens.Peek();
-    const char* lastValueEnd = nullptr;
-    bool quotedValues = tokens.Text() != nullptr;
+    std::string raw;
+    bool quotedValues = start && tokens.Text() != nullptr;
     while (!Is(token, ">") && !Is(token, "/>") && !IsEnd(token)) {
         std::string name(token);
         if (!IsIdentStart(name))
@@ -42,7 +59,15 @@ const char* ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes) 
             // A value may be quoted either way; the writer always uses quotation marks.
             std::string_view quoted = token;
             if (quoted.size() >= 2 && (quoted.front() == '"' || quoted.front() == '\'') && quoted.back() == quoted.front()) {
-                lastValueEnd = token.data() + token.size();
+                if (quotedValues) {
+                    const auto upTo = tokens.Text()->GetLineNumber() == start->LineNumber
+                                          ? TextUpTo(start->Line, token.data() + token.size())
+                                          : std::nullopt;
+                    if (upTo)
+                        raw.assign(*upTo);
+                    else
+                        quotedValues = false;
+                }
                 quoted = quoted.substr(1, quoted.size() - 2);
             } else {
                 quotedValues = false;
@@ -52,15 +77,9 @@ const char* ReadAttributeItems(TSerializer& reader, TXMLAttributes& attributes) 
         token = tokens.Read();
         attributes.Add(std::move(name), std::move(value));
     }
-    return quotedValues ? lastValueEnd : nullptr;
-}
-
-// The attribute text from `line`'s start to `end`, when `end` lies within the line.
-std::optional<std::string_view> TextUpTo(std::string_view line, const char* end) {
-    const std::less_equal<const char*> notAfter;
-    if (!end || !notAfter(line.data(), end) || !notAfter(end, line.data() + line.size()))
+    if (!quotedValues || raw.empty())
         return std::nullopt;
-    return line.substr(0, static_cast<size_t>(end - line.data()));
+    return raw;
 }
 
 } // namespace
@@ -91,7 +110,10 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
     const int lineNumber = text ? text->GetLineNumber() : 0;
     bool known = false;
     for (const auto& [raw, list] : tSharing->Raws) {
-        if (line.size() < raw.size() || std::memcmp(line.data(), raw.data(), raw.size()) != 0)
+        // Known texts mostly start alike (the same attribute name) and differ near their end:
+        // the byte before the closing quotation mark tells most of them apart before the rest.
+        if (line.size() < raw.size() || (raw.size() >= 2 && line[raw.size() - 2] != raw[raw.size() - 2]) ||
+            std::memcmp(line.data(), raw.data(), raw.size()) != 0)
             continue;
         text->SkipFromTokenAndReadNext(raw.size());
         if (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"))
@@ -102,15 +124,16 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
         known = true;
         break;
     }
-    const char* const end = ReadAttributeItems(reader, scratch);
-    const bool sameLine = text && text->GetLineNumber() == lineNumber &&
-                          (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"));
+    const TAttributesStart start{line, lineNumber};
+    const std::optional<std::string> raw = ReadAttributeItems(reader, scratch, text ? &start : nullptr);
+    // Known again only as a whole: a text followed by more attributes, or by no end of the start
+    // tag, is read item by item.
+    const bool recordRaw = !known && raw && text && (Is(text->GetToken(), ">") || Is(text->GetToken(), "/>"));
     for (const auto& list : tSharing->Lists) {
         if (!(*list == scratch))
             continue;
-        if (const auto raw = TextUpTo(line, end);
-            !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
-            tSharing->Raws.emplace_back(std::string(*raw), list);
+        if (recordRaw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(*raw, list);
         return list;
     }
     std::shared_ptr<TXMLAttributes> read = TXMLAttributes::Create();
@@ -118,8 +141,8 @@ std::shared_ptr<TXMLAttributes> ReadSharedAttributes(TSerializer& reader) {
         read->Add(scratch.GetItem(i).Name, scratch.GetItem(i).Value);
     if (tSharing->Lists.size() < TSharing::kMaxLists) {
         tSharing->Lists.push_back(read);
-        if (const auto raw = TextUpTo(line, end); !known && sameLine && raw && tSharing->Raws.size() < TSharing::kMaxLists)
-            tSharing->Raws.emplace_back(std::string(*raw), read);
+        if (recordRaw && tSharing->Raws.size() < TSharing::kMaxLists)
+            tSharing->Raws.emplace_back(*raw, read);
     }
     return read;
 }

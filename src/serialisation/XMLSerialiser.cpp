@@ -357,6 +357,17 @@ void TXMLTextSerializer::SkipFromTokenAndReadNext(size_t length) {
         FInContent = true;
         return;
     }
+    // Or a leaf ends right there with " />", as the writer ends one.
+    if (FCurrent == ' ' && !FInContent && !FInCData && !FInComment && at < FLine.size() && FLine.size() - at >= 3 &&
+        FLine[at] == ' ' && FLine[at + 1] == '/' && FLine[at + 2] == '>') {
+        ClearToken();
+        FTokenInLine = true;
+        FTokenView = std::string_view(FLine.data() + at + 1, 2);
+        FPosition = at + 4; // as if the ">" had just been taken
+        NextChar();
+        FInContent = true;
+        return;
+    }
     NextToken();
 }
 

@@ -487,12 +487,14 @@ std::string ParsedOrError(TSerializer& reader) {
 }
 
 // Random documents whose elements repeat a few attribute texts, alone, followed by more
-// attributes, spread over lines, quoted either way, or broken.
+// attributes, spread over lines, quoted either way, broken, or alike up to a byte.
 std::string RandomDocument(std::mt19937& random) {
     static const char* const kAttributes[] = {
         " xsi:type=\"xsd:string\"", " xsi:type=\"xsd:int\"", " a='1' b=\"2\"", " a='1' b=\"2\" c=\"3\"",
         " v=\"x>y\"", "  a='1'   b=\"2\"  ", " a=\"1\"\r\n    b=\"2\"", " a=\"&lt;&amp;\"", " a=\"1", " a=1",
-        " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" "};
+        " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" ",
+        // Texts that end like a known one but differ before, or differ from one only at its end.
+        " xsi:type=\"xsd:ing\"", " xsi:type=\"xsd:inu\"", " a='1' b=\"3\"", " a='2' b=\"2\""};
     static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
     static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@ >", "</ @>", "</@x>", "</@\r\n>", "</@", "</item>"};
     std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
@@ -512,7 +514,7 @@ std::string RandomDocument(std::mt19937& random) {
         text += "    <" + tag + kAttributes[attribute(random)];
         switch (coin(random)) {
         case 0:
-            text += "/>\r\n";
+            text += coin(random) == 0 ? " />\r\n" : "/>\r\n";
             break;
         case 1:
             text += ">\r\n        <" + tag + kAttributes[attribute(random)] + ">v" + endTag(tag) + "\r\n    " +
