@@ -251,7 +251,7 @@ constexpr TShape kEightPorts{8, 1, 4, 8};
 constexpr TShape SampleBenchTimes(int ports) { return TShape{ports, 1, 2, 5}; }
 
 ComPtr<gorvik::INexusDevice> MakeDevice(const std::u16string& name, uint32_t id) {
-    ComPtr<TBenchDevice> device(new TBenchDevice());
+    ComPtr<TBenchDevice> device(rtl::MakeCounted<TBenchDevice>());
     device->Name = name;
     device->JTagId = id;
     return device;
@@ -281,7 +281,7 @@ ComPtr<devicestest::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
         auto port = devicestest::TPortDouble::Create("USB" + std::to_string(p), gorvik::kPortKindLive);
         port->Description = "USB JTAG Port " + std::to_string(p);
         for (int b = 0; b < shape.Boards; ++b) {
-            ComPtr<TBenchBoard> board(new TBenchBoard());
+            ComPtr<TBenchBoard> board(rtl::MakeCounted<TBenchBoard>());
             board->Name = u"TR9_CONTROLLER";
             board->Index = b;
             board->Port = port;
@@ -291,7 +291,7 @@ ComPtr<devicestest::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
         }
         std::vector<ComPtr<TBenchHard>> hards;
         for (int h = 0; h < shape.Hard; ++h) {
-            ComPtr<TBenchHard> hard(new TBenchHard());
+            ComPtr<TBenchHard> hard(rtl::MakeCounted<TBenchHard>());
             hard->Name = u"KX100";
             hard->Index = h;
             hard->Port = port;
@@ -304,7 +304,7 @@ ComPtr<devicestest::TWorkspaceDouble> MakeWorkspace(const TShape& shape) {
             hards.push_back(hard);
         }
         for (int s = 0; s < shape.Soft; ++s) {
-            ComPtr<TBenchSoft> soft(new TBenchSoft());
+            ComPtr<TBenchSoft> soft(rtl::MakeCounted<TBenchSoft>());
             soft->Name = u"VRX4100A";
             soft->Index = s;
             soft->Port = port;

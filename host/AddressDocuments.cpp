@@ -155,7 +155,7 @@ THostAddressDocument::~THostAddressDocument() {
 
 rtl::ComPtr<THostPageView> THostAddressDocument::AddPageView(const std::u16string& name,
                                                              const std::u16string& parameters) {
-    rtl::ComPtr<THostPageView> view(new THostPageView(this, name, parameters));
+    rtl::ComPtr<THostPageView> view(rtl::MakeCounted<THostPageView>(this, name, parameters));
     FViews.push_back(view);
     return view;
 }
@@ -223,7 +223,7 @@ rtl::HRESULT THostAddressDocument::MatchesAddress(const std::u16string& address,
 THostAddressServer::THostAddressServer(THostLink link) : THostDocumentServer(std::move(link), kAddressServerName) {}
 
 rtl::ComPtr<THostAddressServer> THostAddressServer::Install(THost& host) {
-    rtl::ComPtr<THostAddressServer> server(new THostAddressServer(host.Link()));
+    rtl::ComPtr<THostAddressServer> server(rtl::MakeCounted<THostAddressServer>(host.Link()));
     host.Documents().RegisterKind({kTaskPageKind, kAddressServerName, {".Tasks"}, false});
     host.Documents().RegisterKind({kAddressPageKind, kAddressServerName, {".Page"}, false});
     host.AddServerModule(kAddressServerName, server.get());
@@ -232,7 +232,7 @@ rtl::ComPtr<THostAddressServer> THostAddressServer::Install(THost& host) {
 
 rtl::ComPtr<THostAddressDocument> THostAddressServer::MakeDocument(const std::string& kind,
                                                                    const std::string& fileName) {
-    rtl::ComPtr<THostAddressDocument> made(new THostAddressDocument(Link(), kind, fileName));
+    rtl::ComPtr<THostAddressDocument> made(rtl::MakeCounted<THostAddressDocument>(Link(), kind, fileName));
     made->AddPageView(u"Page");
     return made;
 }

@@ -27,7 +27,8 @@ std::string FileNameOf(gorvik::IServerDocument* document) {
 
 // Tells every server that the document opened or is closing.
 void Announce(THost& host, int32_t code, gorvik::IServerDocument* document) {
-    rtl::ComPtr<gorvik::IDocumentNotification> notification(new THostDocumentNotification(code, document));
+    rtl::ComPtr<gorvik::IDocumentNotification> notification(
+        rtl::MakeCounted<THostDocumentNotification>(code, document));
     host.SendNotification(notification.get());
 }
 

@@ -254,7 +254,7 @@ THostSchematicServer& THost::StartSchematicServer() {
             return *own;
         throw rtl::Exception(std::string("Another server \"") + kSchematicServerName + "\" runs already");
     }
-    rtl::ComPtr<THostSchematicServer> server(new THostSchematicServer(Link()));
+    rtl::ComPtr<THostSchematicServer> server(rtl::MakeCounted<THostSchematicServer>(Link()));
     FLog.Record("Host", "StartServer", {Quote(kSchematicServerName)});
     FServers.push_back(THostServer{kSchematicServerName, rtl::ComPtr<gorvik::IServerModule>(server), nullptr});
     return *server;
@@ -339,12 +339,13 @@ void THost::DeliverNotification(rtl::IInterface* notification) {
 }
 
 void THost::SendSystemNotification(int32_t code) {
-    rtl::ComPtr<gorvik::IHostSystemNotification> notification(new THostSystemNotification(code));
+    rtl::ComPtr<gorvik::IHostSystemNotification> notification(
+        rtl::MakeCounted<THostSystemNotification>(code));
     SendNotification(notification.get());
 }
 
 void THost::SendPreferencesChanged() {
-    rtl::ComPtr<gorvik::ISystemNotification> notification(new THostPreferencesNotification(15));
+    rtl::ComPtr<gorvik::ISystemNotification> notification(rtl::MakeCounted<THostPreferencesNotification>(15));
     SendNotification(notification.get());
 }
 
@@ -362,7 +363,7 @@ void THost::SetPortalConnectionMode(const std::string& mode) {
     if (!rtl::ForceDirectories(rtl::ExtractFileDir(file)))
         throw rtl::Exception("The options folder of \"" + file + "\" cannot be created");
     rtl::TIniFile(file).WriteString("General", "ConnectWithVeltrane", mode);
-    rtl::ComPtr<gorvik::IHostNotification> notification(new THostNotification(10));
+    rtl::ComPtr<gorvik::IHostNotification> notification(rtl::MakeCounted<THostNotification>(10));
     SendNotification(notification.get());
 }
 

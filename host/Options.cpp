@@ -125,7 +125,8 @@ rtl::HRESULT THostOptionsManager::GetReader(const std::u16string& serverName, co
             else
                 storage = ReadOnce(OptionsFileName(file));
         }
-        rtl::ComPtr<gorvik::IOptionsReader> result(new THostOptionsReader(FLink, server, std::move(storage)));
+        rtl::ComPtr<gorvik::IOptionsReader> result(
+            rtl::MakeCounted<THostOptionsReader>(FLink, server, std::move(storage)));
         *reader = result.detach();
     });
 }

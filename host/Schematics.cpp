@@ -245,7 +245,7 @@ rtl::HRESULT THostSheet::CreateIterator(gorvik::ISchematicIterator** iterator) {
         std::u16string fileName;
         rtl::CheckResult(GetFileName(fileName));
         FSheetLink.Host().Log().Record(kSchematicServerName, "CreateIterator", {Quote(fileName)});
-        rtl::ComPtr<THostSheetIterator> made(new THostSheetIterator(this));
+        rtl::ComPtr<THostSheetIterator> made(rtl::MakeCounted<THostSheetIterator>(this));
         FIterators.push_back(made);
         *iterator = rtl::ComPtr<gorvik::ISchematicIterator>(made).detach();
     });

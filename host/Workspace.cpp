@@ -45,7 +45,8 @@ void THostMessageList::Append(rtl::ComPtr<THostMessageItem> item) {
         FAddedInUpdate = true;
         return;
     }
-    rtl::ComPtr<gorvik::IHostMessageNotification> notification(new THostMessageNotification(kMessageAdded));
+    rtl::ComPtr<gorvik::IHostMessageNotification> notification(
+        rtl::MakeCounted<THostMessageNotification>(kMessageAdded));
     FLink.Host().SendNotification(notification.get());
 }
 

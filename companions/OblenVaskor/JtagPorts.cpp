@@ -67,7 +67,7 @@ rtl::HRESULT TJTagDevice::GetChainPosition(int32_t& position) {
 // ---- Chains ------------------------------------------------------------------------------------
 
 rtl::ComPtr<TJTagChannel> TJTagChannel::Create(TJtagPort& port, TChainKind kind) {
-    rtl::ComPtr<TJTagChannel> channel(new TJTagChannel(port, kind));
+    rtl::ComPtr<TJTagChannel> channel(rtl::MakeCounted<TJTagChannel>(port, kind));
     channel->Read();
     return channel;
 }
@@ -126,7 +126,7 @@ rtl::HRESULT TJTagChannel::GetJtagPort(gorvik::IJtagPort** port) {
 // ---- Ports -------------------------------------------------------------------------------------
 
 rtl::ComPtr<TJtagPort> TJtagPort::Create(TBench& bench, std::shared_ptr<THardwarePort> hardware) {
-    rtl::ComPtr<TJtagPort> port(new TJtagPort(bench, std::move(hardware)));
+    rtl::ComPtr<TJtagPort> port(rtl::MakeCounted<TJtagPort>(bench, std::move(hardware)));
     for (int kind = 0; kind < kChainKinds; ++kind)
         port->FChains[kind] = TJTagChannel::Create(*port, static_cast<TChainKind>(kind));
     return port;

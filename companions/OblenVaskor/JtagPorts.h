@@ -59,6 +59,7 @@ public:
     TPlace PlaceAt(int32_t position) const;
 
 private:
+    friend class rtl::TCountedAccess;
     TJTagChannel(TJtagPort& port, TChainKind kind) : FPort(port), FKind(kind) {}
 
     TJtagPort& FPort;
@@ -94,6 +95,7 @@ public:
     TCallContext Context() const { return {FHardware->Id, {}}; }
 
 private:
+    friend class rtl::TCountedAccess;
     TJtagPort(TBench& bench, std::shared_ptr<THardwarePort> hardware);
     rtl::HRESULT GetChain(const char* call, TChainKind kind, gorvik::IJTagChannel** chain);
 

@@ -147,7 +147,7 @@ rtl::HRESULT TCustomIniFileReader::ValueExists(const std::u16string& section, co
 // ---- TRegistryReader and TIniFileReader --------------------------------------------------------------
 
 rtl::ComPtr<IOptionsReader> TRegistryReader::Create(const std::string& keyPath) {
-    rtl::ComPtr<TRegistryReader> reader(new TRegistryReader());
+    rtl::ComPtr<TRegistryReader> reader(rtl::MakeCounted<TRegistryReader>());
     reader->OpenStorage(keyPath);
     return reader;
 }
@@ -161,7 +161,7 @@ bool TRegistryReader::HasSection(const std::string& section) {
 }
 
 rtl::ComPtr<IOptionsReader> TIniFileReader::Create(const std::string& fileName) {
-    rtl::ComPtr<TIniFileReader> reader(new TIniFileReader());
+    rtl::ComPtr<TIniFileReader> reader(rtl::MakeCounted<TIniFileReader>());
     reader->OpenStorage(fileName);
     return reader;
 }

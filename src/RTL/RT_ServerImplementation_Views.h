@@ -241,7 +241,7 @@ public:
     template <class T = TServerDocumentEditorView, class... Args>
     static rtl::ComPtr<T> Create(const std::string& viewName, IServerDocument* document,
                                  TServerEditorForm* editorForm, Args&&... args) {
-        rtl::ComPtr<T> view(new T(viewName, document, editorForm, std::forward<Args>(args)...));
+        rtl::ComPtr<T> view(rtl::MakeCounted<T>(viewName, document, editorForm, std::forward<Args>(args)...));
         view->InitializeView(editorForm);
         return view;
     }

@@ -366,13 +366,13 @@ template class TDeviceLink<IDeviceLink_Soft>;
 // ---- TDeviceLink_Board -------------------------------------------------------------------------------
 
 rtl::ComPtr<TDeviceLink_Board> TDeviceLink_Board::Create(const std::string& deviceName, INexusPort* port) {
-    rtl::ComPtr<TDeviceLink_Board> link(new TDeviceLink_Board());
+    rtl::ComPtr<TDeviceLink_Board> link(rtl::MakeCounted<TDeviceLink_Board>());
     link->InitByName(port, deviceName);
     return link;
 }
 
 rtl::ComPtr<TDeviceLink_Board> TDeviceLink_Board::CreateForDevice(INexusDevice* device, INexusPort* port) {
-    rtl::ComPtr<TDeviceLink_Board> link(new TDeviceLink_Board());
+    rtl::ComPtr<TDeviceLink_Board> link(rtl::MakeCounted<TDeviceLink_Board>());
     link->InitForDevice(port, device);
     return link;
 }
@@ -382,7 +382,7 @@ rtl::ComPtr<TDeviceLink_Board> TDeviceLink_Board::CreateForDevice(INexusDevice* 
 rtl::ComPtr<TDeviceLink_Soft> TDeviceLink_Soft::Create(const std::string& deviceName, INexusPort* port,
                                                        INexusCore* core, INexusCore* secondCore,
                                                        IDeviceLink_Hard* hardLink) {
-    rtl::ComPtr<TDeviceLink_Soft> link(new TDeviceLink_Soft());
+    rtl::ComPtr<TDeviceLink_Soft> link(rtl::MakeCounted<TDeviceLink_Soft>());
     link->InitByName(port, deviceName);
     link->Core = core;
     link->SecondCore = secondCore;
@@ -393,7 +393,7 @@ rtl::ComPtr<TDeviceLink_Soft> TDeviceLink_Soft::Create(const std::string& device
 rtl::ComPtr<TDeviceLink_Soft> TDeviceLink_Soft::CreateForDevice(INexusDevice* device, INexusPort* port,
                                                                 INexusCore* core, INexusCore* secondCore,
                                                                 IDeviceLink_Hard* hardLink) {
-    rtl::ComPtr<TDeviceLink_Soft> link(new TDeviceLink_Soft());
+    rtl::ComPtr<TDeviceLink_Soft> link(rtl::MakeCounted<TDeviceLink_Soft>());
     link->InitForDevice(port, device);
     link->Core = core;
     link->SecondCore = secondCore;

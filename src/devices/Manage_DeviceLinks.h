@@ -122,7 +122,7 @@ public:
     std::string GetDisplayText() override { return GetNameAndJTagText(); }
     TChannel GetChannel() const override { return eChannel_Board; }
 
-private:
+protected:
     TDeviceLink_Board() = default;
 };
 
@@ -201,9 +201,10 @@ public:
     std::string VendorToolText;
     bool FlowsChanged = false;
 
-private:
+protected:
     TDeviceLink_Hard() = default;
 
+private:
     void BuildHardDeviceFlows(IProjectLink* projectLink, const std::string& configuration);
     // Drops a configuration name the bound FPGA project does not know.
     void ValidateConfiguration();
@@ -257,8 +258,10 @@ public:
     // port clears it for the soft links in its list when it drops the hard link.
     rtl::ComPtr<IDeviceLink_Hard> HardLink;
 
-private:
+protected:
     TDeviceLink_Soft() = default;
+
+private:
     // HardLink while it belongs to a port; nil once its port has dropped it.
     rtl::ComPtr<IDeviceLink_Hard> LiveHardLink() const;
 };

@@ -78,7 +78,7 @@ bool ContainsText(const std::vector<std::string>& list, const std::string& text)
 
 rtl::ComPtr<TDeviceLink_Hard> TDeviceLink_Hard::Create(const std::string& deviceName, INexusPort* port,
                                                        IProjectLink* projectLink, const std::string& configuration) {
-    rtl::ComPtr<TDeviceLink_Hard> link(new TDeviceLink_Hard());
+    rtl::ComPtr<TDeviceLink_Hard> link(rtl::MakeCounted<TDeviceLink_Hard>());
     link->InitByName(port, deviceName);
     link->BuildHardDeviceFlows(projectLink, configuration);
     return link;
@@ -87,7 +87,7 @@ rtl::ComPtr<TDeviceLink_Hard> TDeviceLink_Hard::Create(const std::string& device
 rtl::ComPtr<TDeviceLink_Hard> TDeviceLink_Hard::CreateForDevice(INexusDevice* device, INexusPort* port,
                                                                 IProjectLink* projectLink,
                                                                 const std::string& configuration) {
-    rtl::ComPtr<TDeviceLink_Hard> link(new TDeviceLink_Hard());
+    rtl::ComPtr<TDeviceLink_Hard> link(rtl::MakeCounted<TDeviceLink_Hard>());
     link->InitForDevice(port, device);
     link->BuildHardDeviceFlows(projectLink, configuration);
     return link;

@@ -26,7 +26,8 @@ TFlowStage_DownloadEmbeddedProject::TFlowStage_DownloadEmbeddedProject(INexusDev
 
 rtl::ComPtr<TFlowStage_DownloadEmbeddedProject> TFlowStage_DownloadEmbeddedProject::Create(IProject* project,
                                                                                          INexusDevice* target) {
-    rtl::ComPtr<TFlowStage_DownloadEmbeddedProject> stage(new TFlowStage_DownloadEmbeddedProject(target));
+    rtl::ComPtr<TFlowStage_DownloadEmbeddedProject> stage(
+        rtl::MakeCounted<TFlowStage_DownloadEmbeddedProject>(target));
     if (project) {
         std::u16string path;
         rtl::CheckResult(project->GetFullPath(path));

@@ -30,7 +30,7 @@ public:
     rtl::TDateTime LastDownloadTime = 0;
     rtl::ComPtr<INexusDevice> Target;
 
-private:
+protected:
     explicit TFlowStage_DownloadEmbeddedProject(INexusDevice* target);
 };
 

@@ -45,14 +45,14 @@ bool IsProcessor(IDeviceLink* link, const char16_t* property) {
 // ---- Creation ------------------------------------------------------------------------------------------
 
 rtl::ComPtr<TNexusPort> TNexusPort::Create(IJtagPort* jtagPort, uint8_t kind) {
-    rtl::ComPtr<TNexusPort> port(new TNexusPort());
+    rtl::ComPtr<TNexusPort> port(rtl::MakeCounted<TNexusPort>());
     port->Attach(jtagPort, kind);
     return port;
 }
 
 rtl::ComPtr<TNexusPort> TNexusPort::CreateStored(const std::u16string& portId, const std::u16string& description,
                                                  uint8_t kind) {
-    rtl::ComPtr<TNexusPort> port(new TNexusPort());
+    rtl::ComPtr<TNexusPort> port(rtl::MakeCounted<TNexusPort>());
     port->Attach(nullptr, kind);
     port->PortId = portId;
     port->Description = description;

@@ -99,9 +99,10 @@ public:
     // empty while lent.
     TDeviceLinkList StatusSnapshot;
 
-private:
+protected:
     TNexusPort() = default;
 
+private:
     // One step of the chain scan. A step that reads the hardware does nothing and reports false
     // unless the port is live and answers.
     bool DetectHardware(bool force);

@@ -858,7 +858,7 @@ TFlowStage_SynthesizeClocks::TFlowStage_SynthesizeClocks(std::string name, std::
 rtl::ComPtr<TFlowStage_SynthesizeClocks> TFlowStage_SynthesizeClocks::Create(INexusCore* clockCore,
                                                                              INexusDevice* device) {
     const std::string designator = clockCore ? BaseDesignator(clockCore) : std::string();
-    rtl::ComPtr<TFlowStage_SynthesizeClocks> stage(new TFlowStage_SynthesizeClocks(
+    rtl::ComPtr<TFlowStage_SynthesizeClocks> stage(rtl::MakeCounted<TFlowStage_SynthesizeClocks>(
         "Synthesize " + designator, "Synthesize EDIF for " + designator + " clock manager"));
     stage->ClockCore = clockCore;
     stage->Device = device;

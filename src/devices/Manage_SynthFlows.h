@@ -263,7 +263,7 @@ public:
     rtl::ComPtr<INexusCore> ClockCore;
     rtl::ComPtr<INexusDevice> Device;
 
-private:
+protected:
     TFlowStage_SynthesizeClocks(std::string name, std::string description);
 };
 

@@ -185,7 +185,8 @@ void LinkOpenProjects(IClient* client) {
         rtl::CheckResult(client->GetDocumentByPath(path, document.put()));
         if (!document)
             continue;
-        const rtl::ComPtr<IDocumentNotification> opened(new TProjectOpenedNotification(document));
+        const rtl::ComPtr<IDocumentNotification> opened(
+            rtl::MakeCounted<TProjectOpenedNotification>(document));
         NexusWorkspace->HandleNotification(opened.get());
     }
 }

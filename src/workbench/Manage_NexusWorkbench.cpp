@@ -46,7 +46,7 @@ private:
 
 rtl::ComPtr<INexusWorkspace_Internal> TNexusWorkbench::Create(TNexusWorkbenchParts parts) {
     // Held before its parts are made: a part that holds the workspace for a moment must not end it.
-    rtl::ComPtr<TNexusWorkbench> workbench(new TNexusWorkbench(std::move(parts)));
+    rtl::ComPtr<TNexusWorkbench> workbench(rtl::MakeCounted<TNexusWorkbench>(std::move(parts)));
     workbench->Build();
     return rtl::ComPtr<INexusWorkspace_Internal>(workbench);
 }
@@ -93,7 +93,7 @@ TNexusWorkbench::~TNexusWorkbench() {
 
 rtl::HRESULT TNexusWorkbench::QueryInterface(const rtl::TGUID& iid, void** obj) {
     if (obj && iid == INotificationHandler::IID) {
-        rtl::ComPtr<INotificationHandler> handler(new TWorkbenchNotificationHandler(this));
+        rtl::ComPtr<INotificationHandler> handler(rtl::MakeCounted<TWorkbenchNotificationHandler>(this));
         *obj = handler.detach();
         return rtl::S_OK;
     }

@@ -215,8 +215,10 @@ public:
     // The recent-device list holds at most this many names.
     static constexpr size_t kMaxRecentDevices = 11;
 
-private:
+protected:
     explicit TNexusWorkbench(TNexusWorkbenchParts parts);
+
+private:
     // Makes the parts, in the order they depend on each other.
     void Build();
 

@@ -328,7 +328,7 @@ void TNexusWorkbench::WriteSettings(const TSettingsWrite& write) {
     // The store as it is now, read once: for the port sections to erase, the keys left unread,
     // and the old contents.
     const rtl::ComPtr<IOptionsReader> stored = RawStoreReader(manager.get());
-    const rtl::ComPtr<TCollectingWriter> collected(new TCollectingWriter());
+    const rtl::ComPtr<TCollectingWriter> collected(rtl::MakeCounted<TCollectingWriter>());
     write(collected.get(), stored.get());
     collected->KeepUnread(Wide(kGeneralSection), FGeneralDefaultsTaken, stored.get());
     // The old contents, exactly as stored, to put back when the store refuses a write.

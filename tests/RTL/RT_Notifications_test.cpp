@@ -60,7 +60,7 @@ TEST(DocumentNotification, CarriesCodeDocumentAndTexts) {
 
 TEST(DocumentNotification, HoldsItsDocumentUntilTheLastReferenceGoes) {
     int destroyed = 0;
-    ComPtr<IServerDocument> document(new hostfakes::TFakeServerDocument(&destroyed));
+    ComPtr<IServerDocument> document(rtl::MakeCounted<hostfakes::TFakeServerDocument>(&destroyed));
     ComPtr<IDocumentNotification> notification = TDocumentNotification::Create(300, document.get());
     document.reset();
     EXPECT_EQ(destroyed, 0);
@@ -134,7 +134,8 @@ TEST(SoftDesignNotification, IndexOutsideTheListFailsAndLeavesTheObjectUsable) {
 
 TEST(SoftDesignNotification, LastReleaseFreesTheObjectAndItsLists) {
     int destroyed = 0;
-    ComPtr<ISoftDesignNotification> notification(new TCountedSoftDesignNotification(&destroyed));
+    ComPtr<ISoftDesignNotification> notification(
+        rtl::MakeCounted<TCountedSoftDesignNotification>(&destroyed));
     notification->AddItem1(u"TR-000123");
     ComPtr<INotification> second = notification.As<INotification>();
     notification.reset();

@@ -152,7 +152,7 @@ TEST_F(SharedImages, AFileOfTheSameNameInTheTemporaryFolderIsLeftAlone) {
 
 TEST_F(SharedImages, DocumentKindsAskTheHostForTheirImageName) {
     EXPECT_EQ(ImageIndexForDocumentKind("/bench/Board.PrjFpg"), -1) << "without host";
-    ComPtr<frameworktest::TTestClient> client(new frameworktest::TTestClient());
+    ComPtr<frameworktest::TTestClient> client(rtl::MakeCounted<frameworktest::TTestClient>());
     client->KindImages[u"/bench/Board.PrjFpg"] = u"FPGAPROJECT";
     SetClient(client.get());
     StoreImage("DocumentImages", "FPGAPROJECT", 0x00FFFF);

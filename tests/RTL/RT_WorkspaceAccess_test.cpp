@@ -125,7 +125,7 @@ TEST_F(WorkspaceAccess, AFailingLibraryGivesTheFailureStatusAndNoWorkspace) {
 TEST_F(WorkspaceAccess, DocumentsAreFoundBySpecialName) {
     ProvideWorkspaceLibrary();
     Workspace->SpecialPaths[u"PickATask"] = u"/bench/Tasks.Home";
-    ComPtr<hostfakes::TFakeServerDocument> tasks(new hostfakes::TFakeServerDocument());
+    ComPtr<hostfakes::TFakeServerDocument> tasks(rtl::MakeCounted<hostfakes::TFakeServerDocument>());
     Client->Documents[u"/bench/Tasks.Home"] = tasks;
 
     ComPtr<IServerDocument> document;
@@ -184,7 +184,7 @@ TEST_F(WorkspaceAccess, ProcessFailuresRaise) {
     Client->ProcessStatus = rtl::E_FAIL;
     EXPECT_THROW(RunServerProcessWithParams("GlourenVasket:Configure", ""), rtl::Exception);
 
-    ComPtr<hostfakes::TFakeClient> plainClient(new hostfakes::TFakeClient());
+    ComPtr<hostfakes::TFakeClient> plainClient(rtl::MakeCounted<hostfakes::TFakeClient>());
     SetClient(plainClient.get());
     EXPECT_THROW(RunServerProcessWithParams("GlourenVasket:Configure", ""), rtl::Exception)
         << "a host without process launcher";
@@ -206,7 +206,7 @@ TEST_F(WorkspaceAccess, TheParallelPortManagerComesFromItsLibrary) {
         << "looked for in the system folder";
 
     struct TManager : rtl::Implements<rtl::TInterfacedObject, INotification> {};
-    ComPtr<TManager> object(new TManager());
+    ComPtr<TManager> object(rtl::MakeCounted<TManager>());
     ProvideParallelPortLibrary(static_cast<INotification*>(object.get()));
     GetParallelPortInterface(manager);
     EXPECT_TRUE(rtl::SameObject(manager.get(), static_cast<INotification*>(object.get())));

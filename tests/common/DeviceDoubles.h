@@ -64,7 +64,7 @@ class TProjectDouble
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingEmbeddedProject> {
 public:
     static ComPtr<TProjectDouble> Create(std::string fullPath, bool embedded = false) {
-        ComPtr<TProjectDouble> project(new TProjectDouble());
+        ComPtr<TProjectDouble> project(rtl::MakeCounted<TProjectDouble>());
         project->FullPath = std::move(fullPath);
         project->Embedded = embedded;
         return project;
@@ -149,7 +149,7 @@ template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore
 class TBoardLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Board, TDevice, TCore> {
 public:
     static ComPtr<TBoardLinkDoubleOf> Create(std::string deviceName = {}) {
-        ComPtr<TBoardLinkDoubleOf> link(new TBoardLinkDoubleOf());
+        ComPtr<TBoardLinkDoubleOf> link(rtl::MakeCounted<TBoardLinkDoubleOf>());
         link->DeviceName = std::move(deviceName);
         return link;
     }
@@ -166,7 +166,7 @@ class THardLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Hard, TDevice
 public:
     static ComPtr<THardLinkDoubleOf> Create(std::string deviceName = {}, gorvik::IProject* project = nullptr,
                                             std::string configuration = {}) {
-        ComPtr<THardLinkDoubleOf> link(new THardLinkDoubleOf());
+        ComPtr<THardLinkDoubleOf> link(rtl::MakeCounted<THardLinkDoubleOf>());
         link->DeviceName = std::move(deviceName);
         link->Project = project;
         link->Configuration = std::move(configuration);
@@ -224,7 +224,7 @@ template <class TDevice = gorvik::INexusDevice, class TCore = gorvik::INexusCore
 class TSoftLinkDoubleOf : public TLinkDoubleOf<gorvik::IDeviceLink_Soft, TDevice, TCore> {
 public:
     static ComPtr<TSoftLinkDoubleOf> Create(std::string deviceName = {}) {
-        ComPtr<TSoftLinkDoubleOf> link(new TSoftLinkDoubleOf());
+        ComPtr<TSoftLinkDoubleOf> link(rtl::MakeCounted<TSoftLinkDoubleOf>());
         link->DeviceName = std::move(deviceName);
         return link;
     }
@@ -249,7 +249,7 @@ using TSoftLinkDouble = TSoftLinkDoubleOf<>;
 class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
 public:
     static ComPtr<TChainDeviceDouble> Create(std::string name = {}) {
-        ComPtr<TChainDeviceDouble> device(new TChainDeviceDouble());
+        ComPtr<TChainDeviceDouble> device(rtl::MakeCounted<TChainDeviceDouble>());
         device->Name = std::move(name);
         return device;
     }
@@ -273,7 +273,7 @@ class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes
 public:
     static ComPtr<TCoreDouble> Create(uint8_t kind, std::string designator = "U1",
                                       std::string reference = "CORE") {
-        ComPtr<TCoreDouble> core(new TCoreDouble());
+        ComPtr<TCoreDouble> core(rtl::MakeCounted<TCoreDouble>());
         core->Kind = kind;
         core->Designator = std::move(designator);
         core->LibraryReference = std::move(reference);
@@ -317,7 +317,7 @@ class TPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexu
 public:
     static ComPtr<TPortDouble> Create(std::string id, uint8_t kind = gorvik::kPortKindLive,
                                       std::string description = {}) {
-        ComPtr<TPortDouble> port(new TPortDouble());
+        ComPtr<TPortDouble> port(rtl::MakeCounted<TPortDouble>());
         port->PortId = std::move(id);
         port->PortKind = kind;
         port->Description = std::move(description);
@@ -635,7 +635,7 @@ class TWorkspaceDouble
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusWorkspace_Internal> {
 public:
     static ComPtr<TWorkspaceDouble> Create() {
-        ComPtr<TWorkspaceDouble> workspace(new TWorkspaceDouble());
+        ComPtr<TWorkspaceDouble> workspace(rtl::MakeCounted<TWorkspaceDouble>());
         workspace->Preferences = TPreferencesDouble::Create();
         workspace->Runner = TRunnerDouble::Create();
         workspace->LastStateManager = gorvik::TNexusWorkbenchLastStateManager::Create();

@@ -347,7 +347,7 @@ TEST_F(CompanionLibrariesTest, CoreGeneratorFromAModuleOfItsName) {
 }
 
 TEST_F(CompanionLibrariesTest, TheSynthesizerServerIsStartedOnceWhenItsModuleIsMissing) {
-    ComPtr<TSynthesizerHost> host(new TSynthesizerHost());
+    ComPtr<TSynthesizerHost> host(rtl::MakeCounted<TSynthesizerHost>());
     SetClient(host.get());
     EXPECT_TRUE(GetSynthesizer());
     EXPECT_TRUE(GetSynthesizer());
@@ -355,7 +355,7 @@ TEST_F(CompanionLibrariesTest, TheSynthesizerServerIsStartedOnceWhenItsModuleIsM
 }
 
 TEST_F(CompanionLibrariesTest, SchematicServerIsTheRunningSchematicModule) {
-    ComPtr<TSynthesizerHost> host(new TSynthesizerHost());
+    ComPtr<TSynthesizerHost> host(rtl::MakeCounted<TSynthesizerHost>());
     SetClient(host.get());
     EXPECT_FALSE(GetSchematicServer()) << "the module does not run";
     host->SchematicModule = new hostfakes::TFakeServerModule();

@@ -321,7 +321,7 @@ TEST_F(UpdateCheckTest, TheHostsConnectionPreferenceNotificationReachesTheCatalo
     };
     setConnection(u"DoNotConnect");
     const auto send = [this](int32_t code) {
-        rtl::ComPtr<gorvik::IHostNotification> notification(new host::THostNotification(code));
+        rtl::ComPtr<gorvik::IHostNotification> notification(rtl::MakeCounted<host::THostNotification>(code));
         HostApp->SendNotification(notification.get());
     };
     send(9);

@@ -53,7 +53,7 @@ class TBoardDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fake
 public:
     static ComPtr<TBoardDouble> Create(int32_t type, const std::string& uniqueId, const std::string& classId,
                                        int32_t userCode) {
-        ComPtr<TBoardDouble> board(new TBoardDouble());
+        ComPtr<TBoardDouble> board(rtl::MakeCounted<TBoardDouble>());
         board->JTagId = BoardControllerId(type);
         board->Configuration = "UniqueId_TR=" + uniqueId + "|ClassId_TR=" + classId;
         board->UserCode = userCode;
@@ -106,7 +106,7 @@ public:
     std::string ProgrammedContent;
     std::vector<std::string> Calls;
 
-private:
+protected:
     TBoardDouble() = default;
 };
 
@@ -114,7 +114,7 @@ private:
 class TBoardLinkDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingDeviceLink> {
 public:
     static ComPtr<TBoardLinkDouble> Create(const ComPtr<TBoardDouble>& board) {
-        ComPtr<TBoardLinkDouble> link(new TBoardLinkDouble());
+        ComPtr<TBoardLinkDouble> link(rtl::MakeCounted<TBoardLinkDouble>());
         link->Board = board;
         return link;
     }
@@ -124,7 +124,7 @@ public:
     }
     ComPtr<TBoardDouble> Board;
 
-private:
+protected:
     TBoardLinkDouble() = default;
 };
 

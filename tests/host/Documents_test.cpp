@@ -26,7 +26,7 @@ protected:
 
     // A document the module makes for the file, with one view.
     ComPtr<TRecordingDocument> Prepare(const std::string& fileName, const std::u16string& viewName) {
-        ComPtr<TRecordingDocument> document(new TRecordingDocument(fileName, FTrace));
+        ComPtr<TRecordingDocument> document(rtl::MakeCounted<TRecordingDocument>(fileName, FTrace));
         if (!viewName.empty())
             document->Views.emplace_back(new TRecordingView(viewName, FTrace));
         FModule->Documents.push_back(document);

@@ -63,7 +63,7 @@ TEST_F(Frame, StatusCodesSetSaveRestoreAndDriveTheProgressBar) {
 
 TEST_F(Frame, APanelIsPlacedInAFrameWhenShownAndTakenDownWhenTheHostCloses) {
     TTrace trace = MakeTrace();
-    ComPtr<gorvik::IServerView> view(new TRecordingView(u"NexusInstrumentPanel", trace));
+    ComPtr<gorvik::IServerView> view(rtl::MakeCounted<TRecordingView>(u"NexusInstrumentPanel", trace));
     ASSERT_EQ(Client()->AddPanelView(view.get()), rtl::S_OK);
     rtl::BOOL32 visible = rtl::kTrue32;
     ASSERT_EQ(FGUI->IsPanelVisible(u"nexusinstrumentpanel", visible), rtl::S_OK);
@@ -105,7 +105,7 @@ TEST_F(Frame, PanelsTheHostDoesNotHoldKeepTheStateTheyWereGiven) {
 
 TEST_F(Frame, ContextMenusAndShortcutsRunTheirProcesses) {
     TTrace trace = MakeTrace();
-    ComPtr<TRecordingModule> module(new TRecordingModule(trace));
+    ComPtr<TRecordingModule> module(rtl::MakeCounted<TRecordingModule>(trace));
     Host().AddServerModule("Gorvik", module.get());
     Host().GUI().SetContextMenuHandler(
         [&](const std::string& menu) { Host().RunProcessText("Gorvik:DeviceAction|Menu=" + menu); });

@@ -73,10 +73,10 @@ private:
 
 TEST_F(Servers, NotificationsReachServersAndHandlersAndWaitWhileBlocked) {
     TTrace handlerTrace = MakeTrace();
-    ComPtr<gorvik::INotificationHandler> sink(new TNotificationSink(handlerTrace));
+    ComPtr<gorvik::INotificationHandler> sink(rtl::MakeCounted<TNotificationSink>(handlerTrace));
     ASSERT_EQ(Client()->RegisterNotificationHandler(sink.get()), rtl::S_OK);
 
-    ComPtr<gorvik::IHostNotification> portal(new host::THostNotification(10));
+    ComPtr<gorvik::IHostNotification> portal(rtl::MakeCounted<host::THostNotification>(10));
     ASSERT_EQ(Client()->SendNotification(portal.get()), rtl::S_OK);
     EXPECT_THAT(*FFirstTrace, ElementsAre("Notification Host 10"));
     EXPECT_THAT(*FSecondTrace, ElementsAre("Notification Host 10"));
@@ -290,7 +290,7 @@ TEST_F(HostTest, TheWorkspaceLibraryIsFoundByNameWhileTheHostRuns) {
 
 TEST_F(HostTest, PortalConnectionIsStoredAndAnnounced) {
     TTrace trace = MakeTrace();
-    ComPtr<TRecordingModule> module(new TRecordingModule(trace));
+    ComPtr<TRecordingModule> module(rtl::MakeCounted<TRecordingModule>(trace));
     Host().AddServerModule("Gorvik", module.get());
     Host().SetPortalConnectionMode("DoNotConnect");
     EXPECT_THAT(*trace, ElementsAre("Notification Host 10"));

@@ -285,14 +285,14 @@ protected:
     }
 
     void ShowPanel(const char16_t* name, int width, int height) {
-        ComPtr<gorvik::IServerView> view(new TRecordingView(name, FTrace));
+        ComPtr<gorvik::IServerView> view(rtl::MakeCounted<TRecordingView>(name, FTrace));
         ASSERT_EQ(Client()->AddPanelView(view.get()), rtl::S_OK);
         ASSERT_EQ(Host().GUI().SetPanelSize(name, width, height), rtl::S_OK);
         ASSERT_EQ(Host().GUI().SetPanelVisible(name, rtl::kTrue32), rtl::S_OK);
     }
     // Opens the document with one view and brings it to the front.
     void ShowDocument(const std::string& fileName, const std::u16string& viewName) {
-        ComPtr<TRecordingDocument> made(new TRecordingDocument(fileName, FTrace));
+        ComPtr<TRecordingDocument> made(rtl::MakeCounted<TRecordingDocument>(fileName, FTrace));
         made->Views.emplace_back(new TRecordingView(viewName, FTrace));
         FModule->Documents.push_back(made);
         ComPtr<gorvik::IServerDocument> document;

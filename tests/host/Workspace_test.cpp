@@ -246,7 +246,7 @@ TEST_F(Workspace, TheToolChainAndDownloaderServeEmbeddedProjects) {
 
 TEST_F(Workspace, MessagesAreFollowedByTheHostsMessageNotification) {
     TTrace trace = MakeTrace();
-    ComPtr<TRecordingModule> module(new TRecordingModule(trace));
+    ComPtr<TRecordingModule> module(rtl::MakeCounted<TRecordingModule>(trace));
     Host().AddServerModule("Gorvik", module.get());
     ComPtr<gorvik::IMessageList> messages;
     ASSERT_EQ(FWorkspace->GetMessageList(messages.put()), rtl::S_OK);

@@ -48,14 +48,14 @@ using rtl::HRESULT;
 class TPanelProcessorInfo : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessorPartInfo> {
 public:
     static ComPtr<TPanelProcessorInfo> Create(std::string name) {
-        ComPtr<TPanelProcessorInfo> info(new TPanelProcessorInfo());
+        ComPtr<TPanelProcessorInfo> info(rtl::MakeCounted<TPanelProcessorInfo>());
         info->Name = std::move(name);
         return info;
     }
     HRESULT GetProcessorName(std::u16string& name) override { return Answer(name, Name); }
     std::string Name;
 
-private:
+protected:
     TPanelProcessorInfo() = default;
 };
 
@@ -63,7 +63,7 @@ private:
 class TPanelDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusDevice> {
 public:
     static ComPtr<TPanelDevice> Create(std::string name) {
-        ComPtr<TPanelDevice> device(new TPanelDevice());
+        ComPtr<TPanelDevice> device(rtl::MakeCounted<TPanelDevice>());
         device->Name = std::move(name);
         device->Actions = {"ShowViewer"};
         return device;
@@ -123,7 +123,7 @@ public:
     int32_t ProgrammingState = 2;
     os::HBITMAP Image = nullptr; // owned
 
-private:
+protected:
     TPanelDevice() = default;
 };
 
@@ -139,7 +139,7 @@ using TPanelProject = devicestest::TProjectDouble;
 class TPanelProjectLink : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     static ComPtr<TPanelProjectLink> Create(std::string path, ComPtr<TPanelProject> project = nullptr) {
-        ComPtr<TPanelProjectLink> link(new TPanelProjectLink());
+        ComPtr<TPanelProjectLink> link(rtl::MakeCounted<TPanelProjectLink>());
         link->Path = std::move(path);
         link->Project = std::move(project);
         return link;
@@ -154,7 +154,7 @@ public:
     std::string Path;
     ComPtr<TPanelProject> Project;
 
-private:
+protected:
     TPanelProjectLink() = default;
 };
 

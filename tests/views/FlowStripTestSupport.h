@@ -24,7 +24,7 @@ inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(te
 class TStripFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProcessFlow> {
 public:
     static ComPtr<TStripFlowDouble> Create(std::string name, bool category = false) {
-        ComPtr<TStripFlowDouble> flow(new TStripFlowDouble());
+        ComPtr<TStripFlowDouble> flow(rtl::MakeCounted<TStripFlowDouble>());
         flow->Caption = "&" + name;
         flow->Description = name + " stage";
         flow->Name = std::move(name);
@@ -86,7 +86,7 @@ public:
     std::vector<std::string> Calls;
     std::function<void()> OnShowOptions;
 
-private:
+protected:
     TStripFlowDouble() = default;
     static HRESULT Give(const std::string& value, std::u16string& out) {
         out = Wide(value);
@@ -105,14 +105,14 @@ using devicestest::TChainDeviceDouble;
 class TStripLinkDouble : public devicestest::THardLinkDoubleOf<> {
 public:
     static ComPtr<TStripLinkDouble> Create() {
-        ComPtr<TStripLinkDouble> link(new TStripLinkDouble());
+        ComPtr<TStripLinkDouble> link(rtl::MakeCounted<TStripLinkDouble>());
         link->DeviceName = "KX100";
         link->VendorToolInstalled = true;
         link->VendorToolUsable = true;
         return link;
     }
 
-private:
+protected:
     TStripLinkDouble() = default;
 };
 

@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(writer->WriteString(u"General", u"ConnectWithVeltrane", mode), rtl::S_OK);
     }
     void SendHostNotification(int32_t code) {
-        rtl::ComPtr<gorvik::IHostNotification> notification(new host::THostNotification(code));
+        rtl::ComPtr<gorvik::IHostNotification> notification(rtl::MakeCounted<host::THostNotification>(code));
         Host->SendNotification(notification.get());
     }
 

@@ -220,7 +220,7 @@ protected:
         else
             rtl::CheckResult(jtagPort->GetSoftChain(chain.put()));
         rtl::CheckResult(chain->Rescan());
-        ComPtr<TRackLinkDouble> link(new TRackLinkDouble());
+        ComPtr<TRackLinkDouble> link(rtl::MakeCounted<TRackLinkDouble>());
         rtl::CheckResult(chain->GetDevice(position, link->ChainDevice.put()));
         rtl::CheckResult(Manager->GetDevice(rtl::Utf8ToUtf16(name), link->Device.put()));
         HandedOut.push_back(link->Device);
@@ -558,7 +558,7 @@ TEST_F(InstrumentRack, NotificationsRebuildAndReachEveryViewOfTheRacksKind) {
 
 TEST_F(InstrumentRack, ADeviceNotificationReachesOnlyItsOwnRackAndView) {
     // A link of a device that no port lists.
-    ComPtr<TRackLinkDouble> stray(new TRackLinkDouble());
+    ComPtr<TRackLinkDouble> stray(rtl::MakeCounted<TRackLinkDouble>());
     stray->Device = Lax->Device;
     stray->Port = Usb1;
     struct TCase {
@@ -755,7 +755,8 @@ TEST_F(InstrumentRack, AViewThatHidesAnInstrumentDuringItsTickEndsTheTickSafely)
     ASSERT_EQ(Soft->GetPanelCount(), 3);
     TInstrumentPanel* first = Soft->GetPanel(0);
     gorvik::IInstrumentView* real = first->View;
-    const ComPtr<TRackTickingView> ticking(new TRackTickingView(real, [this] { Soft->HideInstrument(Term.get()); }));
+    const ComPtr<TRackTickingView> ticking(
+        rtl::MakeCounted<TRackTickingView>(real, [this] { Soft->HideInstrument(Term.get()); }));
     first->View = ticking.get();
     const int term = ViewCount("TERM", "notifications");
     const int scope = ViewCount("SCOPE", "notifications");

@@ -204,7 +204,8 @@ protected:
 
     void Notify(int32_t code) { Form->HandleNotification(gorvik::TNexusNotification::Create(code).get()); }
     void NotifyHost(int32_t code) {
-        const ComPtr<gorvik::IHostSystemNotification> notification(new host::THostSystemNotification(code));
+        const ComPtr<gorvik::IHostSystemNotification> notification(
+            rtl::MakeCounted<host::THostSystemNotification>(code));
         Form->HandleNotification(notification.get());
     }
 

@@ -44,7 +44,7 @@ template <class T> HRESULT Give(const ComPtr<T>& value, T** out) {
 class TInstrumentInfoDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IInstrumentPartInfo> {
 public:
     static ComPtr<TInstrumentInfoDouble> Create(int32_t index) {
-        ComPtr<TInstrumentInfoDouble> info(new TInstrumentInfoDouble());
+        ComPtr<TInstrumentInfoDouble> info(rtl::MakeCounted<TInstrumentInfoDouble>());
         info->Index = index;
         return info;
     }
@@ -58,14 +58,14 @@ public:
     }
     int32_t Index = 0;
 
-private:
+protected:
     TInstrumentInfoDouble() = default;
 };
 
 class TFlashInfoDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::IFlashInfo> {
 public:
     static ComPtr<TFlashInfoDouble> Create(bool available) {
-        ComPtr<TFlashInfoDouble> info(new TFlashInfoDouble());
+        ComPtr<TFlashInfoDouble> info(rtl::MakeCounted<TFlashInfoDouble>());
         info->Available = available;
         return info;
     }
@@ -75,7 +75,7 @@ public:
     }
     bool Available = true;
 
-private:
+protected:
     TFlashInfoDouble() = default;
 };
 
@@ -87,7 +87,7 @@ class TDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fak
 public:
     static ComPtr<TDeviceDouble> Create(std::vector<std::string>& calls, std::string name,
                                         std::set<std::string> properties = {}) {
-        ComPtr<TDeviceDouble> device(new TDeviceDouble(calls));
+        ComPtr<TDeviceDouble> device(rtl::MakeCounted<TDeviceDouble>(calls));
         device->Name = std::move(name);
         device->Properties = std::move(properties);
         return device;
@@ -192,7 +192,7 @@ public:
     bool InReset = false;
     std::vector<std::string> Asked; // property names asked, in order
 
-private:
+protected:
     explicit TDeviceDouble(std::vector<std::string>& calls) : FCalls(calls) {}
     HRESULT Record(const std::string& call) {
         FCalls.push_back(Name + "." + call);
@@ -206,7 +206,7 @@ class TProjectPathDouble
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProjectLink> {
 public:
     static ComPtr<TProjectPathDouble> Create(std::string path) {
-        ComPtr<TProjectPathDouble> link(new TProjectPathDouble());
+        ComPtr<TProjectPathDouble> link(rtl::MakeCounted<TProjectPathDouble>());
         link->Path = std::move(path);
         return link;
     }
@@ -220,7 +220,7 @@ public:
 
     std::string Path;
 
-private:
+protected:
     TProjectPathDouble() = default;
     template <class T>
     static HRESULT Nothing(T** out) {
@@ -233,7 +233,7 @@ private:
 class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
 public:
     static ComPtr<TChainDeviceDouble> Create(uint32_t id = 0x0141436B, int32_t position = 0) {
-        ComPtr<TChainDeviceDouble> device(new TChainDeviceDouble());
+        ComPtr<TChainDeviceDouble> device(rtl::MakeCounted<TChainDeviceDouble>());
         device->Id = id;
         device->Position = position;
         return device;
@@ -257,7 +257,7 @@ protected:
 class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
 public:
     static ComPtr<TCoreDouble> Create(std::vector<std::string>& calls, std::string name) {
-        ComPtr<TCoreDouble> core(new TCoreDouble(calls));
+        ComPtr<TCoreDouble> core(rtl::MakeCounted<TCoreDouble>(calls));
         core->Name = std::move(name);
         return core;
     }
@@ -270,7 +270,7 @@ public:
     std::string Name;
     ComPtr<gorvik::IProject> EmbeddedProject;
 
-private:
+protected:
     explicit TCoreDouble(std::vector<std::string>& calls) : FCalls(calls) {}
     std::vector<std::string>& FCalls;
 };
@@ -282,7 +282,7 @@ class TFlowDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes
 public:
     static ComPtr<TFlowDouble> Create(std::vector<std::string>& calls, std::string name,
                                       int32_t result = gorvik::prDone) {
-        ComPtr<TFlowDouble> flow(new TFlowDouble(calls));
+        ComPtr<TFlowDouble> flow(rtl::MakeCounted<TFlowDouble>(calls));
         flow->Name = std::move(name);
         flow->Result = result;
         return flow;
@@ -308,7 +308,7 @@ public:
     std::function<void()> OnRun; // while the entry runs
     std::string OutputFolder;
 
-private:
+protected:
     explicit TFlowDouble(std::vector<std::string>& calls) : FCalls(calls) {}
     HRESULT Run(const std::string& entry, int32_t& result) {
         FCalls.push_back(Name + "." + entry);
@@ -391,7 +391,7 @@ protected:
 class TBoardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Board> {
 public:
     static ComPtr<TBoardLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
-        ComPtr<TBoardLinkDouble> link(new TBoardLinkDouble(calls));
+        ComPtr<TBoardLinkDouble> link(rtl::MakeCounted<TBoardLinkDouble>(calls));
         link->DeviceName = std::move(name);
         return link;
     }
@@ -404,7 +404,7 @@ private:
 class THardLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Hard> {
 public:
     static ComPtr<THardLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
-        ComPtr<THardLinkDouble> link(new THardLinkDouble(calls));
+        ComPtr<THardLinkDouble> link(rtl::MakeCounted<THardLinkDouble>(calls));
         link->DeviceName = std::move(name);
         return link;
     }
@@ -447,7 +447,7 @@ private:
 class TSoftLinkDouble : public TLinkDoubleBase<gorvik::IDeviceLink_Soft> {
 public:
     static ComPtr<TSoftLinkDouble> Create(std::vector<std::string>& calls, std::string name) {
-        ComPtr<TSoftLinkDouble> link(new TSoftLinkDouble(calls));
+        ComPtr<TSoftLinkDouble> link(rtl::MakeCounted<TSoftLinkDouble>(calls));
         link->DeviceName = std::move(name);
         return link;
     }
@@ -471,7 +471,7 @@ private:
 class TChainDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagChannel> {
 public:
     static ComPtr<TChainDouble> Create(std::vector<std::string>& calls, std::string name, int32_t count) {
-        ComPtr<TChainDouble> chain(new TChainDouble(calls));
+        ComPtr<TChainDouble> chain(rtl::MakeCounted<TChainDouble>(calls));
         chain->Name = std::move(name);
         chain->Count = count;
         return chain;
@@ -515,7 +515,7 @@ class TJtagPortDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::f
 public:
     static ComPtr<TJtagPortDouble> Create(std::vector<std::string>& calls, const std::string& name,
                                           int32_t boards, int32_t hard, int32_t soft) {
-        ComPtr<TJtagPortDouble> port(new TJtagPortDouble(calls, name));
+        ComPtr<TJtagPortDouble> port(rtl::MakeCounted<TJtagPortDouble>(calls, name));
         port->BoardChain = TChainDouble::Create(calls, name + ".Board", boards);
         port->HardChain = TChainDouble::Create(calls, name + ".Hard", hard);
         port->SoftChain = TChainDouble::Create(calls, name + ".Soft", soft);
@@ -533,7 +533,7 @@ public:
     ComPtr<TChainDouble> HardChain;
     ComPtr<TChainDouble> SoftChain;
 
-private:
+protected:
     TJtagPortDouble(std::vector<std::string>& calls, std::string name)
         : FCalls(calls), FName(std::move(name)) {}
     static HRESULT GiveChain(const ComPtr<TChainDouble>& chain, gorvik::IJTagChannel** out) {

@@ -23,7 +23,8 @@ protected:
 
     ComPtr<TGorvikModule> Create() { return TGorvikModule::Create(Host->Client()); }
     static void Notify(TGorvikModule& module, int32_t code) {
-        const ComPtr<gorvik::IHostSystemNotification> notification(new host::THostSystemNotification(code));
+        const ComPtr<gorvik::IHostSystemNotification> notification(
+            rtl::MakeCounted<host::THostSystemNotification>(code));
         ASSERT_EQ(module.ReceiveNotification(notification.get()), rtl::S_OK);
     }
     int WorkspaceCalls(const std::string& call) const {

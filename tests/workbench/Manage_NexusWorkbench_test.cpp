@@ -707,11 +707,11 @@ TEST_F(WorkspaceTest, APortListThatGotShorterLeavesNoSectionsBehind) {
 TEST_F(WorkspaceTest, ASaveTheStoreRefusesLeavesTheSectionAsItWasAndIsTold) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
-    const rtl::ComPtr<TFlatOptions> options(new TFlatOptions());
+    const rtl::ComPtr<TFlatOptions> options(rtl::MakeCounted<TFlatOptions>());
     options->Sections[u"General"] = {{u"Poll", u"1"}, {u"PollInterval", u"42"}, {u"RecentDevice1", u"KC2C64"}};
     const TFlatOptions::TSections before = options->Sections;
     options->RefusedKey = u"CheckUSBDriver";
-    const rtl::ComPtr<gorvik::IClient> optionsOnly(new TOptionsOnlyClient(options));
+    const rtl::ComPtr<gorvik::IClient> optionsOnly(rtl::MakeCounted<TOptionsOnlyClient>(options));
     gorvik::SetClient(optionsOnly.get());
 
     EXPECT_THROW(gorvik::NexusWorkspace->SaveGeneralSettings(), rtl::Exception);
@@ -726,10 +726,10 @@ TEST_F(WorkspaceTest, ASaveTheStoreRefusesLeavesTheSectionAsItWasAndIsTold) {
 TEST_F(WorkspaceTest, ErasingThePortsOnAFlatStoreTakesEveryPortSectionWithIt) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
-    const rtl::ComPtr<TFlatOptions> options(new TFlatOptions());
+    const rtl::ComPtr<TFlatOptions> options(rtl::MakeCounted<TFlatOptions>());
     for (int n = 0; n <= 6; ++n)
         options->Sections[u"Ports\\Port" + rtl::Utf8ToUtf16(std::to_string(n))] = {{u"Description", u"old"}};
-    const rtl::ComPtr<gorvik::IClient> optionsOnly(new TOptionsOnlyClient(options));
+    const rtl::ComPtr<gorvik::IClient> optionsOnly(rtl::MakeCounted<TOptionsOnlyClient>(options));
     gorvik::SetClient(optionsOnly.get());
     Workbench().SavePorts();
     gorvik::SetClient(Host->Client());
@@ -846,7 +846,8 @@ TEST_F(WorkspaceTest, ProjectLinksFollowTheProjectsTheHostOpensAndCloses) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
-    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    const rtl::ComPtr<gorvik::IServerDocument> document(
+        rtl::MakeCounted<TProjectDocument>(path, "FPGAPROJECT"));
     const auto configurationOfFirstChip = [] {
         std::u16string configuration;
         rtl::CheckResult(gorvik::NexusWorkspace->GetHardDevice(0)->GetConfigurationName(configuration));
@@ -877,7 +878,8 @@ TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
-    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    const rtl::ComPtr<gorvik::IServerDocument> document(
+        rtl::MakeCounted<TProjectDocument>(path, "FPGAPROJECT"));
     // While the opening is handled, the host reports the project closed (as if in answer to it).
     bool answered = false;
     Module->OnNotification = [&](rtl::IInterface*) {
@@ -923,7 +925,7 @@ TEST_F(WorkspaceTest, TheHostsHandlerGivesAnErrorAsItsStatus) {
     const std::string path = Temp / "designs/Board/Board.PrjFpg";
     devicestest::WriteWholeFile(path, kBoardProject);
     Host->Workspace().OpenProject(path);
-    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, ""));
+    const rtl::ComPtr<gorvik::IServerDocument> document(rtl::MakeCounted<TProjectDocument>(path, ""));
     EXPECT_NE(handler->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get()), rtl::S_OK);
 }
 
@@ -947,7 +949,8 @@ TEST_F(WorkspaceTest, AReBindThatChangedNothingStillAnnouncesTheLinksTwice) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(path);
-    const rtl::ComPtr<gorvik::IServerDocument> document(new TProjectDocument(path, "FPGAPROJECT"));
+    const rtl::ComPtr<gorvik::IServerDocument> document(
+        rtl::MakeCounted<TProjectDocument>(path, "FPGAPROJECT"));
     gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, document.get()).get());
     TakeTrace();
     gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(9, document.get()).get());
@@ -964,10 +967,12 @@ TEST_F(WorkspaceTest, AMovedProjectKeepsItsLinkUnderTheNewPath) {
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
     Host->Workspace().OpenProject(oldPath);
-    const rtl::ComPtr<gorvik::IServerDocument> before(new TProjectDocument(oldPath, "FPGAPROJECT"));
+    const rtl::ComPtr<gorvik::IServerDocument> before(
+        rtl::MakeCounted<TProjectDocument>(oldPath, "FPGAPROJECT"));
     gorvik::NexusWorkspace->HandleNotification(gorvik::TDocumentNotification::Create(1, before.get()).get());
     Host->Workspace().OpenProject(newPath);
-    const rtl::ComPtr<gorvik::IServerDocument> after(new TProjectDocument(newPath, "FPGAPROJECT"));
+    const rtl::ComPtr<gorvik::IServerDocument> after(
+        rtl::MakeCounted<TProjectDocument>(newPath, "FPGAPROJECT"));
     gorvik::NexusWorkspace->HandleNotification(
         gorvik::TDocumentNotification::CreateWithText(4, after.get(), oldPath).get());
     rtl::ComPtr<gorvik::IProjectLink> link;

@@ -251,7 +251,7 @@ TEST_F(References, AViewsAddress) {
         page->Address = u"page://own";
         EXPECT_EQ(GetViewAddress(ViewOf(page, c.viewIndex).get()), "page://own");
     }
-    rtl::ComPtr<host::THostPageView> orphan(new host::THostPageView(nullptr, u"Lost", u"A=1"));
+    rtl::ComPtr<host::THostPageView> orphan(rtl::MakeCounted<host::THostPageView>(nullptr, u"Lost", u"A=1"));
     EXPECT_EQ(GetViewAddress(orphan.get()), "");
     EXPECT_EQ(GetViewAddress(nullptr), "");
 }

@@ -27,7 +27,7 @@ TEST_F(ExternalFormTest, TheWrappedFormLosesItsBorderAndActivationEvent) {
     auto* form = new TFlaggedForm(nullptr, &freed);
     bool activated = false;
     form->OnActivate = [&](rtl::TObject*) { activated = true; };
-    ComPtr<TExternalForm> wrapper(new TExternalForm(form, true));
+    ComPtr<TExternalForm> wrapper(rtl::MakeCounted<TExternalForm>(form, true));
     EXPECT_EQ(form->GetBorderStyle(), vcl::TBorderStyle::bsNone);
     ASSERT_TRUE(form->OnActivate);
     form->OnActivate(form);
@@ -103,7 +103,7 @@ TEST_F(ExternalFormTest, AFormItsOwnerFreesFirstIsNotFreedAgainByTheDestroyer) {
 }
 
 TEST_F(ExternalFormTest, OperationsWithoutFormDoNothingOrFail) {
-    ComPtr<TExternalForm> wrapper(new TExternalForm(nullptr, false));
+    ComPtr<TExternalForm> wrapper(rtl::MakeCounted<TExternalForm>(nullptr, false));
     std::u16string caption = u"x";
     EXPECT_EQ(wrapper->GetCaption(caption), rtl::S_OK);
     EXPECT_EQ(caption, u"");

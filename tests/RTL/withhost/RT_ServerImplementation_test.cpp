@@ -363,7 +363,7 @@ TEST_F(ServerModule, DestroyingADocumentUnlocksItThenDropsItFromTheList) {
     ASSERT_EQ(module->CreateDocument(u"GORVIK", u"/bench/Devices.Gorvik", listed.put()), rtl::S_OK);
     const int32_t referencesHeld = static_cast<servermoduletest::TTextDocument*>(listed.get())->RefCount();
 
-    ComPtr<IServerDocument> stranger(new TUnlockRecordingDocument(Trace));
+    ComPtr<IServerDocument> stranger(rtl::MakeCounted<TUnlockRecordingDocument>(Trace));
     Trace->clear();
     EXPECT_EQ(module->DestroyDocument(stranger.get()), rtl::S_OK);
     EXPECT_EQ(*Trace, std::vector<std::string>{"ReleaseLock"})
@@ -380,8 +380,8 @@ TEST_F(ServerModule, DestroyingADocumentUnlocksItThenDropsItFromTheList) {
 
 TEST_F(ServerModule, ViewsAreKeptInTheOrderAdded) {
     ComPtr<TTestModule> module = TTestModule::Create(nullptr, Trace);
-    ComPtr<IServerView> rack(new servermoduletest::TTraceView(u"NexusInstrumentPanel", Trace));
-    ComPtr<IServerView> board(new servermoduletest::TTraceView(u"TreskelDevicePanel", Trace));
+    ComPtr<IServerView> rack(rtl::MakeCounted<servermoduletest::TTraceView>(u"NexusInstrumentPanel", Trace));
+    ComPtr<IServerView> board(rtl::MakeCounted<servermoduletest::TTraceView>(u"TreskelDevicePanel", Trace));
     module->AddView(rack.get());
     module->AddView(board.get());
     module->AddView(rack.get());

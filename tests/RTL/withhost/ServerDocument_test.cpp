@@ -114,7 +114,7 @@ TEST_F(ServerDocuments, ARenameIsAnnouncedWithTheOldNameUnlessATemporaryNameIsIn
 
 TEST_F(ServerDocuments, ViewsAreFoundByNameIgnoringCaseAndAllHearANotification) {
     ComPtr<TTextDocument> document = Make(Board);
-    ComPtr<gorvik::IServerView> second(new TTraceView(u"DevicesView1", Trace));
+    ComPtr<gorvik::IServerView> second(rtl::MakeCounted<TTraceView>(u"DevicesView1", Trace));
     ASSERT_EQ(document->AddView(second.get()), rtl::S_OK);
     int32_t count = 0;
     document->GetViewCount(count);

@@ -311,7 +311,7 @@ TEST_F(NexusPortsTest, EmptyHardChainIsReportedOnEveryScanAndForcedNotifyReports
 class TReenteringJtagPort : public rtl::Implements<rtl::TInterfacedObject, gorvik::IJtagPort> {
 public:
     static ComPtr<TReenteringJtagPort> Create(gorvik::IJtagPort* inner) {
-        ComPtr<TReenteringJtagPort> port(new TReenteringJtagPort());
+        ComPtr<TReenteringJtagPort> port(rtl::MakeCounted<TReenteringJtagPort>());
         port->Inner = inner;
         return port;
     }
@@ -339,7 +339,7 @@ public:
     TChannelSet NestedResult = TChannelSet::All();
     size_t NestedCalls = 99;
 
-private:
+protected:
     TReenteringJtagPort() = default;
 };
 

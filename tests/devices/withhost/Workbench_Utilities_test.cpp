@@ -201,7 +201,7 @@ TEST_F(Workbench, ASoftLinkTakesTheNameTheCoreAsksFor) {
     rtl::CheckResult(gorvik::GetDeviceManager(manager.put()));
     rtl::ComPtr<gorvik::INexusDevice> device;
     rtl::CheckResult(manager->GetDevice(u"KL3S400", device.put()));
-    rtl::ComPtr<TSoftLink> link(new TSoftLink(device.get()));
+    rtl::ComPtr<TSoftLink> link(rtl::MakeCounted<TSoftLink>(device.get()));
     gorvik::RenameToCoreDevice(link.get(), Core("NEXUS_CORE=Instrument|LibraryReference=kl3s400-es").get());
     gorvik::RenameToCoreDevice(link.get(), Core("NEXUS_CORE=Instrument|LibraryReference=KC2C64").get());
     gorvik::RenameToCoreDevice(link.get(), nullptr);
