@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,24 @@ constexpr TDelegation kDelegations[] = {
     {"BrowsePhysicalDevices", "BrowsePhysicalDevices", nullptr},
     {"ShowDevicesView", "ShowDevicesView", "GetShowDevicesViewState"},
 };
+
+// The host runs a process named on its command line only when the server description declares it:
+// a command registered here and missing there would be refused as unknown.
+TEST_F(HostCommands, TheServerDescriptionDeclaresExactlyTheRegisteredProcesses) {
+    std::ifstream description(gorvik::test::TestPath("GORVIK_FIXTURES") + "/../../host/servers/Gorvik.server");
+    ASSERT_TRUE(description) << "the plug-in's server description";
+    std::vector<std::string> declared;
+    bool inProcesses = false;
+    for (std::string line; std::getline(description, line);) {
+        if (!line.empty() && line[0] == '[')
+            inProcesses = line.rfind("[Processes]", 0) == 0;
+        else if (inProcesses && !line.empty() && line[0] != ';')
+            declared.push_back(line.substr(0, line.find('=')));
+    }
+    for (const std::string& name : declared)
+        EXPECT_NE(Launcher.FindCommand(name), nullptr) << name << " is declared but not registered";
+    EXPECT_EQ(static_cast<int>(declared.size()), Launcher.CommandCount()) << "a registered process is not declared";
+}
 
 TEST_F(HostCommands, EachCommandReachesItsOperationWithTheParameterText) {
     const TScopedWorkspace scope(Workspace);
