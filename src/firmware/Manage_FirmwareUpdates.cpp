@@ -161,6 +161,12 @@ bool TFirmwareUpdateManager::CanUpdateBoard(const std::string& uniqueId) {
     return board && (IsUpdatableBoard(board.get()) || IsInUpdateMode(board.get()));
 }
 
+std::string TFirmwareUpdateManager::UniqueIdOf(INexusDevice* board) {
+    std::string uniqueId;
+    GetBoardUniqueId(board, uniqueId);
+    return uniqueId;
+}
+
 bool TFirmwareUpdateManager::GetAutoUpdateCheck(const std::string& uniqueId) {
     rtl::ComPtr<IOptionsReader> reader;
     rtl::CheckResult(PluginOptions()->GetReader(rtl::Utf8ToUtf16(kServerName), u"", reader.put()));

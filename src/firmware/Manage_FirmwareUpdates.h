@@ -26,7 +26,34 @@ class TFirmwareHostNotificationHandler;
 using TFirmwareWizardLauncher =
     std::function<bool(const std::string& uniqueId, int32_t version, bool& autoCheck, TFirmwareVersion& release)>;
 
-class TFirmwareUpdateManager {
+// What the workspace asks of the boards' firmware upkeep. The workspace gets its own from whoever
+// makes it: the plug-in hands in a TFirmwareUpdateManager, tests a double of their own.
+class IFirmwareUpdates {
+public:
+    virtual ~IFirmwareUpdates() = default;
+
+    // Lets the catalogue's indexer begin.
+    virtual void Start() = 0;
+    // Queues the boards of the workspace that are to be offered newer firmware.
+    virtual void CheckBoards() = 0;
+    // Takes the firmware preferences of the workspace.
+    virtual void ApplyPreferences() = 0;
+    // A board of that id is present and newer firmware is there for it.
+    virtual bool IsUpdateAvailable(const std::string& uniqueId) = 0;
+    // The board is in update mode.
+    virtual bool IsInUpdateMode(INexusDevice* board) = 0;
+    // The user asked for the update of the board of that id.
+    virtual void ProgramFirmware(const std::string& uniqueId) = 0;
+    // The automatic check of the board of that id (on when never set).
+    virtual bool GetAutoUpdateCheck(const std::string& uniqueId) = 0;
+    virtual void SetAutoUpdateCheck(const std::string& uniqueId, bool check) = 0;
+    // A board of that id is present and can take a firmware update.
+    virtual bool CanUpdateBoard(const std::string& uniqueId) = 0;
+    // The board's unique id; empty for a device that has none.
+    virtual std::string UniqueIdOf(INexusDevice* board) = 0;
+};
+
+class TFirmwareUpdateManager final : public IFirmwareUpdates {
 public:
     // A disabled queue timer, the queue of boards, the boards already offered and the firmware
     // catalogue, whose indexer waits for Start. The firmware preferences are applied when the
@@ -35,39 +62,41 @@ public:
     // runs the wizard through the launcher; without one the manager cannot be made (Exception).
     explicit TFirmwareUpdateManager(TFirmwareWizardLauncher launcher);
     // Forgets the host's notifications and ends the catalogue's indexer.
-    ~TFirmwareUpdateManager();
+    ~TFirmwareUpdateManager() override;
     TFirmwareUpdateManager(const TFirmwareUpdateManager&) = delete;
     TFirmwareUpdateManager& operator=(const TFirmwareUpdateManager&) = delete;
 
     // Lets the catalogue's indexer begin (and follows the host's notifications, when that could
     // not start at creation).
-    void Start();
+    void Start() override;
     // A host notification: the change of the portal connection preference refreshes the
     // catalogue's copy of it; anything else is ignored.
     void HandleHostNotification(rtl::IInterface* notification);
     // Unless a user-requested update runs, queues every board of the workspace that is updatable
     // or in update mode, has newer firmware in the catalogue or is in update mode, and was not
     // offered yet.
-    void CheckBoards();
+    void CheckBoards() override;
     // The feed locations and the check interval of the workspace preferences go to the catalogue;
     // nothing without workspace.
-    void ApplyPreferences();
+    void ApplyPreferences() override;
     // A board of that id is present and the catalogue's latest firmware for its class is newer.
-    bool IsUpdateAvailable(const std::string& uniqueId);
+    bool IsUpdateAvailable(const std::string& uniqueId) override;
     // The board type, from the board's JTAG id, is one of the update-mode types.
-    bool IsInUpdateMode(INexusDevice* board);
+    bool IsInUpdateMode(INexusDevice* board) override;
     // The board type is one of the types that take a firmware update.
     bool IsUpdatableBoard(INexusDevice* board);
     // The user asked for the update: the board of that id is marked offered, the update wizard
     // runs for it, then the boards are checked again. Nothing when no such board is present or a
     // wizard is open already.
-    void ProgramFirmware(const std::string& uniqueId);
+    void ProgramFirmware(const std::string& uniqueId) override;
     // The board's automatic check ("AutoUpdateCheckForBoardID_" and the id in the section
     // "FirmwareUpdates" of the plug-in's options; true when not stored).
-    bool GetAutoUpdateCheck(const std::string& uniqueId);
-    void SetAutoUpdateCheck(const std::string& uniqueId, bool check);
+    bool GetAutoUpdateCheck(const std::string& uniqueId) override;
+    void SetAutoUpdateCheck(const std::string& uniqueId, bool check) override;
     // A board of that id is present and updatable or in update mode.
-    bool CanUpdateBoard(const std::string& uniqueId);
+    bool CanUpdateBoard(const std::string& uniqueId) override;
+    // GetBoardUniqueId of the board.
+    std::string UniqueIdOf(INexusDevice* board) override;
 
     // The queue timer's tick: offers the first queued board whose automatic check is on.
     void TimerTick();

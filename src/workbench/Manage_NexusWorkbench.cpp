@@ -7,7 +7,6 @@
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_InstallUSBDriver.h"
-#include "views/Form_TreskelUpdate.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 #include "workbench/Manage_NexusWorkbench_Runner.h"
@@ -66,7 +65,9 @@ void TNexusWorkbench::Build() {
     FPollTimer->SetEnabled(false);
     FPollTimer->SetInterval(static_cast<unsigned>(FPreferences->GetPollInterval()) * 1000u);
     FPollTimer->SetOnTimer([this](rtl::TObject* sender) { OnPollTimer(sender); });
-    FFirmwareUpdateManager = std::make_unique<TFirmwareUpdateManager>(RunFirmwareUpdateWizard);
+    if (!FParts.MakeFirmwareUpdates)
+        throw rtl::Exception("The workspace cannot look after the boards' firmware without a firmware maker");
+    FFirmwareUpdates = FParts.MakeFirmwareUpdates();
 }
 
 TNexusWorkbench::~TNexusWorkbench() {
@@ -77,7 +78,7 @@ TNexusWorkbench::~TNexusWorkbench() {
     } catch (...) {
         // Nothing may leave a destructor; SaveSettings reports its own failures.
     }
-    FFirmwareUpdateManager.reset();
+    FFirmwareUpdates.reset();
     FPollTimer.reset();
     FRecentDevices.clear();
     FStoredConfigurations.clear();
@@ -177,7 +178,7 @@ void TNexusWorkbench::Start() {
         }
     }
     ApplyPollSettings();
-    FFirmwareUpdateManager->Start();
+    FFirmwareUpdates->Start();
     FStarted = true;
 }
 
@@ -251,7 +252,7 @@ void TNexusWorkbench::ProcessPendingPoll() {
         FPreferences->SetLive(false);
         FPollsWithoutHardware = 0;
     }
-    FFirmwareUpdateManager->CheckBoards();
+    FFirmwareUpdates->CheckBoards();
 }
 
 // ---- Flows -----------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ class TTimer;
 
 namespace gorvik {
 
-class TFirmwareUpdateManager;
+class IFirmwareUpdates;
 class TInstrumentHolderForm;
 class TTreskelDeviceHolderForm;
 class TPhysicalDeviceHolderForm;
@@ -41,9 +41,10 @@ extern TInstrumentHolderForm* InstrumentHolder;
 extern TTreskelDeviceHolderForm* TreskelDeviceHolder;
 extern TPhysicalDeviceHolderForm* PhysicalDeviceHolder;
 
-// How the workbench makes what it does not build itself: its command executor and its ports.
-// A missing maker of ports raises when a port is wanted; without a command maker the workspace has
-// no executor (instrument requests and the automatic opening of instruments then do nothing).
+// How the workbench makes what it does not build itself: its command executor, its ports and the
+// upkeep of the boards' firmware. A missing maker of ports raises when a port is wanted, a missing
+// firmware maker when the workspace is made; without a command maker the workspace has no executor
+// (instrument requests and the automatic opening of instruments then do nothing).
 struct TNexusWorkbenchParts {
     std::function<rtl::ComPtr<INexusWorkbenchCommands>(INexusWorkspace_Internal* workspace)> MakeCommands;
     // A port over the library's port (nil for none) of that kind.
@@ -52,10 +53,12 @@ struct TNexusWorkbenchParts {
     std::function<rtl::ComPtr<INexusPort_Internal>(const std::string& id, const std::string& description,
                                                    uint8_t kind)>
         MakeStoredPort;
+    // The firmware upkeep the workspace asks about its boards, made once with the workspace.
+    std::function<std::unique_ptr<IFirmwareUpdates>()> MakeFirmwareUpdates;
 };
 
-// The plug-in's own parts: the device model's ports and, where the executor's unit sets it, the
-// command executor.
+// The plug-in's own parts: the device model's ports, the command executor and the firmware update
+// manager, which runs the update wizard of the Devices view.
 TNexusWorkbenchParts DefaultNexusWorkbenchParts();
 
 // Where the "General" preferences were first kept: "NexusWorkspace.NexWrk" in the user's folder.
@@ -68,7 +71,7 @@ inline constexpr int32_t kLongestPollInterval = 2147483; // INT32_MAX millisecon
 class TNexusWorkbench : public rtl::Implements<rtl::TInterfacedObject, INexusWorkspace_Internal> {
 public:
     // Builds the reporter, preferences, last-state manager, executor, virtual port, lists, the
-    // disabled poll timer and the firmware update manager; touches neither the JTAG library nor the
+    // disabled poll timer and the firmware upkeep; touches neither the JTAG library nor the
     // settings.
     static rtl::ComPtr<INexusWorkspace_Internal> Create(TNexusWorkbenchParts parts);
     // Saves what was loaded (nothing when the settings were never loaded); a failure is reported to
@@ -298,7 +301,7 @@ private:
     bool FStarted = false;
     // A failed poll was told to the user; told again only after a poll that worked.
     bool FPollErrorShown = false;
-    std::unique_ptr<TFirmwareUpdateManager> FFirmwareUpdateManager;
+    std::unique_ptr<IFirmwareUpdates> FFirmwareUpdates;
     // Which settings were loaded, so the destructor saves only those.
     bool FGeneralSettingsLoaded = false;
     bool FStoredConfigurationsLoaded = false;

@@ -1,7 +1,10 @@
-// The plug-in's own makers of the workspace's ports and of its command executor.
+// The plug-in's own makers of the workspace's ports, of its command executor and of its firmware
+// update manager.
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "devices/Manage_NexusPorts.h"
+#include "firmware/Manage_FirmwareUpdates.h"
+#include "views/Form_TreskelUpdate.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
@@ -25,6 +28,9 @@ TNexusWorkbenchParts DefaultNexusWorkbenchParts() {
         return Internal(CreateStoredNexusPort(Wide(id), Wide(description), kind));
     };
     parts.MakeCommands = [](INexusWorkspace_Internal*) { return TNexusWorkbenchCommandsExecutor::Create(); };
+    parts.MakeFirmwareUpdates = []() -> std::unique_ptr<IFirmwareUpdates> {
+        return std::make_unique<TFirmwareUpdateManager>(RunFirmwareUpdateWizard);
+    };
     return parts;
 }
 

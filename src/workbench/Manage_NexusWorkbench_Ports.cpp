@@ -354,49 +354,39 @@ std::string TNexusWorkbench::GetViewParameters(const std::string&) {
 
 // ---- Board firmware --------------------------------------------------------------------------------
 
-namespace {
-
-std::string BoardIdOf(INexusDevice* board) {
-    std::string id;
-    GetBoardUniqueId(board, id);
-    return id;
-}
-
-} // namespace
-
 bool TNexusWorkbench::IsFirmwareUpdateAvailable(INexusDevice* board) {
-    const std::string id = BoardIdOf(board);
+    const std::string id = FFirmwareUpdates->UniqueIdOf(board);
     if (id.empty())
         return false;
-    return FFirmwareUpdateManager->IsUpdateAvailable(id) || FFirmwareUpdateManager->IsInUpdateMode(board);
+    return FFirmwareUpdates->IsUpdateAvailable(id) || FFirmwareUpdates->IsInUpdateMode(board);
 }
 
 void TNexusWorkbench::ShowFirmwareUpdate(INexusDevice* board) {
-    const std::string id = BoardIdOf(board);
+    const std::string id = FFirmwareUpdates->UniqueIdOf(board);
     if (!id.empty())
-        FFirmwareUpdateManager->ProgramFirmware(id);
+        FFirmwareUpdates->ProgramFirmware(id);
 }
 
 void TNexusWorkbench::ToggleFirmwareAutoCheck(INexusDevice* board) {
-    const std::string id = BoardIdOf(board);
+    const std::string id = FFirmwareUpdates->UniqueIdOf(board);
     if (!id.empty())
-        FFirmwareUpdateManager->SetAutoUpdateCheck(id, !FFirmwareUpdateManager->GetAutoUpdateCheck(id));
+        FFirmwareUpdates->SetAutoUpdateCheck(id, !FFirmwareUpdates->GetAutoUpdateCheck(id));
 }
 
 bool TNexusWorkbench::IsFirmwareAutoCheckEnabled(INexusDevice* board) {
-    const std::string id = BoardIdOf(board);
-    return !id.empty() && FFirmwareUpdateManager->GetAutoUpdateCheck(id);
+    const std::string id = FFirmwareUpdates->UniqueIdOf(board);
+    return !id.empty() && FFirmwareUpdates->GetAutoUpdateCheck(id);
 }
 
 bool TNexusWorkbench::IsFirmwareUpdatable(INexusDevice* board) {
-    const std::string id = BoardIdOf(board);
-    return !id.empty() && FFirmwareUpdateManager->CanUpdateBoard(id);
+    const std::string id = FFirmwareUpdates->UniqueIdOf(board);
+    return !id.empty() && FFirmwareUpdates->CanUpdateBoard(id);
 }
 
 void TNexusWorkbench::ApplyFirmwarePreferences() {
     // The preferences announce their first values while the workspace is still being built.
-    if (FFirmwareUpdateManager)
-        FFirmwareUpdateManager->ApplyPreferences();
+    if (FFirmwareUpdates)
+        FFirmwareUpdates->ApplyPreferences();
 }
 
 } // namespace gorvik

@@ -77,7 +77,7 @@ void TNexusWorkbench::Refresh() {
         RefreshAllLinks(true);
     }
     CheckAllSoftChains();
-    FFirmwareUpdateManager->CheckBoards();
+    FFirmwareUpdates->CheckBoards();
 }
 
 void TNexusWorkbench::ClearVirtualPort() { FVirtualPort->ClearDevices(); }
@@ -266,7 +266,7 @@ bool TNexusWorkbench::EnumeratePhysicalPorts() {
 }
 
 void TNexusWorkbench::IdentifyBoards() {
-    FFirmwareUpdateManager->CheckBoards();
+    FFirmwareUpdates->CheckBoards();
     const rtl::ComPtr<ISoftDesignNotification> notification = TSoftDesignNotification::Create(kBoardsIdentified);
     int32_t ids = 0;
     ForEachPort([&](INexusPort_Internal* port) {

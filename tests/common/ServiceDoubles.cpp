@@ -1,5 +1,5 @@
 // The recording doubles of ServiceDoubles.h: the definitions of the Devices view's forms and
-// dialogs and of the firmware services that the workbench's test programs link.
+// dialogs that the workbench's test programs link, and the firmware upkeep they hand the workspace.
 #include "common/ServiceDoubles.h"
 
 #include "RTL/RT_Parameters.h"
@@ -76,6 +76,60 @@ std::string RackName(const gorvik::TInstrumentHolderForm* rack) {
 
 } // namespace
 
+namespace {
+
+// Answers from the doubles in place, by unique id; every call is recorded under the name of the
+// plug-in's update manager.
+class TFirmwareUpdatesDouble final : public gorvik::IFirmwareUpdates {
+public:
+    TFirmwareUpdatesDouble() { Record("TFirmwareUpdateManager.Create"); }
+    ~TFirmwareUpdatesDouble() override {
+        if (gCurrent)
+            Record("TFirmwareUpdateManager.Destroy");
+    }
+    TFirmwareUpdatesDouble(const TFirmwareUpdatesDouble&) = delete;
+    TFirmwareUpdatesDouble& operator=(const TFirmwareUpdatesDouble&) = delete;
+
+    void Start() override { Record("TFirmwareUpdateManager.Start"); }
+    void CheckBoards() override { Record("TFirmwareUpdateManager.CheckBoards"); }
+    void ApplyPreferences() override { Record("TFirmwareUpdateManager.ApplyPreferences"); }
+    bool IsUpdateAvailable(const std::string& uniqueId) override {
+        Record("TFirmwareUpdateManager.IsUpdateAvailable " + uniqueId);
+        return Current().BoardsWithUpdate.count(uniqueId) != 0;
+    }
+    bool IsInUpdateMode(gorvik::INexusDevice* board) override {
+        Record("TFirmwareUpdateManager.IsInUpdateMode");
+        return Current().BoardsInUpdateMode.count(board) != 0;
+    }
+    void ProgramFirmware(const std::string& uniqueId) override {
+        Record("TFirmwareUpdateManager.ProgramFirmware " + uniqueId);
+    }
+    bool GetAutoUpdateCheck(const std::string& uniqueId) override {
+        Record("TFirmwareUpdateManager.GetAutoUpdateCheck " + uniqueId);
+        const auto found = Current().AutoUpdateChecks.find(uniqueId);
+        return found == Current().AutoUpdateChecks.end() || found->second;
+    }
+    void SetAutoUpdateCheck(const std::string& uniqueId, bool check) override {
+        Record("TFirmwareUpdateManager.SetAutoUpdateCheck " + uniqueId + (check ? " true" : " false"));
+        Current().AutoUpdateChecks[uniqueId] = check;
+    }
+    bool CanUpdateBoard(const std::string& uniqueId) override {
+        Record("TFirmwareUpdateManager.CanUpdateBoard " + uniqueId);
+        return Current().UpdatableBoards.count(uniqueId) != 0;
+    }
+    std::string UniqueIdOf(gorvik::INexusDevice* board) override {
+        Record("GetBoardUniqueId");
+        const auto found = Current().BoardUniqueIds.find(board);
+        return found == Current().BoardUniqueIds.end() ? std::string() : found->second;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<gorvik::IFirmwareUpdates> MakeFirmwareUpdatesDouble() {
+    return std::make_unique<TFirmwareUpdatesDouble>();
+}
+
 TScopedServiceDoubles::TScopedServiceDoubles(TServiceDoubles& doubles) {
     if (gCurrent)
         throw std::logic_error("service doubles are in place already");
@@ -93,7 +147,7 @@ namespace gorvik {
 using workbenchtest::Current;
 using workbenchtest::Record;
 
-// ---- Results summary, driver prompt, update wizard, device list editor -----------------------------
+// ---- Results summary, driver prompt, update wizard, device list editor -------------------------------------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
@@ -115,7 +169,7 @@ void CheckUSBJTAGDriver(bool& checkAgain) {
     checkAgain = Current().CheckUSBDriverAgain;
 }
 
-// The launcher the workbench hands to the update manager; the wizard is cancelled.
+// The launcher the plug-in's parts hand to the update manager; the wizard is cancelled.
 bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t, bool&, TFirmwareVersion&) {
     Record("RunFirmwareUpdateWizard " + uniqueId);
     return false;
@@ -251,54 +305,5 @@ void TNexusWorkbenchForm::GetVisiblePortsState(char* parameters, int32_t paramet
 }
 
 void TNexusWorkbenchForm::SaveConfiguration() { Record("TNexusWorkbenchForm.SaveConfiguration"); }
-
-// ---- Firmware --------------------------------------------------------------------------------------
-
-TFirmwareUpdateManager::TFirmwareUpdateManager(TFirmwareWizardLauncher) { Record("TFirmwareUpdateManager.Create"); }
-
-TFirmwareUpdateManager::~TFirmwareUpdateManager() {
-    if (workbenchtest::gCurrent)
-        Record("TFirmwareUpdateManager.Destroy");
-}
-
-void TFirmwareUpdateManager::Start() { Record("TFirmwareUpdateManager.Start"); }
-void TFirmwareUpdateManager::CheckBoards() { Record("TFirmwareUpdateManager.CheckBoards"); }
-void TFirmwareUpdateManager::ApplyPreferences() { Record("TFirmwareUpdateManager.ApplyPreferences"); }
-
-bool TFirmwareUpdateManager::IsUpdateAvailable(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.IsUpdateAvailable " + uniqueId);
-    return Current().BoardsWithUpdate.count(uniqueId) != 0;
-}
-
-bool TFirmwareUpdateManager::IsInUpdateMode(INexusDevice* board) {
-    Record("TFirmwareUpdateManager.IsInUpdateMode");
-    return Current().BoardsInUpdateMode.count(board) != 0;
-}
-
-void TFirmwareUpdateManager::ProgramFirmware(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.ProgramFirmware " + uniqueId);
-}
-
-bool TFirmwareUpdateManager::GetAutoUpdateCheck(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.GetAutoUpdateCheck " + uniqueId);
-    const auto found = Current().AutoUpdateChecks.find(uniqueId);
-    return found == Current().AutoUpdateChecks.end() || found->second;
-}
-
-void TFirmwareUpdateManager::SetAutoUpdateCheck(const std::string& uniqueId, bool check) {
-    Record("TFirmwareUpdateManager.SetAutoUpdateCheck " + uniqueId + (check ? " true" : " false"));
-    Current().AutoUpdateChecks[uniqueId] = check;
-}
-
-bool TFirmwareUpdateManager::CanUpdateBoard(const std::string& uniqueId) {
-    Record("TFirmwareUpdateManager.CanUpdateBoard " + uniqueId);
-    return Current().UpdatableBoards.count(uniqueId) != 0;
-}
-
-void GetBoardUniqueId(INexusDevice* board, std::string& uniqueId) {
-    Record("GetBoardUniqueId");
-    const auto found = Current().BoardUniqueIds.find(board);
-    uniqueId = found == Current().BoardUniqueIds.end() ? std::string() : found->second;
-}
 
 } // namespace gorvik

@@ -1,6 +1,7 @@
 // Recording doubles of the Devices view's forms and dialogs and of the firmware update check, whose
 // calls the workbench's tests look at instead of running them (the forms have tests of their own): a
-// test program that links gorvik_test_servicedoubles gets these definitions. Each double records
+// test program that links gorvik_test_servicedoubles gets the forms' definitions, and hands the
+// workspace the firmware double through its parts (MakeFirmwareUpdatesDouble). Each double records
 // its call as one line in Calls of the TServiceDoubles in place (a TScopedServiceDoubles makes one
 // current), in order, so tests compare call sequences; answers come from its public fields. A
 // double called while none is in place raises (a destructor then records nothing).
@@ -11,10 +12,15 @@
 #include "rtl/Interfaces.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace gorvik {
+class IFirmwareUpdates;
+}
 
 namespace workbenchtest {
 
@@ -37,9 +43,10 @@ struct TServiceDoubles {
     // EditPhysicalDeviceList: OK (the names below go back) or Cancel.
     bool DeviceListAccepted = false;
     std::vector<std::string> EditedDeviceNames;
-    // GetBoardUniqueId: the id of each board device by identity; empty for any other device.
-    std::map<const gorvik::INexusDevice*, std::string> BoardUniqueIds;
-    // TFirmwareUpdateManager, by unique id.
+    // The firmware double, recording as "TFirmwareUpdateManager.<operation>" and "GetBoardUniqueId":
+    // answers from these: boards and their unique ids by identity (any other device has none),
+    // then what is known of each unique id.
+    std::map<const gorvik::INexusDevice*, std::string> BoardUniqueIds; // UniqueIdOf
     std::set<std::string> BoardsWithUpdate; // IsUpdateAvailable
     std::set<std::string> UpdatableBoards; // CanUpdateBoard
     std::set<const gorvik::INexusDevice*> BoardsInUpdateMode; // IsInUpdateMode
@@ -68,6 +75,10 @@ public:
     TScopedServiceDoubles(const TScopedServiceDoubles&) = delete;
     TScopedServiceDoubles& operator=(const TScopedServiceDoubles&) = delete;
 };
+
+// The firmware upkeep for TNexusWorkbenchParts::MakeFirmwareUpdates: records into the doubles in
+// place and answers from them.
+std::unique_ptr<gorvik::IFirmwareUpdates> MakeFirmwareUpdatesDouble();
 
 // Records a call of a double defined elsewhere into the doubles in place.
 void RecordServiceCall(std::string call);

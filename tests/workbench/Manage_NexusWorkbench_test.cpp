@@ -8,6 +8,7 @@
 #include "common/HostFakes.h"
 #include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
+#include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Projects.h"
 #include "host/Workspace.h"
 #include "os/MessageBox.h"
@@ -287,10 +288,11 @@ protected:
         ASSERT_EQ(inject(fault.c_str(), message, sizeof message), 0) << message;
     }
 
-    // A fresh workbench as the process-wide workspace, with the plug-in's ports and the executor
-    // double.
+    // A fresh workbench as the process-wide workspace, with the plug-in's ports, the executor
+    // double and the firmware double.
     TNexusWorkbench& MakeWorkspace() {
         gorvik::TNexusWorkbenchParts parts = gorvik::DefaultNexusWorkbenchParts();
+        parts.MakeFirmwareUpdates = MakeFirmwareUpdatesDouble;
         parts.MakeCommands = [this](INexusWorkspace_Internal*) {
             return rtl::ComPtr<gorvik::INexusWorkbenchCommands>(Commands);
         };
@@ -1017,6 +1019,67 @@ TEST_F(WorkspaceTest, AProgrammedChipClosesAndReopensTheInstrumentsOfItsPort) {
     gorvik::InstrumentHolder = nullptr;
     vcl::FreeAndNil(rack);
     vcl::DestroyToolkitGlobals();
+}
+
+// ---- Board firmware --------------------------------------------------------------------------------
+
+// A board known by identity alone: the firmware double answers for it.
+class TBoardDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusDevice> {
+protected:
+    TBoardDevice() = default;
+};
+
+TEST_F(WorkspaceTest, BoardFirmwareGoesByTheBoardsUniqueIdAndLeavesABoardWithoutOneAlone) {
+    struct TCase {
+        const char* Name;
+        std::string UniqueId; // empty: the board has none
+        bool NewerFirmware;
+        bool InUpdateMode;
+        bool Updatable;
+        bool AutoCheck;
+        bool Available; // expected answers from here on
+        bool UpdatableAnswer;
+        bool AutoCheckAnswer;
+    };
+    const TCase cases[] = {
+        {"NewerFirmware", "TR2-0001", true, false, true, true, true, true, true},
+        {"InUpdateMode", "TR2-0002", false, true, false, true, true, false, true},
+        {"UpToDateCheckOff", "TR2-0003", false, false, true, false, false, true, false},
+        {"WithoutId", "", true, true, true, true, false, false, false},
+    };
+    MakeWorkspace();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto board = rtl::MakeCounted<TBoardDevice>();
+        Services.BoardUniqueIds = {{board.get(), c.UniqueId}};
+        Services.BoardsWithUpdate.clear();
+        Services.BoardsInUpdateMode.clear();
+        Services.UpdatableBoards.clear();
+        Services.AutoUpdateChecks = {{c.UniqueId, c.AutoCheck}};
+        if (c.NewerFirmware)
+            Services.BoardsWithUpdate.insert(c.UniqueId);
+        if (c.InUpdateMode)
+            Services.BoardsInUpdateMode.insert(board.get());
+        if (c.Updatable)
+            Services.UpdatableBoards.insert(c.UniqueId);
+        auto& workspace = *gorvik::NexusWorkspace;
+
+        EXPECT_EQ(workspace.IsFirmwareUpdateAvailable(board.get()), c.Available);
+        EXPECT_EQ(workspace.IsFirmwareUpdatable(board.get()), c.UpdatableAnswer);
+        EXPECT_EQ(workspace.IsFirmwareAutoCheckEnabled(board.get()), c.AutoCheckAnswer);
+        Services.Calls.clear();
+        workspace.ShowFirmwareUpdate(board.get());
+        workspace.ToggleFirmwareAutoCheck(board.get());
+        if (c.UniqueId.empty()) {
+            EXPECT_THAT(Services.Calls, ElementsAre("GetBoardUniqueId", "GetBoardUniqueId"));
+            continue;
+        }
+        EXPECT_THAT(Services.Calls,
+                    ElementsAre("GetBoardUniqueId", "TFirmwareUpdateManager.ProgramFirmware " + c.UniqueId,
+                                "GetBoardUniqueId", "TFirmwareUpdateManager.GetAutoUpdateCheck " + c.UniqueId,
+                                "TFirmwareUpdateManager.SetAutoUpdateCheck " + c.UniqueId +
+                                    (c.AutoCheck ? " false" : " true")));
+    }
 }
 
 } // namespace
