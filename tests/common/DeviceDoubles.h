@@ -253,6 +253,13 @@ public:
         device->Name = std::move(name);
         return device;
     }
+    // A device of that id at that place on its chain.
+    static ComPtr<TChainDeviceDouble> WithId(uint32_t id, int32_t position = 0) {
+        ComPtr<TChainDeviceDouble> device = Create();
+        device->JTagId = id;
+        device->Position = position;
+        return device;
+    }
     HRESULT GetName(std::u16string& name) override { return Answer(name, Name); }
     HRESULT GetDescription(gorvik::IJTagDeviceDescription** description) override {
         return Answer(description, nullptr);
@@ -268,7 +275,8 @@ protected:
     TChainDeviceDouble() = default;
 };
 
-// A design core with the texts the rows and panels read.
+// A design core with the texts the rows and panels read and its embedded project. Downloads fail
+// loudly unless the core was made to record them.
 class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
 public:
     static ComPtr<TCoreDouble> Create(uint8_t kind, std::string designator = "U1",
@@ -287,9 +295,24 @@ public:
         core->ProgramState = state;
         return core;
     }
+    // A core (designator `name`) that writes each download into `calls` as "<name>.DownloadProgram".
+    static ComPtr<TCoreDouble> Recording(std::vector<std::string>& calls, std::string name) {
+        ComPtr<TCoreDouble> core = Create(0, std::move(name));
+        core->FCalls = &calls;
+        return core;
+    }
 
     HRESULT GetEmbeddedProjectPath(std::u16string& path) override {
         return Answer(path, EmbeddedProjectPath);
+    }
+    HRESULT GetEmbeddedProject(gorvik::IProject** project) override {
+        return Answer(project, EmbeddedProject);
+    }
+    HRESULT DownloadProgram(gorvik::INexusDevice* target) override {
+        if (!FCalls)
+            return gorvik::fakes::TFailingNexusCore::DownloadProgram(target);
+        FCalls->push_back(Designator + ".DownloadProgram");
+        return rtl::S_OK;
     }
     HRESULT GetKind(uint8_t& kind) override { return Answer(kind, Kind); }
     HRESULT GetComponentDesignator(std::u16string& text) override { return Answer(text, Designator); }
@@ -306,10 +329,14 @@ public:
     std::string ProgramFilePath;
     int32_t ProgramState = gorvik::cpsNotComputed;
     std::string EmbeddedProjectPath;
+    ComPtr<gorvik::IProject> EmbeddedProject;
     std::string ConfigurationText;
 
 protected:
     TCoreDouble() = default;
+
+private:
+    std::vector<std::string>* FCalls = nullptr; // the test's call list, when recording
 };
 
 // A port that holds the three lists it is given; scans only record their arguments.

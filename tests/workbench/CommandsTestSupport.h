@@ -22,6 +22,8 @@
 
 namespace workbenchtest {
 
+using devicestest::TChainDeviceDouble;
+using devicestest::TCoreDouble;
 using gorvik::IDeviceLink;
 using gorvik::INexusPort;
 using rtl::BOOL32;
@@ -227,52 +229,6 @@ protected:
         *out = nullptr;
         return rtl::S_OK;
     }
-};
-
-// A device on a chain: only its id and position are read.
-class TChainDeviceDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingJTagDevice> {
-public:
-    static ComPtr<TChainDeviceDouble> Create(uint32_t id = 0x0141436B, int32_t position = 0) {
-        ComPtr<TChainDeviceDouble> device(rtl::MakeCounted<TChainDeviceDouble>());
-        device->Id = id;
-        device->Position = position;
-        return device;
-    }
-    HRESULT GetJTagId(uint32_t& id) override {
-        id = Id;
-        return rtl::S_OK;
-    }
-    HRESULT GetChainPosition(int32_t& position) override {
-        position = Position;
-        return rtl::S_OK;
-    }
-    uint32_t Id = 0;
-    int32_t Position = 0;
-
-protected:
-    TChainDeviceDouble() = default;
-};
-
-// A core with an embedded project; downloads are recorded.
-class TCoreDouble : public rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingNexusCore> {
-public:
-    static ComPtr<TCoreDouble> Create(std::vector<std::string>& calls, std::string name) {
-        ComPtr<TCoreDouble> core(rtl::MakeCounted<TCoreDouble>(calls));
-        core->Name = std::move(name);
-        return core;
-    }
-    HRESULT GetEmbeddedProject(gorvik::IProject** project) override { return Give(EmbeddedProject, project); }
-    HRESULT DownloadProgram(gorvik::INexusDevice*) override {
-        FCalls.push_back(Name + ".DownloadProgram");
-        return rtl::S_OK;
-    }
-
-    std::string Name;
-    ComPtr<gorvik::IProject> EmbeddedProject;
-
-protected:
-    explicit TCoreDouble(std::vector<std::string>& calls) : FCalls(calls) {}
-    std::vector<std::string>& FCalls;
 };
 
 // ---- Flows ---------------------------------------------------------------------------------------------
@@ -642,7 +598,7 @@ protected:
         auto link = TSoftLinkDouble::Create(Calls, name);
         link->Device = TDeviceDouble::Create(Calls, name, std::move(properties));
         link->ChainDevice = TChainDeviceDouble::Create();
-        link->Core = TCoreDouble::Create(Calls, name + "Core");
+        link->Core = TCoreDouble::Recording(Calls, name + "Core");
         return OnPort(link, port, &devicestest::TPortDouble::SoftDevices);
     }
     ComPtr<TBoardLinkDouble> AddBoard(const ComPtr<devicestest::TPortDouble>& port, const std::string& name,

@@ -210,7 +210,7 @@ TEST_F(HardSoftActionsTest, OnlyAGenericDeviceOnItsChainHasTheLibraryEditTheMapp
     for (const TCase& c : cases) {
         HardDevice()->Family = c.Family;
         Hard->ChainDevice =
-            c.OnChain ? ComPtr<gorvik::IJTagDevice>(TChainDeviceDouble::Create(c.ChainId, 3)) : nullptr;
+            c.OnChain ? ComPtr<gorvik::IJTagDevice>(TChainDeviceDouble::WithId(c.ChainId, 3)) : nullptr;
         TakeCalls();
         Run("Target=HardDevice|Action=ConfigureJTAGIdMapping");
         if (c.OnChain)
