@@ -116,12 +116,11 @@ protected:
     // Construction steps 1 and 2.
     TServerDocument(IServerModule* module, std::string kind, std::string fileName);
 
-    // Finishes the construction of a document just made by a descendant's Create: registers the
-    // periodic call-back with the host, then Initialize. Returns the first counted reference.
-    template <class T> static rtl::ComPtr<T> Construct(T* document) {
-        rtl::ComPtr<T> counted(document);
-        counted->CompleteConstruction();
-        return counted;
+    // Finishes the construction of a document that a descendant's Create just made with
+    // rtl::MakeCounted: registers the periodic call-back with the host, then Initialize. Returns it.
+    template <class T> static rtl::ComPtr<T> Construct(rtl::ComPtr<T> document) {
+        document->CompleteConstruction();
+        return document;
     }
 
     // The last step of construction (a descendant makes its first view here).

@@ -188,14 +188,13 @@ protected:
     // client is kept without a reference.
     TServerModule(IClient* client, std::string moduleName);
 
-    // Finishes the construction of a module just made by a descendant's Create: the command
-    // launcher, process counter and lists, AfterCreate, RegisterOptionsPages, the create hooks,
-    // and the host's application window for the plug-in application. Returns the first counted
-    // reference.
-    template <class T> static rtl::ComPtr<T> Construct(T* module) {
-        rtl::ComPtr<T> counted(module);
-        counted->CompleteConstruction();
-        return counted;
+    // Finishes the construction of a module that a descendant's Create just made with
+    // rtl::MakeCounted: the command launcher, process counter and lists, AfterCreate,
+    // RegisterOptionsPages, the create hooks, and the host's application window for the plug-in
+    // application. Returns it.
+    template <class T> static rtl::ComPtr<T> Construct(rtl::ComPtr<T> module) {
+        module->CompleteConstruction();
+        return module;
     }
 
     // ---- Module operations, in the order of the module's table --------------------------------

@@ -45,7 +45,7 @@ std::array<TInstrumentHolderForm*, 3> Racks() { return {InstrumentHolder, Physic
 } // namespace
 
 rtl::ComPtr<TGorvikModule> TGorvikModule::Create(IClient* client) {
-    auto module = Construct(new TGorvikModule(client));
+    auto module = Construct(rtl::MakeCounted<TGorvikModule>(client));
     module->Build();
     return module;
 }

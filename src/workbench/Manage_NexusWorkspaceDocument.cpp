@@ -11,7 +11,7 @@ namespace gorvik {
 rtl::ComPtr<TNexusWorkspaceDocument> TNexusWorkspaceDocument::Create(IServerModule* module,
                                                                      const std::string& fileName,
                                                                      const std::string& kind) {
-    return Construct(new TNexusWorkspaceDocument(module, kind, fileName));
+    return Construct(rtl::MakeCounted<TNexusWorkspaceDocument>(module, kind, fileName));
 }
 
 TNexusWorkspaceDocument::TNexusWorkspaceDocument(IServerModule* module, const std::string& kind,

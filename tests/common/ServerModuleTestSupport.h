@@ -122,7 +122,8 @@ class TTextDocument : public gorvik::TServerDocument {
 public:
     static ComPtr<TTextDocument> Create(gorvik::IServerModule* module, std::string kind, std::string fileName,
                                         TTrace trace) {
-        return Construct(new TTextDocument(module, std::move(kind), std::move(fileName), std::move(trace)));
+        return Construct(
+            rtl::MakeCounted<TTextDocument>(module, std::move(kind), std::move(fileName), std::move(trace)));
     }
 
     std::string Content;
@@ -162,7 +163,7 @@ private:
 class TTestModule : public gorvik::TServerModule {
 public:
     static ComPtr<TTestModule> Create(gorvik::IClient* client, TTrace trace, std::string name = "Gorvik") {
-        return Construct(new TTestModule(client, std::move(name), std::move(trace)));
+        return Construct(rtl::MakeCounted<TTestModule>(client, std::move(name), std::move(trace)));
     }
 
     // The factory answers nil.

@@ -74,6 +74,10 @@ public:
     }
     std::vector<std::string> Log;
     int32_t Steps = 0;
+
+private:
+    friend class rtl::TCountedAccess;
+    TProgress() = default;
 };
 
 TEST_F(Devices, EveryGetDeviceHandsOutANewObjectThatGoesBackOnce) {
@@ -250,7 +254,7 @@ TEST_F(Devices, APlacedDeviceReadsTheHardwareAtItsPosition) {
 TEST_F(Devices, ProgrammingFromAFileProgramsTheDeviceAndIsRecorded) {
     auto fpga = PlacedDevice("KL3S400", 0, TChain::Hard, 0);
     const std::string file = ProgrammingFile("design.kbf", 1000);
-    rtl::ComPtr<TProgress> progress(new TProgress);
+    const rtl::ComPtr<TProgress> progress = rtl::MakeCounted<TProgress>();
     Must(fpga->SetProgressCallback(progress.get()));
     rtl::BOOL32 ok = 0;
     Must(fpga->ResetJTag(ok));
@@ -282,7 +286,7 @@ TEST_F(Devices, ProgrammingFromAFileProgramsTheDeviceAndIsRecorded) {
 TEST_F(Devices, AProgrammingFaultStopsAtItsStepAndLeavesTheDeviceUnprogrammed) {
     InjectFault(R"({"program": "KL3S400", "failAtStep": 4, "count": 1})");
     auto fpga = PlacedDevice("KL3S400", 0, TChain::Hard, 0);
-    rtl::ComPtr<TProgress> progress(new TProgress);
+    const rtl::ComPtr<TProgress> progress = rtl::MakeCounted<TProgress>();
     Must(fpga->SetProgressCallback(progress.get()));
     const std::string file = ProgrammingFile("design.kbf", 1000);
     int32_t bits = 0;

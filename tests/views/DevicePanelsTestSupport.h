@@ -163,8 +163,7 @@ protected:
 // The links of the panels' tests carry a device of their own (its image and processor part) and
 // sit at chain index 0 of their port; a hard link finds its project matching and its vendor tool
 // usable.
-template <class Link> ComPtr<Link> MadePanelLink(Link* made, std::string deviceName) {
-    ComPtr<Link> link(made);
+template <class Link> ComPtr<Link> MadePanelLink(ComPtr<Link> link, std::string deviceName) {
     link->DeviceName = deviceName;
     link->Device = TPanelDevice::Create(std::move(deviceName));
     link->ChainIndex = 0;
@@ -174,36 +173,38 @@ template <class Link> ComPtr<Link> MadePanelLink(Link* made, std::string deviceN
 class TPanelBoardLink : public devicestest::TBoardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelBoardLink> Create(std::string deviceName) {
-        return MadePanelLink(new TPanelBoardLink(), std::move(deviceName));
+        return MadePanelLink(rtl::MakeCounted<TPanelBoardLink>(), std::move(deviceName));
     }
 
-private:
+protected:
     TPanelBoardLink() = default;
 };
 
 class TPanelHardLink : public devicestest::THardLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelHardLink> Create(std::string deviceName) {
-        ComPtr<TPanelHardLink> link = MadePanelLink(new TPanelHardLink(), std::move(deviceName));
+        ComPtr<TPanelHardLink> link =
+            MadePanelLink(rtl::MakeCounted<TPanelHardLink>(), std::move(deviceName));
         link->MatchingProject = true;
         link->VendorToolInstalled = true;
         link->VendorToolUsable = true;
         return link;
     }
 
-private:
+protected:
     TPanelHardLink() = default;
 };
 
 class TPanelSoftLink : public devicestest::TSoftLinkDoubleOf<TPanelDevice, TPanelCore> {
 public:
     static ComPtr<TPanelSoftLink> Create(std::string deviceName, ComPtr<TPanelCore> core) {
-        ComPtr<TPanelSoftLink> link = MadePanelLink(new TPanelSoftLink(), std::move(deviceName));
+        ComPtr<TPanelSoftLink> link =
+            MadePanelLink(rtl::MakeCounted<TPanelSoftLink>(), std::move(deviceName));
         link->Core = std::move(core);
         return link;
     }
 
-private:
+protected:
     TPanelSoftLink() = default;
 };
 

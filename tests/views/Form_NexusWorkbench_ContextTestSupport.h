@@ -69,7 +69,7 @@ protected:
 // A document without file contents; the test adds its view.
 class TViewDocument : public gorvik::TServerDocument {
 public:
-    static ComPtr<TViewDocument> Create() { return Construct(new TViewDocument()); }
+    static ComPtr<TViewDocument> Create() { return Construct(rtl::MakeCounted<TViewDocument>()); }
 
 protected:
     TViewDocument() : TServerDocument(nullptr, "DEVICESVIEW", "Devices") {}

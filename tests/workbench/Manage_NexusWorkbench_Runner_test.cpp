@@ -50,9 +50,11 @@ private:
 // Sets the flag when it is freed.
 class TRunTarget : public rtl::Implements<rtl::TInterfacedObject, gorvik::INotificationHandler> {
 public:
-    explicit TRunTarget(bool& freed) : FFreed(freed) {}
     ~TRunTarget() override { FFreed = true; }
     rtl::HRESULT HandleNotification(rtl::IInterface*) override { return rtl::S_OK; }
+
+protected:
+    explicit TRunTarget(bool& freed) : FFreed(freed) {}
 
 private:
     bool& FFreed;
@@ -191,7 +193,7 @@ TEST_F(RunnerTest, TheEndOfARunForgetsItsSummariesAndErrorsButNotTheSwitchOrTheF
 
 TEST_F(RunnerTest, TheObjectBeingRunIsHandedBackButNotKeptAlive) {
     bool freed = false;
-    ComPtr<rtl::IInterface> target(static_cast<gorvik::INotificationHandler*>(new TRunTarget(freed)));
+    ComPtr<rtl::IInterface> target(rtl::MakeCounted<TRunTarget>(freed));
     EXPECT_EQ(Runner->SetContext(target.get()), rtl::S_OK);
     ComPtr<rtl::IInterface> context;
     EXPECT_EQ(Runner->GetContext(context.put()), rtl::S_OK);

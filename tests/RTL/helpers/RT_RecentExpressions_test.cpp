@@ -295,7 +295,9 @@ TEST(ExpressionEncoding, HighlightParameterTexts) {
 
 class TPlainModule : public TServerModule {
 public:
-    static ComPtr<TPlainModule> Create(IClient* client) { return Construct(new TPlainModule(client)); }
+    static ComPtr<TPlainModule> Create(IClient* client) {
+        return Construct(rtl::MakeCounted<TPlainModule>(client));
+    }
 
 protected:
     explicit TPlainModule(IClient* client) : TServerModule(client, "Gorvik") {}
@@ -374,11 +376,14 @@ public:
     }
     EWriterFailure Failure = EWriterFailure::Status;
     int WriterRequests = 0;
+
+protected:
+    TReadOnlyOptions() = default;
 };
 
 class TReadOnlyClient : public hostfakes::TFakeClient {
 public:
-    ComPtr<TReadOnlyOptions> Options{new TReadOnlyOptions};
+    ComPtr<TReadOnlyOptions> Options = rtl::MakeCounted<TReadOnlyOptions>();
     rtl::HRESULT GetOptionsManager(IOptionsManager** manager) override {
         *manager = ComPtr<IOptionsManager>(Options).detach();
         return rtl::S_OK;
@@ -387,6 +392,9 @@ public:
         handle = nullptr;
         return rtl::S_OK;
     }
+
+protected:
+    TReadOnlyClient() = default;
 };
 
 TEST_F(RecentExpressions, AnErrorWhileSavingStaysInTheDestroyHook) {
@@ -399,7 +407,7 @@ TEST_F(RecentExpressions, AnErrorWhileSavingStaysInTheDestroyHook) {
     };
     InitializeRecentExpressionsUnit();
     for (const auto& [failure, name] : cases) {
-        ComPtr<TReadOnlyClient> client(new TReadOnlyClient);
+        const ComPtr<TReadOnlyClient> client = rtl::MakeCounted<TReadOnlyClient>();
         client->Options->Failure = failure;
         SetServerModule(nullptr);
         ComPtr<TPlainModule> module = TPlainModule::Create(client.get());
@@ -412,7 +420,7 @@ TEST_F(RecentExpressions, AnErrorWhileSavingStaysInTheDestroyHook) {
 }
 
 TEST_F(RecentExpressions, FreeingAListPassesTheOptionsErrorOnButStillFreesIt) {
-    ComPtr<TReadOnlyClient> client(new TReadOnlyClient);
+    const ComPtr<TReadOnlyClient> client = rtl::MakeCounted<TReadOnlyClient>();
     SetClient(client.get());
     gorvik::RecentExpressions() = TRecentExpressionList::Create();
     EXPECT_THROW(FreeExpressionList(gorvik::RecentExpressions()), rtl::EOleSysError);

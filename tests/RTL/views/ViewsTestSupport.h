@@ -114,7 +114,7 @@ class TEditorDocument : public gorvik::TServerDocument {
 public:
     static ComPtr<TEditorDocument> Create(gorvik::IServerModule* module, const std::string& kind,
                                           const std::string& fileName) {
-        return Construct(new TEditorDocument(module, kind, fileName));
+        return Construct(rtl::MakeCounted<TEditorDocument>(module, kind, fileName));
     }
     TTestEditorForm* Form = nullptr;
     ComPtr<gorvik::TServerDocumentEditorView> View;
@@ -144,7 +144,7 @@ class TViewsModule : public gorvik::TServerModule {
 public:
     static ComPtr<TViewsModule> Create(gorvik::IClient* client,
                                        std::vector<std::pair<std::string, gorvik::TFormClass>> pages = {}) {
-        return Construct(new TViewsModule(client, std::move(pages)));
+        return Construct(rtl::MakeCounted<TViewsModule>(client, std::move(pages)));
     }
     // The document options form the module makes (nullptr: none).
     gorvik::TFormClass DocumentOptionsForm = nullptr;

@@ -467,8 +467,7 @@ TEST_F(ServerModule, OptionsPagesAreFoundByNameIgnoringCase) {
     OptionsFormWrappers().WrapOptionsPage = WrapPage;
     struct TPagesModule : TTestModule {
         static ComPtr<TTestModule> Make(servermoduletest::TTrace trace) {
-            auto* made = new TPagesModule(std::move(trace));
-            return Construct(static_cast<TTestModule*>(made));
+            return Construct(rtl::MakeCounted<TPagesModule>(std::move(trace)));
         }
         explicit TPagesModule(servermoduletest::TTrace trace)
             : TTestModule(nullptr, "Gorvik", std::move(trace)) {}
