@@ -5,6 +5,7 @@
 // growth_1000_over_100: 1 when the work is linear in the ports, 10 when it grows with their square.
 #include "common/ServiceDoubles.h"
 #include "contracts/RTL/RT_ClientServerInterface.h"
+#include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Host.h"
 #include "os/OsContext.h"
 #include "rtl/SysUtils.h"
@@ -51,7 +52,8 @@ public:
         settings.RuntimeFolder = FRoot + "/run";
         settings.TempFolder = FRoot + "/";
         FContext = std::make_unique<os::TScopedOsContext>(settings);
-        // The workspace's forms and firmware check are the tests' recording doubles.
+        // The workspace's forms and firmware check are the tests' recording doubles (the firmware
+        // check handed to the workspace among its parts).
         FDoublesInPlace = std::make_unique<workbenchtest::TScopedServiceDoubles>(FDoubles);
         std::filesystem::create_directories(FRoot + "/install/System");
         std::filesystem::create_directories(FRoot + "/settings/Options");
@@ -74,7 +76,9 @@ public:
     // The user's options as they were, then one start's load and one close's save.
     void LoadAndSave() {
         std::ofstream(FRoot + "/settings/Options/Gorvik.ini", std::ios::binary) << FOptions;
-        gorvik::CreateNexusWorkspace(gorvik::DefaultNexusWorkbenchParts());
+        gorvik::TNexusWorkbenchParts parts = gorvik::DefaultNexusWorkbenchParts();
+        parts.MakeFirmwareUpdates = workbenchtest::MakeFirmwareUpdatesDouble;
+        gorvik::CreateNexusWorkspace(std::move(parts));
         auto& workbench = static_cast<gorvik::TNexusWorkbench&>(*gorvik::NexusWorkspace);
         workbench.LoadSettings();
         workbench.SaveSettings();
