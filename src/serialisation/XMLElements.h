@@ -67,6 +67,10 @@ bool IsIdentStart(std::string_view text);
 // cost no allocation of their own, and a slot given back is used again by the next element.
 class TXMLElementArena;
 
+namespace xml {
+class TInPlaceReader;
+}
+
 // An element: a name (without type text), its text, its attributes and its children. It owns its
 // attributes, children and their subtrees; Parent is a plain back reference.
 class TXMLElement : public TSerializer {
@@ -154,6 +158,8 @@ protected:
     TXMLElement* Append(std::unique_ptr<TXMLElement> child);
 
 private:
+    friend class xml::TInPlaceReader;
+
     // Storage from the tree's arena (used by the children a tree adds).
     static void* operator new(std::size_t size, TXMLElementArena& arena);
     static void operator delete(void* object, TXMLElementArena& arena) noexcept;
@@ -161,6 +167,9 @@ private:
     // which goes when the element goes.
     TXMLElementArena& Arena();
     void SetName(std::string_view name);
+    // The element read from a reader over a text in memory without its tokens, up to its end tag;
+    // false, with nothing read, when the text is not one it takes.
+    bool ReadInPlace(TSerializer& reader);
 
     // The class named by the "xsi:type" attribute of the element, else `expected`.
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);

@@ -144,6 +144,56 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+// Takes off a final line break and the blanks and tabs behind it: the layout the writer puts after
+// an element's text.
+inline void DropTrailingLayout(std::string& text) {
+    const size_t lineBreak = text.find_last_not_of(" \t");
+    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
+        text.erase(lineBreak);
+}
+
+// Reads an element from a text in memory as the reader's tokens would give it, for the documents
+// the writer makes: elements, attributes in quotation marks and texts, the root's end tag on a
+// line of its own. Anything else (sections, instructions, declarations, a name or end tag the
+// tokens would read differently, the end of the text) makes it give up, and the element is read
+// token by token instead.
+class TInPlaceReader {
+public:
+    // `text` starts with the "<" of the element and runs to the end of the input; `nesting` is
+    // the element's nesting level.
+    TInPlaceReader(std::string_view text, int nesting) : FBegin(text.data()), FEnd(text.data() + text.size()), FAt(FBegin), FNesting(nesting) {}
+
+    // Reads the root's name, attributes and content up to its end tag, layout dropped as the
+    // token reading drops it; false when it gives up.
+    bool ReadRoot(TXMLElement& root);
+    // Where the line of the root's end tag starts in the text, and the line breaks before it.
+    size_t EndTagLineStart() const { return static_cast<size_t>(FEndTagLine - FBegin); }
+    size_t LineBreaksBefore() const { return FLineBreaks; }
+
+private:
+    bool ReadElement(TXMLElement& element, int level);
+    std::string_view ReadName();
+    bool ReadAttributes(TXMLElement& element);
+    bool ReadContent(TXMLElement& element, int level);
+    void SkipBlanks();
+    // Counts the line breaks of a text between markup; true when it holds more than blanks.
+    bool CountLineBreaksAndFindText(std::string_view text);
+    // Appends a text as its token reads: line breaks as LF, unescaped.
+    void AppendText(std::string& text, std::string_view raw);
+
+    const char* FBegin;
+    const char* FEnd;
+    const char* FAt;
+    int FNesting;
+    const char* FEndTagLine = nullptr;
+    size_t FLineBreaks = 0;
+    // Attribute texts as they stand (first name to last closing quotation mark) and their lists.
+    static constexpr size_t kMaxKnown = 32;
+    std::vector<std::pair<std::string_view, std::shared_ptr<TXMLAttributes>>> FKnown;
+    std::vector<std::pair<std::string_view, std::string_view>> FItems;
+    std::string FLine;
+};
+
 } // namespace xml
 
 class TXMLElementArena {

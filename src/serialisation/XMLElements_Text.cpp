@@ -43,13 +43,6 @@ size_t LeadingBlankRun(std::string_view line) {
     return n;
 }
 
-// Takes off a final line break and the blanks and tabs behind it.
-void DropTrailingLayout(std::string& text) {
-    const size_t lineBreak = text.find_last_not_of(" \t");
-    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
-        text.erase(lineBreak);
-}
-
 // The nesting depth of the element being parsed on this thread.
 thread_local int tNesting = 0;
 
@@ -163,6 +156,16 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         reader.Error(Expecting("<", token));
         return;
     }
+    if (tNesting == 1 && ReadInPlace(reader)) {
+        // What is left is the root's end tag.
+        token = tokens.Read();
+        if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
+            return;
+        expect("</");
+        expect(*FName);
+        expect(">");
+        return;
+    }
     next();
     if (FName->empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
@@ -216,6 +219,62 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     expect("</");
     expect(*FName);
     expect(">");
+}
+
+bool TXMLElement::ReadInPlace(TSerializer& reader) {
+    // Only a reader over a text in memory, at the "<" of a fresh element.
+    if (reader.ClassType() != &TXMLStringSerializer::ClassInfo || FChildren || !FText.empty() || FAttributes)
+        return false;
+    auto& in = static_cast<TXMLStringSerializer&>(reader);
+    const std::string_view line = in.GetLineFromToken();
+    if (line.empty() || line[0] != '<' || in.GetToken().size() != 1)
+        return false;
+    // The rest of the token's line has to be followed, in the same text, by its line break and the
+    // text not read yet (a line of the reader's own ends in a NUL instead).
+    const std::string_view unread = in.GetText();
+    const char* const lineEnd = line.data() + line.size();
+    const std::less<const char*> before;
+    if (!before(lineEnd, unread.data()))
+        return false;
+    const char* at = lineEnd;
+    while (at != unread.data() && *at == '\r')
+        ++at;
+    if (at == unread.data() || *at != '\n' || at + 1 != unread.data())
+        return false;
+    const std::string_view text(line.data(), static_cast<size_t>(unread.data() + unread.size() - line.data()));
+
+    const std::string* const name = FName;
+    TInPlaceReader inPlace(text, tNesting);
+    bool read = false;
+    try {
+        read = inPlace.ReadRoot(*this);
+    } catch (...) {
+        Clear();
+        FText.clear();
+        FName = name;
+        throw;
+    }
+    // The reader gets what follows as a text of its own; reading a lot less than that goes token
+    // by token, so that reading many elements from one text stays linear.
+    const std::string_view rest = read ? text.substr(inPlace.EndTagLineStart()) : std::string_view();
+    if (!read || rest.size() > inPlace.EndTagLineStart() || inPlace.LineBreaksBefore() == 0) {
+        Clear();
+        FText.clear();
+        FName = name;
+        return false;
+    }
+    // The lines read count for the reader's line numbers: empty lines stand in for them.
+    const size_t skipped = inPlace.LineBreaksBefore() - 1;
+    std::string following;
+    following.reserve(skipped + rest.size());
+    following.assign(skipped, '\n');
+    following.append(rest);
+    in.SetText(std::move(following));
+    std::string done;
+    in.ReadRestOfLine(done);
+    // The rest of the token after "<" (its line done) is read with it.
+    in.NextToken();
+    return true;
 }
 
 // ---- Sections ---------------------------------------------------------------------------------
