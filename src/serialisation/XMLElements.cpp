@@ -2,6 +2,8 @@
 // lookups of children and attributes by name.
 #include "serialisation/XMLElements_Internal.h"
 
+#include <stdexcept>
+
 namespace gorvik {
 
 using namespace xml;
@@ -24,7 +26,9 @@ void TXMLElement::SetName(std::string_view name) {
 // ---- TXMLElement: structure -------------------------------------------------------------------
 
 TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
-    : FText(text), FName(&kNoName), FParent(parent) {
+    : FName(&kNoName), FParent(parent) {
+    if (!text.empty())
+        SetText(text);
     if (name.empty())
         return; // an element about to be parsed
     const size_t blank = name.find(' ');
@@ -39,6 +43,9 @@ std::unique_ptr<TXMLElement> TXMLElement::Create(std::string_view name, TXMLElem
 }
 
 void TXMLElement::Destroying() {
+    // The root of a tree goes with its arena: the elements in it need not be taken apart one by one.
+    if (const TXMLElementArena* arena = OwnedArena())
+        DropChildrenWithArena(*arena);
     Clear();
     TSerializer::Destroying();
 }
@@ -115,7 +122,7 @@ TXMLElement* TXMLElement::GetChild(int index) const {
 
 std::string TXMLElement::GetChildText(std::string_view name) const {
     const TXMLElement* child = FindChild(name);
-    return child ? child->FText : std::string();
+    return child ? std::string(child->GetText()) : std::string();
 }
 
 TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
@@ -138,7 +145,7 @@ TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
 
 void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
     if (TXMLElement* child = FindChild(name)) {
-        child->FText = text;
+        child->SetText(text);
         return;
     }
     AddChild(name, text);
@@ -151,11 +158,11 @@ TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view text)
 }
 
 TXMLElement* TXMLElement::AddCDataSection(std::string_view text) {
-    return Append(TXMLCDataSection::Create(this, text));
+    return Append(std::unique_ptr<TXMLElement>(new (Arena()) TConstructed<TXMLCDataSection>(this, text)));
 }
 
 TXMLElement* TXMLElement::AddComment(std::string_view text) {
-    return Append(TXmlCommentSection::Create(this, text));
+    return Append(std::unique_ptr<TXMLElement>(new (Arena()) TConstructed<TXmlCommentSection>(this, text)));
 }
 
 const TXMLAttribute* TXMLElement::FindAttribute(std::string_view name) const {
@@ -191,6 +198,40 @@ TXMLAttributes* TXMLElement::GetAttributes() const {
         FAttributes = std::move(own);
     }
     return FAttributes.get();
+}
+
+void TXMLElement::ReserveText(size_t size) {
+    if (size <= FTextCapacity)
+        return;
+    if (size > UINT32_MAX)
+        throw std::length_error("The text of an XML element is too long.");
+    // At least twice the room it had: a text set or added to many times takes the room of a few.
+    const size_t capacity = std::min<size_t>(std::max<size_t>(size, size_t{FTextCapacity} * 2), UINT32_MAX);
+    char* const room = Arena().AllocateText(capacity);
+    if (FTextSize != 0)
+        std::memcpy(room, FTextData, FTextSize);
+    FTextData = room;
+    FTextCapacity = static_cast<uint32_t>(capacity);
+}
+
+void TXMLElement::SetText(std::string_view text) {
+    // A text too long for the room has new room; the old text stays where it is until the arena
+    // goes, so `text` may be a part of it.
+    if (text.size() > FTextCapacity) {
+        FTextSize = 0;
+        ReserveText(text.size());
+    }
+    if (!text.empty())
+        std::memmove(FTextData, text.data(), text.size());
+    FTextSize = static_cast<uint32_t>(text.size());
+}
+
+void TXMLElement::AppendText(std::string_view text) {
+    if (text.empty())
+        return;
+    ReserveText(size_t{FTextSize} + text.size());
+    std::memmove(FTextData + FTextSize, text.data(), text.size());
+    FTextSize += static_cast<uint32_t>(text.size());
 }
 
 std::string TXMLElement::LocalName() const {

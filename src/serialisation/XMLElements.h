@@ -7,6 +7,7 @@
 #include "serialisation/XMLSerialiser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,8 +99,9 @@ public:
     TXMLElement* GetChild(int index) const;
     bool HasChildrenList() const { return FChildren != nullptr; }
 
-    const std::string& GetText() const { return FText; }
-    void SetText(std::string_view text) { FText = text; }
+    // The text; valid until it or the tree changes.
+    std::string_view GetText() const { return std::string_view(FTextData, FTextSize); }
+    void SetText(std::string_view text);
     // The text of FindChild(name); empty when there is none.
     std::string GetChildText(std::string_view name) const;
     // Sets the text of FindChild(name), or appends a new child with the text.
@@ -166,7 +168,17 @@ private:
     // The arena of this element's tree; an element that came from none starts one of its own,
     // which goes when the element goes.
     TXMLElementArena& Arena();
+    // The arena this element owns (its tree started from it), else null.
+    TXMLElementArena* OwnedArena() const;
+    // Whether the element lives in a slot of the arena.
+    bool InArena(const TXMLElementArena& arena) const;
+    // Frees the children; those that live in the arena and need no destruction of their own (no
+    // destroy handler) only give back what they hold outside it, as the arena goes with them.
+    void DropChildrenWithArena(const TXMLElementArena& arena);
     void SetName(std::string_view name);
+    void AppendText(std::string_view text);
+    // Room for a text of `size` characters, what the text holds kept.
+    void ReserveText(size_t size);
     // The element read from a reader over a text in memory without its tokens, up to its end tag;
     // false, with nothing read, when the text is not one it takes.
     bool ReadInPlace(TSerializer& reader);
@@ -185,7 +197,10 @@ private:
     mutable std::shared_ptr<TXMLAttributes> FAttributes;
     // Absent until the first child (most elements are leaves).
     std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
-    std::string FText;
+    // The text, in storage of the tree's arena: written over in place while it fits.
+    char* FTextData = nullptr;
+    uint32_t FTextSize = 0;
+    uint32_t FTextCapacity = 0;
     // The name, held once per tree by the tree's arena.
     const std::string* FName;
     TXMLElement* FParent = nullptr;

@@ -51,6 +51,30 @@ void TXMLElement::operator delete(void* object, TXMLElementArena& /*arena*/) noe
     operator delete(object, 0);
 }
 
+TXMLElementArena* TXMLElement::OwnedArena() const {
+    const TArenaWord word = ArenaWordOf(const_cast<TXMLElement*>(this));
+    return (word & kOwnsArena) ? reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena) : nullptr;
+}
+
+bool TXMLElement::InArena(const TXMLElementArena& arena) const {
+    return ArenaWordOf(const_cast<TXMLElement*>(this)) == reinterpret_cast<TArenaWord>(&arena);
+}
+
+void TXMLElement::DropChildrenWithArena(const TXMLElementArena& arena) {
+    if (!FChildren)
+        return;
+    for (auto& child : *FChildren) {
+        TXMLElement& element = *child;
+        if (!element.InArena(arena) || element.ClassType() != &TXMLElement::ClassInfo || element.OnDestroy)
+            continue; // destroyed as usual with the list
+        element.DropChildrenWithArena(arena);
+        element.FAttributes.reset();
+        // Its slot goes with the arena.
+        static_cast<void>(child.release());
+    }
+    FChildren.reset();
+}
+
 TXMLElementArena& TXMLElement::Arena() {
     // The element is the start of its object: its classes derive from it alone.
     TArenaWord& word = ArenaWordOf(this);

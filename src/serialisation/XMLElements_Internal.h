@@ -146,10 +146,12 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 // Takes off a final line break and the blanks and tabs behind it: the layout the writer puts after
 // an element's text.
-inline void DropTrailingLayout(std::string& text) {
+inline size_t WithoutTrailingLayout(std::string_view text) {
     const size_t lineBreak = text.find_last_not_of(" \t");
-    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
-        text.erase(lineBreak);
+    return lineBreak != std::string_view::npos && text[lineBreak] == '\n' ? lineBreak : text.size();
+}
+inline void DropTrailingLayout(std::string& text) {
+    text.resize(WithoutTrailingLayout(text));
 }
 
 // Reads an element from a text in memory as the reader's tokens would give it, for the documents
@@ -176,10 +178,11 @@ private:
     bool ReadAttributes(TXMLElement& element);
     bool ReadContent(TXMLElement& element, int level);
     void SkipBlanks();
-    // Counts the line breaks of a text between markup; true when it holds more than blanks.
-    bool CountLineBreaksAndFindText(std::string_view text);
+    // Counts the line breaks of a text between markup; what kinds of character it holds.
+    uint8_t ScanContent(std::string_view text);
     // Appends a text as its token reads: line breaks as LF, unescaped.
-    void AppendText(std::string& text, std::string_view raw);
+    void AppendText(TXMLElement& element, std::string_view raw);
+    void DropTrailingLayout(TXMLElement& element);
 
     const char* FBegin;
     const char* FEnd;
@@ -192,6 +195,7 @@ private:
     std::vector<std::pair<std::string_view, std::shared_ptr<TXMLAttributes>>> FKnown;
     std::vector<std::pair<std::string_view, std::string_view>> FItems;
     std::string FLine;
+    std::string FText;
 };
 
 } // namespace xml
@@ -216,6 +220,7 @@ public:
         // those answers before the names are hashed.
         const std::string*& recent =
             FRecentNames[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                          static_cast<unsigned char>(name[name.size() / 2]) * 13 +
                           static_cast<unsigned char>(name.back())) % kRecentNames];
         if (recent && recent->size() == name.size() && xml::SameBytes(recent->data(), name.data(), name.size()))
             return *recent;
@@ -224,6 +229,16 @@ public:
             found = FNames.emplace(name).first;
         recent = &*found;
         return *found;
+    }
+
+    // Room for a text of `size` characters; it stays while the arena does.
+    char* AllocateText(size_t size) {
+        if (size <= static_cast<size_t>(FTextEnd - FTextNext)) {
+            char* const room = FTextNext;
+            FTextNext += size;
+            return room;
+        }
+        return AllocateTextBlock(size);
     }
 
     void* Allocate() {
@@ -256,6 +271,22 @@ private:
     static constexpr size_t kFirstBlockSlots = 8;
     static constexpr size_t kMaxBlockBytes = 64 * 1024;
 
+    // Text blocks grow with the tree's texts; a long text gets a block of its own.
+    char* AllocateTextBlock(size_t size) {
+        const bool own = size > kMaxTextBlockBytes / 4;
+        const size_t bytes = own ? size : FTextBlockBytes;
+        FBlocks.reserve(FBlocks.size() + 1);
+        char* const block = static_cast<char*>(::operator new(bytes));
+        FBlocks.emplace_back(block, bytes);
+        if (own)
+            return block;
+        FTextNext = block + size;
+        FTextEnd = block + bytes;
+        if (FTextBlockBytes < kMaxTextBlockBytes)
+            FTextBlockBytes *= 2;
+        return block;
+    }
+
     void AddBlock() {
         const size_t bytes = FSlotSize * FBlockSlots;
         FBlocks.reserve(FBlocks.size() + 1);
@@ -273,13 +304,17 @@ private:
     char* FNext = nullptr;
     char* FEnd = nullptr;
     size_t FBlockSlots = kFirstBlockSlots;
+    static constexpr size_t kMaxTextBlockBytes = 64 * 1024;
+    char* FTextNext = nullptr;
+    char* FTextEnd = nullptr;
+    size_t FTextBlockBytes = 256;
     std::vector<std::pair<void*, size_t>> FBlocks;
     struct TNameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::unordered_set<std::string, TNameHash, std::equal_to<>> FNames;
-    static constexpr size_t kRecentNames = 64;
+    static constexpr size_t kRecentNames = 256;
     std::array<const std::string*, kRecentNames> FRecentNames{};
 };
 

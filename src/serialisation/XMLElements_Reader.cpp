@@ -19,6 +19,31 @@ bool IsNameChar(char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
+// What a character between markup is: a line feed, a carriage return, a blank (none of these), or
+// text, which may be the start of an entity or the end of input.
+enum : uint8_t { kLineFeed = 1, kCarriageReturn = 2, kText = 4, kEntity = 8, kEnd = 16 };
+
+constexpr std::array<uint8_t, 256> MakeContentClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t k = kText;
+        if (c == '\n')
+            k = kLineFeed;
+        else if (c == '\r')
+            k = kCarriageReturn;
+        else if (c == ' ' || c == '\t')
+            k = 0;
+        else if (c == '&')
+            k = kText | kEntity;
+        else if (c == kEndOfInput)
+            k = kText | kEnd;
+        classes[static_cast<size_t>(c)] = k;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kContentClasses = MakeContentClasses();
+
 } // namespace
 
 void TInPlaceReader::SkipBlanks() {
@@ -26,13 +51,16 @@ void TInPlaceReader::SkipBlanks() {
         FLineBreaks += *FAt == '\n';
 }
 
-bool TInPlaceReader::CountLineBreaksAndFindText(std::string_view text) {
-    bool found = false;
+uint8_t TInPlaceReader::ScanContent(std::string_view text) {
+    size_t lineFeeds = 0;
+    uint8_t seen = 0;
     for (char c : text) {
-        FLineBreaks += c == '\n';
-        found = found || !IsBlank(c);
+        const uint8_t k = kContentClasses[static_cast<unsigned char>(c)];
+        lineFeeds += k & kLineFeed;
+        seen |= k;
     }
-    return found;
+    FLineBreaks += lineFeeds;
+    return seen;
 }
 
 std::string_view TInPlaceReader::ReadName() {
@@ -45,9 +73,11 @@ std::string_view TInPlaceReader::ReadName() {
     return std::string_view(start, static_cast<size_t>(FAt - start));
 }
 
-void TInPlaceReader::AppendText(std::string& text, std::string_view raw) {
+void TInPlaceReader::AppendText(TXMLElement& element, std::string_view raw) {
+    FText.clear();
     if (raw.find('\r') == std::string_view::npos) {
-        AppendUnescapedXMLText(text, raw);
+        AppendUnescapedXMLText(FText, raw);
+        element.AppendText(FText);
         return;
     }
     // Input lines lose the carriage returns before their line feed.
@@ -64,7 +94,8 @@ void TInPlaceReader::AppendText(std::string& text, std::string_view raw) {
         }
         FLine += raw[i];
     }
-    AppendUnescapedXMLText(text, FLine);
+    AppendUnescapedXMLText(FText, FLine);
+    element.AppendText(FText);
 }
 
 bool TInPlaceReader::ReadAttributes(TXMLElement& element) {
@@ -150,11 +181,15 @@ bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
         if (!markup || FEnd - markup < 2)
             return false;
         const std::string_view between(start, static_cast<size_t>(markup - start));
-        if (between.find(kEndOfInput) != std::string_view::npos)
+        const uint8_t seen = ScanContent(between);
+        if (seen & kEnd)
             return false;
         // Blanks alone make no text.
-        if (CountLineBreaksAndFindText(between)) {
-            AppendText(element.FText, between);
+        if (seen & kText) {
+            if (seen & (kCarriageReturn | kEntity))
+                AppendText(element, between);
+            else
+                element.AppendText(between);
             textEndsHere = true;
         }
         FAt = markup;
@@ -163,7 +198,7 @@ bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
             return false;
         if (next != '/') {
             if (textEndsHere)
-                DropTrailingLayout(element.FText);
+                DropTrailingLayout(element);
             textEndsHere = false;
             if (FNesting + level + 1 > kMaxXMLNesting)
                 return false;
@@ -172,7 +207,7 @@ bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
             continue;
         }
         if (element.FChildren && textEndsHere)
-            DropTrailingLayout(element.FText);
+            DropTrailingLayout(element);
         if (level == 0) {
             // The root's end tag is left to the tokens, on a line of its own after the start tag's.
             const char* lineStart = markup;
@@ -194,6 +229,10 @@ bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
         FAt += tag.size() + 1;
         return true;
     }
+}
+
+void TInPlaceReader::DropTrailingLayout(TXMLElement& element) {
+    element.FTextSize = static_cast<uint32_t>(WithoutTrailingLayout(element.GetText()));
 }
 
 bool TInPlaceReader::ReadRoot(TXMLElement& root) {

@@ -43,6 +43,9 @@ size_t LeadingBlankRun(std::string_view line) {
     return n;
 }
 
+// The text of an element read with its end tag, before it goes into the element.
+thread_local std::string tTextRead;
+
 // The nesting depth of the element being parsed on this thread.
 thread_local int tNesting = 0;
 
@@ -102,7 +105,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
     line.clear();
     if (FChildren) {
         line += '>';
-        AppendEscapedXMLText(line, FText);
+        AppendEscapedXMLText(line, GetText());
         serializer.WriteLine(line);
         {
             TXMLIndentRaise raise;
@@ -115,9 +118,9 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         line += tag;
         line += '>';
         serializer.WriteLine(line);
-    } else if (!FText.empty()) {
+    } else if (FTextSize != 0) {
         line += '>';
-        AppendEscapedXMLText(line, FText);
+        AppendEscapedXMLText(line, GetText());
         line += "</";
         line += tag;
         line += '>';
@@ -180,40 +183,53 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         return;
     }
     // Most elements are a text and their end tag on the line of their start tag.
-    if (tokens.Text() && tokens.Text()->ReadTextAndEndTag(*FName, FText))
-        return;
+    if (tokens.Text()) {
+        std::string& text = tTextRead;
+        text.assign(GetText());
+        if (tokens.Text()->ReadTextAndEndTag(*FName, text)) {
+            SetText(text);
+            return;
+        }
+    }
     next();
     skipProcessingInstructions();
     // The writer ends an element's text with a line break and the indentation of what follows it;
     // that layout is no part of the text, or every save and reload would add another line.
     bool textEndsHere = false;
+    std::string text(GetText());
     auto dropLayout = [&] {
         if (textEndsHere)
-            DropTrailingLayout(FText);
+            DropTrailingLayout(text);
         textEndsHere = false;
     };
-    while (!Is(token, "</") && !IsEnd(token)) {
-        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
-            dropLayout();
-        if (Is(token, "<![CDATA[")) {
-            AddCDataSection({})->ReadFrom(reader);
-            next();
-        } else if (Is(token, "<!--")) {
-            AddComment({})->ReadFrom(reader);
-            next();
-        } else if (Is(token, "<")) {
-            AddChild({}, {})->ReadFrom(reader);
-            peek();
-        } else {
-            RefuseDeclaration(reader, token);
-            AppendUnescapedXMLText(FText, token);
-            textEndsHere = true;
-            next();
+    try {
+        while (!Is(token, "</") && !IsEnd(token)) {
+            if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
+                dropLayout();
+            if (Is(token, "<![CDATA[")) {
+                AddCDataSection({})->ReadFrom(reader);
+                next();
+            } else if (Is(token, "<!--")) {
+                AddComment({})->ReadFrom(reader);
+                next();
+            } else if (Is(token, "<")) {
+                AddChild({}, {})->ReadFrom(reader);
+                peek();
+            } else {
+                RefuseDeclaration(reader, token);
+                AppendUnescapedXMLText(text, token);
+                textEndsHere = true;
+                next();
+            }
+            skipProcessingInstructions();
         }
-        skipProcessingInstructions();
+    } catch (...) {
+        SetText(text);
+        throw;
     }
     if (FChildren)
         dropLayout();
+    SetText(text);
     if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
         return;
     expect("</");
@@ -223,7 +239,7 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
 
 bool TXMLElement::ReadInPlace(TSerializer& reader) {
     // Only a reader over a text in memory, at the "<" of a fresh element.
-    if (reader.ClassType() != &TXMLStringSerializer::ClassInfo || FChildren || !FText.empty() || FAttributes)
+    if (reader.ClassType() != &TXMLStringSerializer::ClassInfo || FChildren || FTextSize != 0 || FAttributes)
         return false;
     auto& in = static_cast<TXMLStringSerializer&>(reader);
     const std::string_view line = in.GetLineFromToken();
@@ -250,7 +266,7 @@ bool TXMLElement::ReadInPlace(TSerializer& reader) {
         read = inPlace.ReadRoot(*this);
     } catch (...) {
         Clear();
-        FText.clear();
+        FTextSize = 0;
         FName = name;
         throw;
     }
@@ -259,7 +275,7 @@ bool TXMLElement::ReadInPlace(TSerializer& reader) {
     const std::string_view rest = read ? text.substr(inPlace.EndTagLineStart()) : std::string_view();
     if (!read || rest.size() > inPlace.EndTagLineStart() || inPlace.LineBreaksBefore() == 0) {
         Clear();
-        FText.clear();
+        FTextSize = 0;
         FName = name;
         return false;
     }
@@ -319,7 +335,7 @@ void TXMLCDataSection::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLCDataSection::ReadFrom(TSerializer& reader) {
-    std::string text = GetText();
+    std::string text(GetText());
     ReadSectionText(reader, text);
     SetText(text);
 }
@@ -336,7 +352,7 @@ void TXmlCommentSection::WriteTo(TSerializer& serializer) {
 }
 
 void TXmlCommentSection::ReadFrom(TSerializer& reader) {
-    std::string text = GetText();
+    std::string text(GetText());
     ReadSectionText(reader, text);
     SetText(text);
 }

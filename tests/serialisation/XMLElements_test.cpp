@@ -228,7 +228,7 @@ TEST_F(XMLElementsTest, AttributeValuesAreEscapedAndReadBack) {
 
 // A plain writer for comparison: the tree's text put together piece by piece.
 std::string ReferenceText(const TXMLElement& e, int level, bool stripTypes, bool typeAttributes) {
-    auto escape = [](const std::string& text, bool quotes) {
+    auto escape = [](std::string_view text, bool quotes) {
         std::string out;
         for (char c : text) {
             if (c == '&')
@@ -468,7 +468,7 @@ private:
 
 // The parsed tree as text of its own, every attribute and every text included.
 std::string Dump(const TXMLElement& e) {
-    std::string out = "[" + e.GetName() + "|" + e.GetText() + "|";
+    std::string out = "[" + e.GetName() + "|" + std::string(e.GetText()) + "|";
     if (const TXMLAttributes* attributes = e.GetAttributes())
         for (int i = 0; i < attributes->GetCount(); ++i)
             out += attributes->GetItem(i).Name + "=" + attributes->GetItem(i).Value + ";";
