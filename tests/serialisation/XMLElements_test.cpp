@@ -368,7 +368,7 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
     // "Name" and "Nine" share their length and their ends.
     static const char* const kNames[] = {"a", "Name", "Nine", "BillingPostalCode", "ShippingInstallationDisks"};
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> operation(0, 9), name(0, 4);
+    std::uniform_int_distribution<int> operation(0, 12), name(0, 4);
     for (int round = 0; round < 40; ++round) {
         auto root = TXMLElement::Create("root");
         TPlainNode plain{"root", "", false, {}};
@@ -397,6 +397,20 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
                     node->Children.push_back({childName, text, false, {}});
                 break;
             }
+            case 4: // texts are kept in the tree's storage: longer ones need new room
+                element->SetText(text + text + (step % 50 == 0 ? std::string(20000, 'L') : std::string()));
+                node->Text = text + text + (step % 50 == 0 ? std::string(20000, 'L') : std::string());
+                break;
+            case 5: { // a text set from a part of itself
+                const size_t from = std::min(node->Text.size(), text.size());
+                element->SetText(element->GetText().substr(from));
+                node->Text = node->Text.substr(from);
+                break;
+            }
+            case 6:
+                element->WriteString("_listitem_", text);
+                node->Text = text;
+                break;
             case 3: {
                 const TTextList texts{text, childName, ""};
                 element->WriteStringList(childName, texts);
@@ -420,6 +434,25 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
                 return;
         }
     }
+}
+
+// A tree goes with its storage, its elements not taken apart one by one; those with a destroy
+// handler, and the sections, are still destroyed as such.
+TEST_F(XMLElementsTest, ATreeThatGoesRunsTheDestroyHandlersInIt) {
+    std::vector<std::string> destroyed;
+    auto note = [&](TSerializable* object) {
+        const auto& element = static_cast<const TXMLElement&>(*object);
+        destroyed.push_back(element.GetName() + "=" + std::string(element.GetText()));
+    };
+    {
+        auto root = Parse(Lines({"<r>", "    <a>", "        <b>1</b>", "        <c>2</c>", "    </a>", "    <d>3</d>",
+                                 "    <![CDATA[", "    x", "    ]]>", "</r>"}));
+        root->FindChild("a")->FindChild("c")->OnDestroy = note;
+        root->FindChild("d")->OnDestroy = note;
+        root->GetChild(2)->OnDestroy = note;
+        root->AddChild("e", "4")->OnDestroy = note;
+    }
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"c=2", "d=3", "=x\r\n", "e=4"}));
 }
 
 TEST_F(XMLElementsTest, SectionsWriteAndReadBack) {
