@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +95,7 @@ public:
     int CountChildren(std::string_view name) const;
     // Every child FindChild(name, i) finds, in order, found in one pass.
     std::vector<TXMLElement*> ChildrenNamed(std::string_view name) const;
-    int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
+    int ChildCount() const { return static_cast<int>(FChildCount); }
     // EListError when out of range.
     TXMLElement* GetChild(int index) const;
     bool HasChildrenList() const { return FChildren != nullptr; }
@@ -177,6 +178,13 @@ private:
     void DropChildrenWithArena(const TXMLElementArena& arena);
     void SetName(std::string_view name);
     void AppendText(std::string_view text);
+    // The attributes become a list the tree's arena holds, or one of the element's own.
+    void ShareAttributes(const std::shared_ptr<TXMLAttributes>& list);
+    void OwnAttributes(std::unique_ptr<TXMLAttributes> list);
+    void DropAttributes();
+    std::span<TXMLElement* const> Children() const { return {FChildren, FChildCount}; }
+    // Room for one more child.
+    void GrowChildren();
     // Room for a text of `size` characters, what the text holds kept.
     void ReserveText(size_t size);
     // The element read from a reader over a text in memory without its tokens, up to its end tag;
@@ -190,13 +198,17 @@ private:
     // found[index], or a child appended under the name (and added to found) when there are fewer.
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
-    // First, so that it fits in the space the serializer's flags leave at the end of theirs.
+    // First, so that they fit in the space the serializer's flags leave at the end of theirs.
     bool FTyped = false;
-    // Elements parsed or written in one call with equal attributes share one list; a change
-    // copies it first.
-    mutable std::shared_ptr<TXMLAttributes> FAttributes;
-    // Absent until the first child (most elements are leaves).
-    std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
+    mutable bool FOwnsAttributes = false;
+    // The attributes: a list of the element's own, or one the tree's arena holds for the elements
+    // parsed or written in one call with equal attributes; a change copies it first.
+    mutable TXMLAttributes* FAttributes = nullptr;
+    // The children, owned, in an array of the tree's arena; absent until the first child (most
+    // elements are leaves).
+    TXMLElement** FChildren = nullptr;
+    uint32_t FChildCount = 0;
+    uint32_t FChildRoom = 0;
     // The text, in storage of the tree's arena: written over in place while it fits.
     char* FTextData = nullptr;
     uint32_t FTextSize = 0;

@@ -61,18 +61,21 @@ bool TXMLElement::InArena(const TXMLElementArena& arena) const {
 }
 
 void TXMLElement::DropChildrenWithArena(const TXMLElementArena& arena) {
-    if (!FChildren)
-        return;
-    for (auto& child : *FChildren) {
-        TXMLElement& element = *child;
-        if (!element.InArena(arena) || element.ClassType() != &TXMLElement::ClassInfo || element.OnDestroy)
-            continue; // destroyed as usual with the list
-        element.DropChildrenWithArena(arena);
-        element.FAttributes.reset();
+    TXMLElement** const children = FChildren;
+    const uint32_t count = FChildCount;
+    FChildren = nullptr;
+    FChildCount = 0;
+    FChildRoom = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        TXMLElement* const element = children[i];
+        if (!element->InArena(arena) || element->ClassType() != &TXMLElement::ClassInfo || element->OnDestroy) {
+            delete element;
+            continue;
+        }
         // Its slot goes with the arena.
-        static_cast<void>(child.release());
+        element->DropChildrenWithArena(arena);
+        element->DropAttributes();
     }
-    FChildren.reset();
 }
 
 TXMLElementArena& TXMLElement::Arena() {

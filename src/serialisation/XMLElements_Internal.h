@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -173,13 +174,16 @@ public:
     size_t LineBreaksBefore() const { return FLineBreaks; }
 
 private:
-    bool ReadElement(TXMLElement& element, int level);
+    // `model` is the element in the same place of the previous sibling of the element's parent,
+    // `previous` the element's previous sibling (either may be null).
+    bool ReadElement(TXMLElement& element, int level, const TXMLElement* model, const TXMLElement* previous);
     std::string_view ReadName();
     bool ReadAttributes(TXMLElement& element);
-    bool ReadContent(TXMLElement& element, int level);
+    bool ReadContent(TXMLElement& element, int level, const TXMLElement* previous);
     void SkipBlanks();
-    // Counts the line breaks of a text between markup; what kinds of character it holds.
-    uint8_t ScanContent(std::string_view text);
+    // Steps to the next markup, counting line breaks; where it is (or the end), and the kinds of
+    // character before it.
+    const char* ScanContent(uint8_t& seen);
     // Appends a text as its token reads: line breaks as LF, unescaped.
     void AppendText(TXMLElement& element, std::string_view raw);
     void DropTrailingLayout(TXMLElement& element);
@@ -192,7 +196,7 @@ private:
     size_t FLineBreaks = 0;
     // Attribute texts as they stand (first name to last closing quotation mark) and their lists.
     static constexpr size_t kMaxKnown = 32;
-    std::vector<std::pair<std::string_view, std::shared_ptr<TXMLAttributes>>> FKnown;
+    std::vector<std::pair<std::string_view, TXMLAttributes*>> FKnown;
     std::vector<std::pair<std::string_view, std::string_view>> FItems;
     std::string FLine;
     std::string FText;
@@ -239,6 +243,29 @@ public:
             return room;
         }
         return AllocateTextBlock(size);
+    }
+
+    // Room for `bytes` on a pointer's alignment; it stays while the arena does.
+    void* AllocateAligned(size_t bytes) {
+        const size_t misaligned = reinterpret_cast<std::uintptr_t>(FTextNext) % alignof(void*);
+        const size_t pad = misaligned == 0 ? 0 : alignof(void*) - misaligned;
+        if (FTextNext && pad + bytes <= static_cast<size_t>(FTextEnd - FTextNext)) {
+            char* const room = FTextNext + pad;
+            FTextNext = room + bytes;
+            return room;
+        }
+        return AllocateTextBlock(bytes);
+    }
+
+    // Keeps an attribute list that elements of the tree share while the arena stays.
+    TXMLAttributes* Hold(const std::shared_ptr<TXMLAttributes>& list) {
+        TXMLAttributes* const raw = list.get();
+        for (TXMLAttributes* recent : FRecentLists)
+            if (recent == raw)
+                return raw;
+        FHeld.emplace(raw, list);
+        FRecentLists[FNextRecentList++ % FRecentLists.size()] = raw;
+        return raw;
     }
 
     void* Allocate() {
@@ -308,6 +335,9 @@ private:
     char* FTextNext = nullptr;
     char* FTextEnd = nullptr;
     size_t FTextBlockBytes = 256;
+    std::unordered_map<const TXMLAttributes*, std::shared_ptr<TXMLAttributes>> FHeld;
+    std::array<TXMLAttributes*, 8> FRecentLists{};
+    size_t FNextRecentList = 0;
     std::vector<std::pair<void*, size_t>> FBlocks;
     struct TNameHash {
         using is_transparent = void;

@@ -8,22 +8,21 @@ namespace xml {
 
 namespace {
 
-// The characters as the tokens class them.
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-bool IsNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-}
+// What a character is to the tokens, and between markup: a line feed, a carriage return, a blank,
+// text (which may start an entity or be the end of input), the start of markup; the start of a
+// name or a character of one.
+enum : uint8_t {
+    kLineFeed = 1,
+    kCarriageReturn = 2,
+    kText = 4,
+    kEntity = 8,
+    kEnd = 16,
+    kMarkup = 32,
+    kNameStart = 64,
+    kNameChar = 128
+};
 
-// What a character between markup is: a line feed, a carriage return, a blank (none of these), or
-// text, which may be the start of an entity or the end of input.
-enum : uint8_t { kLineFeed = 1, kCarriageReturn = 2, kText = 4, kEntity = 8, kEnd = 16 };
-
-constexpr std::array<uint8_t, 256> MakeContentClasses() {
+constexpr std::array<uint8_t, 256> MakeClasses() {
     std::array<uint8_t, 256> classes{};
     for (int c = 0; c < 256; ++c) {
         uint8_t k = kText;
@@ -37,12 +36,26 @@ constexpr std::array<uint8_t, 256> MakeContentClasses() {
             k = kText | kEntity;
         else if (c == kEndOfInput)
             k = kText | kEnd;
+        else if (c == '<')
+            k = kMarkup;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        if (letter)
+            k |= kNameStart | kNameChar;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':')
+            k |= kNameChar;
         classes[static_cast<size_t>(c)] = k;
     }
     return classes;
 }
 
-constexpr std::array<uint8_t, 256> kContentClasses = MakeContentClasses();
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+uint8_t ClassOf(char c) {
+    return kClasses[static_cast<unsigned char>(c)];
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 } // namespace
 
@@ -51,24 +64,45 @@ void TInPlaceReader::SkipBlanks() {
         FLineBreaks += *FAt == '\n';
 }
 
-uint8_t TInPlaceReader::ScanContent(std::string_view text) {
+const char* TInPlaceReader::ScanContent(uint8_t& seen) {
+    // Mostly the writer's layout: a line break and blanks up to the next markup.
+    if (FEnd - FAt >= 2 && FAt[0] == '\r' && FAt[1] == '\n') {
+        const char* at = FAt + 2;
+        constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+        for (uint64_t eight; FEnd - at >= 8; at += 8) {
+            std::memcpy(&eight, at, 8);
+            if (eight != kBlanks)
+                break;
+        }
+        while (at != FEnd && *at == ' ')
+            ++at;
+        if (at != FEnd && *at == '<') {
+            ++FLineBreaks;
+            seen = kCarriageReturn | kLineFeed;
+            return at;
+        }
+    }
     size_t lineFeeds = 0;
-    uint8_t seen = 0;
-    for (char c : text) {
-        const uint8_t k = kContentClasses[static_cast<unsigned char>(c)];
+    uint8_t kinds = 0;
+    const char* at = FAt;
+    for (; at != FEnd; ++at) {
+        const uint8_t k = ClassOf(*at);
+        if (k & kMarkup)
+            break;
         lineFeeds += k & kLineFeed;
-        seen |= k;
+        kinds |= k;
     }
     FLineBreaks += lineFeeds;
-    return seen;
+    seen = kinds;
+    return at;
 }
 
 std::string_view TInPlaceReader::ReadName() {
     const char* const start = FAt;
-    if (FAt == FEnd || !IsNameStart(*FAt))
+    if (FAt == FEnd || !(ClassOf(*FAt) & kNameStart))
         return {};
     ++FAt;
-    while (FAt < FEnd && IsNameChar(*FAt))
+    while (FAt < FEnd && (ClassOf(*FAt) & kNameChar))
         ++FAt;
     return std::string_view(start, static_cast<size_t>(FAt - start));
 }
@@ -141,25 +175,39 @@ bool TInPlaceReader::ReadAttributes(TXMLElement& element) {
             return true;
         }
     }
-    std::shared_ptr<TXMLAttributes> list = TXMLAttributes::Create();
+    std::unique_ptr<TXMLAttributes> list = TXMLAttributes::Create();
     for (const auto& [name, value] : FItems) {
         std::string unescaped;
         AppendUnescapedXMLText(unescaped, value);
         list->Add(std::string(name), std::move(unescaped));
     }
-    if (FKnown.size() < kMaxKnown)
-        FKnown.emplace_back(raw, list);
-    element.FAttributes = std::move(list);
+    if (FKnown.size() == kMaxKnown) {
+        element.OwnAttributes(std::move(list));
+        return true;
+    }
+    element.ShareAttributes(std::shared_ptr<TXMLAttributes>(std::move(list)));
+    FKnown.emplace_back(raw, element.FAttributes);
     return true;
 }
 
-bool TInPlaceReader::ReadElement(TXMLElement& element, int level) {
+bool TInPlaceReader::ReadElement(TXMLElement& element, int level, const TXMLElement* model,
+                                 const TXMLElement* previous) {
     // At the "<".
     ++FAt;
     const std::string_view name = ReadName();
     if (name.empty())
         return false;
-    element.SetName(name);
+    // Records of a list name their fields alike: the name is most often that of the element in the
+    // same place of the previous record, or of the previous element.
+    auto named = [&](const TXMLElement* other) {
+        return other && other->FName->size() == name.size() && SameBytes(other->FName->data(), name.data(), name.size());
+    };
+    if (named(model))
+        element.FName = model->FName;
+    else if (named(previous))
+        element.FName = previous->FName;
+    else
+        element.SetName(name);
     if (!ReadAttributes(element))
         return false;
     if (*FAt == '/') {
@@ -169,21 +217,19 @@ bool TInPlaceReader::ReadElement(TXMLElement& element, int level) {
         return true;
     }
     ++FAt; // ">"
-    return ReadContent(element, level);
+    return ReadContent(element, level, previous);
 }
 
-bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
+bool TInPlaceReader::ReadContent(TXMLElement& element, int level, const TXMLElement* previous) {
     // The layout behind a text goes when markup follows it.
     bool textEndsHere = false;
     for (;;) {
         const char* const start = FAt;
-        const char* const markup = static_cast<const char*>(std::memchr(FAt, '<', static_cast<size_t>(FEnd - FAt)));
-        if (!markup || FEnd - markup < 2)
+        uint8_t seen = 0;
+        const char* const markup = ScanContent(seen);
+        if (FEnd - markup < 2 || (seen & kEnd))
             return false;
         const std::string_view between(start, static_cast<size_t>(markup - start));
-        const uint8_t seen = ScanContent(between);
-        if (seen & kEnd)
-            return false;
         // Blanks alone make no text.
         if (seen & kText) {
             if (seen & (kCarriageReturn | kEntity))
@@ -202,7 +248,10 @@ bool TInPlaceReader::ReadContent(TXMLElement& element, int level) {
             textEndsHere = false;
             if (FNesting + level + 1 > kMaxXMLNesting)
                 return false;
-            if (!ReadElement(*element.AddChild({}, {}), level + 1))
+            const uint32_t index = element.FChildCount;
+            const TXMLElement* const model = previous && index < previous->FChildCount ? previous->FChildren[index] : nullptr;
+            const TXMLElement* const before = index > 0 ? element.FChildren[index - 1] : nullptr;
+            if (!ReadElement(*element.AddChild({}, {}), level + 1, model, before))
                 return false;
             continue;
         }
@@ -238,7 +287,7 @@ void TInPlaceReader::DropTrailingLayout(TXMLElement& element) {
 bool TInPlaceReader::ReadRoot(TXMLElement& root) {
     if (FAt == FEnd || *FAt != '<')
         return false;
-    return ReadElement(root, 0);
+    return ReadElement(root, 0, nullptr, nullptr);
 }
 
 } // namespace xml

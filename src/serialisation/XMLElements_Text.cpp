@@ -109,7 +109,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         serializer.WriteLine(line);
         {
             TXMLIndentRaise raise;
-            for (const auto& child : *FChildren)
+            for (TXMLElement* child : Children())
                 child->WriteTo(serializer);
         }
         line.clear();
@@ -175,7 +175,7 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
     SetName(token);
     next();
     if (!Is(token, ">") && !Is(token, "/>")) {
-        FAttributes = ReadSharedAttributes(reader);
+        ShareAttributes(ReadSharedAttributes(reader));
         peek();
     }
     if (Is(token, "/>")) {
