@@ -298,13 +298,19 @@ private:
     static constexpr size_t kFirstBlockSlots = 8;
     static constexpr size_t kMaxBlockBytes = 64 * 1024;
 
+    char* NewBlock(size_t bytes) {
+        if (FBlocks.size() == FBlocks.capacity())
+            FBlocks.reserve(FBlocks.size() * 2 + 16);
+        char* const block = static_cast<char*>(::operator new(bytes));
+        FBlocks.emplace_back(block, bytes);
+        return block;
+    }
+
     // Text blocks grow with the tree's texts; a long text gets a block of its own.
     char* AllocateTextBlock(size_t size) {
         const bool own = size > kMaxTextBlockBytes / 4;
         const size_t bytes = own ? size : FTextBlockBytes;
-        FBlocks.reserve(FBlocks.size() + 1);
-        char* const block = static_cast<char*>(::operator new(bytes));
-        FBlocks.emplace_back(block, bytes);
+        char* const block = NewBlock(bytes);
         if (own)
             return block;
         FTextNext = block + size;
@@ -316,9 +322,7 @@ private:
 
     void AddBlock() {
         const size_t bytes = FSlotSize * FBlockSlots;
-        FBlocks.reserve(FBlocks.size() + 1);
-        char* block = static_cast<char*>(::operator new(bytes));
-        FBlocks.emplace_back(block, bytes);
+        char* const block = NewBlock(bytes);
         FNext = block;
         FEnd = block + bytes;
         GORVIK_POISON(block, bytes);
