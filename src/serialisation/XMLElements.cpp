@@ -2,6 +2,8 @@
 // lookups of children and attributes by name.
 #include "serialisation/XMLElements_Internal.h"
 
+#include <stdexcept>
+
 namespace gorvik {
 
 using namespace xml;
@@ -24,7 +26,9 @@ void TXMLElement::SetName(std::string_view name) {
 // ---- TXMLElement: structure -------------------------------------------------------------------
 
 TXMLElement::TXMLElement(std::string_view name, TXMLElement* parent, std::string_view text)
-    : FText(text), FName(&kNoName), FParent(parent) {
+    : FName(&kNoName), FParent(parent) {
+    if (!text.empty())
+        SetText(text);
     if (name.empty())
         return; // an element about to be parsed
     const size_t blank = name.find(' ');
@@ -39,13 +43,41 @@ std::unique_ptr<TXMLElement> TXMLElement::Create(std::string_view name, TXMLElem
 }
 
 void TXMLElement::Destroying() {
+    // The root of a tree goes with its arena: the elements in it need not be taken apart one by one.
+    if (const TXMLElementArena* arena = OwnedArena())
+        DropChildrenWithArena(*arena);
     Clear();
     TSerializer::Destroying();
 }
 
 void TXMLElement::Clear() {
-    FChildren.reset();
-    FAttributes.reset();
+    TXMLElement** const children = FChildren;
+    const uint32_t count = FChildCount;
+    FChildren = nullptr;
+    FChildCount = 0;
+    FChildRoom = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        delete children[i];
+    DropAttributes();
+}
+
+void TXMLElement::ShareAttributes(const std::shared_ptr<TXMLAttributes>& list) {
+    TXMLAttributes* const held = list ? Arena().Hold(list) : nullptr;
+    DropAttributes();
+    FAttributes = held;
+}
+
+void TXMLElement::OwnAttributes(std::unique_ptr<TXMLAttributes> list) {
+    DropAttributes();
+    FAttributes = list.release();
+    FOwnsAttributes = FAttributes != nullptr;
+}
+
+void TXMLElement::DropAttributes() {
+    if (FOwnsAttributes)
+        delete FAttributes;
+    FAttributes = nullptr;
+    FOwnsAttributes = false;
 }
 
 namespace {
@@ -80,11 +112,11 @@ private:
 
 TXMLElement* TXMLElement::FindChild(std::string_view name, int index) const {
     const TChildNameMatch match(name);
-    if (match.Empty() || !FChildren || index < 0)
+    if (match.Empty() || index < 0)
         return nullptr;
-    for (const auto& child : *FChildren)
+    for (TXMLElement* child : Children())
         if (match(*child->FName) && index-- == 0)
-            return child.get();
+            return child;
     return nullptr;
 }
 
@@ -95,11 +127,11 @@ TXMLElement* TXMLElement::FindChild(std::string_view name) const {
 std::vector<TXMLElement*> TXMLElement::ChildrenNamed(std::string_view name) const {
     std::vector<TXMLElement*> found;
     const TChildNameMatch match(name);
-    if (match.Empty() || !FChildren)
+    if (match.Empty())
         return found;
-    for (const auto& child : *FChildren)
+    for (TXMLElement* child : Children())
         if (match(*child->FName))
-            found.push_back(child.get());
+            found.push_back(child);
     return found;
 }
 
@@ -110,35 +142,48 @@ int TXMLElement::CountChildren(std::string_view name) const {
 TXMLElement* TXMLElement::GetChild(int index) const {
     if (index < 0 || index >= ChildCount())
         throw rtl::EListError("List index out of bounds (" + rtl::IntToStr(index) + ")");
-    return (*FChildren)[static_cast<size_t>(index)].get();
+    return FChildren[index];
 }
 
 std::string TXMLElement::GetChildText(std::string_view name) const {
     const TXMLElement* child = FindChild(name);
-    return child ? child->FText : std::string();
+    return child ? std::string(child->GetText()) : std::string();
 }
 
-TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
-    if (!FChildren) {
-        FChildren = std::make_unique<std::vector<std::unique_ptr<TXMLElement>>>();
+void TXMLElement::GrowChildren() {
+    size_t room = size_t{FChildRoom} * 2;
+    if (room == 0) {
+        room = 4;
         // The records of a list have as many fields as each other: an element that gets its first
         // child right after its previous sibling got all of its own makes room for as many (up to
         // a record's worth: a long list next to a short one says nothing of the short one).
-        constexpr size_t kMostFieldsForeseen = 256;
-        if (FParent && FParent->FChildren && FParent->FChildren->size() >= 2 &&
-            FParent->FChildren->back().get() == this) {
-            const TXMLElement& previous = *(*FParent->FChildren)[FParent->FChildren->size() - 2];
-            if (previous.FChildren)
-                FChildren->reserve(std::min(previous.FChildren->size(), kMostFieldsForeseen));
+        constexpr uint32_t kMostFieldsForeseen = 256;
+        if (FParent && FParent->FChildCount >= 2 && FParent->FChildren[FParent->FChildCount - 1] == this) {
+            const TXMLElement& previous = *FParent->FChildren[FParent->FChildCount - 2];
+            if (previous.FChildCount != 0)
+                room = std::min(previous.FChildCount, kMostFieldsForeseen);
         }
     }
-    FChildren->push_back(std::move(child));
-    return FChildren->back().get();
+    if (room > UINT32_MAX)
+        throw std::length_error("An XML element has too many children.");
+    // The array it had stays in the arena until the tree goes.
+    auto** const children = static_cast<TXMLElement**>(Arena().AllocateAligned(room * sizeof(TXMLElement*)));
+    if (FChildCount != 0)
+        std::memcpy(children, FChildren, FChildCount * sizeof(TXMLElement*));
+    FChildren = children;
+    FChildRoom = static_cast<uint32_t>(room);
+}
+
+TXMLElement* TXMLElement::Append(std::unique_ptr<TXMLElement> child) {
+    if (FChildCount == FChildRoom)
+        GrowChildren();
+    FChildren[FChildCount] = child.release();
+    return FChildren[FChildCount++];
 }
 
 void TXMLElement::SetChildText(std::string_view name, std::string_view text) {
     if (TXMLElement* child = FindChild(name)) {
-        child->FText = text;
+        child->SetText(text);
         return;
     }
     AddChild(name, text);
@@ -151,11 +196,11 @@ TXMLElement* TXMLElement::AddChild(std::string_view name, std::string_view text)
 }
 
 TXMLElement* TXMLElement::AddCDataSection(std::string_view text) {
-    return Append(TXMLCDataSection::Create(this, text));
+    return Append(std::unique_ptr<TXMLElement>(new (Arena()) TConstructed<TXMLCDataSection>(this, text)));
 }
 
 TXMLElement* TXMLElement::AddComment(std::string_view text) {
-    return Append(TXmlCommentSection::Create(this, text));
+    return Append(std::unique_ptr<TXMLElement>(new (Arena()) TConstructed<TXmlCommentSection>(this, text)));
 }
 
 const TXMLAttribute* TXMLElement::FindAttribute(std::string_view name) const {
@@ -176,21 +221,58 @@ void TXMLElement::SetAttributesText(std::string_view text) {
     if (text.empty())
         return;
     if (!FAttributes) {
-        if ((FAttributes = SharedAttributesOf(text)))
+        if (const std::shared_ptr<TXMLAttributes> shared = SharedAttributesOf(text)) {
+            ShareAttributes(shared);
             return;
-        FAttributes = TXMLAttributes::Create();
+        }
+        OwnAttributes(TXMLAttributes::Create());
     }
     GetAttributes()->Parse(text);
 }
 
 TXMLAttributes* TXMLElement::GetAttributes() const {
-    if (FAttributes && FAttributes.use_count() > 1) {
-        std::shared_ptr<TXMLAttributes> own = TXMLAttributes::Create();
+    if (FAttributes && !FOwnsAttributes) {
+        std::unique_ptr<TXMLAttributes> own = TXMLAttributes::Create();
         for (int i = 0; i < FAttributes->GetCount(); ++i)
             own->Add(FAttributes->GetItem(i).Name, FAttributes->GetItem(i).Value);
-        FAttributes = std::move(own);
+        FAttributes = own.release();
+        FOwnsAttributes = true;
     }
-    return FAttributes.get();
+    return FAttributes;
+}
+
+void TXMLElement::ReserveText(size_t size) {
+    if (size <= FTextCapacity)
+        return;
+    if (size > UINT32_MAX)
+        throw std::length_error("The text of an XML element is too long.");
+    // At least twice the room it had: a text set or added to many times takes the room of a few.
+    const size_t capacity = std::min<size_t>(std::max<size_t>(size, size_t{FTextCapacity} * 2), UINT32_MAX);
+    char* const room = Arena().AllocateText(capacity);
+    if (FTextSize != 0)
+        std::memcpy(room, FTextData, FTextSize);
+    FTextData = room;
+    FTextCapacity = static_cast<uint32_t>(capacity);
+}
+
+void TXMLElement::SetText(std::string_view text) {
+    // A text too long for the room has new room; the old text stays where it is until the arena
+    // goes, so `text` may be a part of it.
+    if (text.size() > FTextCapacity) {
+        FTextSize = 0;
+        ReserveText(text.size());
+    }
+    if (!text.empty())
+        std::memmove(FTextData, text.data(), text.size());
+    FTextSize = static_cast<uint32_t>(text.size());
+}
+
+void TXMLElement::AppendText(std::string_view text) {
+    if (text.empty())
+        return;
+    ReserveText(size_t{FTextSize} + text.size());
+    std::memmove(FTextData + FTextSize, text.data(), text.size());
+    FTextSize += static_cast<uint32_t>(text.size());
 }
 
 std::string TXMLElement::LocalName() const {

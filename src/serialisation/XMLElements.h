@@ -7,8 +7,10 @@
 #include "serialisation/XMLSerialiser.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +69,10 @@ bool IsIdentStart(std::string_view text);
 // cost no allocation of their own, and a slot given back is used again by the next element.
 class TXMLElementArena;
 
+namespace xml {
+class TInPlaceReader;
+}
+
 // An element: a name (without type text), its text, its attributes and its children. It owns its
 // attributes, children and their subtrees; Parent is a plain back reference.
 class TXMLElement : public TSerializer {
@@ -89,13 +95,14 @@ public:
     int CountChildren(std::string_view name) const;
     // Every child FindChild(name, i) finds, in order, found in one pass.
     std::vector<TXMLElement*> ChildrenNamed(std::string_view name) const;
-    int ChildCount() const { return FChildren ? static_cast<int>(FChildren->size()) : 0; }
+    int ChildCount() const { return static_cast<int>(FChildCount); }
     // EListError when out of range.
     TXMLElement* GetChild(int index) const;
     bool HasChildrenList() const { return FChildren != nullptr; }
 
-    const std::string& GetText() const { return FText; }
-    void SetText(std::string_view text) { FText = text; }
+    // The text; valid until it or the tree changes.
+    std::string_view GetText() const { return std::string_view(FTextData, FTextSize); }
+    void SetText(std::string_view text);
     // The text of FindChild(name); empty when there is none.
     std::string GetChildText(std::string_view name) const;
     // Sets the text of FindChild(name), or appends a new child with the text.
@@ -154,13 +161,35 @@ protected:
     TXMLElement* Append(std::unique_ptr<TXMLElement> child);
 
 private:
+    friend class xml::TInPlaceReader;
+
     // Storage from the tree's arena (used by the children a tree adds).
     static void* operator new(std::size_t size, TXMLElementArena& arena);
     static void operator delete(void* object, TXMLElementArena& arena) noexcept;
     // The arena of this element's tree; an element that came from none starts one of its own,
     // which goes when the element goes.
     TXMLElementArena& Arena();
+    // The arena this element owns (its tree started from it), else null.
+    TXMLElementArena* OwnedArena() const;
+    // Whether the element lives in a slot of the arena.
+    bool InArena(const TXMLElementArena& arena) const;
+    // Frees the children; those that live in the arena and need no destruction of their own (no
+    // destroy handler) only give back what they hold outside it, as the arena goes with them.
+    void DropChildrenWithArena(const TXMLElementArena& arena);
     void SetName(std::string_view name);
+    void AppendText(std::string_view text);
+    // The attributes become a list the tree's arena holds, or one of the element's own.
+    void ShareAttributes(const std::shared_ptr<TXMLAttributes>& list);
+    void OwnAttributes(std::unique_ptr<TXMLAttributes> list);
+    void DropAttributes();
+    std::span<TXMLElement* const> Children() const { return {FChildren, FChildCount}; }
+    // Room for one more child.
+    void GrowChildren();
+    // Room for a text of `size` characters, what the text holds kept.
+    void ReserveText(size_t size);
+    // The element read from a reader over a text in memory without its tokens, up to its end tag;
+    // false, with nothing read, when the text is not one it takes.
+    bool ReadInPlace(TSerializer& reader);
 
     // The class named by the "xsi:type" attribute of the element, else `expected`.
     static TSerializableClass ClassFromType(const TXMLElement* element, TSerializableClass expected);
@@ -169,14 +198,21 @@ private:
     // found[index], or a child appended under the name (and added to found) when there are fewer.
     TXMLElement* NthOrAdded(std::vector<TXMLElement*>& found, size_t index, std::string_view name);
 
-    // First, so that it fits in the space the serializer's flags leave at the end of theirs.
+    // First, so that they fit in the space the serializer's flags leave at the end of theirs.
     bool FTyped = false;
-    // Elements parsed or written in one call with equal attributes share one list; a change
-    // copies it first.
-    mutable std::shared_ptr<TXMLAttributes> FAttributes;
-    // Absent until the first child (most elements are leaves).
-    std::unique_ptr<std::vector<std::unique_ptr<TXMLElement>>> FChildren;
-    std::string FText;
+    mutable bool FOwnsAttributes = false;
+    // The attributes: a list of the element's own, or one the tree's arena holds for the elements
+    // parsed or written in one call with equal attributes; a change copies it first.
+    mutable TXMLAttributes* FAttributes = nullptr;
+    // The children, owned, in an array of the tree's arena; absent until the first child (most
+    // elements are leaves).
+    TXMLElement** FChildren = nullptr;
+    uint32_t FChildCount = 0;
+    uint32_t FChildRoom = 0;
+    // The text, in storage of the tree's arena: written over in place while it fits.
+    char* FTextData = nullptr;
+    uint32_t FTextSize = 0;
+    uint32_t FTextCapacity = 0;
     // The name, held once per tree by the tree's arena.
     const std::string* FName;
     TXMLElement* FParent = nullptr;

@@ -51,6 +51,33 @@ void TXMLElement::operator delete(void* object, TXMLElementArena& /*arena*/) noe
     operator delete(object, 0);
 }
 
+TXMLElementArena* TXMLElement::OwnedArena() const {
+    const TArenaWord word = ArenaWordOf(const_cast<TXMLElement*>(this));
+    return (word & kOwnsArena) ? reinterpret_cast<TXMLElementArena*>(word & ~kOwnsArena) : nullptr;
+}
+
+bool TXMLElement::InArena(const TXMLElementArena& arena) const {
+    return ArenaWordOf(const_cast<TXMLElement*>(this)) == reinterpret_cast<TArenaWord>(&arena);
+}
+
+void TXMLElement::DropChildrenWithArena(const TXMLElementArena& arena) {
+    TXMLElement** const children = FChildren;
+    const uint32_t count = FChildCount;
+    FChildren = nullptr;
+    FChildCount = 0;
+    FChildRoom = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        TXMLElement* const element = children[i];
+        if (!element->InArena(arena) || element->ClassType() != &TXMLElement::ClassInfo || element->OnDestroy) {
+            delete element;
+            continue;
+        }
+        // Its slot goes with the arena.
+        element->DropChildrenWithArena(arena);
+        element->DropAttributes();
+    }
+}
+
 TXMLElementArena& TXMLElement::Arena() {
     // The element is the start of its object: its classes derive from it alone.
     TArenaWord& word = ArenaWordOf(this);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -144,6 +145,63 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+// Takes off a final line break and the blanks and tabs behind it: the layout the writer puts after
+// an element's text.
+inline size_t WithoutTrailingLayout(std::string_view text) {
+    const size_t lineBreak = text.find_last_not_of(" \t");
+    return lineBreak != std::string_view::npos && text[lineBreak] == '\n' ? lineBreak : text.size();
+}
+inline void DropTrailingLayout(std::string& text) {
+    text.resize(WithoutTrailingLayout(text));
+}
+
+// Reads an element from a text in memory as the reader's tokens would give it, for the documents
+// the writer makes: elements, attributes in quotation marks and texts, the root's end tag on a
+// line of its own. Anything else (sections, instructions, declarations, a name or end tag the
+// tokens would read differently, the end of the text) makes it give up, and the element is read
+// token by token instead.
+class TInPlaceReader {
+public:
+    // `text` starts with the "<" of the element and runs to the end of the input; `nesting` is
+    // the element's nesting level.
+    TInPlaceReader(std::string_view text, int nesting) : FBegin(text.data()), FEnd(text.data() + text.size()), FAt(FBegin), FNesting(nesting) {}
+
+    // Reads the root's name, attributes and content up to its end tag, layout dropped as the
+    // token reading drops it; false when it gives up.
+    bool ReadRoot(TXMLElement& root);
+    // Where the line of the root's end tag starts in the text, and the line breaks before it.
+    size_t EndTagLineStart() const { return static_cast<size_t>(FEndTagLine - FBegin); }
+    size_t LineBreaksBefore() const { return FLineBreaks; }
+
+private:
+    // `model` is the element in the same place of the previous sibling of the element's parent,
+    // `previous` the element's previous sibling (either may be null).
+    bool ReadElement(TXMLElement& element, int level, const TXMLElement* model, const TXMLElement* previous);
+    std::string_view ReadName();
+    bool ReadAttributes(TXMLElement& element);
+    bool ReadContent(TXMLElement& element, int level, const TXMLElement* previous);
+    void SkipBlanks();
+    // Steps to the next markup, counting line breaks; where it is (or the end), and the kinds of
+    // character before it.
+    const char* ScanContent(uint8_t& seen);
+    // Appends a text as its token reads: line breaks as LF, unescaped.
+    void AppendText(TXMLElement& element, std::string_view raw);
+    void DropTrailingLayout(TXMLElement& element);
+
+    const char* FBegin;
+    const char* FEnd;
+    const char* FAt;
+    int FNesting;
+    const char* FEndTagLine = nullptr;
+    size_t FLineBreaks = 0;
+    // Attribute texts as they stand (first name to last closing quotation mark) and their lists.
+    static constexpr size_t kMaxKnown = 32;
+    std::vector<std::pair<std::string_view, TXMLAttributes*>> FKnown;
+    std::vector<std::pair<std::string_view, std::string_view>> FItems;
+    std::string FLine;
+    std::string FText;
+};
+
 } // namespace xml
 
 class TXMLElementArena {
@@ -166,6 +224,7 @@ public:
         // those answers before the names are hashed.
         const std::string*& recent =
             FRecentNames[(name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                          static_cast<unsigned char>(name[name.size() / 2]) * 13 +
                           static_cast<unsigned char>(name.back())) % kRecentNames];
         if (recent && recent->size() == name.size() && xml::SameBytes(recent->data(), name.data(), name.size()))
             return *recent;
@@ -174,6 +233,39 @@ public:
             found = FNames.emplace(name).first;
         recent = &*found;
         return *found;
+    }
+
+    // Room for a text of `size` characters; it stays while the arena does.
+    char* AllocateText(size_t size) {
+        if (size <= static_cast<size_t>(FTextEnd - FTextNext)) {
+            char* const room = FTextNext;
+            FTextNext += size;
+            return room;
+        }
+        return AllocateTextBlock(size);
+    }
+
+    // Room for `bytes` on a pointer's alignment; it stays while the arena does.
+    void* AllocateAligned(size_t bytes) {
+        const size_t misaligned = reinterpret_cast<std::uintptr_t>(FTextNext) % alignof(void*);
+        const size_t pad = misaligned == 0 ? 0 : alignof(void*) - misaligned;
+        if (FTextNext && pad + bytes <= static_cast<size_t>(FTextEnd - FTextNext)) {
+            char* const room = FTextNext + pad;
+            FTextNext = room + bytes;
+            return room;
+        }
+        return AllocateTextBlock(bytes);
+    }
+
+    // Keeps an attribute list that elements of the tree share while the arena stays.
+    TXMLAttributes* Hold(const std::shared_ptr<TXMLAttributes>& list) {
+        TXMLAttributes* const raw = list.get();
+        for (TXMLAttributes* recent : FRecentLists)
+            if (recent == raw)
+                return raw;
+        FHeld.emplace(raw, list);
+        FRecentLists[FNextRecentList++ % FRecentLists.size()] = raw;
+        return raw;
     }
 
     void* Allocate() {
@@ -206,11 +298,31 @@ private:
     static constexpr size_t kFirstBlockSlots = 8;
     static constexpr size_t kMaxBlockBytes = 64 * 1024;
 
+    char* NewBlock(size_t bytes) {
+        if (FBlocks.size() == FBlocks.capacity())
+            FBlocks.reserve(FBlocks.size() * 2 + 16);
+        char* const block = static_cast<char*>(::operator new(bytes));
+        FBlocks.emplace_back(block, bytes);
+        return block;
+    }
+
+    // Text blocks grow with the tree's texts; a long text gets a block of its own.
+    char* AllocateTextBlock(size_t size) {
+        const bool own = size > kMaxTextBlockBytes / 4;
+        const size_t bytes = own ? size : FTextBlockBytes;
+        char* const block = NewBlock(bytes);
+        if (own)
+            return block;
+        FTextNext = block + size;
+        FTextEnd = block + bytes;
+        if (FTextBlockBytes < kMaxTextBlockBytes)
+            FTextBlockBytes *= 2;
+        return block;
+    }
+
     void AddBlock() {
         const size_t bytes = FSlotSize * FBlockSlots;
-        FBlocks.reserve(FBlocks.size() + 1);
-        char* block = static_cast<char*>(::operator new(bytes));
-        FBlocks.emplace_back(block, bytes);
+        char* const block = NewBlock(bytes);
         FNext = block;
         FEnd = block + bytes;
         GORVIK_POISON(block, bytes);
@@ -223,13 +335,20 @@ private:
     char* FNext = nullptr;
     char* FEnd = nullptr;
     size_t FBlockSlots = kFirstBlockSlots;
+    static constexpr size_t kMaxTextBlockBytes = 64 * 1024;
+    char* FTextNext = nullptr;
+    char* FTextEnd = nullptr;
+    size_t FTextBlockBytes = 256;
+    std::unordered_map<const TXMLAttributes*, std::shared_ptr<TXMLAttributes>> FHeld;
+    std::array<TXMLAttributes*, 8> FRecentLists{};
+    size_t FNextRecentList = 0;
     std::vector<std::pair<void*, size_t>> FBlocks;
     struct TNameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::unordered_set<std::string, TNameHash, std::equal_to<>> FNames;
-    static constexpr size_t kRecentNames = 64;
+    static constexpr size_t kRecentNames = 256;
     std::array<const std::string*, kRecentNames> FRecentNames{};
 };
 

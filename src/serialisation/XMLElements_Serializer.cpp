@@ -19,7 +19,10 @@ bool TXMLElement::HasValue(std::string_view name) {
 }
 
 void TXMLElement::ReadString(std::string_view name, std::string& text) {
-    text = name == kListItem ? FText : GetChildText(name);
+    if (name == kListItem)
+        text.assign(GetText());
+    else
+        text = GetChildText(name);
 }
 
 void TXMLElement::WriteString(std::string_view name, std::string_view text) {
@@ -27,7 +30,7 @@ void TXMLElement::WriteString(std::string_view name, std::string_view text) {
     if (text == NullMarker)
         return;
     if (name == kListItem)
-        FText = text;
+        SetText(text);
     else
         SetChildText(name, text);
 }
@@ -191,13 +194,13 @@ void TXMLElement::WriteRepeatedTyped(std::string_view name, TSerializableList* l
 void TXMLElement::ReadStrings(std::string_view name, TTextList& texts) {
     texts.clear();
     for (const TXMLElement* child : ChildrenNamed(name))
-        texts.push_back(child->FText);
+        texts.emplace_back(child->GetText());
 }
 
 void TXMLElement::WriteStrings(std::string_view name, const TTextList& texts) {
     std::vector<TXMLElement*> found = ChildrenNamed(name);
     for (size_t i = 0; i < texts.size(); ++i)
-        NthOrAdded(found, i, name)->FText = texts[i];
+        NthOrAdded(found, i, name)->SetText(texts[i]);
 }
 
 void TXMLElement::WriteStringList(std::string_view name, const TTextList& texts) {
@@ -213,7 +216,7 @@ void TXMLElement::ReadStringList(std::string_view name, TTextList& texts) {
     if (!wrapper)
         return;
     for (int i = 0; i < wrapper->ChildCount(); ++i)
-        texts.push_back(wrapper->GetChild(i)->FText);
+        texts.emplace_back(wrapper->GetChild(i)->GetText());
 }
 
 // ---- TXMLVariantSchema ------------------------------------------------------------------------

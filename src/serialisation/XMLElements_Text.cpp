@@ -43,12 +43,8 @@ size_t LeadingBlankRun(std::string_view line) {
     return n;
 }
 
-// Takes off a final line break and the blanks and tabs behind it.
-void DropTrailingLayout(std::string& text) {
-    const size_t lineBreak = text.find_last_not_of(" \t");
-    if (lineBreak != std::string::npos && text[lineBreak] == '\n')
-        text.erase(lineBreak);
-}
+// The text of an element read with its end tag, before it goes into the element.
+thread_local std::string tTextRead;
 
 // The nesting depth of the element being parsed on this thread.
 thread_local int tNesting = 0;
@@ -109,11 +105,11 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
     line.clear();
     if (FChildren) {
         line += '>';
-        AppendEscapedXMLText(line, FText);
+        AppendEscapedXMLText(line, GetText());
         serializer.WriteLine(line);
         {
             TXMLIndentRaise raise;
-            for (const auto& child : *FChildren)
+            for (TXMLElement* child : Children())
                 child->WriteTo(serializer);
         }
         line.clear();
@@ -122,9 +118,9 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
         line += tag;
         line += '>';
         serializer.WriteLine(line);
-    } else if (!FText.empty()) {
+    } else if (FTextSize != 0) {
         line += '>';
-        AppendEscapedXMLText(line, FText);
+        AppendEscapedXMLText(line, GetText());
         line += "</";
         line += tag;
         line += '>';
@@ -163,13 +159,23 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         reader.Error(Expecting("<", token));
         return;
     }
+    if (tNesting == 1 && ReadInPlace(reader)) {
+        // What is left is the root's end tag.
+        token = tokens.Read();
+        if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
+            return;
+        expect("</");
+        expect(*FName);
+        expect(">");
+        return;
+    }
     next();
     if (FName->empty() && !IsIdentStart(token))
         reader.Error("Identifier expected.");
     SetName(token);
     next();
     if (!Is(token, ">") && !Is(token, "/>")) {
-        FAttributes = ReadSharedAttributes(reader);
+        ShareAttributes(ReadSharedAttributes(reader));
         peek();
     }
     if (Is(token, "/>")) {
@@ -177,45 +183,114 @@ void TXMLElement::ReadFrom(TSerializer& reader) {
         return;
     }
     // Most elements are a text and their end tag on the line of their start tag.
-    if (tokens.Text() && tokens.Text()->ReadTextAndEndTag(*FName, FText))
-        return;
+    if (tokens.Text()) {
+        std::string& text = tTextRead;
+        text.assign(GetText());
+        if (tokens.Text()->ReadTextAndEndTag(*FName, text)) {
+            SetText(text);
+            return;
+        }
+    }
     next();
     skipProcessingInstructions();
     // The writer ends an element's text with a line break and the indentation of what follows it;
     // that layout is no part of the text, or every save and reload would add another line.
     bool textEndsHere = false;
+    std::string text(GetText());
     auto dropLayout = [&] {
         if (textEndsHere)
-            DropTrailingLayout(FText);
+            DropTrailingLayout(text);
         textEndsHere = false;
     };
-    while (!Is(token, "</") && !IsEnd(token)) {
-        if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
-            dropLayout();
-        if (Is(token, "<![CDATA[")) {
-            AddCDataSection({})->ReadFrom(reader);
-            next();
-        } else if (Is(token, "<!--")) {
-            AddComment({})->ReadFrom(reader);
-            next();
-        } else if (Is(token, "<")) {
-            AddChild({}, {})->ReadFrom(reader);
-            peek();
-        } else {
-            RefuseDeclaration(reader, token);
-            AppendUnescapedXMLText(FText, token);
-            textEndsHere = true;
-            next();
+    try {
+        while (!Is(token, "</") && !IsEnd(token)) {
+            if (Is(token, "<![CDATA[") || Is(token, "<!--") || Is(token, "<"))
+                dropLayout();
+            if (Is(token, "<![CDATA[")) {
+                AddCDataSection({})->ReadFrom(reader);
+                next();
+            } else if (Is(token, "<!--")) {
+                AddComment({})->ReadFrom(reader);
+                next();
+            } else if (Is(token, "<")) {
+                AddChild({}, {})->ReadFrom(reader);
+                peek();
+            } else {
+                RefuseDeclaration(reader, token);
+                AppendUnescapedXMLText(text, token);
+                textEndsHere = true;
+                next();
+            }
+            skipProcessingInstructions();
         }
-        skipProcessingInstructions();
+    } catch (...) {
+        SetText(text);
+        throw;
     }
     if (FChildren)
         dropLayout();
+    SetText(text);
     if (tokens.Text() && Is(token, "</") && tokens.Text()->SkipEndTagAndReadNext(*FName))
         return;
     expect("</");
     expect(*FName);
     expect(">");
+}
+
+bool TXMLElement::ReadInPlace(TSerializer& reader) {
+    // Only a reader over a text in memory, at the "<" of a fresh element.
+    if (reader.ClassType() != &TXMLStringSerializer::ClassInfo || FChildren || FTextSize != 0 || FAttributes)
+        return false;
+    auto& in = static_cast<TXMLStringSerializer&>(reader);
+    const std::string_view line = in.GetLineFromToken();
+    if (line.empty() || line[0] != '<' || in.GetToken().size() != 1)
+        return false;
+    // The rest of the token's line has to be followed, in the same text, by its line break and the
+    // text not read yet (a line of the reader's own ends in a NUL instead).
+    const std::string_view unread = in.GetText();
+    const char* const lineEnd = line.data() + line.size();
+    const std::less<const char*> before;
+    if (!before(lineEnd, unread.data()))
+        return false;
+    const char* at = lineEnd;
+    while (at != unread.data() && *at == '\r')
+        ++at;
+    if (at == unread.data() || *at != '\n' || at + 1 != unread.data())
+        return false;
+    const std::string_view text(line.data(), static_cast<size_t>(unread.data() + unread.size() - line.data()));
+
+    const std::string* const name = FName;
+    TInPlaceReader inPlace(text, tNesting);
+    bool read = false;
+    try {
+        read = inPlace.ReadRoot(*this);
+    } catch (...) {
+        Clear();
+        FTextSize = 0;
+        FName = name;
+        throw;
+    }
+    // The reader gets what follows as a text of its own; reading a lot less than that goes token
+    // by token, so that reading many elements from one text stays linear.
+    const std::string_view rest = read ? text.substr(inPlace.EndTagLineStart()) : std::string_view();
+    if (!read || rest.size() > inPlace.EndTagLineStart() || inPlace.LineBreaksBefore() == 0) {
+        Clear();
+        FTextSize = 0;
+        FName = name;
+        return false;
+    }
+    // The lines read count for the reader's line numbers: empty lines stand in for them.
+    const size_t skipped = inPlace.LineBreaksBefore() - 1;
+    std::string following;
+    following.reserve(skipped + rest.size());
+    following.assign(skipped, '\n');
+    following.append(rest);
+    in.SetText(std::move(following));
+    std::string done;
+    in.ReadRestOfLine(done);
+    // The rest of the token after "<" (its line done) is read with it.
+    in.NextToken();
+    return true;
 }
 
 // ---- Sections ---------------------------------------------------------------------------------
@@ -260,7 +335,7 @@ void TXMLCDataSection::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLCDataSection::ReadFrom(TSerializer& reader) {
-    std::string text = GetText();
+    std::string text(GetText());
     ReadSectionText(reader, text);
     SetText(text);
 }
@@ -277,7 +352,7 @@ void TXmlCommentSection::WriteTo(TSerializer& serializer) {
 }
 
 void TXmlCommentSection::ReadFrom(TSerializer& reader) {
-    std::string text = GetText();
+    std::string text(GetText());
     ReadSectionText(reader, text);
     SetText(text);
 }

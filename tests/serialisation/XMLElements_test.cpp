@@ -228,7 +228,7 @@ TEST_F(XMLElementsTest, AttributeValuesAreEscapedAndReadBack) {
 
 // A plain writer for comparison: the tree's text put together piece by piece.
 std::string ReferenceText(const TXMLElement& e, int level, bool stripTypes, bool typeAttributes) {
-    auto escape = [](const std::string& text, bool quotes) {
+    auto escape = [](std::string_view text, bool quotes) {
         std::string out;
         for (char c : text) {
             if (c == '&')
@@ -368,7 +368,7 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
     // "Name" and "Nine" share their length and their ends.
     static const char* const kNames[] = {"a", "Name", "Nine", "BillingPostalCode", "ShippingInstallationDisks"};
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> operation(0, 9), name(0, 4);
+    std::uniform_int_distribution<int> operation(0, 12), name(0, 4);
     for (int round = 0; round < 40; ++round) {
         auto root = TXMLElement::Create("root");
         TPlainNode plain{"root", "", false, {}};
@@ -397,6 +397,20 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
                     node->Children.push_back({childName, text, false, {}});
                 break;
             }
+            case 4: // texts are kept in the tree's storage: longer ones need new room
+                element->SetText(text + text + (step % 50 == 0 ? std::string(20000, 'L') : std::string()));
+                node->Text = text + text + (step % 50 == 0 ? std::string(20000, 'L') : std::string());
+                break;
+            case 5: { // a text set from a part of itself
+                const size_t from = std::min(node->Text.size(), text.size());
+                element->SetText(element->GetText().substr(from));
+                node->Text = node->Text.substr(from);
+                break;
+            }
+            case 6:
+                element->WriteString("_listitem_", text);
+                node->Text = text;
+                break;
             case 3: {
                 const TTextList texts{text, childName, ""};
                 element->WriteStringList(childName, texts);
@@ -420,6 +434,25 @@ TEST_F(XMLElementsTest, EditedTreesMatchPlainTreesEditedAlike) {
                 return;
         }
     }
+}
+
+// A tree goes with its storage, its elements not taken apart one by one; those with a destroy
+// handler, and the sections, are still destroyed as such.
+TEST_F(XMLElementsTest, ATreeThatGoesRunsTheDestroyHandlersInIt) {
+    std::vector<std::string> destroyed;
+    auto note = [&](TSerializable* object) {
+        const auto& element = static_cast<const TXMLElement&>(*object);
+        destroyed.push_back(element.GetName() + "=" + std::string(element.GetText()));
+    };
+    {
+        auto root = Parse(Lines({"<r>", "    <a>", "        <b>1</b>", "        <c>2</c>", "    </a>", "    <d>3</d>",
+                                 "    <![CDATA[", "    x", "    ]]>", "</r>"}));
+        root->FindChild("a")->FindChild("c")->OnDestroy = note;
+        root->FindChild("d")->OnDestroy = note;
+        root->GetChild(2)->OnDestroy = note;
+        root->AddChild("e", "4")->OnDestroy = note;
+    }
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"c=2", "d=3", "=x\r\n", "e=4"}));
 }
 
 TEST_F(XMLElementsTest, SectionsWriteAndReadBack) {
@@ -460,6 +493,7 @@ public:
     void ReadToken(std::string& token) override { FText->ReadToken(token); }
     void PeekToken(std::string& token) override { FText->PeekToken(token); }
     void Error(std::string_view message) override { FText->Error(message); }
+    TXMLStringSerializer& Text() { return *FText; }
 
 private:
     std::unique_ptr<TXMLStringSerializer> FText;
@@ -467,7 +501,7 @@ private:
 
 // The parsed tree as text of its own, every attribute and every text included.
 std::string Dump(const TXMLElement& e) {
-    std::string out = "[" + e.GetName() + "|" + e.GetText() + "|";
+    std::string out = "[" + e.GetName() + "|" + std::string(e.GetText()) + "|";
     if (const TXMLAttributes* attributes = e.GetAttributes())
         for (int i = 0; i < attributes->GetCount(); ++i)
             out += attributes->GetItem(i).Name + "=" + attributes->GetItem(i).Value + ";";
@@ -534,6 +568,124 @@ TEST_F(XMLElementsTest, ParsingMatchesPlainTokenReadingOnRandomDocuments) {
         auto fast = TXMLStringSerializer::Create(text);
         TConstructed<TPlainTokenReader> plain(text);
         ASSERT_EQ(ParsedOrError(*fast), ParsedOrError(plain)) << text;
+    }
+}
+
+// Random documents as the writer makes them and as hands change them: line ends of every kind,
+// texts over lines, with entities or blanks alone, attributes quoted either way or over lines,
+// sections, instructions, the end of input in a text, end tags read differently by the tokens,
+// and text or a second document after the root.
+class TDocumentMaker {
+public:
+    explicit TDocumentMaker(std::mt19937& random) : FRandom(random) {}
+
+    std::string Document() {
+        std::string text = Pick({"", "", "", "<?xml version=\"1.0\"?>\r\n", "  \r\n"});
+        text += "<root" + Attributes() + ">" + LineEnd();
+        Content(text, 1);
+        text += LineEnd() + Pick({"", "", "  ", "\t", "x"});
+        text += Rarely() ? Pick({"</root >", "</roo>", "</root"}) : std::string("</root>");
+        text += Pick({"", "\r\n", "\r\n", "\n\n", " tail\r\n", "\r\n<second a=\"1\">\r\n  <x>2</x>\r\n</second>\r\n",
+                      "<second/>"});
+        return text;
+    }
+
+private:
+    std::string Pick(std::initializer_list<const char*> choices) {
+        std::uniform_int_distribution<size_t> pick(0, choices.size() - 1);
+        return *(choices.begin() + pick(FRandom));
+    }
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
+    bool Rarely() { return Below(12) == 0; }
+    std::string LineEnd() {
+        return Pick({"\r\n", "\r\n", "\r\n", "\n", "\r\r\n"}) + std::string(static_cast<size_t>(Below(3)) * 4, ' ');
+    }
+    std::string Attributes() {
+        if (Rarely())
+            return Pick({" a=\"two\r\nlines\"", " a", " 1=\"x\"", " a=\"\x1A\""});
+        return Pick({"", "", "", " xsi:type=\"xsd:string\"", " xsi:type=\"xsd:int\"", " a='1' b=\"2\"", " v=\"x>y\"",
+                     " e=\"&lt;&amp;&quot;\"", "\r\n    a=\"1\"", " a = \"1\" ", " a=\"1\"b='2'"});
+    }
+    std::string Text() {
+        if (Rarely())
+            return Pick({"t\x1Au", "<![CDATA[c]]>", "<!--c-->", "<?pi?>", "<!x>"});
+        return Pick({"t", "value 12 &amp; 3", "&lt;x&gt; &apos;&#65;&", "  ", "\t", "x\r\ny", "x\ry", "x\r\r\ny",
+                     "a > b", "q\"'"});
+    }
+    void Content(std::string& text, int depth) {
+        for (int n = Below(4); n > 0; --n) {
+            switch (Below(depth < 4 ? 4 : 2)) {
+            case 0:
+                text += Text();
+                break;
+            case 1:
+                text += LineEnd();
+                break;
+            default:
+                Element(text, depth);
+            }
+        }
+    }
+    void Element(std::string& text, int depth) {
+        const std::string name = Pick({"a", "Name", "n:x", "item_2", "b.c-d"});
+        text += "<" + name + Attributes();
+        if (Below(4) == 0) {
+            text += Rarely() ? std::string("/ >") : Pick({"/>", " />"});
+            return;
+        }
+        text += ">";
+        if (Below(2) == 0)
+            text += Text();
+        else
+            Content(text, depth + 1);
+        text += Rarely() ? Pick({"</ @>", "</@ >", "</@x>", "</@"}) : std::string("</@>");
+        text.replace(text.rfind('@'), 1, name);
+    }
+
+    std::mt19937& FRandom;
+};
+
+// The tree read from a text serializer, then what the reader holds after it: its next tokens with
+// their line numbers, and what is left of its text.
+std::string ParsedAndAfter(TXMLStringSerializer& text, TSerializer& reader) {
+    std::string out = ParsedOrError(reader);
+    if (out.rfind("error", 0) != 0)
+        out += " then " + ParsedOrError(reader);
+    for (int i = 0; i < 40 && !text.IsEndOfInput(); ++i) {
+        text.NextToken();
+        out += " |" + std::string(text.GetToken()) + "@" + std::to_string(text.GetLineNumber());
+    }
+    return out + " left " + std::string(text.GetText());
+}
+
+TEST_F(XMLElementsTest, ReadingInPlaceMatchesPlainTokenReadingOnRandomDocuments) {
+    std::mt19937 random(11);
+    TDocumentMaker maker(random);
+    int whole = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = maker.Document();
+        auto own = TXMLStringSerializer::Create(text);
+        auto over = TXMLStringSerializer::CreateOver(text);
+        TConstructed<TPlainTokenReader> plain(text);
+        const std::string expected = ParsedAndAfter(plain.Text(), plain);
+        ASSERT_EQ(ParsedAndAfter(*own, *own), expected) << text;
+        ASSERT_EQ(ParsedAndAfter(*over, *over), expected) << text;
+        whole += expected.find("error") == std::string::npos;
+    }
+    EXPECT_GT(whole, 500) << "most documents are read whole";
+}
+
+// A tree written by the writer is read back whole, at every nesting up to the deepest allowed.
+TEST_F(XMLElementsTest, WrittenTreesReadBackInPlace) {
+    for (const int depth : {1, 2, kMaxXMLNesting - 1, kMaxXMLNesting, kMaxXMLNesting + 1}) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e a=\"" + std::to_string(i % 3) + "\">x\r\n";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>\r\n";
+        auto in = TXMLStringSerializer::CreateOver(text);
+        TConstructed<TPlainTokenReader> plain(text);
+        EXPECT_EQ(ParsedAndAfter(*in, *in), ParsedAndAfter(plain.Text(), plain)) << depth;
     }
 }
 
