@@ -1,8 +1,10 @@
 // A poll of the ports whose chains did not change: 4 live ports, each with a board controller and
 // 16 devices on its hard chain, half of them bound as a pin-compatible part, scanned as the
-// workspace polls them (rescan and match). Reports the
-// time per poll over all four ports, the number of link objects one poll creates, which must
-// be zero: an unchanged chain is recognised from the names alone, and the allocations of one poll.
+// workspace polls them (rescan and match). Reports the time per poll over all four ports, the
+// number of link objects one poll creates, which must be zero: an unchanged chain is recognised
+// from the names alone, and the allocations of one poll in the whole process. The workspace
+// double records nothing here and the simulated library answers an unchanged chain from what it
+// keeps, so what the count shows is the product's.
 #include "OblenVaskor/TestApi.h"
 #include "common/DeviceDoubles.h"
 #include "devices/Manage_NexusPorts.h"
@@ -96,6 +98,7 @@ public:
             throw std::runtime_error(std::string("the bench does not load: ") + message);
 
         Workspace = devicestest::TWorkspaceDouble::Create();
+        Workspace->Recording = false;
         Workspace->Preferences->Live = true;
         gorvik::NexusWorkspace = Workspace;
         rtl::CheckResult(gorvik::ScanJTagPorts());

@@ -1,14 +1,18 @@
 // How start-up, the refresh of every link and opening the Devices view grow with the devices:
-// gorvik-host with the plug-in runs on the sample bench whose port is repeated 10 and 100 times,
-// and each figure is the CPU time of the host process (user and system) less that of the same run
-// on a bench without ports, so the host's own start and close drop out.
+// gorvik-host with the plug-in runs on the sample bench whose port is repeated 10 and 100 times.
 //
-//   startup   start-up with the scan of every port, and close
-//   refresh   one refresh of every link (the host's system notification 8), each of kRefreshes
-//   view      opening the Devices view on all those live ports
+//   startup   start-up with the scan of every port, and close: the CPU time of the host process
+//             (user and system) outside the actions it times, less that of a run on a bench
+//             without ports, so the host's own start and close drop out
+//   refresh   one refresh of every link (the host's system notification 8) with its idle pass, as
+//             the host times it (--cpu-times): the least of the refreshes that each run makes
+//   view      opening the Devices view on all those live ports: the CPU time of a run that opens
+//             it less the start-up of the same bench
 //
-// ratio_<figure>_growth is the cost at 100x over ten times the cost at 10x: 1 when the figure is
-// linear in the devices. Runs without ports and at 10x take the least of several.
+// Each figure is the least over several runs of its bench size. ratio_<figure>_growth is the cost
+// at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices. A brief run
+// (a minimum time of a fraction of a second, as the tests ask) takes fewer runs and refreshes: it
+// shows that the benchmark works, not figures to read.
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -19,12 +23,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -33,8 +39,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRefreshes = 5;
-constexpr int kSmallBenchRepeats = 5;
+// How many runs of each kind a bench size takes, and how many refreshes each refresh run makes.
+struct TRounds {
+    int SmallBenchRuns = 5; // without ports and at 10x
+    int LargeBenchRuns = 3; // at 100x
+    int Refreshes = 10;
+};
+
+// A minimum time below this asks for a brief run.
+constexpr double kBriefMinTime = 0.1;
+
+constexpr std::string_view kActionTimePrefix = "gorvik-host: CPU time of --notify 8: ";
+
+// One run of the host: the CPU time of the whole process, and that of each refresh as the host
+// timed it.
+struct THostRun {
+    double Seconds = 0;
+    std::vector<double> Refreshes;
+};
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -93,9 +115,9 @@ public:
     TBenchFolder(const TBenchFolder&) = delete;
     TBenchFolder& operator=(const TBenchFolder&) = delete;
 
-    // The CPU seconds of one run of gorvik-host with these arguments; each run starts from the
+    // One run of gorvik-host with these arguments, its actions timed; each run starts from the
     // same settings, so no run inherits what the one before saved.
-    double RunHost(const std::vector<std::string>& arguments) const {
+    THostRun RunHost(const std::vector<std::string>& arguments) const {
         std::error_code ignored;
         fs::remove_all(FRoot / "settings", ignored);
         fs::remove_all(FRoot / "registry", ignored);
@@ -104,12 +126,28 @@ public:
         std::vector<std::string> argv = {GORVIK_HOST_EXECUTABLE, "--root",      GORVIK_INSTALL_ROOT,
                                          "--settings",           (FRoot / "settings").string(),
                                          "--workspace",          (FRoot / "designs").string(),
-                                         "--plugin",             "Gorvik"};
+                                         "--plugin",             "Gorvik",
+                                         "--cpu-times"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return Spawn(argv);
+        THostRun run;
+        run.Seconds = Spawn(argv);
+        std::istringstream output(ReadAll(FRoot / "stdout.txt"));
+        for (std::string line; std::getline(output, line);)
+            if (line.rfind(kActionTimePrefix, 0) == 0)
+                run.Refreshes.push_back(Microseconds(line.substr(kActionTimePrefix.size())) / 1e6);
+        return run;
     }
 
 private:
+    // "1234 us" as the host prints an action's time.
+    static double Microseconds(const std::string& text) {
+        long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || std::string_view(end, text.data() + text.size() - end) != " us")
+            throw std::runtime_error("gorvik-host timed an action as \"" + text + "\"");
+        return static_cast<double>(value);
+    }
+
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry)
@@ -165,43 +203,53 @@ struct TFigures {
     double View = 0;
 };
 
-std::vector<std::string> RefreshArguments() {
+std::vector<std::string> RefreshArguments(int refreshes) {
     std::vector<std::string> arguments;
-    for (int i = 0; i < kRefreshes; ++i)
+    for (int i = 0; i < refreshes; ++i)
         arguments.insert(arguments.end(), {"--notify", "8"});
     return arguments;
 }
 
-// The cheaper runs are repeated and their least CPU time taken: the host's own start varies by
-// more than a small bench costs.
-int RepeatsFor(int copies) { return copies < 100 ? kSmallBenchRepeats : 1; }
+// The least start-up (the process outside its refreshes) and the least refresh over the runs.
+void MeasureStartupAndRefresh(const TBenchFolder& bench, int runs, int refreshes, double& startup,
+                              double& refresh) {
+    const std::vector<std::string> arguments = RefreshArguments(refreshes);
+    for (int i = 0; i < runs; ++i) {
+        const THostRun run = bench.RunHost(arguments);
+        if (static_cast<int>(run.Refreshes.size()) != refreshes)
+            throw std::runtime_error("gorvik-host did not time every refresh");
+        double refreshing = 0;
+        for (double seconds : run.Refreshes)
+            refreshing += seconds;
+        const double least = *std::min_element(run.Refreshes.begin(), run.Refreshes.end());
+        startup = i == 0 ? run.Seconds - refreshing : std::min(startup, run.Seconds - refreshing);
+        refresh = i == 0 ? least : std::min(refresh, least);
+    }
+}
 
-double LeastOf(const TBenchFolder& bench, int repeats, const std::vector<std::string>& arguments) {
-    double least = bench.RunHost(arguments);
-    for (int i = 1; i < repeats; ++i)
-        least = std::min(least, bench.RunHost(arguments));
+double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::string>& arguments) {
+    double least = bench.RunHost(arguments).Seconds;
+    for (int i = 1; i < runs; ++i)
+        least = std::min(least, bench.RunHost(arguments).Seconds);
     return least;
 }
 
-double Startup(int copies) { return LeastOf(TBenchFolder(copies), RepeatsFor(copies), {}); }
-
-TFigures Measure(int copies, double empty) {
+TFigures Measure(int copies, int runs, int refreshes, double empty) {
     const TBenchFolder bench(copies);
-    const int repeats = RepeatsFor(copies);
+    double startup = 0;
     TFigures figures;
-    const double startup = LeastOf(bench, repeats, {});
+    MeasureStartupAndRefresh(bench, runs, refreshes, startup, figures.Refresh);
     figures.Startup = startup - empty;
-    figures.Refresh = (LeastOf(bench, repeats, RefreshArguments()) - startup) / kRefreshes;
-    figures.View = LeastOf(bench, repeats, {"--run", "Gorvik:ShowDevicesView"}) - startup;
+    figures.View = LeastOf(bench, runs, {"--run", "Gorvik:ShowDevicesView"}) - startup;
     return figures;
 }
 
-void BM_StartupRefreshAndViewGrowth(benchmark::State& state) {
+void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds) {
     TFigures small, large;
     for (auto _ : state) {
-        const double empty = Startup(0);
-        small = Measure(10, empty);
-        large = Measure(100, empty);
+        const double empty = LeastOf(TBenchFolder(0), rounds.SmallBenchRuns, {});
+        small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes, empty);
+        large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes, empty);
     }
     const auto ms = [](double seconds) { return seconds * 1000.0; };
     const auto ratio = [](double at100, double at10) { return at10 > 0 ? at100 / (10.0 * at10) : 0.0; };
@@ -214,7 +262,38 @@ void BM_StartupRefreshAndViewGrowth(benchmark::State& state) {
     state.counters["view_10x_ms"] = ms(small.View);
     state.counters["view_100x_ms"] = ms(large.View);
     state.counters["ratio_view_growth"] = ratio(large.View, small.View);
+    state.counters["runs_100x"] = rounds.LargeBenchRuns;
+    state.counters["refreshes_per_run"] = rounds.Refreshes;
 }
-BENCHMARK(BM_StartupRefreshAndViewGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The minimum time asked on the command line (--benchmark_min_time=S); the default otherwise.
+double MinTimeAsked(int argc, char** argv) {
+    constexpr std::string_view kFlag = "--benchmark_min_time=";
+    double seconds = 0.5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.rfind(kFlag, 0) == 0)
+            std::from_chars(argument.data() + kFlag.size(), argument.data() + argument.size(), seconds);
+    }
+    return seconds;
+}
 
 } // namespace
+
+// The benchmark is registered here, with as many rounds as the minimum time asked allows.
+int main(int argc, char** argv) {
+    TRounds rounds;
+    // Two small runs still: the first run of the host pays for a cold start.
+    if (MinTimeAsked(argc, argv) < kBriefMinTime)
+        rounds = {2, 1, 3};
+    benchmark::RegisterBenchmark("BM_StartupRefreshAndViewGrowth",
+                                 [rounds](benchmark::State& state) { StartupRefreshAndViewGrowth(state, rounds); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

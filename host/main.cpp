@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 constexpr const char* kUsage = R"(Usage: gorvik-host [options]
@@ -78,6 +80,10 @@ Options:
                          $DISPLAY) and runs the message loop with its pointer and keys as input
                          until the window is closed (its close box, or Ctrl+Q in it)
   --log                  prints every call the plug-ins made of the host
+  --cpu-times            prints on the error output, after each --run, --notify,
+                         --portal-connection, --idle, --wait and --advance, the CPU time of the
+                         process (user and system, every thread) it took with the idle pass after
+                         it: "gorvik-host: CPU time of --notify 8: 1234 us"
   --help                 prints this text
 
 --run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
@@ -169,6 +175,7 @@ struct TCommandLine {
     bool TestClock = false;
     bool Window = false;
     bool Log = false;
+    bool CpuTimes = false;
     bool Help = false;
 };
 
@@ -192,6 +199,8 @@ bool ParseFlag(std::string_view option, TCommandLine& line) {
         line.Help = true;
     else if (option == "--log")
         line.Log = true;
+    else if (option == "--cpu-times")
+        line.CpuTimes = true;
     else if (option == "--no-start")
         line.Start = false;
     else if (option == "--test-clock")
@@ -411,6 +420,43 @@ TActionResult RunAction(host::THost& host, const TAction& action) {
     return result;
 }
 
+// The option that asked for the action.
+const char* OptionOf(TActionKind kind) {
+    switch (kind) {
+    case TActionKind::Run:
+        return "--run";
+    case TActionKind::Notify:
+        return "--notify";
+    case TActionKind::PortalConnection:
+        return "--portal-connection";
+    case TActionKind::Idle:
+        return "--idle";
+    case TActionKind::Wait:
+        return "--wait";
+    case TActionKind::Advance:
+        return "--advance";
+    }
+    return "";
+}
+
+// The CPU time of the whole process so far (user and system, every thread), in microseconds.
+long long ProcessCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// Runs one action; with --cpu-times, then prints the CPU time it took (nothing for one that raised).
+TActionResult RunTimedAction(host::THost& host, const TAction& action, bool cpuTimes) {
+    if (!cpuTimes)
+        return RunAction(host, action);
+    const long long before = ProcessCpuMicroseconds();
+    const TActionResult result = RunAction(host, action);
+    std::cerr << "gorvik-host: CPU time of " << OptionOf(action.Kind) << ' ' << action.Value << ": "
+              << ProcessCpuMicroseconds() - before << " us\n";
+    return result;
+}
+
 // Shows the virtual screen in an X11 window and keeps the host's loop running, with idle passes,
 // until the window is closed or a server asks to quit. False when no window could be opened.
 bool ShowWindowUntilClosed(host::THost& host) {
@@ -505,7 +551,7 @@ int Run(const TCommandLine& line) {
         if (Interrupted())
             break;
         try {
-            const TActionResult result = RunAction(host, action);
+            const TActionResult result = RunTimedAction(host, action, line.CpuTimes);
             outcome.AllRan = outcome.AllRan && result == TActionResult::Ran;
             outcome.UnknownProcess = outcome.UnknownProcess || result == TActionResult::UnknownProcess;
         } catch (const std::exception& error) {

@@ -15,6 +15,18 @@
 
 namespace oblenvaskor {
 
+// ---- Texts -------------------------------------------------------------------------------------
+
+void AssignWide(std::u16string& target, std::string_view text) {
+    // Plain ASCII, as names and ids are, widens byte by byte; anything else takes the converter.
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        target = rtl::Utf8ToUtf16(text);
+        return;
+    }
+    target.resize(text.size());
+    std::copy(text.begin(), text.end(), target.begin());
+}
+
 // ---- Hardware ----------------------------------------------------------------------------------
 
 void THardwareDevice::Apply(const TDevicePatch& patch) {
@@ -261,9 +273,9 @@ bool TBench::Fault(const char* call, const TCallContext& context) {
             return true;
         std::string message = std::string("Simulated failure of ") + call;
         if (!context.Device.empty())
-            message += " on \"" + context.Device + "\"";
+            message.append(" on \"").append(context.Device).append("\"");
         if (!context.Port.empty())
-            message += " at port \"" + context.Port + "\"";
+            message.append(" at port \"").append(context.Port).append("\"");
         throw rtl::Exception(message);
     }
     return false;

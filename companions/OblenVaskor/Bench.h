@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oblenvaskor {
@@ -52,11 +53,16 @@ struct THardwarePort {
     std::array<int32_t, kChainKinds> Rescans{};
 };
 
-// Who a call concerns, for matching faults.
+// Who a call concerns, for matching faults; views of names the bench and its objects keep, read
+// only before the call's work, so that answering a call makes no strings.
 struct TCallContext {
-    std::string Port;
-    std::string Device;
+    std::string_view Port;
+    std::string_view Device;
 };
+
+// Writes the text into the caller's string, reusing its storage, as a library fills the caller's
+// buffer: a name read again costs no allocation.
+void AssignWide(std::u16string& target, std::string_view text);
 
 struct TProgrammingRecord {
     std::string Port;

@@ -6,12 +6,6 @@
 
 namespace oblenvaskor {
 
-namespace {
-
-std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
-
-} // namespace
-
 // ---- Chain devices -----------------------------------------------------------------------------
 
 rtl::ComPtr<TJTagDevice> TJTagDevice::Create(TJTagChannel& channel, std::shared_ptr<THardwareDevice> hardware,
@@ -26,7 +20,7 @@ TCallContext TJTagDevice::Context() const { return {FChannel.Port().Hardware().I
 
 rtl::HRESULT TJTagDevice::GetName(std::u16string& name) {
     name.clear();
-    return FChannel.Port().Bench().Call("IJTagDevice.GetName", Context(), [&] { name = Wide(FName); });
+    return FChannel.Port().Bench().Call("IJTagDevice.GetName", Context(), [&] { AssignWide(name, FName); });
 }
 
 rtl::HRESULT TJTagDevice::SetDeviceName(const std::u16string& name, rtl::BOOL32& accepted) {
@@ -73,17 +67,20 @@ rtl::ComPtr<TJTagChannel> TJTagChannel::Create(TJtagPort& port, TChainKind kind)
 }
 
 void TJTagChannel::Read() {
-    std::vector<rtl::ComPtr<TJTagDevice>> next;
-    if (FPort.Answers()) {
-        const auto& hardware = FPort.Hardware().Chains[static_cast<int>(FKind)];
-        for (size_t i = 0; i < hardware.size(); ++i) {
-            if (i < FDevices.size() && FDevices[i]->Hardware() == hardware[i])
-                next.push_back(FDevices[i]);
-            else
-                next.push_back(TJTagDevice::Create(*this, hardware[i], static_cast<int32_t>(i)));
-        }
+    // The list is updated in place: reading a chain that did not change allocates nothing.
+    const auto& hardware = FPort.Hardware().Chains[static_cast<int>(FKind)];
+    const size_t count = FPort.Answers() ? hardware.size() : 0;
+    if (FDevices.size() > count)
+        FDevices.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i < FDevices.size() && FDevices[i]->Hardware() == hardware[i])
+            continue;
+        rtl::ComPtr<TJTagDevice> device = TJTagDevice::Create(*this, hardware[i], static_cast<int32_t>(i));
+        if (i < FDevices.size())
+            FDevices[i] = std::move(device);
+        else
+            FDevices.push_back(std::move(device));
     }
-    FDevices = std::move(next);
 }
 
 TPlace TJTagChannel::PlaceAt(int32_t position) const {
@@ -151,17 +148,18 @@ rtl::HRESULT TJtagPort::QueryInterface(const rtl::TGUID& iid, void** obj) {
 
 rtl::HRESULT TJtagPort::GetPortId(std::u16string& id) {
     id.clear();
-    return FBench.Call("IJtagPort.GetPortId", Context(), [&] { id = Wide(FHardware->Id); });
+    return FBench.Call("IJtagPort.GetPortId", Context(), [&] { AssignWide(id, FHardware->Id); });
 }
 
 rtl::HRESULT TJtagPort::GetDescription(std::u16string& description) {
     description.clear();
-    return FBench.Call("IJtagPort.GetDescription", Context(), [&] { description = Wide(FHardware->Description); });
+    return FBench.Call("IJtagPort.GetDescription", Context(),
+                       [&] { AssignWide(description, FHardware->Description); });
 }
 
 rtl::HRESULT TJtagPort::GetStatusText(std::u16string& text) {
     text.clear();
-    return FBench.Call("IJtagPort.GetStatusText", Context(), [&] { text = Wide(FHardware->Status); });
+    return FBench.Call("IJtagPort.GetStatusText", Context(), [&] { AssignWide(text, FHardware->Status); });
 }
 
 rtl::HRESULT TJtagPort::IsConnected(rtl::BOOL32& connected) {

@@ -40,7 +40,7 @@ rtl::ComPtr<TDeviceInformation> TDeviceInformation::Create(TBench& bench, const 
 
 rtl::HRESULT TDeviceInformation::Text(const char* call, const std::string& value, std::u16string& text) {
     text.clear();
-    return FBench.Call(call, {{}, FPart.Name}, [&] { text = Wide(value); });
+    return FBench.Call(call, {{}, FPart.Name}, [&] { AssignWide(text, value); });
 }
 
 rtl::HRESULT TDeviceInformation::GetJTagId(uint32_t& id) {
@@ -243,7 +243,7 @@ TPlace TNexusDevice::RequirePlace() const {
 
 TCallContext TNexusDevice::Context() const {
     const TPlace place = Place();
-    return {place.Port ? place.Port->Id : std::string(), FPart.Name};
+    return {place.Port ? std::string_view(place.Port->Id) : std::string_view(), FPart.Name};
 }
 
 void TNexusDevice::RecordAction(const char* action, const std::string& argument) {
@@ -259,7 +259,7 @@ void TNexusDevice::RecordAction(const char* action, const std::string& argument)
 
 rtl::HRESULT TNexusDevice::Text(const char* call, std::u16string& text, const std::string& value) {
     text.clear();
-    return FBench.Call(call, Context(), [&] { text = Wide(value); });
+    return FBench.Call(call, Context(), [&] { AssignWide(text, value); });
 }
 
 rtl::HRESULT TNexusDevice::Flag(const char* call, rtl::BOOL32& flag, bool value) {

@@ -231,18 +231,21 @@ template <class I>
 bool TDeviceLink<I>::RefreshStatus() {
     std::string chainText, stateText;
     if (Device) {
+        const rtl::ComPtr<IJTagChannel> chain = GetChain();
         const int32_t position = GetChainIndex();
-        rtl::CheckResult(Device->SetChain(GetChain().get()));
+        rtl::CheckResult(Device->SetChain(chain.get()));
         rtl::CheckResult(Device->SetChainPosition(position));
-        rtl::ComPtr<IJTagDevice> chainDevice = position >= 0 ? GetChainDevice() : nullptr;
+        rtl::ComPtr<IJTagDevice> chainDevice;
+        if (chain && position >= 0)
+            rtl::CheckResult(chain->GetDevice(position, chainDevice.put()));
         if (chainDevice) {
-            const std::string name = GetDeviceName();
+            // The device's name goes to the chain as it came, without a round trip through UTF-8.
+            rtl::CheckResult(Device->GetName(NameBuffer));
             rtl::BOOL32 accepted = rtl::kFalse32;
-            rtl::CheckResult(chainDevice->SetDeviceName(Utf8ToUtf16(name), accepted));
-            std::u16string reported;
-            rtl::CheckResult(chainDevice->GetName(reported));
-            chainText = Utf16ToUtf8(reported);
-            if (rtl::SameText(chainText, name))
+            rtl::CheckResult(chainDevice->SetDeviceName(NameBuffer, accepted));
+            rtl::CheckResult(chainDevice->GetName(ReportedBuffer));
+            chainText = Utf16ToUtf8(ReportedBuffer);
+            if (rtl::SameText(chainText, Utf16ToUtf8(NameBuffer)))
                 stateText = GetStatusText();
         }
     }

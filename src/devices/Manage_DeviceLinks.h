@@ -28,6 +28,8 @@ public:
     rtl::ComPtr<INexusDevice> Device;
     std::string ChainText; // the chain's name at the link's position at the last refresh
     std::string StateText; // the state text at the last refresh
+    // The names a refresh reads, kept so that refreshing an unchanged chain allocates nothing.
+    std::u16string NameBuffer, ReportedBuffer;
 };
 
 // The base of the three link kinds, over the interface I of the kind. The value-returning

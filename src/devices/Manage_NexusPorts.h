@@ -98,6 +98,8 @@ public:
     // Lent to the status refresh for its copy of a list, so that each poll reuses its storage;
     // empty while lent.
     TDeviceLinkList StatusSnapshot;
+    // The chain's names as the check for an unchanged chain reads them, kept for the same reason.
+    std::u16string NameBuffer;
 
 protected:
     TNexusPort() = default;

@@ -30,6 +30,12 @@ std::string NameOf(IDevice* device) {
     return Utf16ToUtf8(name);
 }
 
+// The same, read through a buffer the caller keeps.
+std::string NameOf(IDevice* device, std::u16string& buffer) {
+    rtl::CheckResult(device->GetName(buffer));
+    return Utf16ToUtf8(buffer);
+}
+
 std::string DeviceNameOf(IDeviceLink* link) {
     std::u16string name;
     rtl::CheckResult(link->GetDeviceName(name));
@@ -249,7 +255,7 @@ bool TNexusPort::ChainChanged(TChannel channel, IJTagChannel* chain) {
         return true;
     for (int32_t i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
-        const std::string name = NameOf(DeviceAt(chain, i).get());
+        const std::string name = NameOf(DeviceAt(chain, i).get(), NameBuffer);
         // What the chain reported at the rebuild, else the link's own name (a device that took
         // the name of its link).
         if (likeReport && rtl::SameText(name, reported[at]))

@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -738,7 +739,7 @@ public:
     uint8_t GetLiveState() override { return LiveState; }
     bool IsHardwareFound() override { return HardwareFound; }
     void SetHardwarePresent(bool value, bool force) override {
-        Record(std::string("SetHardwarePresent ") + (value ? "true" : "false") + (force ? " forced" : ""));
+        Record("SetHardwarePresent ", value ? "true" : "false", force ? " forced" : "");
         HardwarePresent = value;
     }
     void BeginUpdate() override {
@@ -777,7 +778,7 @@ public:
         int32_t code = 0;
         rtl::CheckResult(notification->GetCode(code));
         Notifications.push_back(code);
-        Record("SendNotification " + std::to_string(code));
+        Record("SendNotification ", std::to_string(code));
     }
     void HandleNotification(rtl::IInterface*) override { Record("HandleNotification"); }
     void DisableDocumentNotifications() override { Record("DisableDocumentNotifications"); }
@@ -863,11 +864,20 @@ public:
     std::vector<std::string> Calls;
     // Calls that raise "<call> failed" once recorded (a closing half that fails, say).
     std::vector<std::string> FailingCalls;
+    // Off, calls are neither recorded nor failed, and those a poll makes build no text: a
+    // benchmark's count of allocations is then the product's alone.
+    bool Recording = true;
 
 protected:
     TWorkspaceDouble() = default;
 
-    void Record(std::string call) {
+    // Records the call whose text is the parts joined.
+    template <class... TParts>
+    void Record(const TParts&... parts) {
+        if (!Recording)
+            return;
+        std::string call;
+        (call.append(std::string_view(parts)), ...);
         Calls.push_back(call);
         if (std::find(FailingCalls.begin(), FailingCalls.end(), call) != FailingCalls.end())
             throw rtl::Exception(call + " failed");

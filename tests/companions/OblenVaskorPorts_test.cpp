@@ -166,6 +166,53 @@ TEST_F(JtagPorts, AChainChangedAtOnceIsSeenAtTheNextRescan) {
     EXPECT_EQ(ChainDevice(soft.get(), 0).get(), processor.get());
 }
 
+// A chain updates its list in place: each step keeps the objects of the positions that did not
+// change and makes new ones for the rest, whether the chain shrinks, grows or changes at its head.
+TEST_F(JtagPorts, AChainThatShrinksAndGrowsKeepsTheObjectsOfUnchangedPositions) {
+    Scan();
+    auto soft = Chain(Port(0).get(), TChain::Soft);
+    struct Step {
+        const char* devices;
+        std::vector<std::string> names;
+        std::vector<bool> kept; // per position: the object the position had before the step
+    };
+    const Step steps[] = {
+        {R"(["VRX4100A"])", {"VRX4100A"}, {true}},
+        {R"(["VRX4100A", "LAX8", "LAX8"])", {"VRX4100A", "LAX8", "LAX8"}, {true, false, false}},
+        {R"(["LAX8", "LAX8", "LAX8"])", {"LAX8", "LAX8", "LAX8"}, {false, true, true}},
+        {R"([])", {}, {}},
+    };
+    std::vector<rtl::ComPtr<gorvik::IJTagDevice>> before = {ChainDevice(soft.get(), 0),
+                                                            ChainDevice(soft.get(), 1)};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.devices);
+        Apply(std::string(R"({"port": "USB0", "chain": "soft", "devices": )") + step.devices + "}");
+        ASSERT_EQ(Rescanned(soft.get()), static_cast<int32_t>(step.names.size()));
+        EXPECT_EQ(Names(soft.get()), step.names);
+        std::vector<rtl::ComPtr<gorvik::IJTagDevice>> after;
+        for (size_t i = 0; i < step.names.size(); ++i) {
+            after.push_back(ChainDevice(soft.get(), static_cast<int32_t>(i)));
+            const bool kept = i < before.size() && after[i].get() == before[i].get();
+            EXPECT_EQ(kept, step.kept[i]) << "position " << i;
+        }
+        before = std::move(after);
+    }
+}
+
+// The library writes its texts into the caller's string, whatever that held before.
+TEST_F(JtagPorts, TextsReplaceWhatTheCallersStringHeld) {
+    Scan();
+    Apply(R"({"port": "USB0", "description": "Prüfadapter – Kanal 2", "status": "Bereit"})");
+    auto usb = Port(0);
+    std::u16string text = u"a text longer than anything the port answers";
+    Must(usb->GetDescription(text));
+    EXPECT_EQ(text, u"Prüfadapter – Kanal 2");
+    Must(usb->GetStatusText(text));
+    EXPECT_EQ(text, u"Bereit");
+    Must(usb->GetPortId(text));
+    EXPECT_EQ(text, u"USB0");
+}
+
 TEST_F(JtagPorts, AnUnpluggedOrUnpoweredPortReadsNoDevices) {
     Scan();
     auto usb = Port(0);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,8 @@ TEST_F(HostProcess, HelpDocumentsEveryOption) {
     for (const char* option :
          {"--root", "--settings", "--workspace", "--plugin", "--no-start", "--run", "--notify",
           "--portal-connection", "--idle", "--wait", "--test-clock", "--advance", "--answer", "--open-file",
-          "--screenshot", "--screenshot-of", "--view-size", "--form-pictures", "--window", "--log", "--help"})
+          "--screenshot", "--screenshot-of", "--view-size", "--form-pictures", "--window", "--log",
+          "--cpu-times", "--help"})
         EXPECT_TRUE(Contains(run.Out, option)) << option;
     // Every exit status with what it means.
     for (const char* status : {"\n  0    everything ran", "\n  1    a process failed", "\n  2    a wrong command line",
@@ -244,6 +247,27 @@ TEST_F(HostProcess, ABroadcastNotificationIsLoggedWithItsKindAndCode) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Client.SendNotification(Nexus 5)\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Host.Deliver(Nexus 5)\n")) << run.Out;
+}
+
+// What a benchmark reads of a run: one line per action, in order, with a whole number of microseconds.
+TEST_F(HostProcess, CpuTimesArePrintedForEachActionInOrder) {
+    const TRun timed =
+        Run({"--cpu-times", "--run", "TestPlugin:Remember|Value=1", "--notify", "8", "--idle", "2"});
+    ASSERT_EQ(timed.ExitCode, 0) << timed.Err;
+    const std::regex line(R"(gorvik-host: CPU time of (.+): [0-9]+ us)");
+    std::vector<std::string> actions;
+    std::istringstream err(timed.Err);
+    for (std::string text; std::getline(err, text);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        actions.push_back(match[1]);
+    }
+    EXPECT_EQ(actions,
+              (std::vector<std::string>{"--run TestPlugin:Remember|Value=1", "--notify 8", "--idle 2"}));
+
+    const TRun untimed = Run({"--notify", "8"});
+    ASSERT_EQ(untimed.ExitCode, 0) << untimed.Err;
+    EXPECT_FALSE(Contains(untimed.Err, "CPU time")) << untimed.Err;
 }
 
 TEST_F(HostProcess, TheScreenshotIsWrittenAfterTheProcesses) {
