@@ -28,8 +28,15 @@ target_precompile_headers(gorvik_test_pch PUBLIC <gtest/gtest.h> <gmock/gmock.h>
 set_target_properties(gorvik_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 # Test code runs briefly, while optimising its long test functions (above all under the sanitizers) costs
 # more build time than it saves: the test programs' own sources are compiled without optimisation; the
-# code under test keeps the build's level.
-target_compile_options(gorvik_test_pch PRIVATE -O0)
+# code under test keeps the build's level. Under the sanitizers the test code carries the address checks
+# only: the checks for undefined behaviour in its long, template-heavy test bodies cost as much build
+# time as the rest of their code generation, and they would find faults in the tests rather than in
+# the code under test, which keeps every check.
+set(GORVIK_TEST_CODE_OPTIONS -O0)
+if(GORVIK_SANITIZE)
+  list(APPEND GORVIK_TEST_CODE_OPTIONS -fno-sanitize=undefined)
+endif()
+target_compile_options(gorvik_test_pch PRIVATE ${GORVIK_TEST_CODE_OPTIONS})
 
 # A static library of test code that several test programs share: compiled as the programs' own
 # sources are (the executables' code model, no optimisation), so that it can use the shared
@@ -37,7 +44,7 @@ target_compile_options(gorvik_test_pch PRIVATE -O0)
 # test framework again for each of its units.
 function(gorvik_test_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE ${GORVIK_TEST_CODE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM gorvik_test_pch)
 endfunction()
 
@@ -57,7 +64,7 @@ function(gorvik_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(${T_NAME} PRIVATE -O0)
+  target_compile_options(${T_NAME} PRIVATE ${GORVIK_TEST_CODE_OPTIONS})
   if(GORVIK_TEST_UNITY_BATCH GREATER 1)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GORVIK_TEST_UNITY_BATCH})
   endif()
