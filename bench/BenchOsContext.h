@@ -19,6 +19,9 @@ public:
         FContext.reset();
         std::filesystem::remove_all(FRoot);
     }
+    // A folder of this run's own, removed with it.
+    const std::string& Root() const { return FRoot; }
+
     TBenchOsContext(const TBenchOsContext&) = delete;
     TBenchOsContext& operator=(const TBenchOsContext&) = delete;
 

@@ -332,7 +332,7 @@ public:
         os::screen::SetMonitors({{os::RECT{0, 0, 3200, 2000}, os::RECT{0, 0, 3200, 2000}}});
         host::KeepHostExports();
         gorvik::BindClientAPI();
-        const std::filesystem::path root = std::filesystem::temp_directory_path() / "gorvik_bench_view_host";
+        const std::filesystem::path root = std::filesystem::path(FOs.Root()) / "host";
         std::filesystem::create_directories(root / "install" / "System");
         host::THostSettings settings;
         settings.InstallRoot = (root / "install").string() + "/";
