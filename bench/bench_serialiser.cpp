@@ -15,6 +15,7 @@
 // after a warm-up, both texts far above the size from which the allocator maps blocks of their own
 // (a 100-record text lies near it, and its figure swung with the allocator's state); with the
 // allocator's pages held (the name as it stands) and free-running ("_free").
+#include "BenchBrief.h"
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
 #include "serialisation/XMLSerialiser.h"
@@ -208,7 +209,8 @@ void BM_ResultListRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultListRead)->Arg(100)->Arg(1000);
 
-constexpr int kLargeDocument = 20000;
+// The records of the large document; fewer in a brief run.
+int gLargeDocument = 20000;
 
 using TClock = std::chrono::steady_clock;
 
@@ -265,7 +267,7 @@ public:
 // allocator's pages held: the larger texts and trees outgrow what the allocator keeps between runs,
 // so free-running their runs take fresh pages where the smaller ones reuse theirs.
 void BM_WriteGrowth(benchmark::State& state) {
-    constexpr int kSmall = 1000, kLarge = 10000;
+    const int kSmall = gLargeDocument / 20, kLarge = gLargeDocument / 2;
     const auto smallList = MakeRecords(kSmall), largeList = MakeRecords(kLarge);
     const auto smallResult = MakeResult(kSmall), largeResult = MakeResult(kLarge);
     auto perRecord = [](int records, int runs, auto&& write) {
@@ -343,7 +345,7 @@ void PeerParse(const std::string& text) {
 
 // The tree parsed from the text and freed again, as a user pays for it.
 void BM_TreeParseVsPugixml(benchmark::State& state) {
-    const std::string text = WriteTree(MakeResult(kLargeDocument));
+    const std::string text = WriteTree(MakeResult(gLargeDocument));
     auto parse = [&] {
         auto root = TXMLElement::Create();
         auto in = TXMLStringSerializer::CreateOver(text);
@@ -430,14 +432,14 @@ std::vector<TPeerWideRecord> PeerReadStream(TSerializer& forms, const std::strin
 }
 
 void BM_StreamReadVsPugixml(benchmark::State& state) {
-    auto list = MakeRecords(kLargeDocument);
+    auto list = MakeRecords(gLargeDocument);
     const std::string text = WriteStream(*list);
     const auto forms = TSerializer::Create();
     // Both sides read into fresh records.
     auto read = [&] {
         auto target = TSerializableList::Create(&TWideRecord::ClassInfo, true);
         auto in = TXMLStringSerializer::CreateOver(text);
-        for (int i = 0; i < kLargeDocument; ++i) {
+        for (int i = 0; i < gLargeDocument; ++i) {
             target->AddNew();
             in->ReadObject("Record", target->GetItem(i));
         }
@@ -446,8 +448,8 @@ void BM_StreamReadVsPugixml(benchmark::State& state) {
     // Both read the records that were written.
     const auto ours = read();
     const std::vector<TPeerWideRecord> peers = PeerReadStream(*forms, text);
-    bool same = ours->GetCount() == kLargeDocument && peers.size() == size_t{kLargeDocument};
-    for (int i = 0; same && i < kLargeDocument; ++i)
+    bool same = ours->GetCount() == gLargeDocument && peers.size() == static_cast<size_t>(gLargeDocument);
+    for (int i = 0; same && i < gLargeDocument; ++i)
         same = PeerRecordOf(*static_cast<TWideRecord*>(ours->GetItem(i))) == peers[static_cast<size_t>(i)] &&
                peers[static_cast<size_t>(i)] == PeerRecordOf(*static_cast<TWideRecord*>(list->GetItem(i)));
     if (!same) {
@@ -686,7 +688,7 @@ TPeerResult PeerRead(TSerializer& forms, TPeerWriter& text) {
 
 // Records to tree to text and back to records, ours and the peer's.
 void BM_RoundTripVsPugixml(benchmark::State& state) {
-    const auto result = MakeResult(kLargeDocument);
+    const auto result = MakeResult(gLargeDocument);
     const TPeerResult peerSource = PeerResultOf(result);
     const auto forms = TSerializer::Create();
     // Each round trip hands back the records it read and keeps its text for the check.
@@ -738,3 +740,15 @@ BENCHMARK(BM_RoundTripVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace gorvik
+
+// The large document is smaller in a brief run.
+int main(int argc, char** argv) {
+    if (benchbrief::IsBriefRun(argc, argv))
+        gorvik::gLargeDocument = 1000;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

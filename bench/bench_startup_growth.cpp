@@ -13,6 +13,8 @@
 // at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices. A brief run
 // (a minimum time of a fraction of a second, as the tests ask) takes fewer runs and refreshes: it
 // shows that the benchmark works, not figures to read.
+#include "BenchBrief.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -45,9 +47,6 @@ struct TRounds {
     int LargeBenchRuns = 3; // at 100x
     int Refreshes = 10;
 };
-
-// A minimum time below this asks for a brief run.
-constexpr double kBriefMinTime = 0.1;
 
 constexpr std::string_view kActionTimePrefix = "gorvik-host: CPU time of --notify 8: ";
 
@@ -266,25 +265,13 @@ void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds)
     state.counters["refreshes_per_run"] = rounds.Refreshes;
 }
 
-// The minimum time asked on the command line (--benchmark_min_time=S); the default otherwise.
-double MinTimeAsked(int argc, char** argv) {
-    constexpr std::string_view kFlag = "--benchmark_min_time=";
-    double seconds = 0.5;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.rfind(kFlag, 0) == 0)
-            std::from_chars(argument.data() + kFlag.size(), argument.data() + argument.size(), seconds);
-    }
-    return seconds;
-}
-
 } // namespace
 
 // The benchmark is registered here, with as many rounds as the minimum time asked allows.
 int main(int argc, char** argv) {
     TRounds rounds;
     // Two small runs still: the first run of the host pays for a cold start.
-    if (MinTimeAsked(argc, argv) < kBriefMinTime)
+    if (benchbrief::IsBriefRun(argc, argv))
         rounds = {2, 1, 3};
     benchmark::RegisterBenchmark("BM_StartupRefreshAndViewGrowth",
                                  [rounds](benchmark::State& state) { StartupRefreshAndViewGrowth(state, rounds); })
