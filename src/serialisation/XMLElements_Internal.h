@@ -309,7 +309,8 @@ private:
     // Text blocks grow with the tree's texts; a long text gets a block of its own.
     char* AllocateTextBlock(size_t size) {
         const bool own = size > kMaxTextBlockBytes / 4;
-        const size_t bytes = own ? size : FTextBlockBytes;
+        // A text longer than the next block while blocks are still small gets a block that holds it.
+        const size_t bytes = own ? size : std::max(FTextBlockBytes, size);
         char* const block = NewBlock(bytes);
         if (own)
             return block;

@@ -714,6 +714,22 @@ TEST_F(XMLElementsTest, AGivenRootNameIsCheckedAtTheEndTagAsAnyName) {
     }
 }
 
+// A tree's texts live in blocks that grow with it: a text longer than the next block, set or read
+// while the blocks are still small, keeps every character.
+TEST_F(XMLElementsTest, TextsLongerThanTheNextBlockKeepTheirContent) {
+    for (size_t length : {255u, 256u, 257u, 511u, 1021u, 4097u, 16385u}) {
+        SCOPED_TRACE(length);
+        std::string text(length, ' ');
+        for (size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        auto root = TXMLElement::Create("r");
+        root->SetChildText("short", "x");
+        root->SetChildText("long", text);
+        EXPECT_EQ(root->GetChildText("long"), text);
+        EXPECT_EQ(Parse("<r><s>x</s><t>" + text + "</t></r>")->GetChildText("t"), text);
+    }
+}
+
 TEST_F(XMLElementsTest, TextBeforeChildrenKeepsItsLineBreaksButNotTheLayoutBehindIt) {
     auto tree = Parse("<a>text\r\n  more\r\n    <b>1</b>\r\n</a>");
     EXPECT_EQ(tree->GetText(), "text\n  more");
