@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -82,33 +83,51 @@ std::string UnescapeXMLText(std::string_view text) {
     return out;
 }
 
-void AppendUnescapedXMLText(std::string& out, std::string_view text) {
+namespace {
+
+// Decodes the text into `out`, which has room for all of it (the decoded text is never longer);
+// returns the decoded length.
+size_t DecodeXMLEntities(std::string_view text, char* out) {
     static constexpr struct {
         std::string_view Entity;
         char Character;
     } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    out.reserve(out.size() + text.size());
+    size_t length = 0;
     size_t i = 0;
     while (i < text.size()) {
-        const size_t amp = text.find('&', i);
-        if (amp == std::string_view::npos) {
-            out.append(text, i);
-            return;
+        if (text[i] != '&') {
+            out[length++] = text[i++];
+            continue;
         }
-        out.append(text, i, amp - i);
-        i = amp;
         bool decoded = false;
         for (const auto& e : kEntities) {
             if (text.substr(i, e.Entity.size()) == e.Entity) {
-                out += e.Character;
+                out[length++] = e.Character;
                 i += e.Entity.size();
                 decoded = true;
                 break;
             }
         }
         if (!decoded)
-            out += text[i++];
+            out[length++] = text[i++];
     }
+    return length;
+}
+
+} // namespace
+
+void AppendUnescapedXMLText(std::string& out, std::string_view text) {
+    // A short text is decoded aside and appended at its decoded length, so that a short value
+    // stays in the string's own storage instead of taking a block for its escaped length.
+    constexpr size_t kAside = 256;
+    if (text.size() <= kAside) {
+        char decoded[kAside];
+        out.append(decoded, DecodeXMLEntities(text, decoded));
+        return;
+    }
+    const size_t from = out.size();
+    out.resize(from + text.size());
+    out.resize(from + DecodeXMLEntities(text, out.data() + from));
 }
 
 // ---- Debugger output --------------------------------------------------------------------------
@@ -196,7 +215,7 @@ void TXMLTextSerializer::Destroying() {
 namespace {
 
 // The character classes of the tokenizer, one table look-up per character.
-enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16 };
+enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16, kEntityStart = 32 };
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
     std::array<uint8_t, 256> classes{};
@@ -214,6 +233,8 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
             k |= kTextEnd;
         if (c == ';' || c == kEndOfInput)
             k |= kEntityEnd;
+        if (c == '&')
+            k |= kEntityStart;
         classes[static_cast<size_t>(c)] = k;
     }
     return classes;
@@ -232,6 +253,42 @@ bool IsLetter(char c) {
 }
 bool IsNameChar(char c) {
     return HasClass(c, kNameChar);
+}
+// A name the tokenizer reads as one name token.
+bool IsTokenName(std::string_view name) {
+    if (name.empty() || (!IsLetter(name[0]) && name[0] != '_'))
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    return true;
+}
+// True when `line` holds `name` at `at`, followed by ">".
+bool IsNameAndCloseAt(std::string_view line, size_t at, std::string_view name) {
+    if (at >= line.size() || line.size() - at <= name.size() || line[at + name.size()] != '>')
+        return false;
+    // Names are short: compared in place rather than through a call.
+    for (size_t i = 0; i < name.size(); ++i)
+        if (line[at + i] != name[i])
+            return false;
+    return true;
+}
+// True when one of the eight characters at `text` is "<", "&" or the end of input: each byte
+// equal to one of them makes its byte of the XOR zero, and a zero byte borrows in the subtraction.
+bool HasTextStop(const char* text) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '&')) |
+            hasZeroByte(word ^ (kOnes * static_cast<unsigned char>(kEndOfInput)))) != 0;
+}
+// Content of blanks alone makes no token.
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (!IsWhitespace(c))
+            return false;
+    return true;
 }
 bool IsLineFeedToken(std::string_view token) {
     return token.size() == 1 && token[0] == '\n';
@@ -376,11 +433,8 @@ bool TXMLTextSerializer::SkipEndTagAndReadNext(std::string_view name) {
     if (token.size() != 2 || token[0] != '<' || token[1] != '/' || FInContent || name.empty())
         return false;
     // The name has to be what the tokenizer reads as one name.
-    if (!IsLetter(name[0]) && name[0] != '_')
+    if (!IsTokenName(name))
         return false;
-    for (char c : name)
-        if (!IsNameChar(c))
-            return false;
     const size_t at = FPosition - 2; // Current, the first character after "</"
     if (at >= FLine.size() || FLine[at] != FCurrent || FLine.size() - at <= name.size() ||
         FLine.substr(at, name.size()) != name || FLine[at + name.size()] != '>')
@@ -411,25 +465,64 @@ bool TXMLTextSerializer::ReadTextAndEndTag(std::string_view name, std::string& t
     if (FLine.size() - markup < name.size() + 3 || FLine[markup + 1] != '/' ||
         FLine.substr(nameAt, name.size()) != name || FLine[nameAt + name.size()] != '>')
         return false;
-    if (!IsLetter(name[0]) && name[0] != '_')
+    if (!IsTokenName(name))
         return false;
-    for (char c : name)
-        if (!IsNameChar(c))
-            return false;
-    // Content of blanks alone makes no token.
-    for (char c : content) {
-        if (!IsWhitespace(c)) {
-            AppendUnescapedXMLText(text, content);
-            break;
+    if (!IsBlankText(content))
+        AppendUnescapedXMLText(text, content);
+    StepOverEndTagAt(nameAt + name.size());
+    return true;
+}
+
+bool TXMLTextSerializer::ReadElementInLine(std::string_view name, std::string& text) {
+    const std::string_view token = GetToken();
+    if (!FTokenInLine || token.size() != 1 || token[0] != '<' || FInContent || FInCData || FInComment)
+        return false;
+    const size_t at = FPosition - 2; // Current, the first character after "<"
+    if (at >= FLine.size() || FLine.data() + at != token.data() + 1 || FLine[at] != FCurrent)
+        return false;
+    // The start tag: the name, read by the tokenizer as one name, and ">".
+    if (!IsTokenName(name) || !IsNameAndCloseAt(FLine, at, name))
+        return false;
+    // The text up to the next markup, in one pass; it ends with the end tag.
+    const size_t textAt = at + name.size() + 1;
+    size_t markup = textAt;
+    bool entities = false;
+    // Eight characters at a time while none of them is markup, an entity or the end of input.
+    while (FLine.size() - markup >= 8 && !HasTextStop(FLine.data() + markup))
+        markup += 8;
+    for (; markup < FLine.size(); ++markup) {
+        const char c = FLine[markup];
+        if (HasClass(c, kTextEnd | kEntityStart)) {
+            if (c != '&')
+                break;
+            entities = true;
         }
     }
+    if (markup >= FLine.size() || FLine[markup] != '<') // none, or the end of input within the text
+        return false;
+    if (markup + 1 >= FLine.size() || FLine[markup + 1] != '/' || !IsNameAndCloseAt(FLine, markup + 2, name))
+        return false;
+    const std::string_view content = FLine.substr(textAt, markup - textAt);
+    // Content of blanks alone makes no token.
+    if (IsBlankText(content))
+        text.clear();
+    else if (!entities)
+        text.assign(content);
+    else {
+        text.clear();
+        AppendUnescapedXMLText(text, content);
+    }
+    StepOverEndTagAt(markup + 2 + name.size());
+    return true;
+}
+
+void TXMLTextSerializer::StepOverEndTagAt(size_t closing) {
     // As if the end tag's ">" had just been taken.
     ClearToken();
-    FPosition = nameAt + name.size() + 2;
+    FPosition = closing + 2;
     FInContent = true;
     NextChar();
     NextToken();
-    return true;
 }
 
 char TXMLTextSerializer::Ahead(size_t ahead) const {
@@ -473,6 +566,20 @@ void TXMLTextSerializer::NextToken() {
     }
     if (FInContent) {
         StepOverLayoutBeforeMarkup();
+        // Most often markup follows that opens a tag: its "<" taken here as the switch below
+        // would take it.
+        const size_t at = FPosition - 2; // where Current was taken from
+        if (FCurrent == '<' && at + 1 < FLine.size() && FLine[at] == '<' && FLine[at + 1] != '!' &&
+            FLine[at + 1] != '/' && FLine[at + 1] != '?') {
+            FTokenInLine = true;
+            FTokenView = FLine.substr(at, 1);
+            FCurrent = FLine[at + 1];
+            FPosition = at + 3;
+            FInContent = false;
+            if (TraceTokens)
+                DebugOutputText("Token = \"<\"");
+            return;
+        }
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
             TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
@@ -732,6 +839,9 @@ void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& te
 
 void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
     const std::string_view tag = name.substr(0, name.find(' '));
+    // Most often the element sought is next, whole on its line.
+    if (ReadElementInLine(tag, text))
+        return;
     bool found = false;
     while (true) {
         SkipPIsAndComments();
