@@ -215,7 +215,7 @@ void TXMLTextSerializer::Destroying() {
 namespace {
 
 // The character classes of the tokenizer, one table look-up per character.
-enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16, kEntityStart = 32 };
+enum : uint8_t { kWhite = 1, kLetter = 2, kNameChar = 4, kTextEnd = 8, kEntityEnd = 16 };
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
     std::array<uint8_t, 256> classes{};
@@ -233,8 +233,6 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
             k |= kTextEnd;
         if (c == ';' || c == kEndOfInput)
             k |= kEntityEnd;
-        if (c == '&')
-            k |= kEntityStart;
         classes[static_cast<size_t>(c)] = k;
     }
     return classes;
@@ -273,15 +271,17 @@ bool IsNameAndCloseAt(std::string_view line, size_t at, std::string_view name) {
             return false;
     return true;
 }
-// True when one of the eight characters at `text` is "<", "&" or the end of input: each byte
-// equal to one of them makes its byte of the XOR zero, and a zero byte borrows in the subtraction.
-bool HasTextStop(const char* text) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+// Eight characters at a time: whether any of them is `c`. A byte equal to `c` makes its byte of
+// the XOR zero, and only a zero byte (or one above it) borrows in the subtraction.
+constexpr uint64_t kByteOnes = 0x0101010101010101u;
+uint64_t LoadEight(const char* text) {
     uint64_t word = 0;
     std::memcpy(&word, text, sizeof word);
-    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    return (hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '&')) |
-            hasZeroByte(word ^ (kOnes * static_cast<unsigned char>(kEndOfInput)))) != 0;
+    return word;
+}
+bool HasByte(uint64_t word, char c) {
+    const uint64_t v = word ^ (kByteOnes * static_cast<unsigned char>(c));
+    return ((v - kByteOnes) & ~v & (kByteOnes * 0x80u)) != 0;
 }
 // Content of blanks alone makes no token.
 bool IsBlankText(std::string_view text) {
@@ -481,22 +481,28 @@ bool TXMLTextSerializer::ReadElementInLine(std::string_view name, std::string& t
     if (at >= FLine.size() || FLine.data() + at != token.data() + 1 || FLine[at] != FCurrent)
         return false;
     // The start tag: the name, read by the tokenizer as one name, and ">".
-    if (!IsTokenName(name) || !IsNameAndCloseAt(FLine, at, name))
+    if (name.empty() || (!IsLetter(name[0]) && name[0] != '_') || FLine.size() - at <= name.size() ||
+        FLine[at + name.size()] != '>')
         return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (FLine[at + i] != name[i] || !IsNameChar(name[i]))
+            return false;
     // The text up to the next markup, in one pass; it ends with the end tag.
     const size_t textAt = at + name.size() + 1;
     size_t markup = textAt;
     bool entities = false;
-    // Eight characters at a time while none of them is markup, an entity or the end of input.
-    while (FLine.size() - markup >= 8 && !HasTextStop(FLine.data() + markup))
-        markup += 8;
+    // Eight characters at a time while none of them is markup or the end of input.
+    for (; FLine.size() - markup >= 8; markup += 8) {
+        const uint64_t word = LoadEight(FLine.data() + markup);
+        if (HasByte(word, '<') || HasByte(word, kEndOfInput))
+            break;
+        entities = entities || HasByte(word, '&');
+    }
     for (; markup < FLine.size(); ++markup) {
         const char c = FLine[markup];
-        if (HasClass(c, kTextEnd | kEntityStart)) {
-            if (c != '&')
-                break;
-            entities = true;
-        }
+        if (HasClass(c, kTextEnd))
+            break;
+        entities = entities || c == '&';
     }
     if (markup >= FLine.size() || FLine[markup] != '<') // none, or the end of input within the text
         return false;
