@@ -474,8 +474,9 @@ void TSerializer::WriteSingle(std::string_view name, float value) {
 }
 
 void TSerializer::ReadDouble(std::string_view name, double& value) {
-    ReadValueText(*this, name,
-                  [&](std::string_view text) { value = text == NullMarker ? kNullDouble : TextToDouble(text); });
+    ReadValueText(*this, name, [&](std::string_view text) {
+        value = text == NullMarker ? kNullDouble : TextToDouble(text);
+    });
 }
 
 void TSerializer::WriteDouble(std::string_view name, double value) {

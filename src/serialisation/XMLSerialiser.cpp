@@ -252,6 +252,10 @@ bool IsLetter(char c) {
 bool IsNameChar(char c) {
     return HasClass(c, kNameChar);
 }
+// The name up to its first blank.
+std::string_view TagOf(std::string_view name) {
+    return name.substr(0, name.find(' '));
+}
 // A name the tokenizer reads as one name token.
 bool IsTokenName(std::string_view name) {
     if (name.empty() || (!IsLetter(name[0]) && name[0] != '_'))
@@ -528,7 +532,33 @@ void TXMLTextSerializer::StepOverEndTagAt(size_t closing) {
     FPosition = closing + 2;
     FInContent = true;
     NextChar();
+    // Most often the end tag ends its line, as the writer ends it, and the next line opens a
+    // tag behind its indentation.
+    if (FPosition == 1 && FCurrent == '\n') {
+        size_t to = 0;
+        while (to < FLine.size() && IsWhitespace(FLine[to]))
+            ++to;
+        if (TakeTagOpeningAt(to))
+            return;
+    }
     NextToken();
+}
+
+bool TXMLTextSerializer::TakeTagOpeningAt(size_t at) {
+    if (FLine.size() < 2 || at > FLine.size() - 2 || FLine[at] != '<')
+        return false;
+    const char next = FLine[at + 1];
+    if (next == '!' || next == '/' || next == '?')
+        return false;
+    // As NextToken takes it: the "<" as a token of its own, outside content.
+    FTokenInLine = true;
+    FTokenView = FLine.substr(at, 1);
+    FCurrent = next;
+    FPosition = at + 3;
+    FInContent = false;
+    if (TraceTokens)
+        DebugOutputText("Token = \"<\"");
+    return true;
 }
 
 char TXMLTextSerializer::Ahead(size_t ahead) const {
@@ -572,20 +602,9 @@ void TXMLTextSerializer::NextToken() {
     }
     if (FInContent) {
         StepOverLayoutBeforeMarkup();
-        // Most often markup follows that opens a tag: its "<" taken here as the switch below
-        // would take it.
-        const size_t at = FPosition - 2; // where Current was taken from
-        if (FCurrent == '<' && at + 1 < FLine.size() && FLine[at] == '<' && FLine[at + 1] != '!' &&
-            FLine[at + 1] != '/' && FLine[at + 1] != '?') {
-            FTokenInLine = true;
-            FTokenView = FLine.substr(at, 1);
-            FCurrent = FLine[at + 1];
-            FPosition = at + 3;
-            FInContent = false;
-            if (TraceTokens)
-                DebugOutputText("Token = \"<\"");
+        // Most often markup follows that opens a tag.
+        if (FCurrent == '<' && TakeTagOpeningAt(FPosition - 2))
             return;
-        }
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
             TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
@@ -782,9 +801,6 @@ std::string LineStart(std::string_view opening, std::string_view name) {
     return line;
 }
 
-std::string_view TagOf(std::string_view name) {
-    return name.substr(0, name.find(' '));
-}
 
 } // namespace
 
@@ -844,7 +860,7 @@ void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& te
 // ---- Streaming reader -------------------------------------------------------------------------
 
 void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
     // Most often the element sought is next, whole on its line.
     if (ReadElementInLine(tag, text))
         return;
@@ -891,7 +907,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLTextSerializer::FindObjectStart(std::string_view name) {
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
     while (true) {
         SkipPIsAndComments();
         SkipLineFeedTokens();
@@ -911,7 +927,7 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
 
 void TXMLTextSerializer::ReadObjectEnd(std::string_view name) {
     SkipPIsAndComments();
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
     if (SkipEndTagAndReadNext(tag))
         return;
     Expect("</");

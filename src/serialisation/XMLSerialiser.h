@@ -185,6 +185,10 @@ private:
     // Steps over an end tag whose ">" is at `closing` in the current line and reads the token
     // after it.
     void StepOverEndTagAt(size_t closing);
+    // When the current line has "<" at `at`, followed by a character that does not make it "<!",
+    // "</" or "<?": takes it as the token, as NextToken in content would, and is true. The token
+    // has to be clear, and no CDATA section or comment open.
+    bool TakeTagOpeningAt(size_t at);
 
     // The token grows as a view of the input while its characters follow each other there; it
     // becomes a copy of its own when it reaches into another line or the input is about to change.
