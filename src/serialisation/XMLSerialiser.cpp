@@ -265,15 +265,25 @@ bool IsTokenName(std::string_view name) {
             return false;
     return true;
 }
+// Names are short: compared in place, eight characters at a time, rather than through a call.
+bool SameChars(const char* a, const char* b, size_t length) {
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+        uint64_t wordA = 0, wordB = 0;
+        std::memcpy(&wordA, a, sizeof wordA);
+        std::memcpy(&wordB, b, sizeof wordB);
+        if (wordA != wordB)
+            return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 // True when `line` holds `name` at `at`, followed by ">".
 bool IsNameAndCloseAt(std::string_view line, size_t at, std::string_view name) {
     if (at >= line.size() || line.size() - at <= name.size() || line[at + name.size()] != '>')
         return false;
-    // Names are short: compared in place rather than through a call.
-    for (size_t i = 0; i < name.size(); ++i)
-        if (line[at + i] != name[i])
-            return false;
-    return true;
+    return SameChars(line.data() + at, name.data(), name.size());
 }
 // Eight characters at a time: whether any of them is `c`. A byte equal to `c` makes its byte of
 // the XOR zero, and only a zero byte (or one above it) borrows in the subtraction.
@@ -488,8 +498,10 @@ bool TXMLTextSerializer::ReadElementInLine(std::string_view name, std::string& t
     if (name.empty() || (!IsLetter(name[0]) && name[0] != '_') || FLine.size() - at <= name.size() ||
         FLine[at + name.size()] != '>')
         return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (FLine[at + i] != name[i] || !IsNameChar(name[i]))
+    if (!SameChars(FLine.data() + at, name.data(), name.size()))
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
             return false;
     // The text up to the next markup, in one pass; it ends with the end tag.
     const size_t textAt = at + name.size() + 1;

@@ -753,7 +753,11 @@ void PlainReadString(TXMLTextSerializer& s, std::string_view tag, std::string& t
 }
 
 TEST(XMLStreamingTest, ReadStringMatchesPlainTokenReadingOnRandomStreams) {
-    static const char* const kNames[] = {"Name", "n:x", "Other", "_a"};
+    // Short and long names (two alike but for their first eight characters), and one the
+    // tokenizer reads as a shorter name.
+    static const char* const kNames[] = {"Name",           "n:x",           "Other",
+                                         "_a",             "Billing_Postal", "Shippin_Postal",
+                                         "Bill.Postal:C-1", "BillingPostal=Code"};
     static const char* const kContents[] = {"v",
                                             "",
                                             "   ",
@@ -770,8 +774,9 @@ TEST(XMLStreamingTest, ReadStringMatchesPlainTokenReadingOnRandomStreams) {
                                             "value 12345 &amp; 17"};
     static const char* const kStarts[] = {"    <@>", "    <@>", "<@>", "\t<@ a=\"1\">", "    <@ >", "<@\r\n>",
                                           "  <!-- c --><@>"};
-    static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@>",    "</@ >",
-                                        "</ @>", "</@\r\n>", "</@x>", "</Name>", ""};
+    static const char* const kEnds[] = {"</@>",  "</@>",     "</@>",  "</@>",    "</@ >",
+                                        "</ @>", "</@\r\n>", "</@x>", "</Name>", "</Billing_Postal>",
+                                        ""};
     std::mt19937 random(23);
     std::uniform_int_distribution<size_t> name(0, std::size(kNames) - 1), content(0, std::size(kContents) - 1);
     std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1), start(0, std::size(kStarts) - 1);
