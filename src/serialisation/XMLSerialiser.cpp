@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -293,9 +294,11 @@ uint64_t LoadEight(const char* text) {
     std::memcpy(&word, text, sizeof word);
     return word;
 }
-bool HasByte(uint64_t word, char c) {
+// The high bit of every byte equal to `c`; a byte above one equal to `c` may be marked too, so only
+// whether there is one, and where the lowest is, can be told.
+uint64_t BytesOf(uint64_t word, char c) {
     const uint64_t v = word ^ (kByteOnes * static_cast<unsigned char>(c));
-    return ((v - kByteOnes) & ~v & (kByteOnes * 0x80u)) != 0;
+    return (v - kByteOnes) & ~v & (kByteOnes * 0x80u);
 }
 // Content of blanks alone makes no token.
 bool IsBlankText(std::string_view text) {
@@ -507,12 +510,23 @@ bool TXMLTextSerializer::ReadElementInLine(std::string_view name, std::string& t
     const size_t textAt = at + name.size() + 1;
     size_t markup = textAt;
     bool entities = false;
-    // Eight characters at a time while none of them is markup or the end of input.
+    // Eight characters at a time up to the eight that hold markup or the end of input; with the
+    // first character in the lowest byte, the lowest marked byte is where that is.
+    constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
     for (; FLine.size() - markup >= 8; markup += 8) {
         const uint64_t word = LoadEight(FLine.data() + markup);
-        if (HasByte(word, '<') || HasByte(word, kEndOfInput))
-            break;
-        entities = entities || HasByte(word, '&');
+        const uint64_t stops = BytesOf(word, '<') | BytesOf(word, kEndOfInput);
+        const uint64_t ampersands = BytesOf(word, '&');
+        if (stops == 0) {
+            entities = entities || ampersands != 0;
+            continue;
+        }
+        if (kLowByteFirst) {
+            const int stop = std::countr_zero(stops); // the high bit of the stopping byte
+            entities = entities || (ampersands & ((uint64_t{1} << stop) - 1)) != 0;
+            markup += static_cast<size_t>(stop / 8);
+        }
+        break;
     }
     for (; markup < FLine.size(); ++markup) {
         const char c = FLine[markup];

@@ -771,7 +771,10 @@ TEST(XMLStreamingTest, ReadStringMatchesPlainTokenReadingOnRandomStreams) {
                                             "&lt;&gt;&amp;&apos;&quot;&unknown; &#65; & end",
                                             "            ",
                                             "         \t x",
-                                            "value 12345 &amp; 17"};
+                                            "value 12345 &amp; 17",
+                                            "&lt;",
+                                            "a &amp;",
+                                            "ends with an entity &quot;"};
     static const char* const kStarts[] = {"    <@>", "    <@>", "<@>", "\t<@ a=\"1\">", "    <@ >", "<@\r\n>",
                                           "  <!-- c --><@>"};
     static const char* const kEnds[] = {"</@>",  "</@>",     "</@>",  "</@>",    "</@ >",
