@@ -286,16 +286,16 @@ bool IsNameAndCloseAt(std::string_view line, size_t at, std::string_view name) {
         return false;
     return SameChars(line.data() + at, name.data(), name.size());
 }
-// Eight characters at a time: whether any of them is `c`. A byte equal to `c` makes its byte of
-// the XOR zero, and only a zero byte (or one above it) borrows in the subtraction.
-constexpr uint64_t kByteOnes = 0x0101010101010101u;
+// Eight characters of a text as one word.
 uint64_t LoadEight(const char* text) {
     uint64_t word = 0;
     std::memcpy(&word, text, sizeof word);
     return word;
 }
-// The high bit of every byte equal to `c`; a byte above one equal to `c` may be marked too, so only
-// whether there is one, and where the lowest is, can be told.
+// The high bit of every byte of the word equal to `c`: such a byte makes its byte of the XOR zero,
+// and only a zero byte (or one above it) borrows in the subtraction. A byte above one equal to `c`
+// may be marked too, so only whether there is one, and where the lowest is, can be told.
+constexpr uint64_t kByteOnes = 0x0101010101010101u;
 uint64_t BytesOf(uint64_t word, char c) {
     const uint64_t v = word ^ (kByteOnes * static_cast<unsigned char>(c));
     return (v - kByteOnes) & ~v & (kByteOnes * 0x80u);
