@@ -398,25 +398,30 @@ void TSerializer::WriteString(std::string_view, std::string_view) {}
 
 namespace {
 
-// The text of a typed read; false when it is missing or empty (the value stays as it was).
-bool ReadValueText(TSerializer& serializer, std::string_view name, std::string& text) {
+// The storage of the typed reads' texts, kept from one read to the next so that a value's text
+// costs no allocation. A read takes it for its length (a read within a read finds it empty and
+// takes storage of its own) and gives it back afterwards.
+thread_local std::string tValueText;
+
+// The text of a typed read handed to `convert`; nothing when it is missing or empty (the value
+// stays as it was).
+template <class Convert>
+void ReadValueText(TSerializer& serializer, std::string_view name, Convert&& convert) {
+    std::string text = std::move(tValueText);
     text.clear();
     serializer.ReadString(name, text);
-    return !text.empty();
+    if (!text.empty())
+        convert(std::string_view(text));
+    tValueText = std::move(text);
 }
 
 } // namespace
 
 void TSerializer::ReadInteger(std::string_view name, int32_t& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    if (text == NullMarker) {
-        value = kNullInteger;
-        return;
-    }
-    int32_t v = 0;
-    value = rtl::TryStrToInt(text, v) ? v : 0;
+    ReadValueText(*this, name, [&](std::string_view text) {
+        int32_t v = 0;
+        value = text == NullMarker ? kNullInteger : rtl::TryStrToInt(text, v) ? v : 0;
+    });
 }
 
 void TSerializer::WriteInteger(std::string_view name, int32_t value) {
@@ -424,13 +429,12 @@ void TSerializer::WriteInteger(std::string_view name, int32_t value) {
 }
 
 void TSerializer::ReadBoolean(std::string_view name, uint8_t& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    if (text == NullMarker)
-        value = kNullBoolean;
-    else
-        value = (text == "true" || text == "1") ? 1 : 0;
+    ReadValueText(*this, name, [&](std::string_view text) {
+        if (text == NullMarker)
+            value = kNullBoolean;
+        else
+            value = (text == "true" || text == "1") ? 1 : 0;
+    });
 }
 
 void TSerializer::WriteBoolean(std::string_view name, uint8_t value) {
@@ -451,16 +455,15 @@ double TextToDouble(std::string_view text) {
 } // namespace
 
 void TSerializer::ReadSingle(std::string_view name, float& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    if (text == NullMarker) {
-        value = kNullSingle;
-        return;
-    }
-    const double v = TextToDouble(text);
-    // A value beyond the single range does not convert.
-    value = (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) ? 0.0f : static_cast<float>(v);
+    ReadValueText(*this, name, [&](std::string_view text) {
+        if (text == NullMarker) {
+            value = kNullSingle;
+            return;
+        }
+        const double v = TextToDouble(text);
+        // A value beyond the single range does not convert.
+        value = (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) ? 0.0f : static_cast<float>(v);
+    });
 }
 
 void TSerializer::WriteSingle(std::string_view name, float value) {
@@ -471,10 +474,9 @@ void TSerializer::WriteSingle(std::string_view name, float value) {
 }
 
 void TSerializer::ReadDouble(std::string_view name, double& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    value = text == NullMarker ? kNullDouble : TextToDouble(text);
+    ReadValueText(*this, name, [&](std::string_view text) {
+        value = text == NullMarker ? kNullDouble : TextToDouble(text);
+    });
 }
 
 void TSerializer::WriteDouble(std::string_view name, double value) {
@@ -486,10 +488,8 @@ namespace {
 
 void ReadDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime& value,
                       TDateTimeKind kind) {
-    std::string text;
-    if (!ReadValueText(serializer, name, text))
-        return;
-    value = serializer.TextToDateTime(text, kind);
+    ReadValueText(serializer, name,
+                  [&](std::string_view text) { value = serializer.TextToDateTime(text, kind); });
 }
 
 void WriteDateTimeKind(TSerializer& serializer, std::string_view name, rtl::TDateTime value,
@@ -546,17 +546,16 @@ std::vector<std::string_view> EnumAlternatives(std::string_view names) {
 } // namespace
 
 void TSerializer::ReadEnum(std::string_view name, uint8_t& value, std::string_view names) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    const auto alternatives = EnumAlternatives(names);
-    value = 0;
-    for (size_t i = 0; i < alternatives.size(); ++i) {
-        if (alternatives[i] == text) {
-            value = static_cast<uint8_t>(i);
-            return;
+    ReadValueText(*this, name, [&](std::string_view text) {
+        const auto alternatives = EnumAlternatives(names);
+        value = 0;
+        for (size_t i = 0; i < alternatives.size(); ++i) {
+            if (alternatives[i] == text) {
+                value = static_cast<uint8_t>(i);
+                return;
+            }
         }
-    }
+    });
 }
 
 void TSerializer::WriteEnum(std::string_view name, const uint8_t& value, std::string_view names) {
@@ -569,10 +568,7 @@ void TSerializer::WriteEnum(std::string_view name, const uint8_t& value, std::st
 }
 
 void TSerializer::ReadInt64(std::string_view name, int64_t& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    value = LeadingInt64(text);
+    ReadValueText(*this, name, [&](std::string_view text) { value = LeadingInt64(text); });
 }
 
 void TSerializer::WriteInt64(std::string_view name, int64_t value) {
@@ -580,11 +576,10 @@ void TSerializer::WriteInt64(std::string_view name, int64_t value) {
 }
 
 void TSerializer::ReadCurrency(std::string_view name, TCurrency& value) {
-    std::string text;
-    if (!ReadValueText(*this, name, text))
-        return;
-    TCurrency v;
-    value = TryTextToCurrency(text, v) ? v : TCurrency{};
+    ReadValueText(*this, name, [&](std::string_view text) {
+        TCurrency v;
+        value = TryTextToCurrency(text, v) ? v : TCurrency{};
+    });
 }
 
 void TSerializer::WriteCurrency(std::string_view name, TCurrency value) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -82,33 +84,51 @@ std::string UnescapeXMLText(std::string_view text) {
     return out;
 }
 
-void AppendUnescapedXMLText(std::string& out, std::string_view text) {
+namespace {
+
+// Decodes the text into `out`, which has room for all of it (the decoded text is never longer);
+// returns the decoded length.
+size_t DecodeXMLEntities(std::string_view text, char* out) {
     static constexpr struct {
         std::string_view Entity;
         char Character;
     } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    out.reserve(out.size() + text.size());
+    size_t length = 0;
     size_t i = 0;
     while (i < text.size()) {
-        const size_t amp = text.find('&', i);
-        if (amp == std::string_view::npos) {
-            out.append(text, i);
-            return;
+        if (text[i] != '&') {
+            out[length++] = text[i++];
+            continue;
         }
-        out.append(text, i, amp - i);
-        i = amp;
         bool decoded = false;
         for (const auto& e : kEntities) {
             if (text.substr(i, e.Entity.size()) == e.Entity) {
-                out += e.Character;
+                out[length++] = e.Character;
                 i += e.Entity.size();
                 decoded = true;
                 break;
             }
         }
         if (!decoded)
-            out += text[i++];
+            out[length++] = text[i++];
     }
+    return length;
+}
+
+} // namespace
+
+void AppendUnescapedXMLText(std::string& out, std::string_view text) {
+    // A short text is decoded aside and appended at its decoded length, so that a short value
+    // stays in the string's own storage instead of taking a block for its escaped length.
+    constexpr size_t kAside = 256;
+    if (text.size() <= kAside) {
+        char decoded[kAside];
+        out.append(decoded, DecodeXMLEntities(text, decoded));
+        return;
+    }
+    const size_t from = out.size();
+    out.resize(from + text.size());
+    out.resize(from + DecodeXMLEntities(text, out.data() + from));
 }
 
 // ---- Debugger output --------------------------------------------------------------------------
@@ -232,6 +252,60 @@ bool IsLetter(char c) {
 }
 bool IsNameChar(char c) {
     return HasClass(c, kNameChar);
+}
+// The name up to its first blank.
+std::string_view TagOf(std::string_view name) {
+    return name.substr(0, name.find(' '));
+}
+// A name the tokenizer reads as one name token.
+bool IsTokenName(std::string_view name) {
+    if (name.empty() || (!IsLetter(name[0]) && name[0] != '_'))
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    return true;
+}
+// Names are short: compared in place, eight characters at a time, rather than through a call.
+bool SameChars(const char* a, const char* b, size_t length) {
+    for (; length >= 8; a += 8, b += 8, length -= 8) {
+        uint64_t wordA = 0, wordB = 0;
+        std::memcpy(&wordA, a, sizeof wordA);
+        std::memcpy(&wordB, b, sizeof wordB);
+        if (wordA != wordB)
+            return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+// True when `line` holds `name` at `at`, followed by ">".
+bool IsNameAndCloseAt(std::string_view line, size_t at, std::string_view name) {
+    if (at >= line.size() || line.size() - at <= name.size() || line[at + name.size()] != '>')
+        return false;
+    return SameChars(line.data() + at, name.data(), name.size());
+}
+// Eight characters of a text as one word.
+uint64_t LoadEight(const char* text) {
+    uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+// The high bit of every byte of the word equal to `c`: such a byte makes its byte of the XOR zero,
+// and only a zero byte (or one above it) borrows in the subtraction. A byte above one equal to `c`
+// may be marked too, so only whether there is one, and where the lowest is, can be told.
+constexpr uint64_t kByteOnes = 0x0101010101010101u;
+uint64_t BytesOf(uint64_t word, char c) {
+    const uint64_t v = word ^ (kByteOnes * static_cast<unsigned char>(c));
+    return (v - kByteOnes) & ~v & (kByteOnes * 0x80u);
+}
+// Content of blanks alone makes no token.
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (!IsWhitespace(c))
+            return false;
+    return true;
 }
 bool IsLineFeedToken(std::string_view token) {
     return token.size() == 1 && token[0] == '\n';
@@ -376,11 +450,8 @@ bool TXMLTextSerializer::SkipEndTagAndReadNext(std::string_view name) {
     if (token.size() != 2 || token[0] != '<' || token[1] != '/' || FInContent || name.empty())
         return false;
     // The name has to be what the tokenizer reads as one name.
-    if (!IsLetter(name[0]) && name[0] != '_')
+    if (!IsTokenName(name))
         return false;
-    for (char c : name)
-        if (!IsNameChar(c))
-            return false;
     const size_t at = FPosition - 2; // Current, the first character after "</"
     if (at >= FLine.size() || FLine[at] != FCurrent || FLine.size() - at <= name.size() ||
         FLine.substr(at, name.size()) != name || FLine[at + name.size()] != '>')
@@ -411,24 +482,108 @@ bool TXMLTextSerializer::ReadTextAndEndTag(std::string_view name, std::string& t
     if (FLine.size() - markup < name.size() + 3 || FLine[markup + 1] != '/' ||
         FLine.substr(nameAt, name.size()) != name || FLine[nameAt + name.size()] != '>')
         return false;
-    if (!IsLetter(name[0]) && name[0] != '_')
+    if (!IsTokenName(name))
+        return false;
+    if (!IsBlankText(content))
+        AppendUnescapedXMLText(text, content);
+    StepOverEndTagAt(nameAt + name.size());
+    return true;
+}
+
+bool TXMLTextSerializer::ReadElementInLine(std::string_view name, std::string& text) {
+    const std::string_view token = GetToken();
+    if (!FTokenInLine || token.size() != 1 || token[0] != '<' || FInContent || FInCData || FInComment)
+        return false;
+    const size_t at = FPosition - 2; // Current, the first character after "<"
+    if (at >= FLine.size() || FLine.data() + at != token.data() + 1 || FLine[at] != FCurrent)
+        return false;
+    // The start tag: the name, read by the tokenizer as one name, and ">".
+    if (name.empty() || (!IsLetter(name[0]) && name[0] != '_') || FLine.size() - at <= name.size() ||
+        FLine[at + name.size()] != '>')
+        return false;
+    if (!SameChars(FLine.data() + at, name.data(), name.size()))
         return false;
     for (char c : name)
         if (!IsNameChar(c))
             return false;
-    // Content of blanks alone makes no token.
-    for (char c : content) {
-        if (!IsWhitespace(c)) {
-            AppendUnescapedXMLText(text, content);
-            break;
+    // The text up to the next markup, in one pass; it ends with the end tag.
+    const size_t textAt = at + name.size() + 1;
+    size_t markup = textAt;
+    bool entities = false;
+    // Eight characters at a time up to the eight that hold markup or the end of input; with the
+    // first character in the lowest byte, the lowest marked byte is where that is.
+    constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
+    for (; FLine.size() - markup >= 8; markup += 8) {
+        const uint64_t word = LoadEight(FLine.data() + markup);
+        const uint64_t stops = BytesOf(word, '<') | BytesOf(word, kEndOfInput);
+        const uint64_t ampersands = BytesOf(word, '&');
+        if (stops == 0) {
+            entities = entities || ampersands != 0;
+            continue;
         }
+        if (kLowByteFirst) {
+            const int stop = std::countr_zero(stops); // the high bit of the stopping byte
+            entities = entities || (ampersands & ((uint64_t{1} << stop) - 1)) != 0;
+            markup += static_cast<size_t>(stop / 8);
+        }
+        break;
     }
+    for (; markup < FLine.size(); ++markup) {
+        const char c = FLine[markup];
+        if (HasClass(c, kTextEnd))
+            break;
+        entities = entities || c == '&';
+    }
+    if (markup >= FLine.size() || FLine[markup] != '<') // none, or the end of input within the text
+        return false;
+    if (markup + 1 >= FLine.size() || FLine[markup + 1] != '/' || !IsNameAndCloseAt(FLine, markup + 2, name))
+        return false;
+    const std::string_view content = FLine.substr(textAt, markup - textAt);
+    // Content of blanks alone makes no token.
+    if (IsBlankText(content))
+        text.clear();
+    else if (!entities)
+        text.assign(content);
+    else {
+        text.clear();
+        AppendUnescapedXMLText(text, content);
+    }
+    StepOverEndTagAt(markup + 2 + name.size());
+    return true;
+}
+
+void TXMLTextSerializer::StepOverEndTagAt(size_t closing) {
     // As if the end tag's ">" had just been taken.
     ClearToken();
-    FPosition = nameAt + name.size() + 2;
+    FPosition = closing + 2;
     FInContent = true;
     NextChar();
+    // Most often the end tag ends its line, as the writer ends it, and the next line opens a
+    // tag behind its indentation.
+    if (FPosition == 1 && FCurrent == '\n') {
+        size_t to = 0;
+        while (to < FLine.size() && IsWhitespace(FLine[to]))
+            ++to;
+        if (TakeTagOpeningAt(to))
+            return;
+    }
     NextToken();
+}
+
+bool TXMLTextSerializer::TakeTagOpeningAt(size_t at) {
+    if (FLine.size() < 2 || at > FLine.size() - 2 || FLine[at] != '<')
+        return false;
+    const char next = FLine[at + 1];
+    if (next == '!' || next == '/' || next == '?')
+        return false;
+    // As NextToken takes it: the "<" as a token of its own, outside content.
+    FTokenInLine = true;
+    FTokenView = FLine.substr(at, 1);
+    FCurrent = next;
+    FPosition = at + 3;
+    FInContent = false;
+    if (TraceTokens)
+        DebugOutputText("Token = \"<\"");
     return true;
 }
 
@@ -473,6 +628,9 @@ void TXMLTextSerializer::NextToken() {
     }
     if (FInContent) {
         StepOverLayoutBeforeMarkup();
+        // Most often markup follows that opens a tag.
+        if (FCurrent == '<' && TakeTagOpeningAt(FPosition - 2))
+            return;
         TakeWhile([](char c) { return IsWhitespace(c); });
         if (FCurrent != '<' && FCurrent != kEndOfInput) {
             TakeWhile([](char c) { return !HasClass(c, kTextEnd); });
@@ -669,9 +827,6 @@ std::string LineStart(std::string_view opening, std::string_view name) {
     return line;
 }
 
-std::string_view TagOf(std::string_view name) {
-    return name.substr(0, name.find(' '));
-}
 
 } // namespace
 
@@ -731,7 +886,10 @@ void TXMLTextSerializer::WriteStrings(std::string_view name, const TTextList& te
 // ---- Streaming reader -------------------------------------------------------------------------
 
 void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
+    // Most often the element sought is next, whole on its line.
+    if (ReadElementInLine(tag, text))
+        return;
     bool found = false;
     while (true) {
         SkipPIsAndComments();
@@ -775,7 +933,7 @@ void TXMLTextSerializer::ReadString(std::string_view name, std::string& text) {
 }
 
 void TXMLTextSerializer::FindObjectStart(std::string_view name) {
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
     while (true) {
         SkipPIsAndComments();
         SkipLineFeedTokens();
@@ -795,7 +953,7 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
 
 void TXMLTextSerializer::ReadObjectEnd(std::string_view name) {
     SkipPIsAndComments();
-    const std::string_view tag = name.substr(0, name.find(' '));
+    const std::string_view tag = TagOf(name);
     if (SkipEndTagAndReadNext(tag))
         return;
     Expect("</");

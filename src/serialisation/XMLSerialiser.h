@@ -131,6 +131,11 @@ public:
     // to `text`, steps over the end tag and reads the token after it, as reading the text and the
     // end tag's tokens would; false otherwise, with nothing read.
     bool ReadTextAndEndTag(std::string_view name, std::string& text);
+    // When the current token is the "<" of a start tag of `name` and the rest of its line is ">",
+    // a text (or none) and the end tag of `name`: the text (unescaped, and only when it is more
+    // than blanks) replaces `text`, and the token after the end tag is read, as reading the start
+    // tag, the text and the end tag token by token would; false otherwise, with nothing read.
+    bool ReadElementInLine(std::string_view name, std::string& text);
     void ReadObjectEnd(std::string_view name);
 
     // The current token: a view of the current input line, or of the serializer's own copy for a
@@ -177,6 +182,13 @@ private:
     // Blanks and line breaks in content that only lead up to markup on the same line make no
     // token: they are stepped over without being collected.
     void StepOverLayoutBeforeMarkup();
+    // Steps over an end tag whose ">" is at `closing` in the current line and reads the token
+    // after it.
+    void StepOverEndTagAt(size_t closing);
+    // When the current line has "<" at `at`, followed by a character that does not make it "<!",
+    // "</" or "<?": takes it as the token, as NextToken in content would, and is true. The token
+    // has to be clear, and no CDATA section or comment open.
+    bool TakeTagOpeningAt(size_t at);
 
     // The token grows as a view of the input while its characters follow each other there; it
     // becomes a copy of its own when it reaches into another line or the input is about to change.

@@ -548,6 +548,37 @@ TEST(SerializerTest, NullValuesRoundTrip) {
     EXPECT_EQ(f, kNullSingle);
 }
 
+// A serializer whose texts lead to reads of other values before they are given.
+class TNestingSerializer : public TTextMapSerializer {
+public:
+    void ReadString(std::string_view name, std::string& text) override {
+        if (name == "Outer") {
+            ReadInteger("Inner", Inner);
+            ReadDateTime("When", When);
+        }
+        TTextMapSerializer::ReadString(name, text);
+    }
+    int32_t Inner = 0;
+    rtl::TDateTime When = 0;
+};
+
+TEST(SerializerTest, ATypedReadWithinATypedReadKeepsBothTexts) {
+    std::unique_ptr<TNestingSerializer> s(new TConstructed<TNestingSerializer>());
+    s->Texts = {{"Outer", "12"}, {"Inner", "3456789"}, {"When", "2009-07-06T12:30:00.000Z"}};
+    int32_t outer = 0;
+    s->ReadInteger("Outer", outer);
+    EXPECT_EQ(outer, 12);
+    EXPECT_EQ(s->Inner, 3456789);
+    rtl::TDateTime expected = 0;
+    ASSERT_TRUE(XMLTextToDateTime("2009-07-06T12:30:00.000Z", expected));
+    EXPECT_EQ(s->When, expected);
+    // A long text read before leaves nothing behind in a shorter one read after.
+    double rate = 0;
+    s->Texts["Rate"] = "2.5";
+    s->ReadDouble("Rate", rate);
+    EXPECT_EQ(rate, 2.5);
+}
+
 TEST(SerializerTest, SplitAtChar) {
     std::string text = "2009-02-10";
     EXPECT_EQ(SplitAtChar(text, '-'), "2009");

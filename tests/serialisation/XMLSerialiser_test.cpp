@@ -523,6 +523,57 @@ TEST(XMLEscapingTest, EscapingMatchesAPlainEscaperOnRandomText) {
     }
 }
 
+// Decodes the five entities wherever they start, one character at a time.
+std::string PlainUnescape(std::string_view text) {
+    static const std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool decoded = false;
+        for (const auto& [entity, character] : kEntities)
+            if (text.substr(i, entity.size()) == entity) {
+                out += character;
+                i += entity.size();
+                decoded = true;
+                break;
+            }
+        if (!decoded)
+            out += text[i++];
+    }
+    return out;
+}
+
+TEST(XMLEscapingTest, UnescapingMatchesAPlainDecoderOnRandomText) {
+    // Entities whole and cut short, next to plain text; long texts are decoded in place, short
+    // ones aside.
+    static const char* const kPieces[] = {"&amp;", "&lt;", "&gt;", "&apos;", "&quot;", "&", "&am", "&lt",
+                                          "&#65;", ";", "a", "text ", "<", "\xC3\xA9", "&amp;lt;"};
+    std::mt19937 random(31);
+    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+    std::uniform_int_distribution<int> count(0, 120);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = count(random); n > 0; --n)
+            text += kPieces[piece(random)];
+        std::string out = "head";
+        AppendUnescapedXMLText(out, text);
+        ASSERT_EQ(out, "head" + PlainUnescape(text)) << testing::PrintToString(text);
+    }
+}
+
+TEST(XMLEscapingTest, AShortDecodedValueStaysInTheStringsOwnStorage) {
+    // Escaped, the value is longer than the string holds without a block of its own; decoded it
+    // is not.
+    const std::string value = "a & b < c";
+    ASSERT_LE(value.size(), std::string().capacity());
+    const std::string escaped = EscapeXMLText(value);
+    ASSERT_GT(escaped.size(), std::string().capacity());
+    std::string out;
+    AppendUnescapedXMLText(out, escaped);
+    EXPECT_EQ(out, value);
+    EXPECT_EQ(out.capacity(), std::string().capacity());
+}
+
 // ---- Streaming writer -------------------------------------------------------------------------
 
 TEST(XMLStreamingTest, WriteStringForms) {
@@ -702,39 +753,112 @@ void PlainReadString(TXMLTextSerializer& s, std::string_view tag, std::string& t
 }
 
 TEST(XMLStreamingTest, ReadStringMatchesPlainTokenReadingOnRandomStreams) {
-    static const char* const kNames[] = {"Name", "n:x", "Other", "_a"};
-    static const char* const kContents[] = {"v", "", "   ", " a > b &lt; ", "x<!--c-->y", "t\x1Au", "two\r\nlines",
-                                            "x<Name>y</Name>"};
-    static const char* const kEnds[] = {"</@>", "</@>", "</@ >", "</ @>", "</@\r\n>", "</@x>", "</Name>", ""};
+    // Short and long names (two alike but for their first eight characters), and one the
+    // tokenizer reads as a shorter name.
+    static const char* const kNames[] = {"Name",           "n:x",           "Other",
+                                         "_a",             "Billing_Postal", "Shippin_Postal",
+                                         "Bill.Postal:C-1", "BillingPostal=Code"};
+    static const char* const kContents[] = {"v",
+                                            "",
+                                            "   ",
+                                            " a > b &lt; ",
+                                            "x<!--c-->y",
+                                            "t\x1Au",
+                                            "two\r\nlines",
+                                            "x<Name>y</Name>",
+                                            "a longer text &amp; more of it",
+                                            "sixteen letters \x1A after them",
+                                            "&lt;&gt;&amp;&apos;&quot;&unknown; &#65; & end",
+                                            "            ",
+                                            "         \t x",
+                                            "value 12345 &amp; 17",
+                                            "&lt;",
+                                            "a &amp;",
+                                            "ends with an entity &quot;"};
+    static const char* const kStarts[] = {"    <@>", "    <@>", "<@>", "\t<@ a=\"1\">", "    <@ >", "<@\r\n>",
+                                          "  <!-- c --><@>"};
+    static const char* const kEnds[] = {"</@>",  "</@>",     "</@>",  "</@>",    "</@ >",
+                                        "</ @>", "</@\r\n>", "</@x>", "</Name>", "</Billing_Postal>",
+                                        ""};
     std::mt19937 random(23);
     std::uniform_int_distribution<size_t> name(0, std::size(kNames) - 1), content(0, std::size(kContents) - 1);
-    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1);
+    std::uniform_int_distribution<size_t> end(0, std::size(kEnds) - 1), start(0, std::size(kStarts) - 1);
     std::uniform_int_distribution<int> count(1, 5);
     for (int round = 0; round < 2000; ++round) {
         std::string text;
         std::vector<std::string> wanted;
         for (int n = count(random); n > 0; --n) {
             const std::string tag = kNames[name(random)];
-            std::string close = kEnds[end(random)];
-            if (const size_t at = close.find('@'); at != std::string::npos)
-                close.replace(at, 1, tag);
-            text += "    <" + tag + ">" + kContents[content(random)] + close + "\r\n";
-            wanted.push_back(kNames[name(random)]);
+            std::string open = kStarts[start(random)], close = kEnds[end(random)];
+            for (std::string* part : {&open, &close})
+                if (const size_t at = part->find('@'); at != std::string::npos)
+                    part->replace(at, 1, tag);
+            text += open + kContents[content(random)] + close + "\r\n";
+            // Mostly the element that comes next, sometimes one further on or none.
+            wanted.push_back(name(random) == 0 ? kNames[name(random)] : tag);
         }
-        auto fast = TXMLStringSerializer::Create(text);
+        auto own = TXMLStringSerializer::Create(text);
+        auto borrowed = TXMLStringSerializer::CreateOver(text);
         auto plain = TXMLStringSerializer::Create(text);
         for (const std::string& tag : wanted) {
-            std::string fastText = "old", plainText = "old";
-            const std::string fastError = ParseErrorOf([&] { fast->ReadString(tag, fastText); });
+            std::string ownText = "old", borrowedText = "old", plainText = "old";
+            const std::string ownError = ParseErrorOf([&] { own->ReadString(tag, ownText); });
+            const std::string borrowedError = ParseErrorOf([&] { borrowed->ReadString(tag, borrowedText); });
             const std::string plainError = ParseErrorOf([&] { PlainReadString(*plain, tag, plainText); });
-            ASSERT_EQ(fastError, plainError) << text;
-            ASSERT_EQ(fastText, plainText) << text;
-            ASSERT_EQ(fast->GetToken(), plain->GetToken()) << text;
-            ASSERT_EQ(fast->GetLineNumber(), plain->GetLineNumber()) << text;
-            if (fastError != "(no error)")
+            ASSERT_EQ(ownError, plainError) << text;
+            ASSERT_EQ(borrowedError, plainError) << text;
+            ASSERT_EQ(ownText, plainText) << text;
+            ASSERT_EQ(borrowedText, plainText) << text;
+            ASSERT_EQ(own->GetLineNumber(), plain->GetLineNumber()) << text;
+            ASSERT_EQ(borrowed->GetLineNumber(), plain->GetLineNumber()) << text;
+            if (plainError != "(no error)")
                 break;
         }
+        // Every reader stands where the plain one does.
+        const std::vector<std::string> rest = TokensOf(*plain);
+        ASSERT_EQ(TokensOf(*own), rest) << text;
+        ASSERT_EQ(TokensOf(*borrowed), rest) << text;
     }
+}
+
+TEST(XMLStreamingTest, TypedReadsOfAStream) {
+    // Values of every length one after another: each read sees its own text only.
+    const std::string text = "    <When>2009-07-06T12:30:00.000Z</When>\r\n"
+                             "    <Count>5</Count>\r\n"
+                             "    <Empty></Empty>\r\n"
+                             "    <Blank>   </Blank>\r\n"
+                             "    <Rate>1.5</Rate>\r\n"
+                             "    <Name>a &amp; b &lt; c &amp; a longer tail</Name>\r\n"
+                             "    <Short>x &amp; y</Short>\r\n"
+                             "    <Flag>true</Flag>\r\n"
+                             "    <Big>-9000000000</Big>\r\n";
+    auto s = TXMLStringSerializer::CreateOver(text);
+    rtl::TDateTime when = 1;
+    int32_t count = 1, empty = 7, blank = 8;
+    double rate = 0;
+    std::string name = "old", shortName = "old";
+    uint8_t flag = 0;
+    int64_t big = 0;
+    s->ReadDateTime("When", when);
+    s->ReadInteger("Count", count);
+    s->ReadInteger("Empty", empty);
+    s->ReadInteger("Blank", blank);
+    s->ReadDouble("Rate", rate);
+    s->ReadString("Name", name);
+    s->ReadString("Short", shortName);
+    s->ReadBoolean("Flag", flag);
+    s->ReadInt64("Big", big);
+    rtl::TDateTime expected = 0;
+    ASSERT_TRUE(XMLTextToDateTime("2009-07-06T12:30:00.000Z", expected));
+    EXPECT_EQ(when, expected);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(empty, 7);
+    EXPECT_EQ(blank, 8);
+    EXPECT_EQ(rate, 1.5);
+    EXPECT_EQ(name, "a & b < c & a longer tail");
+    EXPECT_EQ(shortName, "x & y");
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(big, -9000000000LL);
 }
 
 TEST(XMLStreamingTest, ErrorTexts) {
