@@ -2,12 +2,12 @@
 // gorvik-host with the plug-in runs on the sample bench whose port is repeated 10 and 100 times.
 //
 //   startup   start-up with the scan of every port, and close: the CPU time of the host process
-//             (user and system) outside the actions it times, less that of a run on a bench
-//             without ports, so the host's own start and close drop out
+//             (user and system) that loading and starting the plug-in and closing down took, as the
+//             host times them (--cpu-times), less that of a run on a bench without ports
 //   refresh   one refresh of every link (the host's system notification 8) with its idle pass, as
 //             the host times it (--cpu-times): the least of the refreshes that each run makes
 //   view      opening the Devices view on all those live ports: the CPU time of a run that opens
-//             it less the start-up of the same bench
+//             it less that of a run of the same bench outside its refreshes
 //
 // Each figure is the least over several runs of its bench size. ratio_<figure>_growth is the cost
 // at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices. A brief run
@@ -49,11 +49,14 @@ struct TRounds {
 };
 
 constexpr std::string_view kActionTimePrefix = "gorvik-host: CPU time of --notify 8: ";
+constexpr std::string_view kStartTimePrefix = "gorvik-host: CPU time of start-up: ";
+constexpr std::string_view kCloseTimePrefix = "gorvik-host: CPU time of close-down: ";
 
 // One run of the host: the CPU time of the whole process, and that of each refresh as the host
 // timed it.
 struct THostRun {
-    double Seconds = 0;
+    double Seconds = 0;          // the whole process
+    double StartedAndClosed = 0; // the host's start-up and close-down
     std::vector<double> Refreshes;
 };
 
@@ -131,9 +134,18 @@ public:
         THostRun run;
         run.Seconds = Spawn(argv);
         std::istringstream output(ReadAll(FRoot / "stdout.txt"));
-        for (std::string line; std::getline(output, line);)
+        int startAndClose = 0;
+        for (std::string line; std::getline(output, line);) {
             if (line.rfind(kActionTimePrefix, 0) == 0)
                 run.Refreshes.push_back(Microseconds(line.substr(kActionTimePrefix.size())) / 1e6);
+            for (std::string_view prefix : {kStartTimePrefix, kCloseTimePrefix})
+                if (line.rfind(prefix, 0) == 0) {
+                    run.StartedAndClosed += Microseconds(line.substr(prefix.size())) / 1e6;
+                    ++startAndClose;
+                }
+        }
+        if (startAndClose != 2)
+            throw std::runtime_error("gorvik-host did not time its start-up and close-down");
         return run;
     }
 
@@ -209,9 +221,10 @@ std::vector<std::string> RefreshArguments(int refreshes) {
     return arguments;
 }
 
-// The least start-up (the process outside its refreshes) and the least refresh over the runs.
+// The least start-up with close-down, the least process outside its refreshes and the least refresh
+// over the runs.
 void MeasureStartupAndRefresh(const TBenchFolder& bench, int runs, int refreshes, double& startup,
-                              double& refresh) {
+                              double& process, double& refresh) {
     const std::vector<std::string> arguments = RefreshArguments(refreshes);
     for (int i = 0; i < runs; ++i) {
         const THostRun run = bench.RunHost(arguments);
@@ -221,9 +234,18 @@ void MeasureStartupAndRefresh(const TBenchFolder& bench, int runs, int refreshes
         for (double seconds : run.Refreshes)
             refreshing += seconds;
         const double least = *std::min_element(run.Refreshes.begin(), run.Refreshes.end());
-        startup = i == 0 ? run.Seconds - refreshing : std::min(startup, run.Seconds - refreshing);
+        startup = i == 0 ? run.StartedAndClosed : std::min(startup, run.StartedAndClosed);
+        process = i == 0 ? run.Seconds - refreshing : std::min(process, run.Seconds - refreshing);
         refresh = i == 0 ? least : std::min(refresh, least);
     }
+}
+
+// The least start-up with close-down over the runs.
+double LeastStartup(const TBenchFolder& bench, int runs) {
+    double least = bench.RunHost({}).StartedAndClosed;
+    for (int i = 1; i < runs; ++i)
+        least = std::min(least, bench.RunHost({}).StartedAndClosed);
+    return least;
 }
 
 double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::string>& arguments) {
@@ -235,18 +257,18 @@ double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::strin
 
 TFigures Measure(int copies, int runs, int refreshes, double empty) {
     const TBenchFolder bench(copies);
-    double startup = 0;
+    double startup = 0, process = 0;
     TFigures figures;
-    MeasureStartupAndRefresh(bench, runs, refreshes, startup, figures.Refresh);
+    MeasureStartupAndRefresh(bench, runs, refreshes, startup, process, figures.Refresh);
     figures.Startup = startup - empty;
-    figures.View = LeastOf(bench, runs, {"--run", "Gorvik:ShowDevicesView"}) - startup;
+    figures.View = LeastOf(bench, runs, {"--run", "Gorvik:ShowDevicesView"}) - process;
     return figures;
 }
 
 void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds) {
     TFigures small, large;
     for (auto _ : state) {
-        const double empty = LeastOf(TBenchFolder(0), rounds.SmallBenchRuns, {});
+        const double empty = LeastStartup(TBenchFolder(0), rounds.SmallBenchRuns);
         small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes, empty);
         large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes, empty);
     }

@@ -83,7 +83,10 @@ Options:
   --cpu-times            prints on the error output, after each --run, --notify,
                          --portal-connection, --idle, --wait and --advance, the CPU time of the
                          process (user and system, every thread) it took with the idle pass after
-                         it: "gorvik-host: CPU time of --notify 8: 1234 us"
+                         it: "gorvik-host: CPU time of --notify 8: 1234 us"; so too for the
+                         start-up (loading and starting the plug-ins, with the idle pass after it)
+                         and the close-down: "... of start-up: ..." first, "... of close-down: ..."
+                         last
   --help                 prints this text
 
 --run, --notify, --portal-connection, --idle, --wait and --advance take effect in the order
@@ -446,14 +449,18 @@ long long ProcessCpuMicroseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// Prints the CPU time a step of the run took since `before` (ProcessCpuMicroseconds).
+void PrintCpuTime(std::string_view step, long long before) {
+    std::cerr << "gorvik-host: CPU time of " << step << ": " << ProcessCpuMicroseconds() - before << " us\n";
+}
+
 // Runs one action; with --cpu-times, then prints the CPU time it took (nothing for one that raised).
 TActionResult RunTimedAction(host::THost& host, const TAction& action, bool cpuTimes) {
     if (!cpuTimes)
         return RunAction(host, action);
     const long long before = ProcessCpuMicroseconds();
     const TActionResult result = RunAction(host, action);
-    std::cerr << "gorvik-host: CPU time of " << OptionOf(action.Kind) << ' ' << action.Value << ": "
-              << ProcessCpuMicroseconds() - before << " us\n";
+    PrintCpuTime(std::string(OptionOf(action.Kind)) + ' ' + action.Value, before);
     return result;
 }
 
@@ -532,6 +539,7 @@ int Run(const TCommandLine& line) {
             std::make_unique<host::TFormPictures>(host.Windows().MainWindow(), line.FormPictures, std::cout);
     // Nor may a modal form wait, until somebody looks at the screen (--window).
     auto closer = std::make_unique<host::TModalWindowCloser>(host.Windows().MainWindow(), std::cout);
+    const long long startBegan = ProcessCpuMicroseconds();
     std::vector<std::string> plugins = line.Plugins;
     if (plugins.empty())
         plugins = host.InstalledPlugins();
@@ -546,6 +554,8 @@ int Run(const TCommandLine& line) {
     if (line.Start)
         host.Start();
     host.IdlePass();
+    if (line.CpuTimes)
+        PrintCpuTime("start-up", startBegan);
     TRunOutcome outcome;
     for (const TAction& action : line.Actions) {
         if (Interrupted())
@@ -571,7 +581,10 @@ int Run(const TCommandLine& line) {
     const bool windowShown = !line.Window || Interrupted() || ShowWindowUntilClosed(host);
     if (Interrupted())
         std::cerr << "gorvik-host: interrupted; closing down\n";
+    const long long closeBegan = ProcessCpuMicroseconds();
     host.Shutdown();
+    if (line.CpuTimes)
+        PrintCpuTime("close-down", closeBegan);
     host.PrintPanels(std::cout);
     if (line.Log) {
         std::cout << "Calls:\n";

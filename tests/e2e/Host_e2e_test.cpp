@@ -250,7 +250,7 @@ TEST_F(HostProcess, ABroadcastNotificationIsLoggedWithItsKindAndCode) {
 }
 
 // What a benchmark reads of a run: one line per action, in order, with a whole number of microseconds.
-TEST_F(HostProcess, CpuTimesArePrintedForEachActionInOrder) {
+TEST_F(HostProcess, CpuTimesArePrintedForTheStartEachActionAndTheCloseInOrder) {
     const TRun timed =
         Run({"--cpu-times", "--run", "TestPlugin:Remember|Value=1", "--notify", "8", "--idle", "2"});
     ASSERT_EQ(timed.ExitCode, 0) << timed.Err;
@@ -262,8 +262,8 @@ TEST_F(HostProcess, CpuTimesArePrintedForEachActionInOrder) {
         ASSERT_TRUE(std::regex_match(text, match, line)) << text;
         actions.push_back(match[1]);
     }
-    EXPECT_EQ(actions,
-              (std::vector<std::string>{"--run TestPlugin:Remember|Value=1", "--notify 8", "--idle 2"}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"start-up", "--run TestPlugin:Remember|Value=1", "--notify 8",
+                                                 "--idle 2", "close-down"}));
 
     const TRun untimed = Run({"--notify", "8"});
     ASSERT_EQ(untimed.ExitCode, 0) << untimed.Err;
