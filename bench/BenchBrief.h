@@ -1,7 +1,10 @@
 // A brief run: the minimum time asked on the command line (--benchmark_min_time=S) is so short that
 // the run only shows that a benchmark still works (scripts/test); the benchmarks whose work is fixed
-// then take less of it.
+// then take less of it. A program that sets itself up so has its own main, which ends in
+// RunBenchmarks.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <string_view>
@@ -24,5 +27,15 @@ inline double MinTimeAsked(int argc, char** argv) {
 }
 
 inline bool IsBriefRun(int argc, char** argv) { return MinTimeAsked(argc, argv) < kBriefMinTime; }
+
+// The body of a benchmark program's own main, once it has set itself up for the run asked.
+inline int RunBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace benchbrief

@@ -745,10 +745,5 @@ BENCHMARK(BM_RoundTripVsPugixml)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
     if (benchbrief::IsBriefRun(argc, argv))
         gorvik::gLargeDocument = 1000;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchbrief::RunBenchmarks(argc, argv);
 }

@@ -299,10 +299,5 @@ int main(int argc, char** argv) {
                                  [rounds](benchmark::State& state) { StartupRefreshAndViewGrowth(state, rounds); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchbrief::RunBenchmarks(argc, argv);
 }
