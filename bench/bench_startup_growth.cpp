@@ -43,8 +43,8 @@ namespace fs = std::filesystem;
 
 // How many runs of each kind a bench size takes, and how many refreshes each refresh run makes.
 struct TRounds {
-    int SmallBenchRuns = 5; // without ports and at 10x
-    int LargeBenchRuns = 3; // at 100x
+    int SmallBenchRuns = 15; // without ports and at 10x
+    int LargeBenchRuns = 5; // at 100x
     int Refreshes = 10;
 };
 

@@ -170,6 +170,7 @@ public:
 
     // ---- Faults ----
     void AddFault(const TFault& fault);
+    bool HasFaults() const { return !FFaults.empty(); }
     // Raises the fault's error for a failing call; true when the call must answer false.
     bool Fault(const char* call, const TCallContext& context);
     // The step at which a programming of the device stops; 0 when it runs through.

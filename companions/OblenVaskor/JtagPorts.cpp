@@ -84,11 +84,18 @@ void TJTagChannel::Read() {
 }
 
 TPlace TJTagChannel::PlaceAt(int32_t position) const {
+    if (!DeviceAt(position))
+        return {};
+    return {&FPort.Hardware(), FKind, position,
+            FPort.Hardware().Chains[static_cast<int>(FKind)][static_cast<size_t>(position)]};
+}
+
+const THardwareDevice* TJTagChannel::DeviceAt(int32_t position) const {
     // Work on a device reaches what is on the chain now, whatever the last read found.
     const auto& hardware = FPort.Hardware().Chains[static_cast<int>(FKind)];
     if (!FPort.Answers() || position < 0 || position >= static_cast<int32_t>(hardware.size()))
-        return {};
-    return {&FPort.Hardware(), FKind, position, hardware[static_cast<size_t>(position)]};
+        return nullptr;
+    return hardware[static_cast<size_t>(position)].get();
 }
 
 rtl::HRESULT TJTagChannel::Rescan() {

@@ -57,6 +57,8 @@ public:
     // The hardware at that position of the chain as it is now; an empty place when there is none
     // or the port does not answer.
     TPlace PlaceAt(int32_t position) const;
+    // The hardware of PlaceAt without taking a hold on it; nullptr when there is none.
+    const THardwareDevice* DeviceAt(int32_t position) const;
 
 private:
     friend class rtl::TCountedAccess;

@@ -224,14 +224,20 @@ rtl::ComPtr<TNexusDevice> TNexusDevice::Create(TBench& bench, const TPart& part)
     return rtl::MakeCounted<TNexusDevice>(bench, part);
 }
 
-TPlace TNexusDevice::Place() const {
+const THardwarePort* TNexusDevice::PortHere() const {
     auto* channel = dynamic_cast<TJTagChannel*>(FChain.get());
     if (!channel || &channel->Port().Bench() != &FBench)
+        return nullptr;
+    const THardwareDevice* device = channel->DeviceAt(FPosition);
+    if (!device || (!FPart.Generic && !SameJTagDevice(FPart.JTagId, device->JTagId)))
+        return nullptr;
+    return &channel->Port().Hardware();
+}
+
+TPlace TNexusDevice::Place() const {
+    if (!PortHere())
         return {};
-    TPlace place = channel->PlaceAt(FPosition);
-    if (!place.Device || (!FPart.Generic && !SameJTagDevice(FPart.JTagId, place.Device->JTagId)))
-        return {};
-    return place;
+    return static_cast<TJTagChannel*>(FChain.get())->PlaceAt(FPosition);
 }
 
 TPlace TNexusDevice::RequirePlace() const {
@@ -242,8 +248,11 @@ TPlace TNexusDevice::RequirePlace() const {
 }
 
 TCallContext TNexusDevice::Context() const {
-    const TPlace place = Place();
-    return {place.Port ? std::string_view(place.Port->Id) : std::string_view(), FPart.Name};
+    // Only a fault reads the context; finding the port costs more than most calls it names.
+    if (!FBench.HasFaults())
+        return {{}, FPart.Name};
+    const THardwarePort* port = PortHere();
+    return {port ? std::string_view(port->Id) : std::string_view(), FPart.Name};
 }
 
 void TNexusDevice::RecordAction(const char* action, const std::string& argument) {

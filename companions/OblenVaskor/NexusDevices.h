@@ -164,6 +164,8 @@ public:
     TPlace Place() const;
     // The place, or rtl::Exception "... is not on a JTAG chain" for work that needs the hardware.
     TPlace RequirePlace() const;
+    // The port of Place(), found without taking a hold on the hardware: every call names it.
+    const THardwarePort* PortHere() const;
     TCallContext Context() const;
     // Records a dialog or window the device showed.
     void RecordAction(const char* action, const std::string& argument = {});

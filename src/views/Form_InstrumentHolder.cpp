@@ -255,6 +255,34 @@ std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceL
     return links;
 }
 
+std::vector<rtl::ComPtr<IInstrumentView>> TInstrumentHolderForm::GetOfferedViews() {
+    // Every notification walks this list, so the walk asks each link for its device only.
+    std::vector<rtl::ComPtr<IInstrumentView>> views;
+    const auto workspace = NexusWorkspace;
+    if (!workspace)
+        return views;
+    int32_t ports = 0;
+    rtl::CheckResult(workspace->GetPortCount(ports));
+    for (int32_t p = 0; p < ports; ++p) {
+        rtl::ComPtr<INexusPort> port;
+        rtl::CheckResult(workspace->GetPort(p, port.put()));
+        if (!port)
+            continue;
+        int32_t count = 0;
+        rtl::CheckResult((port.get()->*FKind->PortCount)(count));
+        for (int32_t i = 0; i < count; ++i) {
+            rtl::ComPtr<IDeviceLink> link;
+            rtl::CheckResult((port.get()->*FKind->PortLink)(i, link.put()));
+            if (!link)
+                continue;
+            if (const auto device = DeviceOf(link.get()))
+                if (auto view = OfferedViewOf(device.get()))
+                    views.push_back(std::move(view));
+        }
+    }
+    return views;
+}
+
 std::string TInstrumentHolderForm::GetPanelName() const { return FKind->PanelName; }
 
 TInstrumentPanel* TInstrumentHolderForm::FindPanel(IInstrumentView* view) const {
@@ -494,13 +522,8 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
             ResizeRackPanels();
         }
     }
-    for (const auto& link : GetDeviceLinks()) {
-        const auto device = DeviceOf(link.get());
-        if (!device)
-            continue;
-        if (const auto view = OfferedViewOf(device.get()))
-            rtl::CheckResult(view->HandleNotification(notification));
-    }
+    for (const auto& view : GetOfferedViews())
+        rtl::CheckResult(view->HandleNotification(notification));
 }
 
 bool TInstrumentHolderForm::IsLinkOfKind(IDeviceLink* link) const {

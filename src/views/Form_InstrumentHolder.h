@@ -117,6 +117,9 @@ public:
     std::vector<rtl::ComPtr<IDeviceLink_Internal>> GetDeviceLinks();
     // nil beyond the list or without workspace.
     rtl::ComPtr<IDeviceLink_Internal> GetDeviceLink(int32_t index);
+    // The views that the rack's devices offer, in running-index order: those a notification
+    // reaches, shown in the rack or not.
+    std::vector<rtl::ComPtr<IInstrumentView>> GetOfferedViews();
     // The name of the rack's host panel.
     std::string GetPanelName() const;
 
