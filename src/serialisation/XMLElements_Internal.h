@@ -178,7 +178,11 @@ private:
     // `previous` the element's previous sibling (either may be null).
     bool ReadElement(TXMLElement& element, int level, const TXMLElement* model, const TXMLElement* previous);
     std::string_view ReadName();
+    // The name ReadName would read when it is that of `other`, else empty; steps over it.
+    std::string_view ReadNameOf(const TXMLElement* other);
     bool ReadAttributes(TXMLElement& element);
+    // The attributes when the text holds one of the known attribute texts; steps over it.
+    bool ReadKnownAttributes(TXMLElement& element);
     bool ReadContent(TXMLElement& element, int level, const TXMLElement* previous);
     void SkipBlanks();
     // Steps to the next markup, counting line breaks; where it is (or the end), and the kinds of
@@ -194,9 +198,15 @@ private:
     int FNesting;
     const char* FEndTagLine = nullptr;
     size_t FLineBreaks = 0;
-    // Attribute texts as they stand (first name to last closing quotation mark) and their lists.
+    // Attribute texts as they stand (first name to last closing quotation mark), their lists and
+    // the line breaks between their attributes.
+    struct TKnownAttributes {
+        std::string_view Raw;
+        TXMLAttributes* List;
+        size_t LineBreaks;
+    };
     static constexpr size_t kMaxKnown = 32;
-    std::vector<std::pair<std::string_view, TXMLAttributes*>> FKnown;
+    std::vector<TKnownAttributes> FKnown;
     std::vector<std::pair<std::string_view, std::string_view>> FItems;
     std::string FLine;
     std::string FText;

@@ -107,6 +107,18 @@ std::string_view TInPlaceReader::ReadName() {
     return std::string_view(start, static_cast<size_t>(FAt - start));
 }
 
+std::string_view TInPlaceReader::ReadNameOf(const TXMLElement* other) {
+    // The other element's name was read here, so it is a whole name by itself.
+    if (!other)
+        return {};
+    const std::string& name = *other->FName;
+    if (name.empty() || static_cast<size_t>(FEnd - FAt) <= name.size() ||
+        !SameBytes(FAt, name.data(), name.size()) || (ClassOf(FAt[name.size()]) & kNameChar))
+        return {};
+    FAt += name.size();
+    return name;
+}
+
 void TInPlaceReader::AppendText(TXMLElement& element, std::string_view raw) {
     FText.clear();
     if (raw.find('\r') == std::string_view::npos) {
@@ -132,11 +144,34 @@ void TInPlaceReader::AppendText(TXMLElement& element, std::string_view raw) {
     element.AppendText(FText);
 }
 
+bool TInPlaceReader::ReadKnownAttributes(TXMLElement& element) {
+    // A known text read again reads as it did; what follows it must end the start tag.
+    const char* const start = FAt;
+    const size_t lineBreaks = FLineBreaks;
+    for (const TKnownAttributes& known : FKnown) {
+        if (static_cast<size_t>(FEnd - start) <= known.Raw.size() ||
+            !SameBytes(start, known.Raw.data(), known.Raw.size()))
+            continue;
+        FAt = start + known.Raw.size();
+        SkipBlanks();
+        if (FAt != FEnd && (*FAt == '>' || *FAt == '/')) {
+            FLineBreaks += known.LineBreaks;
+            element.FAttributes = known.List;
+            return true;
+        }
+        FAt = start;
+        FLineBreaks = lineBreaks;
+    }
+    return false;
+}
+
 bool TInPlaceReader::ReadAttributes(TXMLElement& element) {
     SkipBlanks();
     if (FAt == FEnd)
         return false;
     if (*FAt == '>' || *FAt == '/')
+        return true;
+    if (ReadKnownAttributes(element))
         return true;
     const char* const rawStart = FAt;
     const char* rawEnd = FAt;
@@ -169,12 +204,6 @@ bool TInPlaceReader::ReadAttributes(TXMLElement& element) {
     if (FAt == FEnd)
         return false;
     const std::string_view raw(rawStart, static_cast<size_t>(rawEnd - rawStart));
-    for (const auto& [known, list] : FKnown) {
-        if (known.size() == raw.size() && SameBytes(known.data(), raw.data(), raw.size())) {
-            element.FAttributes = list;
-            return true;
-        }
-    }
     std::unique_ptr<TXMLAttributes> list = TXMLAttributes::Create();
     for (const auto& [name, value] : FItems) {
         std::string unescaped;
@@ -186,7 +215,7 @@ bool TInPlaceReader::ReadAttributes(TXMLElement& element) {
         return true;
     }
     element.ShareAttributes(std::shared_ptr<TXMLAttributes>(std::move(list)));
-    FKnown.emplace_back(raw, element.FAttributes);
+    FKnown.push_back({raw, element.FAttributes, static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'))});
     return true;
 }
 
@@ -194,20 +223,18 @@ bool TInPlaceReader::ReadElement(TXMLElement& element, int level, const TXMLElem
                                  const TXMLElement* previous) {
     // At the "<".
     ++FAt;
-    const std::string_view name = ReadName();
-    if (name.empty())
-        return false;
     // Records of a list name their fields alike: the name is most often that of the element in the
     // same place of the previous record, or of the previous element.
-    auto named = [&](const TXMLElement* other) {
-        return other && other->FName->size() == name.size() && SameBytes(other->FName->data(), name.data(), name.size());
-    };
-    if (named(model))
+    if (!ReadNameOf(model).empty()) {
         element.FName = model->FName;
-    else if (named(previous))
+    } else if (!ReadNameOf(previous).empty()) {
         element.FName = previous->FName;
-    else
+    } else {
+        const std::string_view name = ReadName();
+        if (name.empty())
+            return false;
         element.SetName(name);
+    }
     if (!ReadAttributes(element))
         return false;
     if (*FAt == '/') {

@@ -279,15 +279,11 @@ bool TXMLElement::ReadInPlace(TSerializer& reader) {
         FName = name;
         return false;
     }
-    // The lines read count for the reader's line numbers: empty lines stand in for them.
-    const size_t skipped = inPlace.LineBreaksBefore() - 1;
-    std::string following;
-    following.reserve(skipped + rest.size());
-    following.assign(skipped, '\n');
-    following.append(rest);
-    in.SetText(std::move(following));
+    // The lines read count for the reader's line numbers.
+    in.SetText(std::string(rest));
     std::string done;
     in.ReadRestOfLine(done);
+    in.CountLinesRead(inPlace.LineBreaksBefore() - 1);
     // The rest of the token after "<" (its line done) is read with it.
     in.NextToken();
     return true;

@@ -146,6 +146,8 @@ public:
     std::string_view GetLine() const { return FLine; }
     const std::string& GetPendingLine() const { return FPendingLine; }
     int GetLineNumber() const { return FLineNumber; }
+    // Counts that many lines as read: lines a reader of the same text went through on its own.
+    void CountLinesRead(size_t lines) { FLineNumber += static_cast<int>(lines); }
     char GetCurrent() const { return FCurrent; }
     bool IsEndOfInput() const {
         const std::string_view token = GetToken();

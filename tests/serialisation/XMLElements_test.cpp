@@ -529,9 +529,10 @@ std::string RandomDocument(std::mt19937& random) {
         " a", "", "", " xsi:type=\"xsd:string\" extra=\"e\"", " a='1' b=\"2\"/", " z=\"\" ",
         // Texts that end like a known one but differ before, or differ from one only at its end.
         " xsi:type=\"xsd:ing\"", " xsi:type=\"xsd:inu\"", " a='1' b=\"3\"", " a='2' b=\"2\""};
-    static const char* const kNames[] = {"Name", "item", "n:x", "Records"};
+    // "Names" starts as "Name" does: a name is not read as the one before it when only that starts it.
+    static const char* const kNames[] = {"Name", "item", "n:x", "Records", "Names"};
     static const char* const kEnds[] = {"</@>", "</@>", "</@>", "</@ >", "</ @>", "</@x>", "</@\r\n>", "</@", "</item>"};
-    std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, 3);
+    std::uniform_int_distribution<size_t> attribute(0, std::size(kAttributes) - 1), name(0, std::size(kNames) - 1);
     // Contents of an element whose end tag may stand on its line.
     static const char* const kContents[] = {"text &amp; more", "", "   ", " a > b &lt; ", "\t", "x<!--c-->y",
                                             "x<![CDATA[y]]>", "x<n:x>y</n:x>", "t\x1Au", "two\r\nlines"};
@@ -686,6 +687,21 @@ TEST_F(XMLElementsTest, WrittenTreesReadBackInPlace) {
         auto in = TXMLStringSerializer::CreateOver(text);
         TConstructed<TPlainTokenReader> plain(text);
         EXPECT_EQ(ParsedAndAfter(*in, *in), ParsedAndAfter(plain.Text(), plain)) << depth;
+    }
+}
+
+// Names and attribute texts read as the ones before them only where the text holds all of them:
+// a longer name, or more attributes, behind what was read before.
+TEST_F(XMLElementsTest, ReadingInPlaceTakesWhatWasReadBeforeOnlyWhole) {
+    for (const std::string text : {
+             "<root>\r\n    <Name/>\r\n    <Names=\"1\"/>\r\n</root>\r\n",
+             "<root>\r\n    <Name/>\r\n    <Name-2/>\r\n    <Name:x/>\r\n</root>\r\n",
+             "<root>\r\n    <r>\r\n        <f a=\"1\"/>\r\n    </r>\r\n    <r>\r\n        <fg a=\"1\"/>\r\n    </r>\r\n</root>\r\n",
+             "<root>\r\n    <a x=\"1\"/>\r\n    <a x=\"1\"y=\"2\"/>\r\n    <a x=\"1\" y=\"2\"/>\r\n</root>\r\n",
+             "<root>\r\n    <a x=\"1\"\r\n       y=\"2\"/>\r\n    <a x=\"1\"\r\n       y=\"2\"/>\r\n    <b/>\r\n</root>\r\n"}) {
+        auto in = TXMLStringSerializer::CreateOver(text);
+        TConstructed<TPlainTokenReader> plain(text);
+        EXPECT_EQ(ParsedAndAfter(*in, *in), ParsedAndAfter(plain.Text(), plain)) << text;
     }
 }
 
