@@ -232,11 +232,11 @@ rtl::ComPtr<IDeviceLink_Internal> TInstrumentHolderForm::GetDeviceLink(int32_t i
     return rtl::ComPtr<IDeviceLink>(((*workspace).*FKind->Link)(index)).As<IDeviceLink_Internal>();
 }
 
-std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceLinks() {
-    std::vector<rtl::ComPtr<IDeviceLink_Internal>> links;
+template <class Visit>
+void TInstrumentHolderForm::ForEachLinkOfKind(Visit&& visit) {
     const auto workspace = NexusWorkspace;
     if (!workspace)
-        return links;
+        return;
     int32_t ports = 0;
     rtl::CheckResult(workspace->GetPortCount(ports));
     for (int32_t p = 0; p < ports; ++p) {
@@ -249,37 +249,25 @@ std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceL
         for (int32_t i = 0; i < count; ++i) {
             rtl::ComPtr<IDeviceLink> link;
             rtl::CheckResult((port.get()->*FKind->PortLink)(i, link.put()));
-            links.push_back(link.As<IDeviceLink_Internal>());
+            visit(link);
         }
     }
+}
+
+std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceLinks() {
+    std::vector<rtl::ComPtr<IDeviceLink_Internal>> links;
+    ForEachLinkOfKind([&](const rtl::ComPtr<IDeviceLink>& link) { links.push_back(link.As<IDeviceLink_Internal>()); });
     return links;
 }
 
 std::vector<rtl::ComPtr<IInstrumentView>> TInstrumentHolderForm::GetOfferedViews() {
     // Every notification walks this list, so the walk asks each link for its device only.
     std::vector<rtl::ComPtr<IInstrumentView>> views;
-    const auto workspace = NexusWorkspace;
-    if (!workspace)
-        return views;
-    int32_t ports = 0;
-    rtl::CheckResult(workspace->GetPortCount(ports));
-    for (int32_t p = 0; p < ports; ++p) {
-        rtl::ComPtr<INexusPort> port;
-        rtl::CheckResult(workspace->GetPort(p, port.put()));
-        if (!port)
-            continue;
-        int32_t count = 0;
-        rtl::CheckResult((port.get()->*FKind->PortCount)(count));
-        for (int32_t i = 0; i < count; ++i) {
-            rtl::ComPtr<IDeviceLink> link;
-            rtl::CheckResult((port.get()->*FKind->PortLink)(i, link.put()));
-            if (!link)
-                continue;
-            if (const auto device = DeviceOf(link.get()))
-                if (auto view = OfferedViewOf(device.get()))
-                    views.push_back(std::move(view));
-        }
-    }
+    ForEachLinkOfKind([&](const rtl::ComPtr<IDeviceLink>& link) {
+        if (const auto device = DeviceOf(link.get()))
+            if (auto view = OfferedViewOf(device.get()))
+                views.push_back(std::move(view));
+    });
     return views;
 }
 

@@ -169,6 +169,10 @@ private:
     void SetHostPanelVisible(bool visible);
     // What a rebuild does for one live device whose view a panel shows.
     void RefreshPanel(TInstrumentPanel& panel, IDeviceLink_Internal& link);
+    // Calls visit (a ComPtr<IDeviceLink>, nil for a nil entry) with every link of the rack's kind in
+    // running-index order, walking each port's list once; nothing without workspace.
+    template <class Visit>
+    void ForEachLinkOfKind(Visit&& visit);
     // Whether the link's port lists it among the devices of the rack's kind.
     bool IsLinkOfKind(IDeviceLink* link) const;
     // A workspace notification about one device: nothing unless the device is of the rack's kind;

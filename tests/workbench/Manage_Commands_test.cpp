@@ -108,8 +108,9 @@ TEST(CommandParametersTest, TargetScopeAndIndex) {
         int32_t index = -7;
         EXPECT_EQ(TNexusWorkbenchCommandsExecutor::GetTargetIndex(c.Parameters, index), c.HasIndex)
             << c.Parameters;
-        if (c.HasIndex)
+        if (c.HasIndex) {
             EXPECT_EQ(index, c.Index) << c.Parameters;
+        }
     }
     EXPECT_EQ(TNexusWorkbenchCommandsExecutor::GetDevicesDocumentName("Target=Live"), "Devices.Gorvik");
 }
