@@ -3,7 +3,8 @@
 //
 //   startup   start-up with the scan of every port, and close: the CPU time of the host process
 //             (user and system) that loading and starting the plug-in and closing down took, as the
-//             host times them (--cpu-times), less that of a run on a bench without ports
+//             host times them (--cpu-times) in a run without actions, less that of a run on a bench
+//             without ports
 //   refresh   one refresh of every link (the host's system notification 8) with its idle pass, as
 //             the host times it (--cpu-times): the least of the refreshes that each run makes
 //   view      opening the Devices view on all those live ports: the CPU time of a run that opens
@@ -43,9 +44,10 @@ namespace fs = std::filesystem;
 
 // How many runs of each kind a bench size takes, and how many refreshes each refresh run makes.
 struct TRounds {
-    int SmallBenchRuns = 15; // without ports and at 10x
-    int LargeBenchRuns = 5; // at 100x
+    int SmallBenchRuns = 5; // refresh and view runs at 10x
+    int LargeBenchRuns = 3; // at 100x
     int Refreshes = 10;
+    int StartupRounds = 11; // start-up runs of each size, the sizes taking turns
 };
 
 constexpr std::string_view kActionTimePrefix = "gorvik-host: CPU time of --notify 8: ";
@@ -221,10 +223,8 @@ std::vector<std::string> RefreshArguments(int refreshes) {
     return arguments;
 }
 
-// The least start-up with close-down, the least process outside its refreshes and the least refresh
-// over the runs.
-void MeasureStartupAndRefresh(const TBenchFolder& bench, int runs, int refreshes, double& startup,
-                              double& process, double& refresh) {
+// The least process outside its refreshes and the least refresh over the runs.
+void MeasureRefresh(const TBenchFolder& bench, int runs, int refreshes, double& process, double& refresh) {
     const std::vector<std::string> arguments = RefreshArguments(refreshes);
     for (int i = 0; i < runs; ++i) {
         const THostRun run = bench.RunHost(arguments);
@@ -234,18 +234,26 @@ void MeasureStartupAndRefresh(const TBenchFolder& bench, int runs, int refreshes
         for (double seconds : run.Refreshes)
             refreshing += seconds;
         const double least = *std::min_element(run.Refreshes.begin(), run.Refreshes.end());
-        startup = i == 0 ? run.StartedAndClosed : std::min(startup, run.StartedAndClosed);
         process = i == 0 ? run.Seconds - refreshing : std::min(process, run.Seconds - refreshing);
         refresh = i == 0 ? least : std::min(refresh, least);
     }
 }
 
-// The least start-up with close-down over the runs.
-double LeastStartup(const TBenchFolder& bench, int runs) {
-    double least = bench.RunHost({}).StartedAndClosed;
-    for (int i = 1; i < runs; ++i)
-        least = std::min(least, bench.RunHost({}).StartedAndClosed);
-    return least;
+// The least start-up with close-down at 10x and at 100x, less the least without ports, in runs
+// without actions: the firmware upkeep works on a thread of its own, and in a run with actions its
+// work may fall into one of them in some runs and not in others. The sizes take turns, so that a
+// slower spell of the machine falls on each of them alike.
+void MeasureStartups(int rounds, TFigures& small, TFigures& large) {
+    const TBenchFolder empty(0), atTen(10), atHundred(100);
+    const TBenchFolder* const benches[] = {&empty, &atTen, &atHundred};
+    double least[3] = {};
+    for (int round = 0; round < rounds; ++round)
+        for (int size = 0; size < 3; ++size) {
+            const double startup = benches[size]->RunHost({}).StartedAndClosed;
+            least[size] = round == 0 ? startup : std::min(least[size], startup);
+        }
+    small.Startup = least[1] - least[0];
+    large.Startup = least[2] - least[0];
 }
 
 double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::string>& arguments) {
@@ -255,12 +263,12 @@ double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::strin
     return least;
 }
 
-TFigures Measure(int copies, int runs, int refreshes, double empty) {
+// The refresh and view figures of a bench size.
+TFigures Measure(int copies, int runs, int refreshes) {
     const TBenchFolder bench(copies);
-    double startup = 0, process = 0;
+    double process = 0;
     TFigures figures;
-    MeasureStartupAndRefresh(bench, runs, refreshes, startup, process, figures.Refresh);
-    figures.Startup = startup - empty;
+    MeasureRefresh(bench, runs, refreshes, process, figures.Refresh);
     figures.View = LeastOf(bench, runs, {"--run", "Gorvik:ShowDevicesView"}) - process;
     return figures;
 }
@@ -268,9 +276,9 @@ TFigures Measure(int copies, int runs, int refreshes, double empty) {
 void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds) {
     TFigures small, large;
     for (auto _ : state) {
-        const double empty = LeastStartup(TBenchFolder(0), rounds.SmallBenchRuns);
-        small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes, empty);
-        large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes, empty);
+        small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes);
+        large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes);
+        MeasureStartups(rounds.StartupRounds, small, large);
     }
     const auto ms = [](double seconds) { return seconds * 1000.0; };
     const auto ratio = [](double at100, double at10) { return at10 > 0 ? at100 / (10.0 * at10) : 0.0; };
@@ -284,6 +292,7 @@ void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds)
     state.counters["view_100x_ms"] = ms(large.View);
     state.counters["ratio_view_growth"] = ratio(large.View, small.View);
     state.counters["runs_100x"] = rounds.LargeBenchRuns;
+    state.counters["startup_rounds"] = rounds.StartupRounds;
     state.counters["refreshes_per_run"] = rounds.Refreshes;
 }
 
@@ -294,7 +303,7 @@ int main(int argc, char** argv) {
     TRounds rounds;
     // Two small runs still: the first run of the host pays for a cold start.
     if (benchbrief::IsBriefRun(argc, argv))
-        rounds = {2, 1, 3};
+        rounds = {2, 1, 3, 1};
     benchmark::RegisterBenchmark("BM_StartupRefreshAndViewGrowth",
                                  [rounds](benchmark::State& state) { StartupRefreshAndViewGrowth(state, rounds); })
         ->Iterations(1)
