@@ -178,8 +178,8 @@ private:
     // `previous` the element's previous sibling (either may be null).
     bool ReadElement(TXMLElement& element, int level, const TXMLElement* model, const TXMLElement* previous);
     std::string_view ReadName();
-    // The name ReadName would read when it is that of `other`, else empty; steps over it.
-    std::string_view ReadNameOf(const TXMLElement* other);
+    // Steps over the name when ReadName would read that of `other`; false, with nothing read, else.
+    bool StepOverNameOf(const TXMLElement* other);
     bool ReadAttributes(TXMLElement& element);
     // The attributes when the text holds one of the known attribute texts; steps over it.
     bool ReadKnownAttributes(TXMLElement& element);

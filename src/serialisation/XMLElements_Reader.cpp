@@ -107,16 +107,16 @@ std::string_view TInPlaceReader::ReadName() {
     return std::string_view(start, static_cast<size_t>(FAt - start));
 }
 
-std::string_view TInPlaceReader::ReadNameOf(const TXMLElement* other) {
+bool TInPlaceReader::StepOverNameOf(const TXMLElement* other) {
     // The other element's name was read here, so it is a whole name by itself.
     if (!other)
-        return {};
+        return false;
     const std::string& name = *other->FName;
     if (name.empty() || static_cast<size_t>(FEnd - FAt) <= name.size() ||
         !SameBytes(FAt, name.data(), name.size()) || (ClassOf(FAt[name.size()]) & kNameChar))
-        return {};
+        return false;
     FAt += name.size();
-    return name;
+    return true;
 }
 
 void TInPlaceReader::AppendText(TXMLElement& element, std::string_view raw) {
@@ -225,9 +225,9 @@ bool TInPlaceReader::ReadElement(TXMLElement& element, int level, const TXMLElem
     ++FAt;
     // Records of a list name their fields alike: the name is most often that of the element in the
     // same place of the previous record, or of the previous element.
-    if (!ReadNameOf(model).empty()) {
+    if (StepOverNameOf(model)) {
         element.FName = model->FName;
-    } else if (!ReadNameOf(previous).empty()) {
+    } else if (StepOverNameOf(previous)) {
         element.FName = previous->FName;
     } else {
         const std::string_view name = ReadName();
