@@ -5,6 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
+#include "RTL/RT_WorkspaceAccess.h"
 #include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
@@ -23,6 +24,9 @@ constexpr const char* kServerName = "Gorvik";
 constexpr const char16_t* kFirmwareSection = u"FirmwareUpdates";
 constexpr const char* kAutoCheckKeyPrefix = "AutoUpdateCheckForBoardID_";
 constexpr unsigned kQueueInterval = 500;
+constexpr unsigned kNotesInterval = 1000;
+constexpr const char16_t* kNotesClass = u"Firmware";
+constexpr int32_t kNotesImage = 71;
 
 rtl::ComPtr<IOptionsManager> PluginOptions() {
     rtl::ComPtr<IOptionsManager> manager;
@@ -77,13 +81,16 @@ private:
 TFirmwareUpdateManager::TFirmwareUpdateManager(TFirmwareWizardLauncher launcher)
     : FLaunchWizard(RequireLauncher(std::move(launcher))), FQueue(std::make_unique<rtl::TStringList>()),
       FOffered(std::make_unique<rtl::TStringList>()), FQueueTimer(std::make_unique<vcl::TTimer>(nullptr)),
-      FCatalogue(std::make_unique<TFirmwareManager>()) {
+      FNotesTimer(std::make_unique<vcl::TTimer>(nullptr)), FCatalogue(std::make_unique<TFirmwareManager>()) {
     FOffered->SetCaseSensitive(false);
     FOffered->SetDuplicates(rtl::TDuplicates::dupIgnore);
     FOffered->SetSorted(true);
     FQueueTimer->SetEnabled(false);
     FQueueTimer->SetInterval(kQueueInterval);
     FQueueTimer->SetOnTimer([this](rtl::TObject*) { TimerTick(); });
+    FNotesTimer->SetEnabled(false);
+    FNotesTimer->SetInterval(kNotesInterval);
+    FNotesTimer->SetOnTimer([this](rtl::TObject*) { ReportCatalogueNotes(); });
     FollowHostNotifications();
     ApplyPreferences();
 }
@@ -98,6 +105,7 @@ TFirmwareUpdateManager::~TFirmwareUpdateManager() {
             static_cast<void>(FHandler.detach());
     }
     FCatalogue.reset();
+    FNotesTimer.reset();
     FQueueTimer.reset();
 }
 
@@ -118,6 +126,22 @@ void TFirmwareUpdateManager::FollowHostNotifications() {
 void TFirmwareUpdateManager::Start() {
     FollowHostNotifications();
     FCatalogue->Start();
+    FNotesTimer->SetEnabled(true);
+}
+
+void TFirmwareUpdateManager::ReportCatalogueNotes() {
+    const std::vector<std::string> notes = FCatalogue->TakeNotes();
+    if (notes.empty())
+        return;
+    const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
+    rtl::ComPtr<IMessageList> messages;
+    if (workspace)
+        rtl::CheckResult(workspace->GetMessageList(messages.put()));
+    if (!messages)
+        return;
+    for (const std::string& note : notes)
+        rtl::CheckResult(messages->AddMessage(kNotesClass, rtl::Utf8ToUtf16(note), u"", u"", u"", u"", kNotesImage,
+                                              0, 0, 0));
 }
 
 void TFirmwareUpdateManager::HandleHostNotification(rtl::IInterface* notification) {

@@ -100,6 +100,9 @@ public:
 
     // The queue timer's tick: offers the first queued board whose automatic check is on.
     void TimerTick();
+    // The notes timer's tick (it runs from Start on): each line the catalogue's passes have left
+    // for the user goes to the host's Messages panel (class "Firmware"); nothing without a host.
+    void ReportCatalogueNotes();
     // Offers the board the catalogue's latest release through the wizard launcher (in test mode
     // prints the offer instead) and stores the automatic check the wizard returns. Nothing while a wizard
     // is open, so that a scan inside the wizard cannot open a second one.
@@ -112,6 +115,7 @@ public:
     const rtl::TStrings& GetQueue() const { return *FQueue; }
     const rtl::TStrings& GetOffered() const { return *FOffered; }
     vcl::TTimer* GetQueueTimer() const { return FQueueTimer.get(); }
+    vcl::TTimer* GetNotesTimer() const { return FNotesTimer.get(); }
     TFirmwareManager* GetCatalogue() const { return FCatalogue.get(); }
 
 private:
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<rtl::TStringList> FQueue;
     std::unique_ptr<rtl::TStringList> FOffered;
     std::unique_ptr<vcl::TTimer> FQueueTimer;
+    std::unique_ptr<vcl::TTimer> FNotesTimer;
     std::unique_ptr<TFirmwareManager> FCatalogue;
     rtl::ComPtr<IClient> FClient;
     rtl::ComPtr<INotificationHandler> FHandler;

@@ -115,7 +115,14 @@ os::HINTERNET OpenSession(os::DWORD accessType) {
 // closed at the end of the scope unless the cancel has closed it already.
 class TSessionScope {
 public:
-    TSessionScope(os::DWORD accessType, TTransferCancel* cancel) : FCancel(cancel), FHandle(OpenSession(accessType)) {
+    TSessionScope(os::DWORD accessType, TTransferCancel* cancel, TServers servers)
+        : FCancel(cancel), FHandle(OpenSession(accessType)) {
+        const os::DWORD publicOnly = 1;
+        if (FHandle && servers == TServers::PublicOnly &&
+            !os::InternetSetOptionA(FHandle, os::INTERNET_OPTION_PUBLIC_SERVERS_ONLY, &publicOnly, sizeof publicOnly)) {
+            os::InternetCloseHandle(FHandle);
+            FHandle = nullptr;
+        }
         if (FHandle && FCancel && !FCancel->Join(FHandle)) {
             os::InternetCloseHandle(FHandle);
             FHandle = nullptr;
@@ -323,17 +330,6 @@ std::optional<TCrackedUrl> CrackUrl(std::string_view url) {
     return cracked;
 }
 
-namespace {
-
-bool IsLocalNetworkIPv4(const std::array<uint8_t, 4>& a) {
-    return a[0] == 0 || a[0] == 10 || a[0] == 127 ||                  // this network, private, loopback
-           (a[0] == 100 && (a[1] & 0xC0) == 64) ||                    // shared address space
-           (a[0] == 169 && a[1] == 254) ||                            // link-local
-           (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168);
-}
-
-} // namespace
-
 bool IsLocalNetworkHost(std::string_view host) {
     std::string name(host);
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
@@ -346,25 +342,12 @@ bool IsLocalNetworkHost(std::string_view host) {
     // inet_aton also reads the short and numeric forms ("127.1", "2130706433") that a client
     // would connect to as well.
     in_addr address{};
-    if (inet_aton(name.c_str(), &address) != 0) {
-        std::array<uint8_t, 4> v4{};
-        std::memcpy(v4.data(), &address.s_addr, v4.size());
-        return IsLocalNetworkIPv4(v4);
-    }
-    uint8_t v6[16] = {};
+    if (inet_aton(name.c_str(), &address) != 0)
+        return os::IsLocalNetworkAddress(reinterpret_cast<const unsigned char*>(&address.s_addr), 4);
+    unsigned char v6[16] = {};
     if (inet_pton(AF_INET6, name.c_str(), v6) != 1)
         return false;
-    static constexpr uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (std::memcmp(v6, kMappedPrefix, sizeof kMappedPrefix) == 0) {
-        std::array<uint8_t, 4> mapped{};
-        std::memcpy(mapped.data(), v6 + 12, mapped.size());
-        return IsLocalNetworkIPv4(mapped);
-    }
-    static constexpr uint8_t kZeroes[15] = {};
-    const bool loopbackOrUnspecified = std::memcmp(v6, kZeroes, sizeof kZeroes) == 0 && v6[15] <= 1;
-    const bool uniqueLocal = (v6[0] & 0xFE) == 0xFC;
-    const bool linkLocal = v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80;
-    return loopbackOrUnspecified || uniqueLocal || linkLocal;
+    return os::IsLocalNetworkAddress(v6, sizeof v6);
 }
 
 // ---- File transfer ---------------------------------------------------------------------------------
@@ -415,10 +398,12 @@ bool TTransferCancel::Leave(os::HINTERNET session) {
 
 namespace {
 
-bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel);
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel,
+                    TServers servers);
 
 // CopyOrDownloadFile with a limit on the file's size.
-bool FetchCapped(std::string_view source, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel) {
+bool FetchCapped(std::string_view source, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel,
+                 TServers servers = TServers::Any) {
     bool done = false;
     switch (ClassifyLocation(source)) {
     case TLocationKind::LocalFile: {
@@ -426,7 +411,7 @@ bool FetchCapped(std::string_view source, const std::string& destination, uint64
         done = IsRegularFile(path) && CopyLocalFile(path, destination, maxBytes);
         break;
     }
-    case TLocationKind::Web: done = DownloadCapped(source, destination, maxBytes, cancel); break;
+    case TLocationKind::Web: done = DownloadCapped(source, destination, maxBytes, cancel, servers); break;
     case TLocationKind::Unusable: break;
     }
     if (!done)
@@ -434,11 +419,12 @@ bool FetchCapped(std::string_view source, const std::string& destination, uint64
     return done;
 }
 
-bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel) {
+bool DownloadCapped(std::string_view url, const std::string& destination, uint64_t maxBytes, TTransferCancel* cancel,
+                    TServers servers) {
     const std::optional<TCrackedUrl> cracked = CrackUrl(url);
     bool done = false;
     if (cracked) {
-        TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG, cancel);
+        TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG, cancel, servers);
         TInternetScope connection(session ? os::InternetConnectA(session.Get(), cracked->Host.c_str(),
                                                                  static_cast<os::INTERNET_PORT>(cracked->Port),
                                                                  nullptr, nullptr, os::INTERNET_SERVICE_HTTP,
@@ -460,21 +446,23 @@ bool DownloadCapped(std::string_view url, const std::string& destination, uint64
 
 } // namespace
 
-bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel) {
-    return FetchCapped(source, destination, kMaxFirmwareFileBytes, cancel);
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel,
+                        TServers servers) {
+    return FetchCapped(source, destination, kMaxFirmwareFileBytes, cancel, servers);
 }
 
-bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel) {
-    return DownloadCapped(url, destination, kMaxFirmwareFileBytes, cancel);
+bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel,
+                        TServers servers) {
+    return DownloadCapped(url, destination, kMaxFirmwareFileBytes, cancel, servers);
 }
 
 namespace {
 
 // The status a request for the url answers with; -1 when none came. The body is not read.
-int ProbeStatus(std::string_view url, TTransferCancel* cancel = nullptr) {
+int ProbeStatus(std::string_view url, TTransferCancel* cancel, TServers servers) {
     if (ClassifyLocation(url) != TLocationKind::Web)
         return -1;
-    TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY, cancel);
+    TSessionScope session(os::INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY, cancel, servers);
     if (!session)
         return -1;
     const std::string text(url);
@@ -485,8 +473,8 @@ int ProbeStatus(std::string_view url, TTransferCancel* cancel = nullptr) {
 
 } // namespace
 
-bool ProbeUrl(std::string_view url, TTransferCancel* cancel) {
-    const int status = ProbeStatus(url, cancel);
+bool ProbeUrl(std::string_view url, TTransferCancel* cancel, TServers servers) {
+    const int status = ProbeStatus(url, cancel, servers);
     return status == 200 || status == 401;
 }
 
@@ -567,20 +555,22 @@ std::optional<TFirmwareVersion> TFirmwareVersion::FromElement(const vcl::TXMLNod
 bool TFirmwareVersion::IsReachable(TTransferCancel* cancel) const {
     switch (ClassifyLocation(Url)) {
     case TLocationKind::LocalFile: return IsRegularFile(LocalPathOfLocation(Url));
-    case TLocationKind::Web: return ProbeUrl(Url, cancel);
+    case TLocationKind::Web: return ProbeUrl(Url, cancel, Servers);
     case TLocationKind::Unusable: return false;
     }
     return false;
 }
 
-bool TFirmwareVersion::DownloadTo(const std::string& fileName) const {
+bool TFirmwareVersion::DownloadTo(const std::string& fileName, TTransferCancel* cancel) const {
     bool done = false;
     switch (ClassifyLocation(Url)) {
     case TLocationKind::LocalFile:
         done = IsRegularFile(LocalPathOfLocation(Url)) && CopyOrDownloadFile(Url, fileName);
         break;
     // A release behind a login (401) may be listed, but is not fetched: nothing is even asked for.
-    case TLocationKind::Web: done = ProbeStatus(Url) == 200 && CopyOrDownloadFile(Url, fileName); break;
+    case TLocationKind::Web:
+        done = ProbeStatus(Url, cancel, Servers) == 200 && CopyOrDownloadFile(Url, fileName, cancel, Servers);
+        break;
     case TLocationKind::Unusable: break;
     }
     // An empty file holds no firmware, whatever its digest says.
@@ -609,20 +599,21 @@ TIndexOrigin TIndexOrigin::Of(std::string_view location) {
     return origin;
 }
 
-bool TIndexOrigin::MayList(const TFirmwareVersion& release) const {
+std::string TIndexOrigin::WhyNotListed(const TFirmwareVersion& release) const {
     const TLocationKind kind = ClassifyLocation(release.Url);
-    if (kind == TLocationKind::Unusable)
-        return false;
+    const std::optional<TCrackedUrl> cracked = kind == TLocationKind::Web ? CrackUrl(release.Url) : std::nullopt;
+    if (kind == TLocationKind::Unusable || (kind == TLocationKind::Web && !cracked))
+        return "its address is neither a file of this system nor an http or https address";
     if (kind == TLocationKind::LocalFile)
-        return !Web; // a web server may not point at files of this system
-    const std::optional<TCrackedUrl> cracked = CrackUrl(release.Url);
-    if (!cracked)
-        return false;
+        return Web ? "an index on a web server may not name files of this system" : "";
+    // Firmware is code the board runs: nothing vouches for what plain http delivers.
     if (cracked->Scheme == "http" && release.Sha256.empty())
-        return false; // nothing vouches for what plain http delivers
+        return "it is offered over plain http without a \"sha256\" digest of its file";
     if (Secure && cracked->Scheme != "https")
-        return false;
-    return !Web || OnLocalNetwork || !IsLocalNetworkHost(cracked->Host);
+        return "an index read over https may not offer it over plain http";
+    if (Web && !OnLocalNetwork && IsLocalNetworkHost(cracked->Host))
+        return "an index on a public server may not name this machine or a private network";
+    return "";
 }
 
 void TIndexPass::BeforeRequest() const {
@@ -662,9 +653,20 @@ std::unique_ptr<TDeviceClass> TDeviceClass::FromElement(const vcl::TXMLNode& cla
         if (child.GetNodeType() != vcl::TNodeType::ntElement || !SameAscii(child.GetNodeName(), "firmware"))
             continue;
         --reading.ReleasesLeft;
-        const std::optional<TFirmwareVersion> release = TFirmwareVersion::FromElement(child);
-        if (!release || deviceClass->IndexOfRelease(*release) >= 0 || !reading.Origin.MayList(*release))
+        std::optional<TFirmwareVersion> release = TFirmwareVersion::FromElement(child);
+        if (!release || deviceClass->IndexOfRelease(*release) >= 0)
             continue;
+        if (const std::string why = reading.Origin.WhyNotListed(*release); !why.empty()) {
+            if (reading.Notes)
+                reading.Notes->push_back("Firmware release " + FirmwareVersionToText(release->Version) +
+                                         " of board class \"" + deviceClass->GetId() + "\" at " + release->Url +
+                                         ", listed by " + reading.Location + ", was skipped: " + why + ".");
+            continue;
+        }
+        // A public index may not send the client to this machine or a private network, also not
+        // through a name that resolves there.
+        if (reading.Origin.Web && !reading.Origin.OnLocalNetwork)
+            release->Servers = TServers::PublicOnly;
         if (ReachableInPass(*release, reading.Pass))
             deviceClass->AddRelease(*release);
     }
@@ -853,17 +855,29 @@ std::vector<std::string> TFirmwareManager::TakeLocations() {
     return FLocations;
 }
 
+namespace {
+
+std::string SkippedIndexNote(const std::string& location, std::string_view why) {
+    return "Firmware index " + location + " was skipped: " + std::string(why) + ".";
+}
+
+} // namespace
+
 void TFirmwareManager::FetchIndexFiles(const std::vector<std::string>& locations, TIndexPass& pass,
-                                       std::vector<TFetchedIndex>& fetched) {
+                                       std::vector<TFetchedIndex>& fetched, std::vector<std::string>& notes) {
     for (const std::string& location : locations) {
         pass.BeforeRequest();
         const std::string fileName = CreateTempFileName();
         if (fileName.empty())
             continue;
-        if (FetchCapped(location, fileName, vcl::TXMLDocument::kDefaultMaxSize, pass.GetCancel()))
-            fetched.push_back({fileName, TIndexOrigin::Of(location)});
-        else
-            RemoveFile(fileName);
+        if (FetchCapped(location, fileName, vcl::TXMLDocument::kDefaultMaxSize, pass.GetCancel())) {
+            fetched.push_back({fileName, TIndexOrigin::Of(location), location});
+            continue;
+        }
+        RemoveFile(fileName);
+        // A fetch cut off because the pass ends is no fault of the location.
+        pass.BeforeRequest();
+        notes.push_back(SkippedIndexNote(location, "it could not be read"));
     }
 }
 
@@ -908,11 +922,18 @@ void TFirmwareManager::ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLD
 }
 
 std::unique_ptr<TFirmwareManager::TCatalogue> TFirmwareManager::BuildCatalogue(const std::vector<TFetchedIndex>& files,
-                                                                               TIndexPass& pass) {
+                                                                               TIndexPass& pass,
+                                                                               std::vector<std::string>& notes) {
     auto catalogue = NewCatalogue();
     for (const TFetchedIndex& file : files) {
         const std::unique_ptr<vcl::TXMLDocument> document = LoadIndexDocument(file.FileName);
+        if (!document || !document->GetDocumentNode().FindNode("releases")) {
+            notes.push_back(SkippedIndexNote(file.Location, "it is no XML document with a \"releases\" element"));
+            continue;
+        }
         TIndexReading reading{file.Origin, pass};
+        reading.Location = file.Location;
+        reading.Notes = &notes;
         ReadIndexDocument(*catalogue, document.get(), reading);
     }
     return catalogue;
@@ -931,9 +952,10 @@ void TFirmwareManager::RunIndexPass() {
     // A failed or stopped pass keeps the catalogue of the last good one; the indexer goes on with
     // its schedule, and the next pass tries again.
     TIndexPass pass(&FCancel, [this] { return ConnectionAllowed(); });
+    std::vector<std::string> notes;
     try {
-        FetchIndexFiles(TakeLocations(), pass, files);
-        std::unique_ptr<TCatalogue> catalogue = BuildCatalogue(files, pass);
+        FetchIndexFiles(TakeLocations(), pass, files, notes);
+        std::unique_ptr<TCatalogue> catalogue = BuildCatalogue(files, pass, notes);
         {
             TLockScope lock(FLock);
             FClasses.swap(catalogue);
@@ -942,6 +964,20 @@ void TFirmwareManager::RunIndexPass() {
     } catch (const std::exception&) {
         return;
     }
+    std::lock_guard lock(FNotesLock);
+    for (std::string& note : notes) {
+        if (std::find(FNotesGiven.begin(), FNotesGiven.end(), note) != FNotesGiven.end())
+            continue;
+        FNotesGiven.push_back(note);
+        FNotes.push_back(std::move(note));
+    }
+}
+
+std::vector<std::string> TFirmwareManager::TakeNotes() {
+    std::lock_guard lock(FNotesLock);
+    std::vector<std::string> taken;
+    taken.swap(FNotes);
+    return taken;
 }
 
 } // namespace gorvik

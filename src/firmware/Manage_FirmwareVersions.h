@@ -14,6 +14,7 @@
 #include "rtl/Threads.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vcl {
@@ -69,8 +71,14 @@ std::optional<TCrackedUrl> CrackUrl(std::string_view url);
 // True when the host (as CrackUrl gives it) is this machine or on a private network: "localhost"
 // and names below it, loopback, private, link-local, shared and unspecified IPv4 addresses, and
 // loopback, link-local, unique-local and IPv4-mapped forms of these IPv6 addresses. Other names
-// are not looked up and count as public.
+// count as public here; a request to public servers only (TServers::PublicOnly) looks at the
+// addresses they resolve to as it connects.
 bool IsLocalNetworkHost(std::string_view host);
+
+// Which servers a request may reach: any, or public ones only, by the address the server's name
+// resolves to when the request connects (so also a public name that resolves to this machine or a
+// private network is refused, and a redirect is looked at the same way).
+enum class TServers : uint8_t { Any, PublicOnly };
 
 // ---- File transfer ---------------------------------------------------------------------------------
 
@@ -110,12 +118,14 @@ private:
 // HttpDownloadToFile. False for any other source, for a file beyond 64 MiB, or when the copy or
 // the download fails (the destination is then removed). Index files are fetched the same way,
 // limited to the XML document's size cap. The transfer runs under the cancel when one is given.
-bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel = nullptr);
+bool CopyOrDownloadFile(std::string_view source, const std::string& destination, TTransferCancel* cancel = nullptr,
+                        TServers servers = TServers::Any);
 // HTTP(S) GET of the url into the destination. True only for a 2xx answer whose whole body
 // arrived and holds at most 64 MiB; otherwise false and no file is left at the destination.
-bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel = nullptr);
+bool HttpDownloadToFile(std::string_view url, const std::string& destination, TTransferCancel* cancel = nullptr,
+                        TServers servers = TServers::Any);
 // True when a request for the url answers with status 200 or 401.
-bool ProbeUrl(std::string_view url, TTransferCancel* cancel = nullptr);
+bool ProbeUrl(std::string_view url, TTransferCancel* cancel = nullptr, TServers servers = TServers::Any);
 // The lower-case hexadecimal SHA-256 digest of the file; empty when it cannot be read.
 std::string FileSha256(const std::string& fileName);
 
@@ -143,13 +153,44 @@ public:
     // any other address never is.
     bool IsReachable(TTransferCancel* cancel = nullptr) const;
     // Fetches the release into the file: a local file is copied, a web release is probed and
-    // downloaded. An empty file is refused, and with a digest the fetched file must match it; on
-    // any failure the file is removed and the result is false.
-    bool DownloadTo(const std::string& fileName) const;
+    // downloaded, under the cancel when one is given. An empty file is refused, and with a digest
+    // the fetched file must match it; on any failure (a cancelled transfer too) the file is
+    // removed and the result is false.
+    bool DownloadTo(const std::string& fileName, TTransferCancel* cancel = nullptr) const;
 
     int32_t Version = 0;
     std::string Url;
     std::string Sha256;
+    // The servers its requests may reach: public ones only for a release that an index on a
+    // public server listed.
+    TServers Servers = TServers::Any;
+};
+
+// A release fetched into a file on a thread of its own, so that the caller stays free to answer
+// the user meanwhile and may cut the transfer off at any moment. Cancel ends a transfer within
+// one step of it (the file is then removed and the result is false). Destroying the download
+// cancels it and waits for its thread.
+class TBackgroundDownload {
+public:
+    TBackgroundDownload(TFirmwareVersion release, std::string fileName);
+    ~TBackgroundDownload();
+    TBackgroundDownload(const TBackgroundDownload&) = delete;
+    TBackgroundDownload& operator=(const TBackgroundDownload&) = delete;
+
+    void Cancel() { FCancel.Cancel(); }
+    bool IsCancelled() const { return FCancel.IsCancelled(); }
+    // Waits at most the milliseconds of real time for the end; true once it has ended.
+    bool WaitFor(uint32_t milliseconds);
+    // The fetch's result (TFirmwareVersion::DownloadTo) once it has ended; false before.
+    bool Succeeded();
+
+private:
+    TTransferCancel FCancel;
+    std::mutex FLock;
+    std::condition_variable FEnded;
+    bool FDone = false;
+    bool FResult = false;
+    std::thread FThread; // last: it starts once everything it uses is there
 };
 
 // ---- Index passes --------------------------------------------------------------------------------
@@ -169,7 +210,9 @@ struct TIndexOrigin {
     // list files of this system, an https index no plain http release, a web index on a public
     // server no release on this machine or a private network; and a release over plain http
     // needs a digest from any index.
-    bool MayList(const TFirmwareVersion& release) const;
+    bool MayList(const TFirmwareVersion& release) const { return WhyNotListed(release).empty(); }
+    // Why the release may not be listed, for the user; empty when it may.
+    std::string WhyNotListed(const TFirmwareVersion& release) const;
 };
 
 // Ends a pass early: raised before a request when the pass is stopped or may no longer connect.
@@ -196,12 +239,15 @@ private:
     int FProbesLeft;
 };
 
-// One index file being read: its origin, its pass, and what it may still list.
+// One index file being read: its origin, its pass, and what it may still list. A release it may
+// not list is told as one line in Notes (when given), naming the index's Location.
 struct TIndexReading {
     TIndexOrigin Origin;
     TIndexPass& Pass;
     int ClassesLeft = kMaxIndexClasses;
     int ReleasesLeft = kMaxIndexReleases;
+    std::string Location = "";
+    std::vector<std::string>* Notes = nullptr;
 };
 
 // The releases of one board class, sorted ascending by version, one per version.
@@ -309,12 +355,17 @@ public:
     // its schedule since Start, for waiting on the indexer.
     uint64_t GetPassCount() const { return FPassCount.load(); }
     uint64_t GetScheduleChecks() const { return FScheduleChecks.load(); }
+    // The lines for the user that the passes have left since the last call, oldest first: one per
+    // index location that gave no index and one per release an index may not list. A line is
+    // given once while the catalogue lives, however many passes meet the same thing again.
+    std::vector<std::string> TakeNotes();
 
 private:
     friend class TIndexerThread;
     struct TFetchedIndex {
         std::string FileName;
         TIndexOrigin Origin;
+        std::string Location;
     };
     using TCatalogue = rtl::TStringList; // class id -> owned TDeviceClass, sorted, ignoring case
 
@@ -322,8 +373,9 @@ private:
     // Adds each location's fetched index file to `fetched` (which the caller removes, also when
     // the pass stops half-way).
     static void FetchIndexFiles(const std::vector<std::string>& locations, TIndexPass& pass,
-                                std::vector<TFetchedIndex>& fetched);
-    static std::unique_ptr<TCatalogue> BuildCatalogue(const std::vector<TFetchedIndex>& files, TIndexPass& pass);
+                                std::vector<TFetchedIndex>& fetched, std::vector<std::string>& notes);
+    static std::unique_ptr<TCatalogue> BuildCatalogue(const std::vector<TFetchedIndex>& files, TIndexPass& pass,
+                                                      std::vector<std::string>& notes);
     // Adds the class unless one of that id (ignoring case) is there; false then.
     static bool AddClass(TCatalogue& catalogue, std::unique_ptr<TDeviceClass> deviceClass);
     static void ReadIndexDocument(TCatalogue& catalogue, const vcl::TXMLDocument* document, TIndexReading& reading);
@@ -346,6 +398,10 @@ private:
     TConnectionModeReader FConnectionModeReader;
     // Cuts off the indexer's transfers when the catalogue goes.
     TTransferCancel FCancel;
+    // The notes not taken yet, and every note given so far.
+    std::mutex FNotesLock;
+    std::vector<std::string> FNotes;
+    std::vector<std::string> FNotesGiven;
 };
 
 } // namespace gorvik

@@ -9,6 +9,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "os/Clock.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -411,9 +412,29 @@ void TTreskelUpdaterFormController::SetCloseResultAbort() {
     FForm->Button_Close->SetModalResult(vcl::mrAbort);
 }
 
+// The transfer runs beside the dialog, which keeps answering the user: its Close button becomes
+// Cancel meanwhile, and ending the dialog in any way cuts the transfer off within one step of it.
 bool TTreskelUpdaterFormController::DownloadFirmware(const std::string& fileName) {
-    TFirmwareVersion* release = FForm->GetRelease();
-    return release && release->DownloadTo(fileName);
+    const TFirmwareVersion* release = FForm->GetRelease();
+    if (!release)
+        return false;
+    vcl::TButton* close = FForm->Button_Close;
+    const rtl::TScopeExit restore([close, caption = close->GetCaption(), enabled = close->GetEnabled(),
+                                   result = close->GetModalResult()] {
+        close->SetCaption(caption);
+        close->SetEnabled(enabled);
+        close->SetModalResult(result);
+    });
+    close->SetCaption(kUpdaterCancelCaption);
+    close->SetModalResult(vcl::mrAbort);
+    close->SetEnabled(true);
+    TBackgroundDownload download(*release, fileName);
+    while (!download.WaitFor(kUpdaterDownloadLookMs)) {
+        vcl::Application().ProcessMessages();
+        if (FForm->GetModalResult() != vcl::mrNone)
+            download.Cancel();
+    }
+    return download.Succeeded();
 }
 
 void TTreskelUpdaterFormController::ProgressBegin(const std::string& text, int32_t total) {

@@ -40,6 +40,10 @@ inline constexpr int kUpdaterHighlightPenWidth = 3;
 inline constexpr int kUpdaterHighlightFrames = 50;
 inline constexpr unsigned kUpdaterHighlightFrameDelay = 5;
 inline constexpr unsigned kUpdaterHeartbeatInterval = 10;
+// While the firmware downloads, the Close button reads this and cuts the transfer off; the dialog
+// looks at its messages at least this often (milliseconds).
+inline constexpr const char* kUpdaterCancelCaption = "&Cancel";
+inline constexpr uint32_t kUpdaterDownloadLookMs = 20;
 
 class TTreskelUpdaterForm : public TServerDialog {
 public:

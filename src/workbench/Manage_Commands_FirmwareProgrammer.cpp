@@ -28,6 +28,15 @@ constexpr const char* kNoProcessor = "Could not find VRX4100 processor on soft c
 constexpr const char* kSeveralProcessors =
     "Multiple treskels detected.\r\nMake sure only one treskel is connected before programming firmware.";
 constexpr const char* kErrorCaption = "Error";
+constexpr size_t kWindow = static_cast<size_t>(kMaxFirmwareImageBytes);
+
+// The programmer's own report of a file it refuses, in place of the loader's dialogs.
+std::string TooLargeMessage(const std::string& fileName) {
+    return "The firmware image '" + fileName + "' is larger than " + std::to_string(kMaxFirmwareImageBytes) +
+           " bytes; nothing was written.";
+}
+
+bool IsHexFileName(const std::string& fileName) { return rtl::SameText(rtl::ExtractFileExt(fileName), ".Hex"); }
 
 bool IsFirmwareProcessorName(const std::u16string& name) {
     return rtl::SameText(Narrow(name), kFirmwareProcessorName);
@@ -97,6 +106,57 @@ std::vector<uint32_t> TFirmwareProgrammer::AllocateImage(const std::string& file
     return std::vector<uint32_t>(static_cast<size_t>(std::max(size, kClearedProgramImageCells)), 0u);
 }
 
+bool TFirmwareProgrammer::LoadHexFirmware(const std::string& fileName, std::vector<uint32_t>& image,
+                                          int32_t& length) {
+    image.assign(static_cast<size_t>(kClearedProgramImageCells), 0u);
+    THexLoader loader(fileName, image);
+    loader.Quiet = true;
+    // The image grows with the records, never beyond the window: a record past it refuses the file.
+    bool beyondWindow = false;
+    loader.GrowImage = [&image, &beyondWindow](size_t cells) {
+        if (cells > kWindow)
+            beyondWindow = true;
+        else
+            image.resize(std::min(std::max(cells, 2 * image.size()), kWindow), 0u);
+        return TProgramImage(image);
+    };
+    const bool loaded = loader.Load(false);
+    length = loader.HighestEnd;
+    if (beyondWindow) {
+        ShowErrorMessage(TooLargeMessage(fileName), kErrorCaption);
+        return false;
+    }
+    if (loader.IsMissing()) {
+        ShowErrorMessage("The firmware file '" + fileName + "' was not found; nothing was written.", kErrorCaption);
+        return false;
+    }
+    if (loaded)
+        return true;
+    const std::string problem = loader.GetFirstErrorProblem();
+    ShowErrorMessage("The firmware file '" + fileName + "' has an error in line " +
+                         std::to_string(loader.GetFirstErrorLine()) + ": " +
+                         (problem.empty() ? std::string("no valid record") : problem) + " (lines with errors: " +
+                         std::to_string(loader.ErrorCount) + "); nothing was written.",
+                     kErrorCaption);
+    return false;
+}
+
+bool TFirmwareProgrammer::LoadFirmwareImage(const std::string& fileName, std::vector<uint32_t>& image,
+                                            int32_t& length) {
+    length = 0;
+    if (IsHexFileName(fileName))
+        return LoadHexFirmware(fileName, image, length);
+    // The size pass first, so that an image beyond the window is refused before it is allocated.
+    const int32_t size = GetProgramFileSize(fileName);
+    if (size > kMaxFirmwareImageBytes) {
+        ShowErrorMessage(TooLargeMessage(fileName), kErrorCaption);
+        return false;
+    }
+    image.assign(static_cast<size_t>(std::max(size, kClearedProgramImageCells)), 0u);
+    int32_t errorCount = 0;
+    return LoadProgramFile(fileName, image, length, errorCount, false);
+}
+
 uint32_t TFirmwareProgrammer::FirmwareImageCrc32(std::span<const uint32_t> image) {
     uLong crc = crc32(0L, Z_NULL, 0);
     std::array<Bytef, 4096> block{};
@@ -132,23 +192,13 @@ std::string TFirmwareProgrammer::ChooseFirmwareFile(const std::string& fileName)
 
 void TFirmwareProgrammer::WriteFirmware(const std::string& fileName, INexusDevice* processor) {
     THostCursorGuard cursor;
-    // The size pass first, so that an image beyond the window is refused before it is allocated.
-    if (GetProgramFileSize(fileName) > kMaxFirmwareImageBytes) {
-        ShowErrorMessage("The firmware image '" + fileName + "' is larger than " +
-                             std::to_string(kMaxFirmwareImageBytes) + " bytes; nothing was written.",
-                         kErrorCaption);
-        return;
-    }
-    std::vector<uint32_t> image = AllocateImage(fileName);
+    std::vector<uint32_t> image;
     int32_t length = 0;
-    int32_t errorCount = 0;
-    if (!LoadProgramFile(fileName, image, length, errorCount, false))
+    if (!LoadFirmwareImage(fileName, image, length))
         return;
     if (length <= 0 || length > kMaxFirmwareImageBytes) {
-        ShowErrorMessage("The firmware image '" + fileName + "' is " +
-                             (length <= 0 ? std::string("empty") :
-                                            "larger than " + std::to_string(kMaxFirmwareImageBytes) + " bytes") +
-                             "; nothing was written.",
+        ShowErrorMessage(length <= 0 ? "The firmware image '" + fileName + "' is empty; nothing was written."
+                                     : TooLargeMessage(fileName),
                          kErrorCaption);
         return;
     }

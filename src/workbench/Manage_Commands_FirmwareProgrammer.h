@@ -53,6 +53,11 @@ public:
 private:
     // The file for one processor: the given one, else the user's choice; empty when cancelled.
     std::string ChooseFirmwareFile(const std::string& fileName);
+    // Loads the file into the image once, whatever its format; false, after one message naming
+    // the file (and for an Intel HEX file the line), when it cannot be loaded or is too large.
+    bool LoadFirmwareImage(const std::string& fileName, std::vector<uint32_t>& image, int32_t& length);
+    // One pass over an Intel HEX file, its image growing up to the firmware window.
+    bool LoadHexFirmware(const std::string& fileName, std::vector<uint32_t>& image, int32_t& length);
     // Loads and writes the image into the processor's memory; nothing when the file is refused.
     void WriteFirmware(const std::string& fileName, INexusDevice* processor);
 };

@@ -4,6 +4,7 @@
 #include "UpdaterTestSupport.h"
 
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_WorkspaceAccess.h"
 #include "common/LoopbackHttpServer.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "firmware/Manage_PortalConnection.h"
@@ -359,6 +360,49 @@ TEST_F(UpdateCheckTest, TheHostsExitCutsOffAnIndexFetchThatDrips) {
     Manager.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     gorvik::SetTransferTimeouts(before);
+}
+
+// The panel's lines of the class, oldest first.
+std::vector<std::string> PanelLines(const std::u16string& messageClass) {
+    std::vector<std::string> lines;
+    const rtl::ComPtr<gorvik::IWorkspace> workspace = gorvik::GetWorkspaceInterface();
+    rtl::ComPtr<gorvik::IMessageList> messages;
+    if (!workspace || rtl::Failed(workspace->GetMessageList(messages.put())) || !messages)
+        return lines;
+    int32_t count = 0;
+    rtl::CheckResult(messages->GetCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<gorvik::IMessageItem> item;
+        rtl::CheckResult(messages->GetItem(i, item.put()));
+        std::u16string itemClass, text;
+        rtl::CheckResult(item->GetMessageClass(itemClass));
+        rtl::CheckResult(item->GetText(text));
+        if (itemClass == messageClass)
+            lines.push_back(rtl::Utf16ToUtf8(text));
+    }
+    return lines;
+}
+
+// A release the catalogue refuses to list is not dropped silently: its line reaches the Messages
+// panel once, however many passes meet it again. Nothing is asked of the server it names.
+TEST_F(UpdateCheckTest, ASkippedReleaseIsToldOnceInTheMessagesPanel) {
+    const std::string folder = Temp / "feed";
+    devicestest::WriteWholeFile(folder + "/index.xml",
+                                "<?xml version=\"1.0\"?>\n<releases><class id=\"TR.A\"><firmware>"
+                                "<version>1.2.0</version><url>http://feeds.example/a-1.2.0.bin</url>"
+                                "</firmware></class></releases>\n");
+    gorvik::TFirmwareManager& catalogue = *Manager->GetCatalogue();
+    catalogue.RunIndexPass();
+    catalogue.RunIndexPass();
+    Manager->ReportCatalogueNotes();
+    Manager->ReportCatalogueNotes();
+    EXPECT_THAT(PanelLines(u"Firmware"),
+                ElementsAre("Firmware release 1.2.0 of board class \"TR.A\" at http://feeds.example/a-1.2.0.bin, "
+                            "listed by " + folder + "/index.xml, was skipped: it is offered over plain http "
+                            "without a \"sha256\" digest of its file."));
+    EXPECT_FALSE(Manager->GetNotesTimer()->GetEnabled()) << "the notes wait for the start";
+    Manager->Start();
+    EXPECT_TRUE(Manager->GetNotesTimer()->GetEnabled());
 }
 
 TEST_F(UpdateCheckTest, TheWorkspacesQuestionsAboutOneBoard) {

@@ -273,6 +273,32 @@ TEST_F(FirmwareTest, ACancelCutsOffAFetchFromAnotherThreadAndRefusesLaterOnes) {
     EXPECT_EQ(Server.Hits("/drip.bin"), 1) << "a cancelled transfer asks nothing more";
 }
 
+// The wizard's fetch runs beside the dialog: it ends within one step of its transfer once
+// cancelled, leaving no file, and otherwise brings the whole release.
+TEST_F(FirmwareTest, ABackgroundDownloadEndsWhenCancelledAndBringsTheReleaseOtherwise) {
+    Server.Drip("/drip.bin", std::chrono::milliseconds(100));
+    Server.Serve("/fw.bin", 200, "firmware");
+    SetTransferTimeouts({5000, 20000, 20000, 0});
+    const std::string target = Temp / "target.bin";
+    TFirmwareVersion dripping("1.0.0", Server.Url("/drip.bin"));
+    dripping.Sha256 = fwtest::Sha256Of("x");
+    {
+        TBackgroundDownload download(dripping, target);
+        ASSERT_TRUE(Server.WaitForHits("/drip.bin", 2)) << "the probe and the fetch";
+        EXPECT_FALSE(download.WaitFor(0));
+        download.Cancel();
+        ASSERT_TRUE(download.WaitFor(10000));
+        EXPECT_FALSE(download.Succeeded());
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    TFirmwareVersion whole("1.0.0", Server.Url("/fw.bin"));
+    whole.Sha256 = fwtest::Sha256Of("firmware");
+    TBackgroundDownload download(whole, target);
+    ASSERT_TRUE(download.WaitFor(10000));
+    EXPECT_TRUE(download.Succeeded());
+    EXPECT_EQ(fwtest::ReadFile(target), "firmware");
+}
+
 TEST_F(FirmwareTest, CopyOrDownloadLeavesNoFileWhenItFails) {
     Server.Serve("/fault.bin", 500, "server fault");
     const std::string target = Temp / "target.bin";
@@ -454,6 +480,62 @@ TEST_F(IndexPass, AnIndexOnAPublicServerProbesNothingOnThisMachine) {
     EXPECT_EQ(Server.Hits("/fw/b1.bin"), 0) << "nothing was asked of the loopback server";
     TIndexReading fromLoopback{TIndexOrigin::Of(Server.Url("/index.xml")), pass};
     EXPECT_EQ(TDeviceClass::FromElement(classElement, fromLoopback)->GetReleaseCount(), 1);
+}
+
+// A name is judged by what it resolves to when the client connects: a public index that names
+// this machine through a public-looking name still gets nothing asked of it, while an index on
+// this machine may name the same release.
+TEST_F(IndexPass, AReleaseNameThatResolvesToThisMachineIsNotAskedForByAPublicIndex) {
+    const std::string port = std::to_string(Server.Port());
+    os::SetInternetResolveOverrides({"feeds.test:" + port + ":127.0.0.1", "firmware.test:" + port + ":127.0.0.1"});
+    const std::string release = "http://firmware.test:" + port + "/fw/b1.bin";
+    Server.Serve("/fw/b1.bin", 200, "x");
+    Server.Serve("/public/index.xml", 200, IndexXml({{"B1", {{"1.0.0", release, fwtest::DigestOf("x")}}}}));
+    Server.Serve("/local/index.xml", 200, IndexXml({{"B2", {{"1.0.0", release, fwtest::DigestOf("x")}}}}));
+    SetLocations(Manager, {"http://feeds.test:" + port + "/public/index.xml"});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Server.Hits("/public/index.xml"), 1) << "the index itself is the user's own choice";
+    EXPECT_EQ(Latest(Manager, "B1"), -1);
+    EXPECT_EQ(Server.Hits("/fw/b1.bin"), 0);
+    TFirmwareVersion listedByPublic("1.0.0", release);
+    listedByPublic.Sha256 = fwtest::Sha256Of("x");
+    listedByPublic.Servers = TServers::PublicOnly;
+    EXPECT_FALSE(listedByPublic.DownloadTo(Temp / "target.bin"));
+    EXPECT_EQ(Server.Hits("/fw/b1.bin"), 0);
+
+    SetLocations(Manager, {Server.Url("/local/index.xml")});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "B2"), 0x010000);
+    EXPECT_GT(Server.Hits("/fw/b1.bin"), 0);
+    os::SetInternetResolveOverrides({});
+}
+
+// Every release a pass refuses to list, and every location that gives no index, leaves one line
+// for the user, once.
+TEST_F(IndexPass, SkippedReleasesAndIndexesLeaveOneLineEach) {
+    const std::string digest = fwtest::DigestOf("x");
+    Server.Serve("/fw/b1.bin", 200, "x");
+    Server.Serve("/feed/index.xml", 200,
+                 IndexXml({{"B1", {{"1.0.0", Server.Url("/fw/b1.bin")}, {"1.1.0", Server.Url("/fw/b1.bin"), digest}}},
+                           {"B2", {{"2.0.0", "/srv/fw/b2.bin", digest}}}}));
+    Server.Serve("/html/index.xml", 200, "<html>not an index</html>");
+    Server.Serve("/gone/index.xml", 404, "");
+    const std::string feed = Server.Url("/feed/index.xml");
+    SetLocations(Manager, {feed, Server.Url("/html/index.xml"), Server.Url("/gone/index.xml")});
+    Manager.RunIndexPass();
+    EXPECT_EQ(Latest(Manager, "B1"), 0x010100) << "the release with a digest is listed";
+    const std::vector<std::string> expected = {
+        "Firmware index " + Server.Url("/gone/index.xml") + " was skipped: it could not be read.",
+        "Firmware release 1.0.0 of board class \"B1\" at " + Server.Url("/fw/b1.bin") + ", listed by " + feed +
+            ", was skipped: it is offered over plain http without a \"sha256\" digest of its file.",
+        "Firmware release 2.0.0 of board class \"B2\" at /srv/fw/b2.bin, listed by " + feed +
+            ", was skipped: an index on a web server may not name files of this system.",
+        "Firmware index " + Server.Url("/html/index.xml") +
+            " was skipped: it is no XML document with a \"releases\" element.",
+    };
+    EXPECT_EQ(Manager.TakeNotes(), expected);
+    Manager.RunIndexPass();
+    EXPECT_TRUE(Manager.TakeNotes().empty()) << "a line is given once";
 }
 
 // Over TLS on loopback, with a certificate the test makes and trusts.

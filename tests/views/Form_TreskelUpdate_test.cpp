@@ -12,6 +12,7 @@
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_ProductFolders.h"
 #include "common/HelpTestSupport.h"
+#include "common/LoopbackHttpServer.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "os/Clock.h"
 #include "os/CommonDialogs.h"
@@ -518,6 +519,34 @@ TEST_F(TreskelUpdaterTest, WithoutAReleaseNothingIsFetched) {
     EXPECT_EQ(location, "");
     EXPECT_FALSE(Controller().DownloadFirmware(Temp / "none.bin"));
     EXPECT_FALSE(std::filesystem::exists(Temp / "none.bin"));
+}
+
+// A server that sends a byte now and then would hold the wizard for the transfer's whole time:
+// the Close button reads Cancel meanwhile, and a click on it cuts the transfer off at once and
+// ends the dialog, with nothing fetched to program.
+TEST_F(TreskelUpdaterTest, CancelCutsOffAFirmwareDownloadThatDrips) {
+    testsupport::TLoopbackHttpServer server;
+    server.Drip("/drip.bin", std::chrono::milliseconds(100));
+    const TTransferTimeouts before = GetTransferTimeouts();
+    // Long enough that only the cancel ends the transfer, short enough to bound a broken one.
+    SetTransferTimeouts({5000, 20000, 20000, 0});
+    Release.Url = server.Url("/drip.bin");
+    Release.Sha256 = std::string(64, 'a');
+    PlugIn();
+    Open();
+    Show();
+    const std::string caption = Form->Button_Close->GetCaption();
+    const bool enabled = Form->Button_Close->GetEnabled();
+    // The click waits in the queue: only a dialog that keeps answering during the transfer sees it.
+    User.QueueClick(os::POINT{20, 10}, Form->Button_Close->GetHandle());
+    const std::string target = Temp / "fetched.bin";
+    EXPECT_FALSE(Controller().DownloadFirmware(target));
+    EXPECT_EQ(Form->GetModalResult(), vcl::mrAbort) << "the click reached the dialog during the transfer";
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(Form->Button_Close->GetCaption(), caption);
+    EXPECT_EQ(Form->Button_Close->GetEnabled(), enabled);
+    EXPECT_EQ(Board->ProgrammedContent, "") << "the board is as it was";
+    SetTransferTimeouts(before);
 }
 
 // ---- The heartbeat and whole updates ----------------------------------------------------------------

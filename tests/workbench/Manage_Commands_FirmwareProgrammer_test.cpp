@@ -239,6 +239,50 @@ TEST_F(FirmwareProgrammerTest, EmptyAndOversizedImagesAreRefusedBeforeAnythingIs
                                                                     "was written."));
 }
 
+// A refused HEX file is read once and reported once, with its name and the line at fault; the
+// loader's own dialogs stay away.
+TEST_F(FirmwareProgrammerTest, ARefusedHexFileIsReportedOnceWithItsLine) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::string Before, After; // the report around the file's name
+    };
+    const TCase cases[] = {
+        {"bad.hex", ":0400000001020304F2\n:0400000001020304F3\n:00000001FF\n0400000001020304F2\n",
+         "Error: The firmware file '", "' has an error in line 2: no valid record (lines with errors: 2); nothing was written."},
+        // The extended linear address puts the record at 16 MiB, past the window.
+        {"far.hex", ":020000040100F9\n:0400000001020304F2\n:00000001FF\n",
+         "Error: The firmware image '", "' is larger than 16777204 bytes; nothing was written."},
+        // Beyond the largest image any loader fills.
+        {"farther.hex", ":020000040400F6\n:0400000001020304F2\n:00000001FF\n",
+         "Error: The firmware image '", "' is larger than 16777204 bytes; nothing was written."},
+    };
+    for (const TCase& c : cases) {
+        const std::string file = WriteFile(c.Name, c.Text);
+        EXPECT_TRUE(gorvik::TFirmwareProgrammer().DownloadFirmwareImage(file, Board.get())) << c.Name;
+        EXPECT_THAT(TakeMessages(), ElementsAre(c.Before + file + c.After)) << c.Name;
+        EXPECT_THAT(TakeWrites(), IsEmpty()) << c.Name;
+        ExpectNothingLeftBehind();
+    }
+    const std::string missing = Temp / "missing.hex";
+    EXPECT_TRUE(gorvik::TFirmwareProgrammer().DownloadFirmwareImage(missing, Board.get()));
+    EXPECT_THAT(TakeMessages(),
+                ElementsAre("Error: The firmware file '" + missing + "' was not found; nothing was written."));
+    EXPECT_THAT(TakeWrites(), IsEmpty());
+}
+
+// A HEX image above the first 64 KiB grows the buffer in the same single pass.
+TEST_F(FirmwareProgrammerTest, AHexImageBeyond64KiBIsLoadedInOnePass) {
+    // Segment 0x1000 puts the record at 0x10000, the first byte past the cleared 64 KiB.
+    const std::string file =
+        WriteFile("high.hex", ":0400000001020304F2\n:020000021000EC\n:0400000005060708E2\n:00000001FF\n");
+    EXPECT_TRUE(gorvik::TFirmwareProgrammer().DownloadFirmwareImage(file, Board.get()));
+    EXPECT_THAT(TakeMessages(), IsEmpty());
+    EXPECT_EQ(Memory(gorvik::kFirmwareImageAddress + 0x10000, 4), (std::vector<uint8_t>{5, 6, 7, 8}));
+    EXPECT_EQ(Memory(gorvik::kFirmwareLengthAddress, 4), (std::vector<uint8_t>{0, 1, 0, 4}));
+    ExpectNothingLeftBehind();
+}
+
 TEST_F(FirmwareProgrammerTest, WithoutAFileAnExistingHexFileIsAskedForEachProcessor) {
     const std::string file = WriteFile("chosen.hex", ":0400000001020304F2\n:00000001FF\n");
     // Two processors on the chain: one dialog each; the second is cancelled.

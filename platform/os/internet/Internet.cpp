@@ -10,6 +10,9 @@
 
 #include <curl/curl.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -49,6 +52,7 @@ struct TSessionSettings {
     DWORD ReceiveTimeoutMs = kDefaultReceiveTimeoutMs;
     DWORD TransferTimeoutMs = 0;      // 0: none
     DWORD LowSpeedBytesPerSecond = 0; // 0: none
+    bool PublicServersOnly = false;
     // The closed marks of the session and connection a handle was opened from.
     std::vector<TClosedMark> Parents;
 };
@@ -76,6 +80,8 @@ struct TRequest : TInternetHandle {
             curl_multi_cleanup(Multi);
         if (Headers)
             curl_slist_free_all(Headers);
+        if (Resolve)
+            curl_slist_free_all(Resolve);
     }
 
     TSessionSettings Settings;
@@ -87,6 +93,7 @@ struct TRequest : TInternetHandle {
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
     curl_slist* Headers = nullptr;
+    curl_slist* Resolve = nullptr;
     bool Sent = false;
     bool Done = false;
     bool HeadersDone = false;
@@ -108,10 +115,12 @@ struct TRequest : TInternetHandle {
     }
 };
 
-// Test settings of every request: the authorities https trusts in place of the system's.
+// Test settings of every request: the authorities https trusts in place of the system's, and the
+// names resolved in place of the system's resolver.
 struct TTrust {
     std::mutex Lock;
     std::string CertificateFile;
+    std::vector<std::string> ResolveOverrides;
 };
 
 TTrust& Trust() {
@@ -293,6 +302,23 @@ template <class Ready> bool Pump(TRequest& request, Ready ready) {
     return true;
 }
 
+// Opens the socket of a connection of a public-servers-only request, unless its address is this
+// machine or on a private network.
+curl_socket_t OpenPublicSocket(void*, curlsocktype, curl_sockaddr* address) {
+    const auto* raw = reinterpret_cast<const sockaddr*>(&address->addr);
+    bool local = true; // an address of another family is not looked at, so not connected to
+    if (raw->sa_family == AF_INET && address->addrlen >= sizeof(sockaddr_in)) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(raw);
+        local = IsLocalNetworkAddress(reinterpret_cast<const unsigned char*>(&v4->sin_addr), 4);
+    } else if (raw->sa_family == AF_INET6 && address->addrlen >= sizeof(sockaddr_in6)) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(raw);
+        local = IsLocalNetworkAddress(reinterpret_cast<const unsigned char*>(&v6->sin6_addr), 16);
+    }
+    if (local)
+        return CURL_SOCKET_BAD;
+    return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 bool SetUpTransfer(TRequest& request) {
     request.Easy = curl_easy_init();
     request.Multi = curl_multi_init();
@@ -319,12 +345,20 @@ bool SetUpTransfer(TRequest& request) {
     {
         std::lock_guard lock(Trust().Lock);
         request.CertificateFile = Trust().CertificateFile;
+        for (const std::string& entry : Trust().ResolveOverrides)
+            request.Resolve = curl_slist_append(request.Resolve, entry.c_str());
     }
+    if (request.Resolve)
+        curl_easy_setopt(easy, CURLOPT_RESOLVE, request.Resolve);
+    if (settings.PublicServersOnly)
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenPublicSocket);
     if (!request.CertificateFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, request.CertificateFile.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.Agent.c_str());
-    // Loopback never goes through a proxy; DIRECT sessions use none at all.
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, settings.Direct ? "*" : "localhost,127.0.0.1,::1");
+    // Loopback never goes through a proxy; DIRECT sessions and public-servers-only requests use
+    // none at all.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY,
+                     settings.Direct || settings.PublicServersOnly ? "*" : "localhost,127.0.0.1,::1");
     curl_easy_setopt(easy, CURLOPT_NOBODY, request.Head ? 1L : 0L);
     if (request.NoCache)
         request.Headers = curl_slist_append(request.Headers, "Pragma: no-cache");
@@ -546,6 +580,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, const void* buffer, DWOR
         session->Settings.TransferTimeoutMs = value;
     else if (option == INTERNET_OPTION_LOW_SPEED_LIMIT)
         session->Settings.LowSpeedBytesPerSecond = value;
+    else if (option == INTERNET_OPTION_PUBLIC_SERVERS_ONLY)
+        session->Settings.PublicServersOnly = value != 0;
     else {
         SetLastError(ERROR_INTERNET_INVALID_OPTION);
         return FALSE;
@@ -738,6 +774,32 @@ BOOL InternetCloseHandle(HINTERNET handle) {
         return FALSE;
     }
     return TRUE;
+}
+
+bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size) {
+    const auto v4Local = [](const unsigned char* a) {
+        return a[0] == 0 || a[0] == 10 || a[0] == 127 ||        // this network, private, loopback
+               (a[0] == 100 && (a[1] & 0xC0) == 64) ||          // shared address space
+               (a[0] == 169 && a[1] == 254) ||                  // link-local
+               (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168);
+    };
+    if (size == 4)
+        return v4Local(bytes);
+    if (size != 16)
+        return false;
+    static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::memcmp(bytes, kMappedPrefix, sizeof kMappedPrefix) == 0)
+        return v4Local(bytes + 12);
+    static constexpr unsigned char kZeroes[15] = {};
+    const bool loopbackOrUnspecified = std::memcmp(bytes, kZeroes, sizeof kZeroes) == 0 && bytes[15] <= 1;
+    const bool uniqueLocal = (bytes[0] & 0xFE) == 0xFC;
+    const bool linkLocal = bytes[0] == 0xFE && (bytes[1] & 0xC0) == 0x80;
+    return loopbackOrUnspecified || uniqueLocal || linkLocal;
+}
+
+void SetInternetResolveOverrides(const std::vector<std::string>& entries) {
+    std::lock_guard lock(Trust().Lock);
+    Trust().ResolveOverrides = entries;
 }
 
 void SetInternetTrustedCertificates(const std::string& pemFile) {

@@ -11,7 +11,9 @@
 
 #include "os/WinBase.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -47,6 +49,13 @@ constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 // request may keep for the length of the receive time-out. 0 (the default) sets no limit.
 constexpr DWORD INTERNET_OPTION_TRANSFER_TIMEOUT = 0x00010001;
 constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
+// This system's own option: with a DWORD 1, requests opened from the session later connect to
+// public servers only. The address each connection goes to (redirects included), as the server's
+// name resolves, is looked at just before it is opened; one on this machine or a private network
+// (IsLocalNetworkAddress) is not connected to, and the request fails with
+// ERROR_INTERNET_CANNOT_CONNECT. Such requests use no proxy, so that the address looked at is
+// the server's own.
+constexpr DWORD INTERNET_OPTION_PUBLIC_SERVERS_ONLY = 0x00010003;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
@@ -137,6 +146,16 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* buf
 // Closes any handle of these calls; a request still receiving is cut off, and so are the requests
 // opened from a closed session or connection, also while another thread waits in a call on them.
 BOOL InternetCloseHandle(HINTERNET handle);
+
+// True when the address (4 bytes of IPv4 or 16 of IPv6, in network order) is this machine or on a
+// private network: this-network, private, loopback, shared, link-local IPv4 addresses, and the
+// loopback, unspecified, unique-local and link-local IPv6 addresses and the IPv4-mapped forms of
+// the IPv4 ones. False for any other size.
+bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size);
+
+// Tests: names resolve as the entries say ("name:port:address", as many as given) in place of
+// the system's resolver, for requests opened later; none gives the system's resolver back.
+void SetInternetResolveOverrides(const std::vector<std::string>& entries);
 
 // Tests: https requests trust the certificates of the PEM file in place of the system's bundle of
 // authorities; an empty name gives the system's bundle back.

@@ -227,6 +227,8 @@ void THexLoader::Apply(const THexRecord& record, int32_t lineNumber, bool sizeOn
         return;
     const uint64_t first = uint64_t(FBase) + uint64_t(static_cast<uint32_t>(record.Address));
     const uint64_t end = first + uint64_t(record.ByteCount);
+    if (!sizeOnly && end > FImage.size() && GrowImage)
+        FImage = GrowImage(static_cast<size_t>(end));
     if (end > kImageLimit || (!sizeOnly && end > FImage.size())) {
         NoteRangeError(lineNumber, RangeProblem(first, end, FImage, sizeOnly));
         return;
@@ -237,15 +239,17 @@ void THexLoader::Apply(const THexRecord& record, int32_t lineNumber, bool sizeOn
 }
 
 bool THexLoader::Load(bool sizeOnly, size_t pieceBytes) {
-    if (!sizeOnly && FImage.empty())
+    if (!sizeOnly && FImage.empty() && !GrowImage)
         return false;
     ErrorCount = 0;
     HighestEnd = 0;
     FBase = 0;
     FFirstInvalidLine = 0;
     FFirstRangeLine = 0;
-    if (!rtl::FileExists(FFileName)) {
-        ShowErrorMessage("File " + FFileName + " Not Found");
+    FMissing = !rtl::FileExists(FFileName);
+    if (FMissing) {
+        if (!Quiet)
+            ShowErrorMessage("File " + FFileName + " Not Found");
         return false;
     }
     // Records act in file order as each line is read; nothing is kept between them but the base.
@@ -279,7 +283,8 @@ bool THexLoader::Load(bool sizeOnly, size_t pieceBytes) {
         kept = filled.size() - text.size();
         std::memmove(buffer.get(), buffer.get() + text.size(), kept);
     }
-    ShowFirstError();
+    if (!Quiet)
+        ShowFirstError();
     return ErrorCount == 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,6 +91,20 @@ public:
     int32_t HighestEnd = 0; // one past the highest address of a data byte
     int32_t ErrorCount = 0; // lines that are no valid record, or whose data does not fit
 
+    // When set, Load shows no dialog: the caller reports the first error itself.
+    bool Quiet = false;
+    // When set, a record beyond the image asks it for an image of at least that many cells (its
+    // cells beyond the old ones zero); a record that still does not fit is an error as before.
+    // So one pass loads a file of unknown size.
+    std::function<TProgramImage(size_t cells)> GrowImage;
+
+    // The file was not there to load.
+    bool IsMissing() const { return FMissing; }
+    // The line of the error Load shows (a line that is no record before one that did not fit);
+    // 0 when there was none. Its problem is empty for a line that is no valid record.
+    int32_t GetFirstErrorLine() const { return FFirstInvalidLine != 0 ? FFirstInvalidLine : FFirstRangeLine; }
+    std::string GetFirstErrorProblem() const { return FFirstInvalidLine != 0 ? std::string() : FFirstRangeProblem; }
+
 private:
     // Reads the line that starts at text[at] and moves at past its line break; false when the
     // line is no valid record.
@@ -108,6 +123,7 @@ private:
     int32_t FFirstInvalidLine = 0; // 0: none yet
     int32_t FFirstRangeLine = 0;
     std::string FFirstRangeProblem;
+    bool FMissing = false;
 };
 
 // ---- ELF -----------------------------------------------------------------------------------------

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -306,6 +309,62 @@ TEST_F(Internet, NoServerOnThePortIsACannotConnect) {
     THandle request(InternetOpenUrlA(Session.Value, url.c_str(), nullptr, 0, 0, 0));
     EXPECT_FALSE(request.Value);
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+}
+
+// Names resolved as the test says, for the length of the scope.
+class TResolveOverrides {
+public:
+    explicit TResolveOverrides(const std::vector<std::string>& entries) { SetInternetResolveOverrides(entries); }
+    ~TResolveOverrides() { SetInternetResolveOverrides({}); }
+    TResolveOverrides(const TResolveOverrides&) = delete;
+    TResolveOverrides& operator=(const TResolveOverrides&) = delete;
+};
+
+// The address a name resolves to decides, not the name: a session for public servers only does
+// not connect to this machine, be it named by a public-looking name, by its address or reached
+// through a redirect; an ordinary session reaches the same server by the same name.
+TEST_F(Internet, ASessionForPublicServersOnlyRefusesANameThatResolvesToThisMachine) {
+    Server.Serve("/fw.bin", 200, "firmware");
+    Server.Redirect("/moved", "/fw.bin");
+    const std::string port = std::to_string(Server.Port());
+    const TResolveOverrides overrides({"firmware.test:" + port + ":127.0.0.1"});
+    const std::string byName = "http://firmware.test:" + port + "/fw.bin";
+    {
+        THandle request(InternetOpenUrlA(Session.Value, byName.c_str(), nullptr, 0, 0, 0));
+        ASSERT_TRUE(request.Value) << GetLastError();
+        EXPECT_EQ(Status(request.Value), 200);
+    }
+    ASSERT_EQ(Server.Hits("/fw.bin"), 1);
+    const DWORD on = 1;
+    ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_PUBLIC_SERVERS_ONLY, &on, sizeof on));
+    for (const std::string& url : {byName, Server.Url("/fw.bin"), "http://firmware.test:" + port + "/moved"}) {
+        THandle refused(InternetOpenUrlA(Session.Value, url.c_str(), nullptr, 0, 0, 0));
+        EXPECT_FALSE(refused.Value) << url;
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT) << url;
+    }
+    EXPECT_EQ(Server.Hits("/fw.bin"), 1);
+    EXPECT_EQ(Server.Hits("/moved"), 0);
+}
+
+TEST(LocalNetworkAddress, LoopbackPrivateAndLinkLocalAddressesAreLocal) {
+    const struct {
+        const char* Address;
+        bool Local;
+    } cases[] = {
+        {"127.0.0.1", true}, {"10.1.2.3", true},    {"172.16.0.1", true},  {"172.32.0.1", false},
+        {"192.168.1.1", true}, {"169.254.9.9", true}, {"100.64.0.1", true}, {"100.128.0.1", false},
+        {"0.0.0.0", true},   {"8.8.4.4", false},    {"::1", true},         {"::", true},
+        {"fd00::1", true},   {"fe80::1", true},     {"::ffff:10.0.0.1", true}, {"::ffff:9.9.9.9", false},
+        {"2001:db8::1", false},
+    };
+    for (const auto& c : cases) {
+        unsigned char bytes[16] = {};
+        const bool v4 = inet_pton(AF_INET, c.Address, bytes) == 1;
+        ASSERT_TRUE(v4 || inet_pton(AF_INET6, c.Address, bytes) == 1) << c.Address;
+        EXPECT_EQ(IsLocalNetworkAddress(bytes, v4 ? 4 : 16), c.Local) << c.Address;
+    }
+    const unsigned char five[5] = {127, 0, 0, 1, 0};
+    EXPECT_FALSE(IsLocalNetworkAddress(five, sizeof five));
 }
 
 TEST_F(Internet, PartsThatCouldChangeTheRequestAreRefused) {
