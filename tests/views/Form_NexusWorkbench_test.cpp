@@ -604,11 +604,13 @@ TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNev
     EXPECT_EQ(row->GetLeft() + row->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
     EXPECT_FALSE(Form->ScrollBox_Workbench->GetHorzScrollBar()->IsScrollBarVisible());
 
+    // 60 - 16 - 33 - 6 = 5 for rows and grid: the rows' share 5 - 100 is below 0 and stays 0, the
+    // grid takes the 5 pixels.
     Form->SetClientSize(1200, 60);
     Pump();
-    EXPECT_GE(Form->ScrollBox_Workbench->GetHeight(), 0);
-    EXPECT_GE(Form->Panel_NexusCores->GetHeight(), 0);
-    EXPECT_GE(Form->ScrollBox_Workbench->GetClientHeight(), 0);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), 0);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 0);
+    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 5);
 }
 
 // ---- Status line -------------------------------------------------------------------------------------------
