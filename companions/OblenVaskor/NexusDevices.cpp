@@ -623,29 +623,37 @@ rtl::HRESULT TNexusDevice::GetCoreFileSuffix(std::u16string& suffix) {
     return Text("INexusDevice.GetCoreFileSuffix", suffix, FPart.CoreFileSuffix);
 }
 
-// A new build flow per call (the link keeps the one it runs); nil when the part has none.
+TNexusDevice::~TNexusDevice() {
+    for (const rtl::ComPtr<TVendorFlow>& flow : {FBuildFlow, FDownloadFlow})
+        if (flow)
+            flow->DeviceGone();
+}
+
+rtl::ComPtr<TVendorFlow> TNexusDevice::FlowOf(TVendorFlowKind kind) {
+    const bool build = kind == TVendorFlowKind::Build;
+    const std::optional<TVendorFlowSpec>& spec = build ? FPart.BuildFlow : FPart.DownloadFlow;
+    if (!spec)
+        return nullptr;
+    rtl::ComPtr<TVendorFlow>& flow = build ? FBuildFlow : FDownloadFlow;
+    if (!flow)
+        flow = TVendorFlow::Create(*this, kind, *spec);
+    return flow;
+}
+
+// The device's build flow, the same object on every call; nil when the part has none.
 rtl::HRESULT TNexusDevice::GetBuildFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
     return FBench.Call("INexusDevice.GetBuildFlow", Context(), [&] {
-        if (FPart.BuildFlow)
-            *flow = rtl::ComPtr<gorvik::IProcessFlow>(TVendorFlow::Create(*this, TVendorFlowKind::Build, *FPart.BuildFlow))
-                        .detach();
+        *flow = rtl::ComPtr<gorvik::IProcessFlow>(FlowOf(TVendorFlowKind::Build)).detach();
     });
 }
 
-// The device's download flow, the same object on every call, since the link asks for it anew each
-// time and must see a run in progress; nil when the part has none.
+// The device's download flow, the same object on every call: the link asks for it anew each time
+// and must see a run in progress and the result it left; nil when the part has none.
 rtl::HRESULT TNexusDevice::GetDownloadFlow(gorvik::IProcessFlow** flow) {
     *flow = nullptr;
     return FBench.Call("INexusDevice.GetDownloadFlow", Context(), [&] {
-        if (!FPart.DownloadFlow)
-            return;
-        rtl::ComPtr<TVendorFlow> download(FDownloadFlow);
-        if (!download) {
-            download = TVendorFlow::Create(*this, TVendorFlowKind::Download, *FPart.DownloadFlow);
-            FDownloadFlow = download.get();
-        }
-        *flow = rtl::ComPtr<gorvik::IProcessFlow>(download).detach();
+        *flow = rtl::ComPtr<gorvik::IProcessFlow>(FlowOf(TVendorFlowKind::Download)).detach();
     });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Bench.h"
+#include "VendorFlows.h"
 
 #include "contracts/RTL/Rt_NexusDevices.h"
 #include "rtl/Interfaces.h"
@@ -36,7 +37,6 @@ private:
 };
 
 class TNexusDevice;
-class TVendorFlow;
 
 // Writes the memory of the processor a device object is attached to.
 class TMemoryAccess final : public rtl::Implements<rtl::TInterfacedObject, gorvik::IMemoryAccess> {
@@ -91,11 +91,6 @@ class TNexusDevice final
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice, gorvik::IDevicePropertySet> {
 public:
     static rtl::ComPtr<TNexusDevice> Create(TBench& bench, const TPart& part);
-    // Called by a download flow of this device as it goes.
-    void ForgetDownloadFlow(const TVendorFlow* flow) {
-        if (FDownloadFlow == flow)
-            FDownloadFlow = nullptr;
-    }
 
     // IDeviceInformation
     rtl::HRESULT GetJTagId(uint32_t& id) override;
@@ -173,6 +168,10 @@ public:
 private:
     friend class rtl::TCountedAccess;
     TNexusDevice(TBench& bench, const TPart& part) : FBench(bench), FPart(part) {}
+    // Tells its flows that they outlive it.
+    ~TNexusDevice() override;
+    // The device's flow of that kind, made on first request and kept for the device's life.
+    rtl::ComPtr<TVendorFlow> FlowOf(TVendorFlowKind kind);
     rtl::HRESULT Text(const char* call, std::u16string& text, const std::string& value);
     rtl::HRESULT Flag(const char* call, rtl::BOOL32& flag, bool value);
     // Starts counting changes when the device faces other hardware than before; true then.
@@ -188,9 +187,10 @@ private:
     rtl::ComPtr<gorvik::IJtagPort> FPort;
     rtl::ComPtr<gorvik::IPercentCallback> FProgress;
     rtl::ComPtr<TInstrumentView> FView;
-    // The download flow while anybody holds it, so every caller sees the same run and its state. Not
-    // counted: the flow holds the device, and clears this when it goes.
-    TVendorFlow* FDownloadFlow = nullptr;
+    // One build and one download flow for the device's life, as a library keeps its flows: every
+    // caller sees the same run and the state it left. They hold the device uncounted.
+    rtl::ComPtr<TVendorFlow> FBuildFlow;
+    rtl::ComPtr<TVendorFlow> FDownloadFlow;
     std::weak_ptr<THardwareDevice> FSeenDevice; // the hardware whose changes IsChanged reports
     uint64_t FSeenChanges = 0;
 };

@@ -51,15 +51,10 @@ rtl::ComPtr<TVendorFlow> TVendorFlow::Create(TNexusDevice& device, TVendorFlowKi
 }
 
 TVendorFlow::TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec)
-    : FDevice(&device), FKind(kind), FSpec(spec) {
+    : FDevice(&device), FDeviceName(device.Part().DisplayName), FKind(kind), FSpec(spec) {
     // A flow that starts with output has a date older than any input.
     if (FSpec.State != gorvik::psNoOutput)
         FOutputDate = 1;
-}
-
-TVendorFlow::~TVendorFlow() {
-    if (FKind == TVendorFlowKind::Download)
-        FDevice->ForgetDownloadFlow(this);
 }
 
 rtl::ComPtr<gorvik::IProcessFlow_Internal> TVendorFlow::OwnerInternal() const {
@@ -249,7 +244,7 @@ gorvik::TProcessFlowRunFields TVendorFlow::RunFields() { return {this, FRunning,
 // the stage's caption, also when the stage fails.
 gorvik::TProcessFlowResult TVendorFlow::ReportedWork(gorvik::IProcessFlowRunner* context) {
     const std::string caption = rtl::StringReplace(FSpec.Caption, "&", "", rtl::TReplaceFlag::ReplaceAll);
-    const std::string device = FDevice->Part().DisplayName;
+    const std::string& device = FDeviceName;
     auto summarise = [&](const std::string& result) {
         if (!context)
             return;
@@ -272,13 +267,17 @@ gorvik::TProcessFlowResult TVendorFlow::ReportedWork(gorvik::IProcessFlowRunner*
 
 gorvik::TProcessFlowResult TVendorFlow::Work() {
     const std::string action = FKind == TVendorFlowKind::Build ? "BuildFlow" : "DownloadFlow";
-    FDevice->RecordAction(action.c_str(), FProjectText);
+    // Held for the work: nothing the work calls may free it meanwhile.
+    const rtl::ComPtr<TNexusDevice> device(FDevice);
+    if (!device)
+        throw rtl::Exception("The device " + FDeviceName + " of " + action + " \"" + FSpec.Name + "\" is released");
+    device->RecordAction(action.c_str(), FProjectText);
     if (!FSpec.Failure.empty())
         throw rtl::Exception(FSpec.Failure);
     if (FSpec.Result != gorvik::prDone)
         return static_cast<gorvik::TProcessFlowResult>(FSpec.Result);
     if (FKind == TVendorFlowKind::Download) {
-        const TPlace place = FDevice->RequirePlace();
+        const TPlace place = device->RequirePlace();
         place.Device->ProgrammingState = gorvik::kProgrammingStateProgrammed;
     }
     FBuilt = true;

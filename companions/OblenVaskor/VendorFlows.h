@@ -23,6 +23,9 @@ enum class TVendorFlowKind : uint8_t { Build, Download };
 class TVendorFlow final : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlow_Internal> {
 public:
     static rtl::ComPtr<TVendorFlow> Create(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec);
+    // The device that keeps this flow went while somebody still holds the flow: its work fails
+    // from now on.
+    void DeviceGone() noexcept { FDevice = nullptr; }
 
     rtl::HRESULT GetName(std::u16string& name) override;
     rtl::HRESULT GetCaption(std::u16string& caption) override;
@@ -76,7 +79,6 @@ public:
 private:
     friend class rtl::TCountedAccess;
     TVendorFlow(TNexusDevice& device, TVendorFlowKind kind, const TVendorFlowSpec& spec);
-    ~TVendorFlow() override;
 
     // The fields the run protocol reads and sets.
     gorvik::TProcessFlowRunFields RunFields();
@@ -86,7 +88,10 @@ private:
     gorvik::TProcessFlowResult Work();
     rtl::ComPtr<gorvik::IProcessFlow_Internal> OwnerInternal() const;
 
-    rtl::ComPtr<TNexusDevice> FDevice;
+    // Not counted: the device keeps the flow for its life and clears this when it goes.
+    TNexusDevice* FDevice;
+    // The part's display name, for the reports of a flow whose device went.
+    std::string FDeviceName;
     TVendorFlowKind FKind;
     TVendorFlowSpec FSpec;
     std::string FOutputFolder;

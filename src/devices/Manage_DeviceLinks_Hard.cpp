@@ -191,7 +191,7 @@ rtl::ComPtr<IEmbeddedProject> TDeviceLink_Hard::GetEmbeddedProject() {
 rtl::ComPtr<IProcessFlow> TDeviceLink_Hard::GetProcessFlow() {
     if (!Device)
         return nullptr;
-    // The library makes a new flow object per call; only whether it offers one matters here.
+    // Only whether the library offers a build flow matters here; the tree holds the one it gave.
     rtl::ComPtr<IProcessFlow> build;
     rtl::CheckResult(Device->GetBuildFlow(build.put()));
     if (build || GetEmbeddedProject())

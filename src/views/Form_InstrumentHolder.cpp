@@ -491,25 +491,28 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
     if (const auto nexus = rtl::ComPtr<rtl::IInterface>(notification).As<INexusNotification>()) {
         int32_t code = 0;
         rtl::CheckResult(nexus->GetCode(code));
-        if (code == kNexusHardDeviceChanged)
-            if (const auto* carrier = dynamic_cast<const TNexusNotificationWithInterface*>(nexus.get());
-                carrier && carrier->Link) {
-                HandleDeviceNotification(notification, carrier->Link.get());
-                return;
+        const auto* carrier = code == kNexusHardDeviceChanged
+                                  ? dynamic_cast<const TNexusNotificationWithInterface*>(nexus.get())
+                                  : nullptr;
+        if (carrier && carrier->Link) {
+            RebuildForDevice(carrier->Link.get());
+        } else {
+            if (code == kNexusBeginUpdate)
+                ++FUpdateNesting;
+            if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {
+                FRebuildAfterUpdate = false;
+                RebuildRack();
             }
-        if (code == kNexusBeginUpdate)
-            ++FUpdateNesting;
-        if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {
-            FRebuildAfterUpdate = false;
-            RebuildRack();
-        }
-        if (code != kNexusBeginUpdate && code != kNexusEndUpdate)
-            RebuildRack();
-        if (code == 11) {
-            LayoutPanels();
-            ResizeRackPanels();
+            if (code != kNexusBeginUpdate && code != kNexusEndUpdate)
+                RebuildRack();
+            if (code == 11) {
+                LayoutPanels();
+                ResizeRackPanels();
+            }
         }
     }
+    // Every view of the rack's kind hears every notice, also about another device: a soft device's
+    // or a board's view follows the FPGA it lives in.
     for (const auto& view : GetOfferedViews())
         rtl::CheckResult(view->HandleNotification(notification));
 }
@@ -530,16 +533,15 @@ bool TInstrumentHolderForm::IsLinkOfKind(IDeviceLink* link) const {
     return false;
 }
 
-void TInstrumentHolderForm::HandleDeviceNotification(rtl::IInterface* notification, IDeviceLink* link) {
+// A changed device of another kind cannot change what this rack shows; one of its kind changes it
+// once, at the end of the update it comes in.
+void TInstrumentHolderForm::RebuildForDevice(IDeviceLink* link) {
     if (!IsLinkOfKind(link))
         return;
     if (FUpdateNesting > 0)
         FRebuildAfterUpdate = true;
     else
         RebuildRack();
-    if (const auto device = DeviceOf(link))
-        if (const auto view = OfferedViewOf(device.get()))
-            rtl::CheckResult(view->HandleNotification(notification));
 }
 
 void TInstrumentHolderForm::ProcessIdle() {

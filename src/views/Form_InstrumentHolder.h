@@ -176,8 +176,8 @@ private:
     // Whether the link's port lists it among the devices of the rack's kind.
     bool IsLinkOfKind(IDeviceLink* link) const;
     // A workspace notification about one device: nothing unless the device is of the rack's kind;
-    // else a rebuild (after the update when inside one) and the notification to its view.
-    void HandleDeviceNotification(rtl::IInterface* notification, IDeviceLink* link);
+    // else a rebuild, after the update when inside one.
+    void RebuildForDevice(IDeviceLink* link);
 
     const TRackKind* FKind = nullptr;
     // In display order. The form owns the panels; taking one off the list frees it.

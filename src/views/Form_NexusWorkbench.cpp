@@ -17,6 +17,7 @@
 #include "os/Painting.h"
 #include "os/Screen.h"
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -100,7 +101,8 @@ void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
 
 TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
     : Site(form), PlaceholderPort(CreateNexusPort(nullptr, kPortKindStored)),
-      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()) {
+      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()),
+      DeviceWork(std::make_unique<TDeviceWorkQueue>(Site)) {
     PortChoices->SetCaseSensitive(false);
 }
 
@@ -121,8 +123,18 @@ TNexusWorkbenchForm::TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument
 }
 
 // The drag object, the port choices and groups, the rows' list, the settings, the shown ports and
-// the placeholder port go with the state; the rows themselves went with the form's controls.
-TNexusWorkbenchForm::~TNexusWorkbenchForm() = default;
+// the placeholder port go with the state; the rows themselves went with the form's controls. The
+// command set keeps its view uncounted: a form that goes while it is seen withdraws it, as hiding
+// does.
+TNexusWorkbenchForm::~TNexusWorkbenchForm() {
+    if (!FState->CommandsSeeView)
+        return;
+    try {
+        UpdateCommandsView(true);
+    } catch (...) {
+        rtl::KeepAsErrorInfo(); // nothing can report it from here
+    }
+}
 
 TNexusWorkbenchFormState& TNexusWorkbenchForm::GetState() const {
     return *FState;
@@ -297,9 +309,10 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
             if (NexusWorkspace && !NexusWorkspace->FindPortById(FState->ShownChoice.PortId))
                 ShowPortChoice("ALL", "All Connected Devices");
         } else if (code == kHostClosing) {
-            // Written while the rows still know their ports.
+            // Written while the rows still know their ports; the rows let the model go also when
+            // writing fails, since the workspace goes next.
+            const rtl::TScopeExit detach([this] { DetachPortPanels(); });
             WriteDevicesViewOutput(*this);
-            DetachPortPanels();
         }
         return;
     }
@@ -366,6 +379,11 @@ void TNexusWorkbenchForm::RebuildPortPanels() {
             state.PortRows.push_back(row);
             row->UpdatePlaceholders(kAllChannelFlags);
         }
+        // The context port is held only while its port is shown.
+        if (state.ContextPort && std::none_of(state.ShownPorts.begin(), state.ShownPorts.end(), [&](const auto& port) {
+                return rtl::SameObject(port.get(), state.ContextPort.get());
+            }))
+            state.ContextPort = nullptr;
         for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
             (*row)->SetVisible(false);
             vcl::FreeObject(*row);
@@ -442,6 +460,7 @@ void TNexusWorkbenchForm::DetachPortPanels() {
     for (TNexusPortPanel* row : FState->PortRows)
         row->DetachDevicePanels();
     FState->ShownPorts.clear();
+    FState->ContextPort = nullptr;
 }
 
 TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth) {

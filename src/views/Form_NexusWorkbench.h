@@ -147,6 +147,7 @@ public:
     void RebuildPortGroups();
     std::string GetPortGroupCaption(const TNexusPortGroup& group);
     void BuildPortChoices();
+    std::string GetShownPortChoice();
 
     // Device selection and view context.
     void SelectDeviceLink(IDeviceLink* link);

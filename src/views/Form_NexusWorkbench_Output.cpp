@@ -8,6 +8,7 @@
 #include "views/Form_NexusWorkbench_State.h"
 
 #include <string>
+#include <vector>
 
 namespace gorvik {
 
@@ -28,27 +29,40 @@ void Output(const std::string& line) {
         rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(line), 0));
 }
 
-// "Compile done, Synthesize failed, ...": the top-level stages of a flow tree and their results.
+// "Compile done" for one flow: its caption without the menu accelerator mark, and its result.
+std::string FlowState(IProcessFlow& flow) {
+    std::u16string caption;
+    rtl::CheckResult(flow.GetCaption(caption));
+    int32_t result = 0;
+    rtl::CheckResult(flow.GetResult(result));
+    const char* resultName = result >= 0 && result <= 3 ? kResultNames[result] : "unknown";
+    std::string shown = rtl::Utf16ToUtf8(caption);
+    std::erase(shown, '&');
+    return shown + " " + resultName;
+}
+
+// "Compile done, Synthesize failed, ..., Program FPGA not run": the top-level stages of a flow tree
+// and then the download flow, each with its result.
 std::string FlowStates(IDeviceLink* link) {
+    std::vector<std::string> states;
     rtl::ComPtr<IProcessFlow> flow;
     rtl::CheckResult(link->GetProcessFlow(flow.put()));
-    if (!flow)
-        return {};
     int32_t count = 0;
-    rtl::CheckResult(flow->GetChildCount(count));
-    std::string text;
+    if (flow)
+        rtl::CheckResult(flow->GetChildCount(count));
     for (int32_t i = 0; i < count; ++i) {
         rtl::ComPtr<IProcessFlow> child;
         rtl::CheckResult(flow->GetChild(i, child.put()));
-        std::u16string caption;
-        rtl::CheckResult(child->GetCaption(caption));
-        int32_t result = 0;
-        rtl::CheckResult(child->GetResult(result));
-        const char* resultName = result >= 0 && result <= 3 ? kResultNames[result] : "unknown";
-        std::string shown = rtl::Utf16ToUtf8(caption);
-        std::erase(shown, '&'); // the menu accelerator mark
-        text += (text.empty() ? "" : ", ") + shown + " " + resultName;
+        if (child)
+            states.push_back(FlowState(*child));
     }
+    rtl::ComPtr<IProcessFlow> download;
+    rtl::CheckResult(link->GetDownloadFlow(download.put()));
+    if (download)
+        states.push_back(FlowState(*download));
+    std::string text;
+    for (const std::string& state : states)
+        text += (text.empty() ? "" : ", ") + state;
     return text;
 }
 

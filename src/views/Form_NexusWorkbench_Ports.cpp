@@ -18,6 +18,7 @@
 #include "views/Form_NexusWorkbench_State.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace gorvik {
@@ -229,14 +230,43 @@ void TNexusWorkbenchForm::BuildPortChoices() {
     const std::string shownCaption = GetPortGroupCaption(state.ShownChoice);
     choices.Clear();
     choices.AddObject(kAllPortsCaption, nullptr);
+    std::vector<TNexusPortGroup*> offered;
     for (const uint8_t kind : {kPortKindLive, kPortKindVirtual})
         for (const auto& group : state.PortGroups)
             if (group->PortKind == kind && IsCarriablePortId(group->PortId))
-                choices.AddObject(GetPortGroupCaption(*group), group.get());
-    // A choice that no connected port carries any more stays selectable.
-    if (!shownCaption.empty() && shownCaption != kAllPortsCaption && choices.IndexOf(shownCaption) < 0)
+                offered.push_back(group.get());
+    // Ports of different ids may share a description: such choices are told apart by their id,
+    // or the later ones could never be chosen.
+    std::map<std::string, int> captionCounts;
+    for (TNexusPortGroup* group : offered)
+        ++captionCounts[rtl::LowerCase(GetPortGroupCaption(*group))];
+    bool shownOffered = false;
+    for (TNexusPortGroup* group : offered) {
+        std::string caption = GetPortGroupCaption(*group);
+        if (captionCounts[rtl::LowerCase(caption)] > 1)
+            caption += " (" + group->PortId + ")";
+        choices.AddObject(caption, group);
+        shownOffered = shownOffered || rtl::SameText(group->PortId, state.ShownChoice.PortId);
+    }
+    // A choice that no connected port carries any more stays selectable. One that a group offers is
+    // there already, under the group's caption.
+    if (!shownOffered && !shownCaption.empty() && shownCaption != kAllPortsCaption &&
+        choices.IndexOf(shownCaption) < 0)
         choices.AddObject(shownCaption, &state.ShownChoice);
     state.PortChoicesValid = true;
+}
+
+// The choice the host shows as the value: the one that shows the shown port id, so that it is one
+// of the list's items; the shown description when none does.
+std::string TNexusWorkbenchForm::GetShownPortChoice() {
+    BuildPortChoices();
+    const TNexusWorkbenchFormState& state = *FState;
+    const rtl::TStringList& choices = ChoicesOf(*FState);
+    for (int i = 0; i < choices.GetCount(); ++i)
+        if (const auto* group = dynamic_cast<const TNexusPortGroup*>(choices.GetObject(i)))
+            if (rtl::SameText(group->PortId, state.ShownChoice.PortId))
+                return choices.Get(i);
+    return state.ShownChoice.Description;
 }
 
 // ---- The host command "VisiblePorts" ---------------------------------------------------------------
@@ -244,8 +274,8 @@ void TNexusWorkbenchForm::BuildPortChoices() {
 void TNexusWorkbenchForm::GetVisiblePortsState(char* parameters, int32_t parametersSize, rtl::BOOL32& enabled,
                                                rtl::BOOL32&, rtl::BOOL32&, char*, int32_t, uint8_t&) {
     enabled = !NexusWorkspace || !NexusWorkspace->IsBusy() ? rtl::kTrue32 : rtl::kFalse32;
-    BuildPortChoices();
-    WriteChoicesToBuffer(parameters, parametersSize, ChoicesOf(*FState), FState->ShownChoice.Description);
+    const std::string value = GetShownPortChoice();
+    WriteChoicesToBuffer(parameters, parametersSize, ChoicesOf(*FState), value);
 }
 
 void TNexusWorkbenchForm::SetVisiblePort(const char* parameters) {

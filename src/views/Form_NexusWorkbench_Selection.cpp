@@ -306,8 +306,10 @@ void TNexusWorkbenchForm::UpdateCommandsView(bool clear) {
             context = view.As<INexusWorkbenchContext>();
         }
     }
-    if (const auto commands = WorkspaceCommands())
+    if (const auto commands = WorkspaceCommands()) {
         commands->SetDevicesView(context.get());
+        FState->CommandsSeeView = context != nullptr;
+    }
 }
 
 void TNexusWorkbenchForm::SetContextPort(INexusPort* port) {

@@ -22,6 +22,7 @@ class TReader;
 
 namespace gorvik {
 
+class TDeviceWorkQueue;
 class TDragDeviceObject;
 class TNexusPortPanel;
 class TNexusWorkbenchForm;
@@ -75,6 +76,7 @@ public:
     void SelectDeviceLink(IDeviceLink* link) override;
     void SetContextPort(INexusPort* port) override;
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) override;
+    void PostDeviceWork(TDeviceWork work) override;
     TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) override;
     bool IsRunReported() override;
     bool IsWorkspaceIdle() override;
@@ -98,8 +100,11 @@ struct TNexusWorkbenchFormState {
     rtl::ComPtr<INexusPort> PlaceholderPort;
     bool DefaultVisibility = true;
     TPortSettingsList PortSettings;
-    // Not counted; nil when no menu or action runs.
-    INexusPort* ContextPort = nullptr;
+    // Counted, so that the command set never reads a port that went; nil when no menu or action
+    // runs, and cleared when its port is no longer shown.
+    rtl::ComPtr<INexusPort> ContextPort;
+    // This view was the last thing this form gave the command set: withdrawn when the form goes.
+    bool CommandsSeeView = false;
     std::string CurrentPortId;
     int32_t CurrentPortIndex = -1;
     int32_t CurrentBoardIndex = -1;
@@ -123,6 +128,9 @@ struct TNexusWorkbenchFormState {
     std::unique_ptr<TDragDeviceObject> DragObject;
     // The hidden images of the view, by name.
     std::map<std::string, vcl::TImage*, std::less<>> Images;
+    // The device panels' work that waits for their mouse handlers to return; it goes with the view,
+    // not with a panel that a rebuild frees.
+    std::unique_ptr<TDeviceWorkQueue> DeviceWork;
 };
 
 // Runs the body, then the end step, which runs also when the body raises; the body's error wins

@@ -459,22 +459,20 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
     panel->GetStatusLabel()->SetVisible(true);
     SetLabelText(panel->GetStatusLabel(), "");
 
-    // Compile only for an embedded project that exists (a panel kept for the same core may
-    // show the button from before the project went).
+    // Compile names the core's embedded project when it exists; without one the command says so.
     TXPButton* compile = panel->GetCompileButton();
     const std::string embeddedPath = Utf8(embedded);
     const bool project = !embeddedPath.empty() && rtl::FileExists(embeddedPath);
-    compile->SetVisible(project);
-    if (project) {
-        compile->SetEnabled(true);
-        compile->SetHint("Compile: " + embeddedPath);
-    }
+    compile->SetHint(project ? "Compile: " + embeddedPath : std::string());
+    compile->SetEnabled(true);
     if (names.empty() || !matching) {
-        compile->SetVisible(project && IsProcessorKind(kind) && matching);
+        // Without a program to download only a processor on a matching chain can be compiled.
+        compile->SetVisible(IsProcessorKind(kind) && matching);
         panel->GetDownloadButton()->SetVisible(false);
         SetLabelText(programLabel, "");
         programLabel->SetHint("");
     } else {
+        compile->SetVisible(true);
         panel->GetDownloadButton()->SetVisible(true);
         SetLabelText(programLabel, names);
         programLabel->SetHint(Utf8(programText));

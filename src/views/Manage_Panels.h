@@ -9,12 +9,15 @@
 #include "RTL/COMPONENTS/XP/XPLists.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "devices/Manage_Interfaces.h"
+#include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/Controls.h"
+#include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_Panels_Shape.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -183,15 +186,15 @@ public:
     virtual void Detach();
     virtual void Refresh() = 0;
     // A device action or a soft device's Compile and Download may rebuild the rows and free the
-    // panel: they run from a message posted to the panel, after the mouse handler has returned.
-    void PostDeviceWork(int32_t work);
+    // panel: they are posted to the view, holding the link and its port, and run after the mouse
+    // handler has returned.
+    void PostDeviceWork(TDeviceWorkKind kind, IDeviceLink* link);
 
 protected:
     TXPLabel* CreateLabel(const std::string& text);
     // The form owns the children and may free them before the panel: a freed child is forgotten.
     void WatchChild(vcl::TComponent* child);
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
-    void Dispatch(vcl::TMessage& message) override;
 
     TNexusPortPanel* FPortRow;
     rtl::ComPtr<IDeviceLink> FDeviceLink;
@@ -341,13 +344,41 @@ public:
     ~TDragDeviceObject() override;
 
     vcl::TDragImageList* GetDragImages() override;
-    IDeviceLink* GetDeviceLink() const { return FDeviceLink; }
+    IDeviceLink* GetDeviceLink() const { return FDeviceLink.get(); }
     void SetDeviceLink(IDeviceLink* hardLink);
 
 private:
     std::unique_ptr<vcl::TDragImageList> FDragImages;
-    // Not counted.
-    IDeviceLink* FDeviceLink = nullptr;
+    // Counted: a drop may come after a rebuild let the link go.
+    rtl::ComPtr<IDeviceLink> FDeviceLink;
+};
+
+// ---- Device work -----------------------------------------------------------------------------------
+
+// Runs a device's work through the workspace's command set: the device action of its kind on the
+// view's current device, or Compile or Download of the current soft device; then the view's
+// context port is cleared, also when the command fails. Nothing runs without a workspace.
+void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work);
+
+// The view's pending device work: each item runs (RunDeviceWork) from a message to a window of the
+// queue's own, after the message being handled; work still pending when the queue goes is dropped,
+// and lets its link and port go.
+class TDeviceWorkQueue {
+public:
+    explicit TDeviceWorkQueue(IDevicesViewSite& site);
+    ~TDeviceWorkQueue();
+    TDeviceWorkQueue(const TDeviceWorkQueue&) = delete;
+    TDeviceWorkQueue& operator=(const TDeviceWorkQueue&) = delete;
+
+    void Post(TDeviceWork work);
+    size_t GetPendingCount() const { return FPending.size(); }
+
+private:
+    void RunNext();
+
+    IDevicesViewSite& FSite;
+    std::deque<TDeviceWork> FPending;
+    os::HWND FWindow = nullptr;
 };
 
 } // namespace gorvik

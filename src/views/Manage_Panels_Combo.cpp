@@ -199,8 +199,10 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
 
     TXPListBoxStrings* items = FConfigurationCombo->GetItems();
     items->BeginUpdate();
+    // The item text is what the closed combo shows: like-named entries carry their project's path
+    // there too, as in the list.
     for (const auto& entry : FComboEntries)
-        items->AddObject(entry->GetText(), entry.get());
+        items->AddObject(entry->GetDisplayText(), entry.get());
     items->EndUpdate();
 
     if (FComboEntries.empty()) {

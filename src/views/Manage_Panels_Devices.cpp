@@ -15,6 +15,7 @@
 #include "devices/RTL/Rt_NameTables.h"
 #include "os/Messages.h"
 #include "os/gdi/Gdi.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -30,15 +31,8 @@ namespace {
 
 // How far the pointer moves with the left button held before a hard device is dragged.
 constexpr int kDeviceDragDistance = 8;
-// Posted to a device panel with the work of a double-click or a button in wParam.
+// Posted to the device work queue's window: run the next work.
 constexpr os::UINT kDeviceWorkMessage = os::WM_USER + 4;
-enum TDeviceWork : int32_t {
-    dwBoardAction = 1,
-    dwHardAction = 2,
-    dwSoftAction = 3,
-    dwCompileProgram = 4,
-    dwDownloadProgram = 5,
-};
 
 std::string Narrow(const std::u16string& text) {
     return rtl::Utf16ToUtf8(text);
@@ -193,9 +187,10 @@ void TDeviceLinkPanel::LinkChanged() {
         GetControl(i)->SetTag(TagOfLink(FDeviceLink.get()));
 }
 
+// The panel stays on screen as it was until the next rebuild: only the links go, not its texts.
 void TDeviceLinkPanel::Detach() {
     FDeviceLink = nullptr;
-    LinkChanged();
+    TDeviceLinkPanel::LinkChanged();
 }
 
 bool TDeviceLinkPanel::SelectFromControl(vcl::TObject* control, rtl::ComPtr<IDeviceLink>* link) {
@@ -225,7 +220,7 @@ namespace {
 
 // A device's double-click: the device becomes current and, on a live port, the device action of
 // its kind runs once the mouse handler has returned.
-void DeviceDoubleClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWork work) {
+void DeviceDoubleClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWorkKind work) {
     IDevicesViewSite& site = panel.GetPortRow()->GetSite();
     if (site.IsRunReported())
         return;
@@ -233,7 +228,7 @@ void DeviceDoubleClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWor
     if (!panel.SelectFromControl(sender, &link))
         return;
     if (PortKindOf(PortOfLink(link.get()).get()) == kPortKindLive)
-        panel.PostDeviceWork(work);
+        panel.PostDeviceWork(work, link.get());
 }
 
 // A device's context menu. The menu's commands run while it shows and may rebuild the rows, so
@@ -265,41 +260,65 @@ void RunDeviceContextMenu(TDeviceLinkPanel& panel, vcl::TObject* sender, const s
 
 } // namespace
 
-void TDeviceLinkPanel::PostDeviceWork(int32_t work) {
-    os::PostMessage(GetHandle(), kDeviceWorkMessage, work, 0);
+void TDeviceLinkPanel::PostDeviceWork(TDeviceWorkKind kind, IDeviceLink* link) {
+    FPortRow->GetSite().PostDeviceWork({kind, link, PortOfLink(link)});
 }
 
-void TDeviceLinkPanel::Dispatch(vcl::TMessage& message) {
-    if (message.Msg != kDeviceWorkMessage) {
-        TXPExtPanel::Dispatch(message);
-        return;
-    }
-    // The work may free this panel: only what is held here is used after it.
-    IDevicesViewSite& site = FPortRow->GetSite();
+void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work) {
+    const rtl::TScopeExit clearContext([&site] { site.SetContextPort(nullptr); });
     const rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
-    const auto work = static_cast<int32_t>(message.WParam);
-    if (commands) {
-        switch (work) {
-        case dwBoardAction:
-            commands->RunDeviceAction("Target=BoardDevice|Action=OnDblClick");
-            break;
-        case dwHardAction:
-            commands->RunDeviceAction("Target=HardDevice|Action=OnDblClick");
-            break;
-        case dwSoftAction:
-            commands->RunDeviceAction("Target=SoftDevice|Action=OnDblClick");
-            break;
-        case dwCompileProgram:
-            commands->CompileSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
-            break;
-        case dwDownloadProgram:
-            commands->DownloadSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
-            break;
-        default:
-            return;
-        }
+    if (!commands)
+        return;
+    switch (work.Kind) {
+    case TDeviceWorkKind::BoardAction:
+        commands->RunDeviceAction("Target=BoardDevice|Action=OnDblClick");
+        break;
+    case TDeviceWorkKind::HardAction:
+        commands->RunDeviceAction("Target=HardDevice|Action=OnDblClick");
+        break;
+    case TDeviceWorkKind::SoftAction:
+        commands->RunDeviceAction("Target=SoftDevice|Action=OnDblClick");
+        break;
+    case TDeviceWorkKind::CompileProgram:
+        commands->CompileSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
+        break;
+    case TDeviceWorkKind::DownloadProgram:
+        commands->DownloadSoftDeviceProgram(site.GetCurrentSoftDevice().As<IDeviceLink_Soft>().get());
+        break;
     }
-    site.SetContextPort(nullptr);
+}
+
+// ---- TDeviceWorkQueue ------------------------------------------------------------------------------
+
+TDeviceWorkQueue::TDeviceWorkQueue(IDevicesViewSite& site) : FSite(site) {
+    FWindow = os::AllocateHWnd([this](os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
+        if (msg != kDeviceWorkMessage)
+            return os::DefWindowProc(window, msg, wParam, lParam);
+        RunNext();
+        return os::LRESULT{0};
+    });
+}
+
+// The window goes first: a message still queued for it is dropped with it.
+TDeviceWorkQueue::~TDeviceWorkQueue() {
+    if (FWindow)
+        os::DeallocateHWnd(FWindow);
+}
+
+void TDeviceWorkQueue::Post(TDeviceWork work) {
+    FPending.push_back(std::move(work));
+    os::PostMessage(FWindow, kDeviceWorkMessage, 0, 0);
+}
+
+// The work may rebuild the view and free this queue with it: it runs on its own copy, and nothing of
+// the queue is touched afterwards. Its error is the application's to show, as any handler's.
+void TDeviceWorkQueue::RunNext() {
+    if (FPending.empty())
+        return;
+    const TDeviceWork work = std::move(FPending.front());
+    FPending.pop_front();
+    IDevicesViewSite& site = FSite;
+    vcl::RunHandlingExceptions(nullptr, [&site, &work] { RunDeviceWork(site, work); });
 }
 
 // ---- TDeviceLinkPanel_Board ------------------------------------------------------------------------
@@ -308,7 +327,7 @@ TDeviceLinkPanel_Board::TDeviceLinkPanel_Board(TNexusPortPanel* row, IDeviceLink
     : TDeviceLinkPanel(row, link) {}
 
 void TDeviceLinkPanel_Board::ButtonDblClick(vcl::TObject* sender) {
-    DeviceDoubleClick(*this, sender, dwBoardAction);
+    DeviceDoubleClick(*this, sender, TDeviceWorkKind::BoardAction);
 }
 
 void TDeviceLinkPanel_Board::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
@@ -413,7 +432,7 @@ void TDeviceLinkPanel_Hard::Detach() {
 }
 
 void TDeviceLinkPanel_Hard::ButtonDblClick(vcl::TObject* sender) {
-    DeviceDoubleClick(*this, sender, dwHardAction);
+    DeviceDoubleClick(*this, sender, TDeviceWorkKind::HardAction);
 }
 
 void TDeviceLinkPanel_Hard::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
@@ -562,6 +581,13 @@ void TDeviceLinkPanel_Soft::ClearContents() {
             button->GetBitmap()->Assign(nullptr);
             button->Invalidate();
         }
+    // Compile and Download come back only for a core the row fills: a click on them must never
+    // act for the device the panel showed before.
+    for (TXPButton* button : {FCompileButton, FDownloadButton})
+        if (button) {
+            button->SetVisible(false);
+            button->SetEnabled(false);
+        }
 }
 
 void TDeviceLinkPanel_Soft::SetOutlineVisible(bool value) {
@@ -573,7 +599,7 @@ void TDeviceLinkPanel_Soft::SetOutlineVisible(bool value) {
 }
 
 void TDeviceLinkPanel_Soft::ButtonDblClick(vcl::TObject* sender) {
-    DeviceDoubleClick(*this, sender, dwSoftAction);
+    DeviceDoubleClick(*this, sender, TDeviceWorkKind::SoftAction);
 }
 
 void TDeviceLinkPanel_Soft::ButtonContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
@@ -584,12 +610,13 @@ namespace {
 
 // Compile or Download of a soft panel: the button's device becomes current, and the current soft
 // device's program is compiled or downloaded once the mouse handler has returned.
-void SoftProgramClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWork work) {
+void SoftProgramClick(TDeviceLinkPanel& panel, vcl::TObject* sender, TDeviceWorkKind work) {
     IDevicesViewSite& site = panel.GetPortRow()->GetSite();
     panel.GetPortRow()->PanelClick(sender);
-    if (site.IsRunReported() || !panel.SelectFromControl(sender))
+    rtl::ComPtr<IDeviceLink> link;
+    if (site.IsRunReported() || !panel.SelectFromControl(sender, &link))
         return;
-    panel.PostDeviceWork(work);
+    panel.PostDeviceWork(work, link.get());
 }
 
 // The Download button's picture and hint for a program state: Nexus devices (OCDS processors and
@@ -635,11 +662,11 @@ bool CanReachSoftDevice(IDeviceLink& link) {
 } // namespace
 
 void TDeviceLinkPanel_Soft::CompileClick(vcl::TObject* sender) {
-    SoftProgramClick(*this, sender, dwCompileProgram);
+    SoftProgramClick(*this, sender, TDeviceWorkKind::CompileProgram);
 }
 
 void TDeviceLinkPanel_Soft::DownloadClick(vcl::TObject* sender) {
-    SoftProgramClick(*this, sender, dwDownloadProgram);
+    SoftProgramClick(*this, sender, TDeviceWorkKind::DownloadProgram);
 }
 
 void TDeviceLinkPanel_Soft::Resize() {

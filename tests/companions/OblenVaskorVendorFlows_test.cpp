@@ -139,6 +139,52 @@ TEST_F(VendorFlows, AScriptedFailureIsTheEntrysErrorAndMarksTheFlowFailed) {
     EXPECT_FALSE(running);
 }
 
+// A library keeps its flows: each device object has one flow of each kind for its life, so a caller
+// that asks again, after letting go, sees the result and state the last run left. Another device
+// object of the same part has flows of its own.
+TEST_F(VendorFlows, ADeviceKeepsOneFlowOfEachKindWithWhatItsLastRunLeft) {
+    auto device = PlacedDevice("KL3S400", 0, TChain::Hard, 0);
+    auto download = DownloadFlow(device.get());
+    EXPECT_EQ(DownloadFlow(device.get()).get(), download.get());
+    EXPECT_EQ(BuildFlow(device.get()).get(), BuildFlow(device.get()).get());
+    int32_t result = -1;
+    Must(download->RunForced(nullptr, result));
+    ASSERT_EQ(result, gorvik::prDone);
+    download = nullptr;
+
+    auto again = DownloadFlow(device.get());
+    EXPECT_EQ(Result(again.get()), gorvik::prDone);
+    EXPECT_EQ(State(again.get()), gorvik::psUpToDate);
+    auto other = PlacedDevice("KL3S400", 0, TChain::Hard, 0);
+    EXPECT_NE(DownloadFlow(other.get()).get(), again.get());
+    EXPECT_EQ(Result(DownloadFlow(other.get()).get()), gorvik::prNone);
+
+    // The failed run's result stays as well.
+    auto failing = PlacedDevice("KL3S200", 0, TChain::Hard, 1);
+    EXPECT_EQ(DownloadFlow(failing.get())->RunForced(nullptr, result), rtl::E_UNEXPECTED);
+    EXPECT_EQ(Result(DownloadFlow(failing.get()).get()), gorvik::prFailed);
+    for (const auto& held : {device, other, failing})
+        Release(held);
+}
+
+// A flow that somebody holds after its device object went answers, but its work fails with the
+// device named: it no longer acts on any hardware.
+TEST_F(VendorFlows, AFlowThatOutlivesItsDeviceFailsItsWork) {
+    auto device = PlacedDevice("KL3S400", 0, TChain::Hard, 0);
+    auto download = DownloadFlow(device.get());
+    Release(device);
+    device = nullptr;
+    std::u16string name;
+    Must(download->GetName(name));
+    EXPECT_EQ(Utf8(name), "Program");
+    int32_t result = -1;
+    EXPECT_EQ(download->RunForced(nullptr, result), rtl::E_UNEXPECTED);
+    const std::string error = LastError();
+    EXPECT_NE(error.find("is released"), std::string::npos) << error;
+    EXPECT_NE(error.find("KL3S400"), std::string::npos) << error;
+    EXPECT_TRUE(FlowActions().empty());
+}
+
 TEST_F(VendorFlows, AMalformedFlowIsRefusedWithItsPlace) {
     const std::string message = RefusedBench(
         R"({"parts": [{"name": "X1", "jtagId": 1, "vendorFlows": {"build": {"state": "Fresh"}}}]})");

@@ -296,6 +296,106 @@ TEST_F(GorvikInHost, AFailingDownloadIsReportedInMessagesAndItsSummary) {
         << run.Out;
 }
 
+// ---- The download's result in the strip -------------------------------------------------------------
+
+// A state glyph of the view as the build drew it (a 24-bit bitmap file): its pixels by position, the
+// magenta ones being transparent.
+struct TGlyph {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels; // 0xRRGGBB, row by row from the top
+};
+constexpr uint32_t kGlyphTransparent = 0xFF00FF;
+
+TGlyph ReadGlyph(const std::string& name) {
+    const std::string bytes = ReadAll(TestPath("GORVIK_VIEW_PICTURES") + "/" + name + ".bmp");
+    TGlyph glyph;
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        ADD_FAILURE() << name << " is not a bitmap";
+        return glyph;
+    }
+    const auto at = [&](size_t offset) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3])) << 24;
+    };
+    const size_t data = at(10);
+    glyph.Width = static_cast<int>(at(18));
+    glyph.Height = static_cast<int>(at(22)); // bottom-up
+    const size_t stride = (static_cast<size_t>(glyph.Width) * 3 + 3) & ~size_t(3);
+    glyph.Pixels.resize(static_cast<size_t>(glyph.Width * glyph.Height));
+    for (int y = 0; y < glyph.Height; ++y)
+        for (int x = 0; x < glyph.Width; ++x) {
+            const size_t p = data + static_cast<size_t>(glyph.Height - 1 - y) * stride + static_cast<size_t>(x) * 3;
+            glyph.Pixels[static_cast<size_t>(y * glyph.Width + x)] = at(p) & 0xFFFFFF;
+        }
+    return glyph;
+}
+
+// How often the picture shows the glyph's opaque pixels at or below the row `top`.
+int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    int found = 0;
+    for (int y = top; y + glyph.Height <= picture.Height(); ++y)
+        for (int x = 0; x + glyph.Width <= picture.Width(); ++x) {
+            bool all = true;
+            for (int gy = 0; all && gy < glyph.Height; ++gy)
+                for (int gx = 0; all && gx < glyph.Width; ++gx) {
+                    const uint32_t want = glyph.Pixels[static_cast<size_t>(gy * glyph.Width + gx)];
+                    all = want == kGlyphTransparent || near(picture.Get(x + gx, y + gy) & 0xFFFFFF, want);
+                }
+            found += all ? 1 : 0;
+        }
+    return found;
+}
+
+// The FPGA's whole flow with its download, once succeeding and once failing at the download: the
+// strip's download bar shows the result (the run leaves the state in the library's one download
+// flow of the device), and the Output text the view writes at close names it after the others.
+TEST_F(GorvikInHost, TheDownloadsResultShowsInTheStripAndTheViewsOutput) {
+    // Every bar shows its state glyph: the three categories before the download are done (up to
+    // date) in both runs, the download bar shows the download's own result.
+    const struct {
+        const char* Name;
+        std::string Bench;
+        int UpToDate, Failed;
+        const char* Output;
+    } cases[] = {
+        {"done", ReadAll(TestPath("GORVIK_SAMPLE_BENCH")), 4, 0,
+         "Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done, Program FPGA done\n"},
+        {"failed",
+         BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
+                   "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }"),
+         3, 1, "Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done, Program FPGA failed\n"},
+    };
+    // Below the status line, whose picture is the up-to-date glyph while the view is connected.
+    constexpr int kRowsTop = 8 + 33 + 3;
+    const TGlyph upToDate = ReadGlyph("IMAGE_UPTODATE");
+    const TGlyph failed = ReadGlyph("IMAGE_FAILED");
+    const TGlyph missing = ReadGlyph("IMAGE_MISSING");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UseBench(c.Bench);
+        const fs::path shot = Folder("temp") / (std::string(c.Name) + ".png");
+        const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
+                              "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1",
+                              "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+        EXPECT_NE(run.Out.find(c.Output), std::string::npos) << run.Out;
+        std::string error;
+        const auto picture = os::gdi::ReadPng(shot.string(), &error);
+        ASSERT_NE(picture, nullptr) << error << "\n" << run.Out << run.Err;
+        EXPECT_EQ(CountGlyph(*picture, upToDate, kRowsTop), c.UpToDate);
+        EXPECT_EQ(CountGlyph(*picture, failed, kRowsTop), c.Failed);
+        EXPECT_EQ(CountGlyph(*picture, missing, kRowsTop), 0) << "a result the strip lost";
+    }
+}
+
 // The exit status and the error output say what happened in the run.
 TEST_F(GorvikInHost, TheExitStatusSaysWhatHappened) {
     const std::vector<std::string> flow = {"--run", "Gorvik:ShowDevicesView", "--run",

@@ -556,7 +556,9 @@ TEST_F(InstrumentRack, NotificationsRebuildAndReachEveryViewOfTheRacksKind) {
     EXPECT_TRUE(ViewRecord("MEMBLK").is_null());
 }
 
-TEST_F(InstrumentRack, ADeviceNotificationReachesOnlyItsOwnRackAndView) {
+// A notice about one device reaches every view of every rack (a soft device's view follows the FPGA
+// it lives in), but only the rack of the device's kind rebuilds for it.
+TEST_F(InstrumentRack, ADeviceNotificationReachesEveryViewAndRebuildsOnlyItsOwnRack) {
     // A link of a device that no port lists.
     ComPtr<TRackLinkDouble> stray(rtl::MakeCounted<TRackLinkDouble>());
     stray->Device = Lax->Device;
@@ -564,15 +566,15 @@ TEST_F(InstrumentRack, ADeviceNotificationReachesOnlyItsOwnRackAndView) {
     struct TCase {
         const char* Name;
         ComPtr<TRackLinkDouble> Link;
-        const char* Reached; // the one view that gets the notification; nullptr for none
+        bool SoftRackRebuilds;
     };
     const TCase cases[] = {
-        {"a soft device", Lax, "LAX8"},
-        {"a soft device on the second port", Fcnt, "FCNT"},
-        {"a board controller", Controller, "TR9_CONTROLLER"},
-        {"a hard device", Kestrel, "KX100"},
-        {"a device without a view", Mem, nullptr},
-        {"a device on no list", stray, nullptr},
+        {"a soft device", Lax, true},
+        {"a soft device on the second port", Fcnt, true},
+        {"a soft device without a view", Mem, true},
+        {"a board controller", Controller, false},
+        {"a hard device", Kestrel, false},
+        {"a device on no list", stray, false},
     };
     const char* const views[] = {"LAX8", "TERM", "SCOPE", "FCNT", "TR9_CONTROLLER", "KX100"};
     Soft->ShowInstrument(Lax.get());
@@ -581,15 +583,15 @@ TEST_F(InstrumentRack, ADeviceNotificationReachesOnlyItsOwnRackAndView) {
         std::map<std::string, int> before;
         for (const char* view : views)
             before[view] = ViewCount(view, "notifications");
+        const int updates = ViewCount("LAX8", "updates");
         const auto notification = gorvik::TNexusNotificationWithInterface::Create(
             gorvik::kNexusHardDeviceChanged, static_cast<IDeviceLink*>(c.Link.get()));
         for (TInstrumentHolderForm* rack : {Soft.get(), static_cast<TInstrumentHolderForm*>(Board.get()),
                                             static_cast<TInstrumentHolderForm*>(Hard.get())})
             rack->HandleNotification(notification.get());
         for (const char* view : views)
-            EXPECT_EQ(ViewCount(view, "notifications"),
-                      before[view] + (c.Reached && std::string(c.Reached) == view ? 1 : 0))
-                << view;
+            EXPECT_EQ(ViewCount(view, "notifications"), before[view] + 1) << view;
+        EXPECT_EQ(ViewCount("LAX8", "updates"), updates + (c.SoftRackRebuilds ? 1 : 0));
     }
     EXPECT_EQ(PanelDevices(*Soft), std::vector<std::string>{"LAX8"});
 }

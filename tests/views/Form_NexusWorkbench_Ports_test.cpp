@@ -283,6 +283,37 @@ TEST_F(ShownPorts, ChoosingTheVirtualPortKeepsACaptionForTheHost) {
     EXPECT_EQ(QueryState().Items.size(), 4u) << "no second entry for the shown choice";
 }
 
+// A group of two ports chosen is offered once, under its own caption, and that caption is the
+// value: the host shows one of its items as chosen.
+TEST_F(ShownPorts, AChosenGroupOfTwoPortsIsOfferedOnceAndIsTheValue) {
+    Show("PortID=ALL|Description=All Connected Devices");
+    Form->SetVisiblePort("_Value_=Bench B [2 ports]");
+    ASSERT_EQ(ShownIds(), "USB2 USB2");
+    const auto state = QueryState();
+    EXPECT_EQ(state.Items, (std::vector<std::string>{"All Connected Devices", "Bench A", "Bench B [2 ports]",
+                                                     "Virtual Device List"}));
+    EXPECT_EQ(state.Value, "Bench B [2 ports]");
+    // Chosen again through its value, it stays.
+    Form->SetVisiblePort(("_Value_=" + state.Value).c_str());
+    EXPECT_EQ(ShownIds(), "USB2 USB2");
+}
+
+// Ports of different ids with one description: each choice carries its id, and each can be chosen.
+TEST_F(ShownPorts, PortsSharingADescriptionAreToldApartByTheirIds) {
+    AddPort("USB3", gorvik::kPortKindLive, "Bench A");
+    Show("PortID=ALL|Description=All Connected Devices");
+    const auto state = QueryState();
+    EXPECT_EQ(state.Items, (std::vector<std::string>{"All Connected Devices", "Bench A (USB1)", "Bench B [2 ports]",
+                                                     "Bench A (USB3)", "Virtual Device List"}));
+    for (const char* id : {"USB3", "USB1"}) {
+        SCOPED_TRACE(id);
+        Form->SetVisiblePort(("_Value_=Bench A (" + std::string(id) + ")").c_str());
+        EXPECT_EQ(ShownIds(), id);
+        EXPECT_EQ(QueryState().Value, "Bench A (" + std::string(id) + ")");
+        EXPECT_EQ(QueryState().Items.size(), 5u);
+    }
+}
+
 TEST_F(ShownPorts, AChoiceWithoutValueChangesNothing) {
     Show("PortID=USB1|Description=Bench A");
     Form->SetVisiblePort("Other=Bench B [2 ports]");

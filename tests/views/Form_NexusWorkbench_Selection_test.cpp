@@ -10,11 +10,14 @@
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
+#include "devices/Manage_Notifications.h"
+#include "host/Notifications.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,6 +231,95 @@ TEST_F(DeviceSelection, TheCommandSetSeesTheViewFromASelectionUntilTheContextGoe
     EXPECT_EQ(Commands->View, nullptr);
 }
 
+// The command set asks for the context port on every refresh: the view holds it, and lets it go once
+// its port is no longer shown, when the host closes, and when it is cleared.
+TEST_F(DeviceSelection, TheContextPortIsHeldOnlyWhileItsPortIsShown) {
+    auto leaving = TPortDouble::Create("USB7", gorvik::kPortKindLive, "Bench C");
+    leaving->HardDevices.emplace_back(devicestest::THardLinkDouble::Create("KX100"));
+    Workspace->Ports.emplace_back(leaving.get());
+    Form->HandleNotification(gorvik::TNexusNotification::Create(5).get());
+    ASSERT_EQ(ShownIds(), "USB1 USB2 USB7");
+    // What a double-click on a device of a port that is not live leaves behind.
+    Form->SetContextPort(leaving.get());
+    EXPECT_EQ(Form->GetPopupPort().get(), static_cast<INexusPort*>(leaving.get()));
+    const rtl::TInterfacedObject* counted = leaving.get();
+    const int32_t held = counted->RefCount();
+
+    Form->HandleNotification(gorvik::TNexusNotification::Create(5).get());
+    EXPECT_EQ(Form->GetPopupPort().get(), static_cast<INexusPort*>(leaving.get())) << "still shown: kept";
+    Workspace->Ports.pop_back();
+    Form->HandleNotification(gorvik::TNexusNotification::Create(5).get());
+    EXPECT_EQ(ShownIds(), "USB1 USB2");
+    EXPECT_EQ(Form->GetPopupPort().get(), nullptr);
+    EXPECT_LT(counted->RefCount(), held);
+
+    Form->SetContextPort(Usb1.get());
+    const ComPtr<gorvik::IHostSystemNotification> closing(rtl::MakeCounted<host::THostSystemNotification>(7));
+    Form->HandleNotification(closing.get());
+    EXPECT_EQ(Form->GetPopupPort().get(), nullptr) << "the host closes";
+}
+
+// A changed hard device refreshes its own panel and the soft panels of the soft devices inside it,
+// not those of another hard device.
+TEST_F(DeviceSelection, AChangedHardDeviceRefreshesTheSoftPanelsInsideIt) {
+    gorvik::TNexusPortPanel* row = Form->FindPortPanel(Usb1.get());
+    ASSERT_NE(row, nullptr);
+    auto* inside = dynamic_cast<gorvik::TDeviceLinkPanel_Soft*>(row->FindDevicePanel(gorvik::pcSoft, S1.get()));
+    auto* elsewhere = dynamic_cast<gorvik::TDeviceLinkPanel_Soft*>(row->FindDevicePanel(gorvik::pcSoft, S2.get()));
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
+    // A refresh of a soft device without a core disables its Download button.
+    for (auto* panel : {inside, elsewhere})
+        panel->GetDownloadButton()->SetEnabled(true);
+    Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, H1.get()).get());
+    EXPECT_FALSE(inside->GetDownloadButton()->GetEnabled());
+    EXPECT_TRUE(elsewhere->GetDownloadButton()->GetEnabled());
+    Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, H2.get()).get());
+    EXPECT_FALSE(elsewhere->GetDownloadButton()->GetEnabled());
+}
+
+// Closing lets the model go, but the rows stay on screen as they were until the next rebuild.
+TEST_F(DeviceSelection, ClosingLeavesEveryPanelShowingWhatItShowed) {
+    const auto texts = [this] {
+        std::vector<std::string> shown;
+        for (int32_t r = 0; r < Form->GetPortPanelCount(); ++r)
+            for (int32_t channel = 0; channel < gorvik::kChannelCount; ++channel)
+                for (int32_t i = 0; i < Form->GetPortPanel(r)->GetRowPanelCount(channel); ++i) {
+                    gorvik::TDeviceLinkPanel* panel = Form->GetPortPanel(r)->GetRowPanel(channel, i);
+                    for (int c = 0; c < panel->GetControlCount(); ++c)
+                        if (auto* label = dynamic_cast<gorvik::TXPLabel*>(panel->GetControl(c)))
+                            shown.push_back(label->GetCaption() + (label->GetVisible() ? "" : " (hidden)"));
+                }
+        return shown;
+    };
+    const std::vector<std::string> before = texts();
+    ASSERT_GT(before.size(), 6u);
+    ASSERT_NE(std::find(before.begin(), before.end(), "Name"), before.end()) << "a soft panel's first label";
+    const ComPtr<gorvik::IHostSystemNotification> closing(rtl::MakeCounted<host::THostSystemNotification>(7));
+    Form->HandleNotification(closing.get());
+    EXPECT_EQ(texts(), before);
+    for (int32_t r = 0; r < Form->GetPortPanelCount(); ++r) {
+        EXPECT_EQ(Form->GetPortPanel(r)->GetPort(), nullptr);
+        for (int32_t i = 0; i < Form->GetPortPanel(r)->GetRowPanelCount(gorvik::pcSoft); ++i)
+            EXPECT_EQ(Form->GetPortPanel(r)->GetRowPanel(gorvik::pcSoft, i)->GetDeviceLink(), nullptr);
+    }
+}
+
+// The command set keeps the view uncounted: a form that goes while the command set sees it withdraws
+// it, hidden or not.
+TEST_F(DeviceSelection, AFormThatGoesWithdrawsItsViewFromTheCommandSet) {
+    Form->SelectDeviceLink(H2.get());
+    ASSERT_TRUE(CommandsSeeThisView());
+    TakeCommandCalls();
+    // The view goes, and the form with it.
+    Document->Views.clear();
+    View = nullptr;
+    os::TTestInput::PumpUntilIdle();
+    Form = nullptr;
+    EXPECT_EQ(Commands->View, nullptr);
+    EXPECT_EQ(TakeCommandCalls(), (std::vector<std::string>{"SetDevicesView nil"}));
+}
+
 TEST_F(DeviceSelection, WithoutWorkspaceTheCommandSetIsNotTold) {
     gorvik::NexusWorkspace = nullptr;
     Form->UpdateCommandsView(false);
@@ -235,6 +327,39 @@ TEST_F(DeviceSelection, WithoutWorkspaceTheCommandSetIsNotTold) {
     EXPECT_TRUE(TakeCommandCalls().empty());
     Form->SetContextPort(nullptr);
     gorvik::NexusWorkspace = Workspace;
+}
+
+// ---- Rows refreshed by a chains notification ------------------------------------------------------
+
+// A chains notification for a shown port rebuilds the channels it flags: the row's width follows its
+// panels (the rows are laid out again), its placeholders follow its devices.
+TEST_F(NexusFormTest, AChainsNotificationForAShownPortRebuildsItsFlaggedChannels) {
+    auto port = AddPort("USB5", gorvik::kPortKindLive, "Bench E");
+    AddHard(port, "KX100");
+    AddHard(AddPort("USB6", gorvik::kPortKindLive, "Bench F"), "KX200");
+    Show("PortID=ALL|Description=All Connected Devices");
+    gorvik::TNexusPortPanel* row = Form->FindPortPanel(port.get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetNaturalWidth(), 276 + 80);
+    const int32_t width = row->GetWidth();
+    const auto notify = [&](uint8_t channels) {
+        auto data = std::make_shared<gorvik::TNexusPortChainsData>(port.get(), gorvik::TChannelSet::FromBits(channels));
+        Form->HandleNotification(gorvik::TNexusNotificationWithObject::Create(6, data).get());
+    };
+    AddHard(port, "KX200");
+    notify(1); // the board channel only: the hard channel keeps its one panel
+    EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 1);
+    notify(2);
+    EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
+    EXPECT_EQ(row->GetNaturalWidth(), 2 * 276 + 80);
+    EXPECT_GT(row->GetWidth(), width) << "laid out again";
+    EXPECT_EQ(Form->GetPortPanel(1)->GetLeft(), row->GetLeft() + row->GetWidth() + 4);
+    EXPECT_FALSE(row->GetHardPlaceholder()->GetVisible());
+    port->HardDevices.clear();
+    notify(2);
+    EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 0);
+    EXPECT_TRUE(row->GetHardPlaceholder()->GetVisible());
+    EXPECT_FALSE(row->GetVisible()) << "a live port without devices";
 }
 
 // ---- The port rows' context menu -------------------------------------------------------------------

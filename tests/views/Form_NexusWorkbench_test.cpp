@@ -19,6 +19,7 @@
 #include "RTL/RT_Notifications.h"
 #include "contracts/RTL/RT_ClientAPI.h"
 #include "devices/Manage_NexusCores.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "devices/Manage_Notifications.h"
 #include "grid/dxTL.h"
 #include "grid/dxTLClms.h"
@@ -37,6 +38,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +112,12 @@ public:
         return rtl::S_OK;
     }
     HRESULT GetSubProjectLink(gorvik::IProjectLink** link) override { return Out(link, ProjectLink.get()); }
+    HRESULT CrossProbe() override {
+        Calls.push_back("CrossProbe " + Designator);
+        return rtl::S_OK;
+    }
 
+    std::vector<std::string> Calls;
     std::string Designator;
     std::string LibraryReference;
     std::string DocumentPath;
@@ -131,6 +139,10 @@ public:
     HRESULT GetComponent(int32_t index, gorvik::ISchComponentLink** component) override {
         return Out(component, Components.at(static_cast<size_t>(index)).get());
     }
+    HRESULT ShowOptions() override {
+        Calls.push_back("ShowOptions " + Path);
+        return rtl::S_OK;
+    }
     HRESULT UsesProjectLink(gorvik::IProjectLink* link, rtl::BOOL32& uses) override {
         uses = rtl::kFalse32;
         for (const auto& component : Components)
@@ -142,6 +154,37 @@ public:
     std::string Path;
     ComPtr<gorvik::IProject> Project;
     std::vector<ComPtr<TGridComponent>> Components;
+    std::vector<std::string> Calls;
+};
+
+// A host project that records being made the focused one.
+class TGridProject : public devicestest::TProjectDouble {
+public:
+    HRESULT MakeFocused() override {
+        ++Focused;
+        return rtl::S_OK;
+    }
+    int Focused = 0;
+};
+
+ComPtr<TGridProject> GridProject(const std::string& path) {
+    auto project = rtl::MakeCounted<TGridProject>();
+    project->FullPath = path;
+    return project;
+}
+
+// A core that records its cross-probe.
+class TGridCore : public devicestest::TCoreDouble {
+public:
+    HRESULT CrossProbe() override {
+        Calls.push_back("CrossProbe " + Designator);
+        return rtl::S_OK;
+    }
+    HRESULT GetDocumentPath(std::u16string& path) override {
+        path.clear();
+        return rtl::S_OK;
+    }
+    std::vector<std::string> Calls;
 };
 
 ComPtr<gorvik::INexusCore> CoreOf(const char* parameters) {
@@ -411,6 +454,91 @@ TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRo
     EXPECT_TRUE(Form->GetPortPanel(0)->GetVisible());
 }
 
+// Writing the Output text fails (a port that can no longer be read): the error passes on, and the
+// rows have let the model go all the same, as the workspace goes next.
+TEST_F(NexusWorkbenchFormTest, ClosingDetachesTheRowsAlsoWhenWritingTheOutputFails) {
+    auto port = AddPort("USB0", gorvik::kPortKindStored);
+    port->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
+    ShowForm();
+    port->OnReadHardDevice = [] { throw rtl::Exception("The adapter cannot be read"); };
+    EXPECT_THROW(NotifyHost(7), rtl::Exception);
+    port->OnReadHardDevice = nullptr;
+    EXPECT_EQ(Form->GetPortCount(), 0);
+    ASSERT_EQ(Form->GetPortPanelCount(), 1);
+    EXPECT_EQ(Form->GetPortPanel(0)->GetPort(), nullptr);
+}
+
+// The host has started: the form lays itself out, and a shown choice that no workspace port carries
+// gives way to all connected devices.
+TEST_F(NexusWorkbenchFormTest, TheHostsStartKeepsAChoiceAPortCarriesAndDropsOneNoneDoes) {
+    AddPort("USB0")->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
+    ShowForm();
+    const struct {
+        const char* Shown;
+        const char* After;
+    } cases[] = {
+        {"PortID=USB0|Description=Bench", "PortID=USB0|Description=Bench"},
+        {"PortID=GONE|Description=Gone Bench", "PortID=ALL|Description=All Connected Devices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        Form->SetPortParameters(c.Shown);
+        Form->Panel_Workbench->SetWidth(10);
+        NotifyHost(6);
+        std::string parameters;
+        Form->GetPortParameters(parameters);
+        EXPECT_EQ(parameters, c.After);
+        EXPECT_EQ(Form->Panel_Workbench->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth())
+            << "laid out again";
+    }
+}
+
+// A notification 7 refills the core grid from the workspace's project links.
+TEST_F(NexusWorkbenchFormTest, ChangedProjectLinksRefillTheGrid) {
+    ShowForm();
+    ASSERT_EQ(Form->Grid_NexusCores->GetAbsoluteCount(), 0);
+    auto fpga = rtl::MakeCounted<TGridProjectLink>();
+    fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
+    fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
+    Workspace->ProjectLinks.push_back(fpga);
+    Notify(7);
+    ASSERT_EQ(Form->Grid_NexusCores->GetAbsoluteCount(), 1);
+    EXPECT_EQ(Form->Grid_NexusCores->GetAbsoluteItem(0)->GetStrings(0), "Lumis.PrjFpg");
+}
+
+// A rebuild that fails part-way passes its error on and leaves the nesting balanced and the row
+// area drawing.
+TEST_F(NexusWorkbenchFormTest, AnErrorInsideARebuildLeavesDrawingOnAndTheNestingBalanced) {
+    auto port = AddPort("USB0", gorvik::kPortKindStored);
+    port->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
+    ShowForm();
+    // The new port's row reads its devices as it is made.
+    auto added = AddPort("USB1", gorvik::kPortKindStored);
+    added->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX200"));
+    added->OnReadHardDevice = [] { throw rtl::Exception("The adapter cannot be read"); };
+    EXPECT_THROW(Notify(5), rtl::Exception);
+    added->OnReadHardDevice = nullptr;
+    EXPECT_EQ(State().UpdateNesting, 0);
+    EXPECT_FALSE(State().InsideEndUpdate);
+    EXPECT_TRUE(RowAreaDraws());
+    // The next rebuild works as ever.
+    Notify(5);
+    EXPECT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
+}
+
+// A view opened while a flow runs keeps its Live box off: the box follows the busy state, not the
+// showing.
+TEST_F(NexusWorkbenchFormTest, AViewShownWhileAFlowRunsHasItsLiveBoxOff) {
+    Workspace->Busy = true;
+    ShowForm();
+    EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
+    Workspace->Busy = false;
+    Form->Hide();
+    Form->Show();
+    Pump();
+    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+}
+
 // ---- Layout ----------------------------------------------------------------------------------------------
 
 struct TLayoutCase {
@@ -476,11 +604,13 @@ TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNev
     EXPECT_EQ(row->GetLeft() + row->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
     EXPECT_FALSE(Form->ScrollBox_Workbench->GetHorzScrollBar()->IsScrollBarVisible());
 
+    // 60 - 16 - 33 - 6 = 5 for rows and grid: the rows' share 5 - 100 is below 0 and stays 0, the
+    // grid takes the 5 pixels.
     Form->SetClientSize(1200, 60);
     Pump();
-    EXPECT_GE(Form->ScrollBox_Workbench->GetHeight(), 0);
-    EXPECT_GE(Form->Panel_NexusCores->GetHeight(), 0);
-    EXPECT_GE(Form->ScrollBox_Workbench->GetClientHeight(), 0);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), 0);
+    EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 0);
+    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 5);
 }
 
 // ---- Status line -------------------------------------------------------------------------------------------
@@ -612,6 +742,156 @@ TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAnd
                                   "    Lumis.PrjFpg|||/designs/Lumis/", "      U_CPU|VRX4100A||",
                                   "        U_MEM|NXMEM_SP32K||"));
     EXPECT_TRUE(grid->GetItem(0)->GetExpanded());
+}
+
+// The grid of a PCB project with a component whose FPGA project has one core, each row carrying what
+// it stands for.
+class CoreGridActions : public NexusWorkbenchFormTest {
+protected:
+    CoreGridActions() {
+        Core = rtl::MakeCounted<TGridCore>();
+        Core->Kind = gorvik::eCoreKind_Processor_Normal;
+        Core->Designator = "U_CPU";
+        Core->LibraryReference = "VRX4100A";
+        Fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
+        Fpga->Project = FpgaProject;
+        Fpga->Cores.push_back(Core);
+        Component->Designator = "U1";
+        Component->LibraryReference = "KL3S400";
+        Component->DocumentPath = "/designs/Board/Board.SchDoc";
+        Component->ProjectLink = Fpga;
+        Pcb->Path = "/designs/Board/Board.PrjPcb";
+        Pcb->Project = PcbProject;
+        Pcb->Components.push_back(Component);
+        Workspace->PCBProjectLinks.push_back(Pcb);
+        Workspace->ProjectLinks.push_back(Fpga);
+        // Low enough for the grid to scroll its five rows.
+        ShowForm(1200, 700);
+    }
+    // The row whose first column reads `text`.
+    grid::TdxTreeListNode* Row(const std::string& text) {
+        for (int i = 0; i < Form->Grid_NexusCores->GetAbsoluteCount(); ++i)
+            if (Form->Grid_NexusCores->GetAbsoluteItem(i)->GetStrings(0) == text)
+                return Form->Grid_NexusCores->GetAbsoluteItem(i);
+        ADD_FAILURE() << "no row " << text;
+        return nullptr;
+    }
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        for (const auto* list : {&Core->Calls, &Fpga->Calls, &Pcb->Calls, &Component->Calls})
+            calls.insert(calls.end(), list->begin(), list->end());
+        return calls;
+    }
+
+    ComPtr<TGridCore> Core;
+    ComPtr<TGridProject> FpgaProject = GridProject("/designs/Lumis/Lumis.PrjFpg");
+    ComPtr<TGridProject> PcbProject = GridProject("/designs/Board/Board.PrjPcb");
+    ComPtr<TGridProjectLink> Fpga = rtl::MakeCounted<TGridProjectLink>();
+    ComPtr<TGridComponent> Component = rtl::MakeCounted<TGridComponent>();
+    ComPtr<TGridPCBProjectLink> Pcb = rtl::MakeCounted<TGridPCBProjectLink>();
+};
+
+TEST_F(CoreGridActions, ADoubleClickActsOnWhatTheFocusedRowCarries) {
+    const struct {
+        const char* Row;
+        const char* Call;
+    } cases[] = {
+        {"U_CPU", "CrossProbe U_CPU"},
+        {"Lumis.PrjFpg", "ShowOptions /designs/Lumis/Lumis.PrjFpg"},
+        {"Board.PrjPcb", "ShowOptions /designs/Board/Board.PrjPcb"},
+        {"U1", "CrossProbe U1"},
+    };
+    const auto clearCalls = [this] {
+        for (auto* list : {&Core->Calls, &Fpga->Calls, &Pcb->Calls, &Component->Calls})
+            list->clear();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        clearCalls();
+        Row(c.Row)->SetFocused(true);
+        Form->Grid_NexusCoresDblClick(Form->Grid_NexusCores);
+        EXPECT_THAT(Calls(), ElementsAre(c.Call));
+    }
+    Form->Grid_NexusCores->SetFocusedNode(nullptr);
+    ASSERT_EQ(Form->Grid_NexusCores->GetFocusedNode(), nullptr);
+    clearCalls();
+    Form->Grid_NexusCoresDblClick(Form->Grid_NexusCores);
+    EXPECT_TRUE(Calls().empty()) << "nothing without a focused row";
+}
+
+TEST_F(CoreGridActions, FocusingAProjectsRowFocusesTheProjectInTheHost) {
+    const struct {
+        const char* Row;
+        int FpgaFocused;
+        int PcbFocused;
+    } cases[] = {{"Lumis.PrjFpg", 1, 0}, {"Board.PrjPcb", 0, 1}, {"U_CPU", 0, 0}, {"U1", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        FpgaProject->Focused = PcbProject->Focused = 0;
+        Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row(c.Row));
+        EXPECT_EQ(FpgaProject->Focused, c.FpgaFocused);
+        EXPECT_EQ(PcbProject->Focused, c.PcbFocused);
+    }
+    // A project that is not open, and no workspace: nothing.
+    Fpga->Project = nullptr;
+    Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row("Lumis.PrjFpg"));
+    gorvik::NexusWorkspace = nullptr;
+    Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row("Board.PrjPcb"));
+    gorvik::NexusWorkspace = Workspace;
+    EXPECT_EQ(FpgaProject->Focused + PcbProject->Focused, 0);
+}
+
+// A refill keeps the focused row, the selected rows and the top row, found again by their texts.
+TEST_F(CoreGridActions, ARefillKeepsTheFocusTheSelectionAndTheTopRow) {
+    grid::TdxTreeList* grid = Form->Grid_NexusCores;
+    const auto state = [grid] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < grid->GetAbsoluteCount(); ++i)
+            if (grid->GetAbsoluteItem(i)->GetSelected())
+                texts.push_back("selected " + grid->GetAbsoluteItem(i)->GetStrings(0));
+        texts.push_back("focused " + (grid->GetFocusedNode() ? grid->GetFocusedNode()->GetStrings(0) : "-"));
+        texts.push_back("top " + (grid->GetTopNode() ? grid->GetTopNode()->GetStrings(0) : "-"));
+        return texts;
+    };
+    Row("U1")->SetSelected(true);
+    Row("U_CPU")->SetFocused(true);
+    grid->SetTopIndex(Row("U1")->GetAbsoluteIndex());
+    const std::vector<std::string> before = state();
+    ASSERT_THAT(before, ::testing::Contains("focused U_CPU"));
+    ASSERT_THAT(before, ::testing::Contains("top U1")) << "the grid scrolls";
+    Notify(7);
+    EXPECT_EQ(state(), before);
+}
+
+// A core's sub-project: open in the host, it is a row of its own below the core; closed, the core's
+// "Source" column names its file instead of the core's document.
+TEST_F(NexusWorkbenchFormTest, ASubProjectIsAChildRowWhenOpenElseTheCoresSource) {
+    const std::string folder = std::string(Temp / "Soft") + "/";
+    std::filesystem::create_directories(folder);
+    const std::string subProject = folder + "Soft.PrjEmb";
+    std::ofstream(subProject) << "project";
+    auto fpga = rtl::MakeCounted<TGridProjectLink>();
+    fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
+    fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
+    fpga->Cores.push_back(CoreOf(("Nexus_Core=Processor_Normal|ComponentDesignator=U_CPU|LibraryReference=VRX4100A|"
+                                  "SubProjectPath=" + subProject)
+                                     .c_str()));
+    Workspace->ProjectLinks.push_back(fpga);
+    const auto rows = [this] {
+        std::vector<std::string> texts;
+        grid::TdxTreeList* grid = Form->Grid_NexusCores;
+        for (int i = 0; i < grid->GetAbsoluteCount(); ++i) {
+            grid::TdxTreeListNode* node = grid->GetAbsoluteItem(i);
+            texts.push_back(std::string(static_cast<size_t>(node->GetLevel()) * 2, ' ') + node->GetStrings(0) +
+                            "|" + node->GetStrings(2) + "|" + node->GetStrings(3));
+        }
+        return texts;
+    };
+    ShowForm();
+    EXPECT_THAT(rows(), ElementsAre("Lumis.PrjFpg||/designs/Lumis/", "  U_CPU|Soft.PrjEmb|" + folder));
+    Host->Workspace().OpenProject(subProject);
+    Notify(7);
+    EXPECT_THAT(rows(), ElementsAre("Lumis.PrjFpg||/designs/Lumis/", "  U_CPU||", "    Soft.PrjEmb||" + folder));
 }
 
 TEST_F(NexusWorkbenchFormTest, RootRowsAreGreyWithWhiteBoldTextWhateverTheirSelection) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace gorvik {
@@ -27,24 +28,31 @@ protected:
 
 uint32_t InstrumentRgb(int r, int g, int b) { return static_cast<uint32_t>(r | (g << 8) | (b << 16)); }
 
+// Base 155, 155, 165: each channel scaled and limited to 255 first (halves to even), the brightness
+// after, as round((channel + 1) x brightness - 1). The colours worked out by hand from the table.
 TEST_F(InstrumentLook, TintColoursScaleTheBaseByChannelThenBrightness) {
     struct TCase {
         int32_t Tint;
         uint32_t Expected;
     };
-    // Base 155, 155, 165: channels scaled and limited to 255 first, the brightness after.
     const TCase cases[] = {
-        {0, ScaleXPColor(ScaleColorChannels(InstrumentRgb(155, 155, 165), 1, 1, 1), 1)},
-        {3, ScaleXPColor(ScaleColorChannels(InstrumentRgb(155, 155, 165), 1, 0.25, 0.25), 1)},
-        {9, ScaleXPColor(ScaleColorChannels(InstrumentRgb(155, 155, 165), 0, 0.8, 1.2), 1)},
-        {12, ScaleXPColor(ScaleColorChannels(InstrumentRgb(155, 155, 165), 1.6, 1.65, 1.5), 0.75)},
+        {0, InstrumentRgb(155, 155, 165)},  // the base
+        {1, InstrumentRgb(173, 178, 173)},  // 248, 255 (from 255.75), 248 (247.5 to even); x 0.7
+        {2, InstrumentRgb(124, 124, 132)},  // the base x 0.8
+        {3, InstrumentRgb(155, 39, 41)},    // 38.75 and 41.25 rounded
+        {4, InstrumentRgb(116, 139, 99)},   // 155, 186, 132; x 0.75
+        {5, InstrumentRgb(74, 108, 108)},   // 93, 135 (134.85), 135 (135.3); x 0.8
+        {6, InstrumentRgb(149, 124, 105)},  // 186, 155, 132; x 0.8
+        {7, InstrumentRgb(105, 112, 138)},  // 132 (131.75), 140 (139.5 to even), 173 (173.25); x 0.8
+        {8, InstrumentRgb(87, 137, 80)},    // 116 (116.25), 183 (182.9), 107 (107.25); x 0.75
+        {9, InstrumentRgb(0, 124, 198)},    // no red
+        {10, InstrumentRgb(186, 191, 186)}, // as 1, x 0.75
+        {11, InstrumentRgb(186, 191, 186)},
+        {12, InstrumentRgb(186, 191, 186)},
     };
+    ASSERT_EQ(std::size(cases), static_cast<size_t>(kInstrumentTintCount));
     for (const TCase& c : cases)
         EXPECT_EQ(static_cast<uint32_t>(InstrumentTintColor(c.Tint)), c.Expected) << "tint " << c.Tint;
-    EXPECT_EQ(static_cast<uint32_t>(InstrumentTintColor(0)), InstrumentRgb(155, 155, 165)) << "tint 0 is the base";
-    EXPECT_EQ(InstrumentTintColor(10), InstrumentTintColor(11));
-    EXPECT_EQ(InstrumentTintColor(11), InstrumentTintColor(12));
-    EXPECT_NE(InstrumentTintColor(1), InstrumentTintColor(10)) << "same channels, other brightness";
     EXPECT_THROW(InstrumentTintColor(13), std::out_of_range);
 }
 

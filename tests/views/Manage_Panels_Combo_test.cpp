@@ -103,6 +103,11 @@ TEST_F(ConfigurationComboTest, LikeNamedEntriesShowTheirProjectsPath) {
     Panel->FillConfigurationCombo();
     EXPECT_THAT(Shown(), ElementsAre("Board / Debug [/designs/a/Board.PrjFpg]", "Board / Release",
                                      "Board / Debug [/designs/b/Board.PrjFpg]", "Other / Debug"));
+    // The closed combo shows the chosen entry's item text: the path is there as well.
+    for (int i : {2, 1}) {
+        Combo->SetItemIndex(i);
+        EXPECT_EQ(Combo->GetText(), Shown()[static_cast<size_t>(i)]);
+    }
 }
 
 TEST_F(ConfigurationComboTest, EmbeddedProjectsAreOfferedByTargetDeviceOrProcessor) {

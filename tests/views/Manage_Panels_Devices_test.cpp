@@ -337,6 +337,20 @@ TEST_F(DevicePanelsTest, ReleasingTheButtonDisarmsTheDrag) {
     EXPECT_THAT(Site->Calls, IsEmpty());
 }
 
+// The drop may come after a rebuild let the dragged link go: the drag object holds it.
+TEST_F(DevicePanelsTest, TheDragObjectHoldsTheDraggedLinkUntilTheNextDrag) {
+    auto link = TPanelHardLink::Create("KL3S400");
+    const int32_t unheld = link->RefCount();
+    TDragDeviceObject drag;
+    drag.SetDeviceLink(link.get());
+    EXPECT_EQ(link->RefCount(), unheld + 1);
+    auto other = TPanelHardLink::Create("KL3S1000");
+    drag.SetDeviceLink(other.get());
+    EXPECT_EQ(link->RefCount(), unheld);
+    drag.SetDeviceLink(nullptr);
+    EXPECT_EQ(drag.GetDeviceLink(), nullptr);
+}
+
 TEST_F(DevicePanelsTest, TheDragImageIsACopyOfTheDevicesImageAndOnlyWhenThereIsOne) {
     auto pictured = TPanelHardLink::Create("KL3S400");
     pictured->Device->MakeImage(40, 30, 0x00FF00, 0x0000FF);
@@ -509,6 +523,9 @@ TEST_F(DevicePanelsTest, AReusedSoftPanelStartsBlankForACoreOfAnotherKind) {
     auto* soft = static_cast<TDeviceLinkPanel_Soft*>(Row->GetRowPanel(pcSoft, 0));
     soft->Refresh();
     ASSERT_EQ(soft->GetCaptionLabel()->GetCaption(), "U7");
+    ASSERT_TRUE(soft->GetDownloadButton()->GetVisible());
+    ASSERT_TRUE(soft->GetDownloadButton()->GetEnabled());
+    ASSERT_TRUE(soft->GetCompileButton()->GetEnabled());
     ASSERT_FALSE(soft->GetDeviceButton()->GetBitmap()->GetEmpty());
     ASSERT_FALSE(soft->GetProgramLabel()->GetCaption().empty());
 
@@ -524,6 +541,12 @@ TEST_F(DevicePanelsTest, AReusedSoftPanelStartsBlankForACoreOfAnotherKind) {
     for (TXPButton* button : {soft->GetDeviceButton(), soft->GetCompileButton(), soft->GetDownloadButton()}) {
         EXPECT_EQ(button->GetHint(), "");
         EXPECT_TRUE(button->GetBitmap()->GetEmpty());
+    }
+    // Compile and Download of the previous core are gone: nothing can be clicked for it.
+    for (TXPButton* button : {soft->GetCompileButton(), soft->GetDownloadButton()}) {
+        SCOPED_TRACE(button->GetCaption());
+        EXPECT_FALSE(button->GetVisible());
+        EXPECT_FALSE(button->GetEnabled());
     }
 }
 
@@ -568,6 +591,43 @@ TEST_F(DevicePanelsRebuildTest, TheDoubleClicksActionMayFreeThePanel) {
     EXPECT_EQ(Row->GetRowPanelCount(pcHard), 0);
     EXPECT_THAT(Calls, ElementsAre("RunDeviceAction Target=HardDevice|Action=OnDblClick"));
     EXPECT_EQ(Site->Calls.back(), "SetContextPort nil");
+}
+
+// A rebuild that frees the panel between the click and its work leaves the work to run all the same:
+// it is the view's, holding the link and its port, and the context port goes afterwards.
+TEST_F(DevicePanelsRebuildTest, WorkPostedByAPanelRunsAfterARebuildFreedIt) {
+    const struct {
+        const char* Name;
+        bool Soft;
+        const char* Command;
+    } cases[] = {{"double-click", false, "RunDeviceAction Target=HardDevice|Action=OnDblClick"},
+                 {"Compile", true, "CompileSoftDeviceProgram VRX4100A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Calls.clear();
+        MakeRow();
+        auto hardLink = OnPort(TPanelHardLink::Create("KL3S400"));
+        auto softLink = LiveSoftLink(eCoreKind_Processor_OCDS, "/fw/app.hex", cpsUpToDate);
+        Port->HardDevices = {hardLink};
+        Port->SoftDevices = {softLink};
+        Row->RebuildRows(kAllChannelFlags);
+        Pump();
+        Site->CurrentSoftDevice = softLink;
+        Site->Calls.clear();
+        if (c.Soft) {
+            auto* soft = static_cast<TDeviceLinkPanel_Soft*>(Row->GetRowPanel(pcSoft, 0));
+            soft->CompileClick(soft->GetCompileButton());
+        } else {
+            TDeviceLinkPanel* hard = Row->GetRowPanel(pcHard, 0);
+            hard->ButtonDblClick(hard->GetDeviceButton());
+        }
+        Vanish()();
+        ASSERT_EQ(Row->GetRowPanelCount(pcHard) + Row->GetRowPanelCount(pcSoft), 0);
+        Pump();
+        EXPECT_THAT(Calls, ElementsAre(c.Command));
+        EXPECT_EQ(Site->Calls.back(), "SetContextPort nil");
+        EXPECT_EQ(Site->DeviceWork.GetPendingCount(), 0u);
+    }
 }
 
 TEST_F(DevicePanelsRebuildTest, TheSoftDevicesDownloadMayFreeThePanel) {

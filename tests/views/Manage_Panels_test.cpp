@@ -9,6 +9,7 @@
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
+#include "devices/RTL/Rt_NameTables.h"
 #include "devices/RTL/Rt_ProcessFlow.h"
 #include "views/Manage_FlowControls.h"
 
@@ -392,29 +393,44 @@ TEST_F(PortRowTest, SoftPanelsShowTheCoreAndItsProgramFileNames) {
     }
 }
 
-TEST_F(PortRowTest, CompileShowsForAnExistingEmbeddedProjectOfAProcessorOnAMatchingChain) {
+// Compile shows with a program to download on a matching chain, and without one for a processor on
+// a matching chain; its hint names the embedded project when that exists.
+TEST_F(PortRowTest, CompileShowsWithAProgramOrForAProcessorOnAMatchingChain) {
     const std::string project = WriteFile("Soft/Soft.PrjEmb", "project");
+    const std::string missing = Temp / "No.PrjEmb";
     struct TCase {
         const char* Name;
         uint8_t Kind;
         std::string Project;
+        std::string Program;
         bool Matching;
         bool Compile;
+        const char* Hint;
     };
-    for (const TCase& c : {TCase{"processor", 2, project, true, true}, TCase{"missing project", 2, Temp / "No.PrjEmb", true, false},
-                           TCase{"instrument without program", 6, project, true, false},
-                           TCase{"chain does not match", 1, project, false, false}}) {
+    const TCase cases[] = {
+        {"processor", gorvik::eCoreKind_Processor_Normal, project, "", true, true, "project"},
+        {"processor without its project", gorvik::eCoreKind_Processor_Normal, missing, "", true, true, ""},
+        {"instrument without program", gorvik::eCoreKind_Instrument, project, "", true, false, "project"},
+        {"chain does not match", gorvik::eCoreKind_Processor_OCDS, project, "", false, false, "project"},
+        {"chain does not match, with a program", gorvik::eCoreKind_Processor_OCDS, project, "/fw/app.hex", false, false,
+         "project"},
+        {"instrument with a program", gorvik::eCoreKind_Instrument, "", "/fw/app.hex", true, true, ""},
+        {"processor with a program", gorvik::eCoreKind_Processor_OCDS, project, "/fw/app.hex", true, true, "project"},
+    };
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Live->ClearDevices();
         Live->SoftChainMatching = c.Matching;
         const auto core = Core(c.Kind);
         core->EmbeddedProjectPath = c.Project;
+        core->ProgramFilePath = c.Program;
         AddSoft(Live, 0, "VRX4100A", core);
         TNexusPortPanel* row = MakeRow(Live.get());
         TDeviceLinkPanel_Soft* panel = SoftPanel(row, 0);
         EXPECT_EQ(panel->GetCompileButton()->GetVisible(), c.Compile);
-        if (c.Compile)
-            EXPECT_EQ(panel->GetCompileButton()->GetHint(), "Compile: " + project);
+        EXPECT_TRUE(panel->GetCompileButton()->GetEnabled());
+        EXPECT_EQ(panel->GetCompileButton()->GetHint(),
+                  std::string(c.Hint) == "project" ? "Compile: " + project : std::string());
         vcl::FreeObject(row);
     }
 }

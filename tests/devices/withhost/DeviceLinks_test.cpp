@@ -8,6 +8,7 @@
 #include "devices/Manage_NexusPorts.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_ProcessFlow.h"
 
 #include <gmock/gmock.h>
 
@@ -434,15 +435,31 @@ TEST_F(DeviceLinksTest, DuringARunTheTreeIsRebuiltOnlyWhileTheCompileCategoryRun
     auto* impl = static_cast<gorvik::TDeviceLink_Hard*>(link.get());
     EXPECT_FALSE(Running(link.get()));
 
-    // At the start of each stage's work: is the link running, and does a rebuild renew the
-    // vendor build flow (made anew on every rebuild that gets that far)?
+    // At the start of each stage's work: is the link running, and does a rebuild get as far as the
+    // synthesis category (which loses its dependencies, a marker among them, on every rebuild)?
+    const auto rebuild = [&] {
+        const ComPtr<IProcessFlow> marker = gorvik::TProcessFlowCategory::Create("Marker", "&Marker", "")->AsFlow();
+        rtl::CheckResult(impl->SynthesizeCategory->AddDependency(marker.get()));
+        link->RebuildStages();
+        int32_t count = 0;
+        rtl::CheckResult(impl->SynthesizeCategory->GetDependencyCount(count));
+        bool kept = false;
+        for (int32_t i = 0; i < count; ++i) {
+            ComPtr<IProcessFlow> dependency;
+            rtl::CheckResult(impl->SynthesizeCategory->GetDependency(i, dependency.put()));
+            kept = kept || dependency.get() == marker.get();
+        }
+        if (kept) { // as the rebuild would have left it
+            rtl::CheckResult(impl->SynthesizeCategory->ClearDependencies());
+            rtl::CheckResult(impl->SynthesizeCategory->AddDependency(impl->CompileCategory.get()));
+        }
+        return kept ? " kept" : " rebuilt";
+    };
     std::vector<std::string> seen;
     auto runner = TProbeRunner::Create();
     runner->OnBegin = [&](IProcessFlow* flow) {
         const std::string running = Running(link.get()) ? "running" : "idle";
-        ComPtr<IProcessFlow> vendor = impl->VendorFlow;
-        link->RebuildStages();
-        seen.push_back(Name(flow) + " " + running + (impl->VendorFlow.get() == vendor.get() ? " kept" : " rebuilt"));
+        seen.push_back(Name(flow) + " " + running + rebuild());
     };
     ComPtr<IProcessFlow> root;
     ASSERT_EQ(link->GetProcessFlow(root.put()), rtl::S_OK);
@@ -453,10 +470,7 @@ TEST_F(DeviceLinksTest, DuringARunTheTreeIsRebuiltOnlyWhileTheCompileCategoryRun
     EXPECT_THAT(seen, ElementsAre("Process All running kept", "Compile running rebuilt", "Compile Board running rebuilt",
                                   "Synthesize running kept", "Synthesize running kept", "Vendor Build running kept"));
     EXPECT_FALSE(Running(link.get()));
-    ComPtr<IProcessFlow> vendor = impl->VendorFlow;
-    link->RebuildStages();
-    EXPECT_NE(impl->VendorFlow.get(), vendor.get()) << "after the run the tree is rebuilt again";
-
+    EXPECT_STREQ(rebuild(), " rebuilt") << "after the run the tree is rebuilt again";
 }
 
 TEST_F(DeviceLinksTest, RunningDownloadFlowMakesTheLinkRun) {
