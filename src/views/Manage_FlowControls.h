@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ protected:
     THardLinkFlowsControl* FStrip;
     rtl::ComPtr<IProcessFlow> FFlow;
     uint32_t FSerial = 0;
+    // The image each button was last given by name.
+    std::map<const TXPGraphicButton*, std::string> FGlyphNames;
     TXPGraphicButton* FStateButton = nullptr;
     TXPGraphicButton* FRunButton = nullptr;
     bool FHover = false;
