@@ -8,8 +8,10 @@
 //   same process needs for a one-byte file (its start). It writes one byte per address instead
 //   of a 32-bit cell, a quarter of the memory. Both outputs are compared byte for byte.
 // - ratio_objcopy_process: the same load in a process of its own (bench/load_program_file.cpp: the
-//   size pass, the load, the image written as raw bytes) against objcopy, spawned alike; the CPU
-//   time of each less the CPU time the same program spends on a one-byte file.
+//   size pass, the load, the image written as raw bytes) against objcopy, spawned alike; each
+//   process counted whole, from exec to exit, as a user waits for it (its start-up included).
+//   What each program spends on a one-byte file is reported beside it (process_start_cpu_ms,
+//   objcopy_start_cpu_ms).
 // - ratio_read: the binary load against reading the same file into a buffer of its size.
 //
 // Nothing before the timed parts frees a large buffer (the outputs are compared afterwards): that would move the allocator's threshold
@@ -252,8 +254,8 @@ std::string FileText(const std::string& file) {
 }
 
 // Our loader and objcopy each as a process of its own on the same file, interleaved: the CPU time
-// of each less the CPU time the same program spends on the one-byte file (its start). Both write
-// the image as raw bytes, and the two outputs are compared byte for byte.
+// of each whole process, and beside it what the same program spends on the one-byte file (its
+// start). Both write the image as raw bytes, and the two outputs are compared byte for byte.
 void BM_LoadHex1MiBProcess(benchmark::State& state) {
     const TFiles& files = Files();
     const std::string ourOutput = files.Folder + "/loader.bin", peerOutput = files.Folder + "/objcopy.bin",
@@ -298,7 +300,7 @@ void BM_LoadHex1MiBProcess(benchmark::State& state) {
         return; // objcopy is not installed: no ratio
     state.counters["objcopy_cpu_ms"] = 1e3 * objcopy / n;
     state.counters["objcopy_start_cpu_ms"] = 1e3 * objcopyStart / n;
-    state.counters["ratio_objcopy_process"] = (ours - ourStart) / std::max(objcopy - objcopyStart, 1e-9);
+    state.counters["ratio_objcopy_process"] = ours / std::max(objcopy, 1e-9);
 }
 // CPU times of child processes, added up per iteration.
 BENCHMARK(BM_LoadHex1MiBProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

@@ -15,6 +15,10 @@
 // after a warm-up, both texts far above the size from which the allocator maps blocks of their own
 // (a 100-record text lies near it, and its figure swung with the allocator's state); with the
 // allocator's pages held (the name as it stands) and free-running ("_free").
+//
+// Every held measurement runs in a child process of its own: the allocator's settings that hold
+// its pages stay off its automatic sizing for the rest of the process, so no case after it, nor
+// the free-running part of any case, runs with them; the order of the cases changes no figure.
 #include "BenchBrief.h"
 #include "portal/PortalMachinery.h"
 #include "serialisation/XMLElements.h"
@@ -22,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -29,6 +35,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -263,6 +270,40 @@ public:
     THeldPages& operator=(const THeldPages&) = delete;
 };
 
+// The work's figures, taken in a child process of its own with the allocator's pages held (the
+// allocator of this process keeps its own settings).
+template <size_t N, class Work>
+std::array<double, N> HeldInChildProcess(Work&& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("no pipe for the held measurement");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("no process for the held measurement");
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::array<double, N> figures{};
+        {
+            THeldPages held;
+            figures = work();
+        }
+        const bool written = write(pipeEnds[1], figures.data(), sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::array<double, N> figures{};
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(figures.data());
+    for (ssize_t n; got < sizeof figures && (n = read(pipeEnds[0], bytes + got, sizeof figures - got)) > 0;)
+        got += static_cast<size_t>(n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the held measurement failed");
+    return figures;
+}
+
 // The cost per record of both writers at 1,000 and at 10,000 records, free-running and with the
 // allocator's pages held: the larger texts and trees outgrow what the allocator keeps between runs,
 // so free-running their runs take fresh pages where the smaller ones reuse theirs.
@@ -287,8 +328,11 @@ void BM_WriteGrowth(benchmark::State& state) {
     TGrowth free, held;
     for (auto _ : state) {
         free = measure();
-        THeldPages pages;
-        held = measure();
+        const std::array<double, 4> figures = HeldInChildProcess<4>([&] {
+            const TGrowth g = measure();
+            return std::array<double, 4>{g.StreamSmall, g.StreamLarge, g.TreeSmall, g.TreeLarge};
+        });
+        held = {figures[0], figures[1], figures[2], figures[3]};
     }
     auto report = [&](const TGrowth& g, const std::string& suffix) {
         state.counters["stream_us_per_record" + suffix] = 1e6 * g.StreamLarge;
@@ -312,13 +356,19 @@ TSideBySide RunSideBySide(benchmark::State& state, Ours&& ours, Peer&& peer) {
         times.PeerFree += Seconds(peer);
     }
     times.Runs = static_cast<double>(state.iterations());
-    THeldPages held;
-    ours();
-    peer();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-        times.OursHeld += Seconds(ours);
-        times.PeerHeld += Seconds(peer);
-    }
+    const benchmark::IterationCount runs = state.iterations();
+    const std::array<double, 2> held = HeldInChildProcess<2>([&] {
+        std::array<double, 2> sums{};
+        ours();
+        peer();
+        for (benchmark::IterationCount i = 0; i < runs; ++i) {
+            sums[0] += Seconds(ours);
+            sums[1] += Seconds(peer);
+        }
+        return sums;
+    });
+    times.OursHeld = held[0];
+    times.PeerHeld = held[1];
     return times;
 }
 

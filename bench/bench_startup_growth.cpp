@@ -1,19 +1,30 @@
-// How start-up, the refresh of every link and opening the Devices view grow with the devices:
-// gorvik-host with the plug-in runs on the sample bench whose port is repeated 10 and 100 times.
+// How start-up, the refresh of every link, opening the Devices view, one flow and close-down grow
+// with the devices: gorvik-host with the plug-in runs on the sample bench whose port is repeated 10
+// and 100 times.
 //
 //   startup   start-up with the scan of every port, and close: the CPU time of the host process
 //             (user and system) that loading and starting the plug-in and closing down took, as the
 //             host times them (--cpu-times) in a run without actions, less that of a run on a bench
-//             without ports
+//             without ports. The view is not open in these runs (startup_with_view_open is 0): no
+//             view is open at start-up, and the view's own cost is the view figure.
 //   refresh   one refresh of every link (the host's system notification 8) with its idle pass, as
 //             the host times it (--cpu-times): the least of the refreshes that each run makes
 //   view      opening the Devices view on all those live ports: the CPU time of a run that opens
 //             it less that of a run of the same bench outside its refreshes
+//   flow      one flow on one device with the view open: the FPGA's compile and download on the
+//             current device, as the host times that --run; the same work at every size
+//   close     close-down with the view open, as the host times it, less that of the bench without
+//             ports with the view open
 //
 // Each figure is the least over several runs of its bench size. ratio_<figure>_growth is the cost
-// at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices. A brief run
-// (a minimum time of a fraction of a second, as the tests ask) takes fewer runs and refreshes: it
-// shows that the benchmark works, not figures to read.
+// at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices; for the flow,
+// whose work is the same at every size, 0.1 when its cost does not grow at all.
+//
+// BM_PollMemoryGrowth reports what an hour of polling adds to the host's memory after a warm-up
+// (growth_over_an_hour_kb), on the sample bench with the view open.
+//
+// A brief run (a minimum time of a fraction of a second, as the tests ask) takes fewer runs,
+// refreshes and polls: it shows that the benchmark works, not figures to read.
 #include "BenchBrief.h"
 
 #include <benchmark/benchmark.h>
@@ -50,16 +61,21 @@ struct TRounds {
     int StartupRounds = 11; // start-up runs of each size, the sizes taking turns
 };
 
-constexpr std::string_view kActionTimePrefix = "gorvik-host: CPU time of --notify 8: ";
-constexpr std::string_view kStartTimePrefix = "gorvik-host: CPU time of start-up: ";
-constexpr std::string_view kCloseTimePrefix = "gorvik-host: CPU time of close-down: ";
+constexpr std::string_view kTimePrefix = "gorvik-host: CPU time of ";
+constexpr std::string_view kRefreshStep = "--notify 8";
+constexpr std::string_view kStartStep = "start-up";
+constexpr std::string_view kCloseStep = "close-down";
+constexpr const char* kFlowRun = "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload";
 
-// One run of the host: the CPU time of the whole process, and that of each refresh as the host
-// timed it.
+// One run of the host: the CPU time of the whole process, and that of each step as the host timed
+// it.
 struct THostRun {
     double Seconds = 0;          // the whole process
     double StartedAndClosed = 0; // the host's start-up and close-down
+    double Closed = 0;           // its close-down
+    long MaxResidentKb = 0;      // the most memory the process held at once
     std::vector<double> Refreshes;
+    std::vector<double> Flows; // each --run of the flow
 };
 
 std::string ReadAll(const fs::path& file) {
@@ -96,7 +112,8 @@ std::string RepeatedBench(int copies) {
 // firmware feed, so nothing goes to the network; the host starts live, as after a live session.
 class TBenchFolder {
 public:
-    explicit TBenchFolder(int copies) {
+    // generalSettings: more lines of the plug-in's [General] settings.
+    explicit TBenchFolder(int copies, const std::string& generalSettings = {}) {
         char pattern[] = "/tmp/gorvik-bench-startup-XXXXXX";
         if (!mkdtemp(pattern))
             throw std::runtime_error("no temporary folder");
@@ -108,7 +125,8 @@ public:
         WriteAll(FRoot / "bench.json", RepeatedBench(copies));
         WriteAll(FRoot / "firmware" / "index.xml", "<?xml version=\"1.0\"?>\n<releases/>\n");
         WriteAll(FRoot / "settings" / "Options" / "Gorvik.ini",
-                 "[General]\nFirmwareProviderList=" + (FRoot / "firmware").string() + "\nWasLiveAtShutdown=1\n");
+                 "[General]\nFirmwareProviderList=" + (FRoot / "firmware").string() + "\nWasLiveAtShutdown=1\n" +
+                     generalSettings);
         FPristineSettings = FRoot / "pristine";
         fs::copy(FRoot / "settings", FPristineSettings, fs::copy_options::recursive);
     }
@@ -134,17 +152,26 @@ public:
                                          "--cpu-times"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         THostRun run;
-        run.Seconds = Spawn(argv);
+        run.Seconds = Spawn(argv, run.MaxResidentKb);
         std::istringstream output(ReadAll(FRoot / "stdout.txt"));
         int startAndClose = 0;
         for (std::string line; std::getline(output, line);) {
-            if (line.rfind(kActionTimePrefix, 0) == 0)
-                run.Refreshes.push_back(Microseconds(line.substr(kActionTimePrefix.size())) / 1e6);
-            for (std::string_view prefix : {kStartTimePrefix, kCloseTimePrefix})
-                if (line.rfind(prefix, 0) == 0) {
-                    run.StartedAndClosed += Microseconds(line.substr(prefix.size())) / 1e6;
-                    ++startAndClose;
-                }
+            // "gorvik-host: CPU time of STEP: 1234 us"; a step may hold ": " itself.
+            const size_t split = line.rfind(": ");
+            if (line.rfind(kTimePrefix, 0) != 0 || split == std::string::npos || split < kTimePrefix.size())
+                continue;
+            const std::string step = line.substr(kTimePrefix.size(), split - kTimePrefix.size());
+            const double seconds = Microseconds(line.substr(split + 2)) / 1e6;
+            if (step == kRefreshStep)
+                run.Refreshes.push_back(seconds);
+            else if (step == std::string("--run ") + kFlowRun)
+                run.Flows.push_back(seconds);
+            if (step == kStartStep || step == kCloseStep) {
+                run.StartedAndClosed += seconds;
+                ++startAndClose;
+            }
+            if (step == kCloseStep)
+                run.Closed = seconds;
         }
         if (startAndClose != 2)
             throw std::runtime_error("gorvik-host did not time its start-up and close-down");
@@ -176,7 +203,7 @@ private:
         return environment;
     }
 
-    double Spawn(std::vector<std::string> argv) const {
+    double Spawn(std::vector<std::string> argv, long& maxResidentKb) const {
         std::vector<std::string> environment = Environment();
         const fs::path out = FRoot / "stdout.txt";
         posix_spawn_file_actions_t actions;
@@ -202,6 +229,7 @@ private:
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             throw std::runtime_error("gorvik-host failed:\n" + ReadAll(out));
         const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        maxResidentKb = usage.ru_maxrss;
         return seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
 
@@ -214,6 +242,8 @@ struct TFigures {
     double Startup = 0;
     double Refresh = 0;
     double View = 0;
+    double Flow = 0;
+    double Close = 0;
 };
 
 std::vector<std::string> RefreshArguments(int refreshes) {
@@ -256,28 +286,56 @@ void MeasureStartups(int rounds, TFigures& small, TFigures& large) {
     large.Startup = least[2] - least[0];
 }
 
-double LeastOf(const TBenchFolder& bench, int runs, const std::vector<std::string>& arguments) {
-    double least = bench.RunHost(arguments).Seconds;
-    for (int i = 1; i < runs; ++i)
-        least = std::min(least, bench.RunHost(arguments).Seconds);
+// The least process and the least close-down over runs that open the view.
+void MeasureView(const TBenchFolder& bench, int runs, double& process, double& close) {
+    for (int i = 0; i < runs; ++i) {
+        const THostRun run = bench.RunHost({"--run", "Gorvik:ShowDevicesView"});
+        process = i == 0 ? run.Seconds : std::min(process, run.Seconds);
+        close = i == 0 ? run.Closed : std::min(close, run.Closed);
+    }
+}
+
+// The least flow over runs that open the view and then run the flow on the current device.
+double MeasureFlow(const TBenchFolder& bench, int runs) {
+    double least = 0;
+    for (int i = 0; i < runs; ++i) {
+        const THostRun run = bench.RunHost({"--run", "Gorvik:ShowDevicesView", "--run", kFlowRun});
+        if (run.Flows.size() != 1)
+            throw std::runtime_error("gorvik-host did not time the flow");
+        least = i == 0 ? run.Flows.front() : std::min(least, run.Flows.front());
+    }
     return least;
 }
 
-// The refresh and view figures of a bench size.
-TFigures Measure(int copies, int runs, int refreshes) {
+// The refresh, view, flow and close-down figures of a bench size; the close-down less that of the
+// bench without ports (closeWithoutPorts).
+TFigures Measure(int copies, int runs, int refreshes, double closeWithoutPorts) {
     const TBenchFolder bench(copies);
     double process = 0;
     TFigures figures;
     MeasureRefresh(bench, runs, refreshes, process, figures.Refresh);
-    figures.View = LeastOf(bench, runs, {"--run", "Gorvik:ShowDevicesView"}) - process;
+    double viewProcess = 0;
+    MeasureView(bench, runs, viewProcess, figures.Close);
+    figures.View = viewProcess - process;
+    figures.Close -= closeWithoutPorts;
+    figures.Flow = MeasureFlow(bench, runs);
     return figures;
+}
+
+// The close-down of the bench without ports with the view open.
+double CloseWithoutPorts(int runs) {
+    const TBenchFolder empty(0);
+    double process = 0, close = 0;
+    MeasureView(empty, runs, process, close);
+    return close;
 }
 
 void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds) {
     TFigures small, large;
     for (auto _ : state) {
-        small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes);
-        large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes);
+        const double closeWithoutPorts = CloseWithoutPorts(rounds.SmallBenchRuns);
+        small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes, closeWithoutPorts);
+        large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes, closeWithoutPorts);
         MeasureStartups(rounds.StartupRounds, small, large);
     }
     const auto ms = [](double seconds) { return seconds * 1000.0; };
@@ -291,9 +349,39 @@ void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds)
     state.counters["view_10x_ms"] = ms(small.View);
     state.counters["view_100x_ms"] = ms(large.View);
     state.counters["ratio_view_growth"] = ratio(large.View, small.View);
+    state.counters["flow_10x_ms"] = ms(small.Flow);
+    state.counters["flow_100x_ms"] = ms(large.Flow);
+    state.counters["ratio_flow_growth"] = ratio(large.Flow, small.Flow);
+    state.counters["close_10x_ms"] = ms(small.Close);
+    state.counters["close_100x_ms"] = ms(large.Close);
+    state.counters["ratio_close_growth"] = ratio(large.Close, small.Close);
+    state.counters["startup_with_view_open"] = 0;
     state.counters["runs_100x"] = rounds.LargeBenchRuns;
     state.counters["startup_rounds"] = rounds.StartupRounds;
     state.counters["refreshes_per_run"] = rounds.Refreshes;
+}
+
+// Memory over polling: the host on the sample bench polls its ports every second of a test clock
+// that only --advance moves, in runs of a few polls and of an hour's polls more (at the default
+// interval of 10 seconds, 360 polls), the view open. The growth is the difference of the most
+// memory each run held: what an hour of polling adds after the warm-up.
+void PollMemoryGrowth(benchmark::State& state, int warmUpPolls, int hourPolls) {
+    const TBenchFolder bench(1, "Poll=1\nPollInterval=1\n");
+    const auto polls = [](int count) {
+        std::vector<std::string> arguments = {"--test-clock", "--run", "Gorvik:ShowDevicesView"};
+        for (int i = 0; i < count; ++i)
+            arguments.insert(arguments.end(), {"--advance", "1000"});
+        return arguments;
+    };
+    long warm = 0, hour = 0;
+    for (auto _ : state) {
+        warm = bench.RunHost(polls(warmUpPolls)).MaxResidentKb;
+        hour = bench.RunHost(polls(warmUpPolls + hourPolls)).MaxResidentKb;
+    }
+    state.counters["warm_up_polls"] = warmUpPolls;
+    state.counters["polls_per_hour"] = hourPolls;
+    state.counters["max_resident_after_warm_up_kb"] = static_cast<double>(warm);
+    state.counters["growth_over_an_hour_kb"] = static_cast<double>(hour - warm);
 }
 
 } // namespace
@@ -306,6 +394,13 @@ int main(int argc, char** argv) {
         rounds = {2, 1, 3, 1};
     benchmark::RegisterBenchmark("BM_StartupRefreshAndViewGrowth",
                                  [rounds](benchmark::State& state) { StartupRefreshAndViewGrowth(state, rounds); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    const bool brief = benchbrief::IsBriefRun(argc, argv);
+    benchmark::RegisterBenchmark("BM_PollMemoryGrowth",
+                                 [brief](benchmark::State& state) {
+                                     PollMemoryGrowth(state, brief ? 2 : 60, brief ? 3 : 360);
+                                 })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     return benchbrief::RunBenchmarks(argc, argv);

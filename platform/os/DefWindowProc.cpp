@@ -271,10 +271,12 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         TWindowState& windows = Windows();
         std::lock_guard lock(windows.Lock);
         if (TWindowRecord* record = FindRecord(windows, window)) {
-            if (wParam)
+            if (wParam) {
                 record->Style |= WS_VISIBLE;
-            else
+                NotePaintChange(windows);
+            } else {
                 record->Style &= ~WS_VISIBLE;
+            }
             RebindWindowDCs(windows);
         }
         return 0;

@@ -123,7 +123,7 @@ void ActivateWindow(HWND window, bool click) {
         if (const TWindowRecord* r = FindRecord(windows, old))
             oldStyle = r->Style;
         for (TWindowRecord* owner = FindRecord(windows, top->Owner); owner; owner = FindRecord(windows, owner->Owner))
-            owner->LastActivePopup = window;
+            SetLastActivePopup(windows, *owner, window);
     }
     if (old && IsWindow(old)) {
         SendInternal(old, WM_NCACTIVATE, FALSE, 0);

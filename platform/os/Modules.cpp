@@ -243,14 +243,20 @@ BOOL GetModuleHandleEx(DWORD flags, const char* moduleNameOrAddress, HMODULE* mo
         *module = GetModuleHandle(moduleNameOrAddress);
         return *module ? TRUE : FALSE;
     }
+    TModuleState& modules = Ctx().Modules;
+    std::lock_guard lock(modules.Lock);
+    const auto address = reinterpret_cast<uintptr_t>(moduleNameOrAddress);
+    if (const auto known = modules.ByAddress.find(address);
+        known != modules.ByAddress.end() && RecordOf(modules, known->second)) {
+        *module = known->second;
+        return TRUE;
+    }
     Dl_info info{};
     link_map* map = nullptr;
     if (!dladdr1(moduleNameOrAddress, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return FALSE;
     }
-    TModuleState& modules = Ctx().Modules;
-    std::lock_guard lock(modules.Lock);
     const std::string file = FileNameOfMap(map);
     void* library = file == ExecutablePath() ? dlopen(nullptr, RTLD_LAZY) : dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!library) {
@@ -258,6 +264,7 @@ BOOL GetModuleHandleEx(DWORD flags, const char* moduleNameOrAddress, HMODULE* mo
         return FALSE;
     }
     *module = HandleForLibrary(modules, library);
+    modules.ByAddress[address] = *module;
     return TRUE;
 }
 
@@ -299,6 +306,8 @@ BOOL FreeLibrary(HMODULE module) {
     if (record->LoadCount > 0 && --record->LoadCount == 0 && record->Loaded) {
         dlclose(record->Library);
         modules.Records.erase(reinterpret_cast<uintptr_t>(module) >> 4);
+        // Another object may be loaded where this one was.
+        modules.ByAddress.clear();
     }
     return TRUE;
 }

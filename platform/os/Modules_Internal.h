@@ -26,6 +26,9 @@ struct TModuleState {
     std::map<uintptr_t, TModuleRecord> Records; // by handle value
     uintptr_t NextId = 1;
     std::string LastLoaderError;
+    // Addresses already looked up: the loader's look-up is slow and controls ask for the module of
+    // the same address at every window they make. Emptied whenever a module is unloaded.
+    std::map<uintptr_t, HMODULE> ByAddress;
 };
 
 } // namespace os

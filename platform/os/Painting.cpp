@@ -236,8 +236,13 @@ void SyncPaint(const std::vector<HWND>& list) {
 }
 
 HWND NextWindowToPaint(TWindowState& windows, HWND filter) {
+    if (windows.NothingToPaintAt == windows.PaintChanges)
+        return nullptr;
     const TWindowRecord* desktop = FindRecord(windows, windows.Desktop);
-    return desktop ? FirstToPaint(windows, *desktop, filter) : nullptr;
+    const HWND found = desktop ? FirstToPaint(windows, *desktop, filter) : nullptr;
+    if (!found && !filter && desktop)
+        windows.NothingToPaintAt = windows.PaintChanges;
+    return found;
 }
 
 // ---- Update regions -----------------------------------------------------------------------------------
@@ -319,6 +324,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
             InvalidateLocked(windows, *record, area, flags, &touched);
         if ((flags & RDW_INTERNALPAINT) && window != windows.Desktop && IsShowing(windows, *record)) {
             record->InternalPaint = true;
+            NotePaintChange(windows);
             NoteArrival(windows);
         }
         if (flags & RDW_VALIDATE) {

@@ -361,6 +361,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         record->Client = client;
         if (pos.flags & SWP_SHOWWINDOW) {
             record->Style |= WS_VISIBLE;
+            NotePaintChange(windows);
             if (willShow)
                 SaveBitsUnder(windows, *record);
         }

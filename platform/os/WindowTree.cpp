@@ -154,10 +154,36 @@ void Unlink(TWindowState& windows, TWindowRecord& record) {
         std::erase(parent->Children, record.Handle);
 }
 
+void SetOwner(TWindowState& windows, TWindowRecord& record, HWND owner) {
+    if (record.Owner == owner)
+        return;
+    if (TWindowRecord* old = FindRecord(windows, record.Owner))
+        std::erase(old->Owned, record.Handle);
+    record.Owner = owner;
+    TWindowRecord* added = FindRecord(windows, owner);
+    if (!added)
+        return;
+    // In handle order, as a walk of every window would meet them.
+    std::vector<HWND>& owned = added->Owned;
+    const auto byValue = [](HWND a, HWND b) { return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b); };
+    owned.insert(std::lower_bound(owned.begin(), owned.end(), record.Handle, byValue), record.Handle);
+}
+
+void SetLastActivePopup(TWindowState& windows, TWindowRecord& owner, HWND popup) {
+    if (owner.LastActivePopup == popup)
+        return;
+    owner.LastActivePopup = popup;
+    if (TWindowRecord* record = FindRecord(windows, popup))
+        if (std::find(record->ActivePopupOf.begin(), record->ActivePopupOf.end(), owner.Handle) ==
+            record->ActivePopupOf.end())
+            record->ActivePopupOf.push_back(owner.Handle);
+}
+
 void LinkAfter(TWindowState& windows, TWindowRecord& record, HWND insertAfter) {
     TWindowRecord* parent = FindRecord(windows, record.TreeParent);
     if (!parent)
         return;
+    NotePaintChange(windows);
     std::vector<HWND>& list = parent->Children;
     std::erase(list, record.Handle);
     const bool topLevel = IsTopLevel(windows, record);
@@ -265,9 +291,10 @@ HWND GetWindow(HWND window, UINT relation) {
     if (relation == GW_OWNER)
         return record->Owner;
     if (relation == GW_ENABLEDPOPUP) {
-        for (const auto& [value, other] : windows.Windows)
-            if (other.Owner == window && (other.Style & WS_VISIBLE) && !(other.Style & WS_DISABLED))
-                return other.Handle;
+        for (HWND owned : record->Owned)
+            if (const TWindowRecord* other = FindRecord(windows, owned);
+                other && (other->Style & WS_VISIBLE) && !(other->Style & WS_DISABLED))
+                return owned;
         return nullptr;
     }
     const TWindowRecord* parent = FindRecord(windows, record->TreeParent);

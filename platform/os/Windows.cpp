@@ -73,12 +73,13 @@ void RemoveWindow(TWindowState& windows, HWND window) {
             dc.Orphaned = true;
             BindWindowDC(windows, reinterpret_cast<HDC>(value), dc);
         }
-    for (auto& [value, other] : windows.Windows) {
-        if (other.Owner == window)
-            other.Owner = nullptr;
-        if (other.LastActivePopup == window)
-            other.LastActivePopup = nullptr;
-    }
+    SetOwner(windows, *record, nullptr);
+    for (HWND owned : record->Owned)
+        if (TWindowRecord* other = FindRecord(windows, owned))
+            other->Owner = nullptr;
+    for (HWND owner : record->ActivePopupOf)
+        if (TWindowRecord* other = FindRecord(windows, owner); other && other->LastActivePopup == window)
+            other->LastActivePopup = nullptr;
     if (windows.Input.Pending && windows.Input.Pending->Msg.hwnd == window)
         windows.Input.Pending->Dropped = true;
     windows.Windows.erase(reinterpret_cast<uintptr_t>(window));
@@ -279,7 +280,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         record.ExStyle = exStyle;
         record.TreeParent = realParent;
         record.Parent = realParent == desktop ? nullptr : realParent;
-        record.Owner = owner;
+        SetOwner(windows, record, owner);
         record.MessageOnly = messageOnly;
         record.Id = reinterpret_cast<LONG_PTR>(menu);
         record.Instance = instance;
@@ -356,9 +357,7 @@ BOOL DestroyWindow(HWND window) {
             return TRUE;
         record->Destroying = true;
         visible = IsShowing(windows, *record);
-        for (const auto& [value, other] : windows.Windows)
-            if (other.Owner == window)
-                owned.push_back(other.Handle);
+        owned = record->Owned;
     }
     for (HWND popup : owned)
         DestroyWindow(popup);
@@ -448,13 +447,14 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
         if (record->Style & WS_CHILD)
             return reinterpret_cast<LONG_PTR>(record->TreeParent);
         previous = reinterpret_cast<LONG_PTR>(record->Owner);
-        record->Owner = reinterpret_cast<HWND>(value);
+        SetOwner(windows, *record, reinterpret_cast<HWND>(value));
         return previous;
     case GWLP_ID: previous = record->Id; record->Id = value; return previous;
     case GWL_STYLE:
         // Visibility and the enabled state follow the bits; the frame changes with SWP_FRAMECHANGED.
         previous = static_cast<LONG_PTR>(record->Style);
         record->Style = static_cast<DWORD>(value);
+        NotePaintChange(windows);
         return previous;
     case GWL_EXSTYLE:
         previous = static_cast<LONG_PTR>(record->ExStyle);

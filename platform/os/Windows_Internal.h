@@ -62,6 +62,10 @@ struct TWindowRecord {
     RECT NormalBounds;         // where a minimised or maximised window is restored to
     bool HasNormalBounds = false;
     HWND LastActivePopup = nullptr;
+    // The windows this one owns, by handle; and those whose last active popup it became. Kept so
+    // that a window's destruction finds them without walking every window.
+    std::vector<HWND> Owned;
+    std::vector<HWND> ActivePopupOf;
     bool Destroying = false;
     std::shared_ptr<TWindowHandler> Handler; // of a utility window
 };
@@ -250,6 +254,11 @@ struct TWindowState {
     std::vector<THook> Hooks; // in the order installed
     uintptr_t NextHook = 0x30000;
     int HookCallDepth = 0;
+    // Counts what may give a window something to paint (an update region grown, an internal paint
+    // asked for, a window shown or moved in the tree); a walk of every window that found nothing to
+    // paint notes the count, and until it changes the next walk is spared.
+    unsigned long long PaintChanges = 0;
+    unsigned long long NothingToPaintAt = ~0ull;
     std::vector<TLoopSource> Sources;
     unsigned long long NextSourceId = 1;
 };
@@ -272,6 +281,9 @@ inline TWindowRecord* FindRecord(TWindowState& windows, HWND window) {
 // Notes an arrival for WaitMessage (lock held); the caller notifies `Arrived` after unlocking.
 inline void NoteArrival(TWindowState& windows) { ++windows.Sequence; }
 
+// Notes that a window may have something to paint now (lock held).
+inline void NotePaintChange(TWindowState& windows) { ++windows.PaintChanges; }
+
 // ---- Window tree and geometry (windows/WindowTree.cpp; lock held) ----------------------------------
 
 // The desktop window, made on first use.
@@ -287,6 +299,10 @@ POINT ScreenClientOrigin(TWindowState& windows, const TWindowRecord& record);
 TWindowRecord* TopLevelOf(TWindowState& windows, TWindowRecord* record);
 bool IsDescendant(TWindowState& windows, HWND ancestor, HWND window);
 void Unlink(TWindowState& windows, TWindowRecord& record);
+// Makes `owner` the record's owner (nullptr for none), keeping the owner's list of owned windows.
+void SetOwner(TWindowState& windows, TWindowRecord& record, HWND owner);
+// Makes `popup` the owner's last active popup, keeping the popup's list of such owners.
+void SetLastActivePopup(TWindowState& windows, TWindowRecord& owner, HWND popup);
 // Links the window into its parent's z-order after `insertAfter` (HWND_TOP, HWND_BOTTOM, a sibling);
 // top-most windows stay above the others.
 void LinkAfter(TWindowState& windows, TWindowRecord& record, HWND insertAfter);

@@ -331,12 +331,15 @@ bool TNexusWorkbenchForm::IsRunReported() {
     return enabled != rtl::kFalse32;
 }
 
+// The end of the outermost update (its pending layout lays out every strip of new rows) still
+// counts as the update: the answer is dropped when it is over.
 bool TNexusWorkbenchForm::IsWorkspaceIdle() {
     TNexusWorkbenchFormState& state = *FState;
-    if (state.UpdateNesting > 0 && state.WorkspaceIdleInUpdate)
+    const bool inUpdate = state.UpdateNesting > 0 || state.InsideEndUpdate;
+    if (inUpdate && state.WorkspaceIdleInUpdate)
         return *state.WorkspaceIdleInUpdate;
     const bool idle = NexusWorkspace && !NexusWorkspace->IsBusy();
-    if (state.UpdateNesting > 0)
+    if (inUpdate)
         state.WorkspaceIdleInUpdate = idle;
     return idle;
 }

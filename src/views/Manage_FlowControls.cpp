@@ -253,8 +253,6 @@ void THardLinkFlowsControl::EndUpdate() {
 void THardLinkFlowsControl::Rebuild() {
     BeginUpdate();
     try {
-        const std::string openName = FlowName(GetOpenFlow().get());
-        ClearBars();
         rtl::ComPtr<IProject> project;
         rtl::ComPtr<IProcessFlow> root;
         if (FHardLink) {
@@ -267,31 +265,9 @@ void THardLinkFlowsControl::Rebuild() {
                 FNoFlowLabel->Hide();
             if (FVendorToolLabel)
                 FVendorToolLabel->Hide();
-            rtl::ComPtr<IProcessFlow> toOpen;
-            const int32_t count = FlowChildCount(root.get());
-            for (int32_t i = 0; i < count && !toOpen; ++i) {
-                rtl::ComPtr<IProcessFlow> child = FlowChild(root.get(), i);
-                if (!openName.empty() && rtl::SameText(FlowName(child.get()), openName))
-                    toOpen = child;
-            }
-            for (int32_t i = 0; i < count; ++i) {
-                rtl::ComPtr<IProcessFlow> child = FlowChild(root.get(), i);
-                if (FlowIsRunning(child.get()))
-                    toOpen = child;
-                auto* bar = new TFlowCategoryControl(this, child.get());
-                FBars.push_back(bar);
-                FWatch->FreeNotification(bar);
-            }
-            if (rtl::ComPtr<IProcessFlow> download = DownloadFlowOf(FHardLink)) {
-                if (FlowIsRunning(download.get()))
-                    toOpen = download;
-                auto* bar = new TFlowCategoryControl(this, download.get());
-                FBars.push_back(bar);
-                FWatch->FreeNotification(bar);
-            }
-            OpenStageList(toOpen.get(), false);
-            Relayout();
+            ShowFlows(root.get());
         } else if (FHardLink && !vendorToolUsable) {
+            ClearBars();
             if (FNoFlowLabel)
                 FNoFlowLabel->Hide();
             if (FVendorToolLabel) {
@@ -302,6 +278,7 @@ void THardLinkFlowsControl::Rebuild() {
                 FVendorToolLabel->SetVisible(true);
             }
         } else {
+            ClearBars();
             if (FNoFlowLabel)
                 FNoFlowLabel->SetVisible(true);
             if (FVendorToolLabel)
@@ -312,6 +289,65 @@ void THardLinkFlowsControl::Rebuild() {
         throw;
     }
     EndUpdate();
+}
+
+bool THardLinkFlowsControl::ShowsFlows(const std::vector<rtl::ComPtr<IProcessFlow>>& flows) const {
+    if (FBars.size() != flows.size())
+        return false;
+    for (size_t i = 0; i < flows.size(); ++i) {
+        const TFlowCategoryControl* bar = FBars[i];
+        const TFlowGroupControl* list = bar->GetStageList();
+        const int32_t stages = FlowChildCount(flows[i].get());
+        if (bar->GetFlow() != flows[i].get() || !list || list->GetStageCount() != stages)
+            return false;
+        for (int32_t j = 0; j < stages; ++j)
+            if (list->GetStage(j)->GetFlow() != FlowChild(flows[i].get(), j).get())
+                return false;
+    }
+    return true;
+}
+
+void THardLinkFlowsControl::ShowFlows(IProcessFlow* root) {
+    std::vector<rtl::ComPtr<IProcessFlow>> flows;
+    const int32_t count = FlowChildCount(root);
+    for (int32_t i = 0; i < count; ++i)
+        flows.push_back(FlowChild(root, i));
+    if (rtl::ComPtr<IProcessFlow> download = DownloadFlowOf(FHardLink))
+        flows.push_back(std::move(download));
+    // The list open before stays open; a running flow's list opens instead (the last one running).
+    const std::string openName = FlowName(GetOpenFlow().get());
+    rtl::ComPtr<IProcessFlow> toOpen;
+    for (int32_t i = 0; i < count && !toOpen && !openName.empty(); ++i)
+        if (rtl::SameText(FlowName(flows[static_cast<size_t>(i)].get()), openName))
+            toOpen = flows[static_cast<size_t>(i)];
+    for (const rtl::ComPtr<IProcessFlow>& flow : flows)
+        if (FlowIsRunning(flow.get()))
+            toOpen = flow;
+    if (!ShowsFlows(flows)) {
+        ClearBars();
+        for (const rtl::ComPtr<IProcessFlow>& flow : flows) {
+            auto* bar = new TFlowCategoryControl(this, flow.get());
+            FBars.push_back(bar);
+            FWatch->FreeNotification(bar);
+        }
+        OpenStageList(toOpen.get(), false);
+        Relayout();
+        return;
+    }
+    // The same flows: the bars stay and take their states in place, laid out as new bars would be
+    // (the open list's bar, else the last, is the one expanded in a narrow strip).
+    const bool open = toOpen && NexusWorkspace;
+    for (TFlowCategoryControl* bar : FBars)
+        bar->SetStageListOpen(open && bar->GetFlow() == toOpen.get(), true, nullptr);
+    TFlowCategoryControl* main = FBars.empty() ? nullptr : FBars.back();
+    for (TFlowCategoryControl* bar : FBars)
+        if (bar->IsStageListOpen()) {
+            main = bar;
+            break;
+        }
+    for (TFlowCategoryControl* bar : FBars)
+        bar->SetExpanded(!IsNarrow() || bar == main, nullptr);
+    Relayout();
 }
 
 // ---- Layout ----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ protected:
     THardLinkFlowsControl* FStrip;
     rtl::ComPtr<IProcessFlow> FFlow;
     uint32_t FSerial = 0;
+    // The image each button was last given by name.
+    std::map<const TXPGraphicButton*, std::string> FGlyphNames;
     TXPGraphicButton* FStateButton = nullptr;
     TXPGraphicButton* FRunButton = nullptr;
     bool FHover = false;
@@ -243,7 +246,8 @@ public:
     // Lays the bars out in that area of the hard panel.
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
     void Relayout();
-    // Makes the bars anew from the link's flows; the open stage list stays open.
+    // Shows the link's flows: bars made anew when the flows differ from those shown, else the bars
+    // kept with their states brought up to date; the open stage list stays open.
     void Rebuild();
     // The flow of the first bar whose stage list is open; nil when none.
     rtl::ComPtr<IProcessFlow> GetOpenFlow() const;
@@ -289,6 +293,10 @@ public:
 
 private:
     void ClearBars();
+    // The bars of the root's categories and of the download flow.
+    void ShowFlows(IProcessFlow* root);
+    // The bars show these flows in this order, each with its stages.
+    bool ShowsFlows(const std::vector<rtl::ComPtr<IProcessFlow>>& flows) const;
     void HandleMessage(vcl::TMessage& message, bool& handled);
     TFlowBaseControl* FindControl(uint32_t serial) const;
     // An animator when asked to animate and the preferences allow it; nil otherwise.

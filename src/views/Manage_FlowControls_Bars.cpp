@@ -97,6 +97,11 @@ TXPGraphicButton* TFlowBaseControl::CreateFlowButton(std::string_view imageName,
 }
 
 void TFlowBaseControl::SetButtonGlyph(TXPGraphicButton* button, std::string_view imageName) {
+    // The same picture again costs nothing: a refresh of an unchanged flow sets every glyph.
+    std::string& shown = FGlyphNames[button];
+    if (shown == imageName && !shown.empty())
+        return;
+    shown = imageName;
     if (imageName.empty()) {
         button->SetGlyph(nullptr);
         return;
@@ -112,6 +117,7 @@ void TFlowBaseControl::CreateButtons() {
 }
 
 void TFlowBaseControl::FreeButtons() {
+    FGlyphNames.clear();
     FreeButton(FStateButton);
     FreeButton(FRunButton);
 }

@@ -258,14 +258,17 @@ void TNexusWorkbench::ProcessPendingPoll() {
 // ---- Flows -----------------------------------------------------------------------------------------
 
 bool TNexusWorkbench::IsBusy() {
+    if (FBusyHeld && FHeldBusy)
+        return *FHeldBusy;
     bool busy = false;
-    ForEachPort([&](INexusPort_Internal* port) {
-        ForEachHardDevice(port, [&](IDeviceLink* link) {
-            rtl::BOOL32 running = 0;
-            rtl::CheckResult(link->IsRunning(running));
-            busy = busy || rtl::FromBool32(running);
-        });
+    ForEachWorkspaceLink(&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, [&](IDeviceLink* link) {
+        rtl::BOOL32 running = 0;
+        rtl::CheckResult(link->IsRunning(running));
+        busy = rtl::FromBool32(running);
+        return busy;
     });
+    if (FBusyHeld)
+        FHeldBusy = busy;
     return busy;
 }
 

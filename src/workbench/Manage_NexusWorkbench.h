@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,6 +293,10 @@ private:
     // Notifications that arrived while one was handled, in order of arrival.
     std::deque<rtl::ComPtr<rtl::IInterface>> FDeferredNotifications;
     bool FPortScanInProgress = false;
+    // A refresh of every link starts and stops no flow: the busy answer is taken once for all the
+    // notifications it sends (empty until asked, and outside such a refresh).
+    bool FBusyHeld = false;
+    std::optional<bool> FHeldBusy;
     int32_t FEnumeratingPorts = 0;
     bool FRefreshInProgress = false;
     bool FChainsNotificationInProgress = false;

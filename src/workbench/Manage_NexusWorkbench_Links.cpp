@@ -12,6 +12,7 @@
 #include "devices/Manage_SynthFlows.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "rtl/Scope.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <algorithm>
@@ -170,6 +171,8 @@ void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
 void TNexusWorkbench::RefreshAllLinks(bool notify) {
     if (FPortScanInProgress)
         return;
+    const rtl::TTemporaryChange<bool> held(FBusyHeld, true);
+    const rtl::TTemporaryChange<std::optional<bool>> answer(FHeldBusy, FHeldBusy);
     ForEachPort([&](INexusPort_Internal* port) { RefreshPortLinks(port, notify); });
 }
 

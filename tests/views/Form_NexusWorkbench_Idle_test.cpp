@@ -49,6 +49,24 @@ TEST_F(NexusWorkbenchIdle, ARefreshAsksAsOftenForSixPortsAsForOne) {
     EXPECT_EQ(BusyQuestionsOfRefreshAll(), one);
 }
 
+// Rows made anew (as when the view opens on its ports) are laid out when the update ends.
+TEST_F(NexusWorkbenchIdle, ShowingNewRowsAsksAsOftenForSixPortsAsForOne) {
+    const auto questionsOfShowingAll = [this] {
+        Show("PortID=NONE|Description=No Port");
+        os::TTestInput::PumpUntilIdle();
+        Workspace->IsBusyCalls = 0;
+        Show("PortID=ALL|Description=All Connected Devices");
+        os::TTestInput::PumpUntilIdle();
+        return Workspace->IsBusyCalls;
+    };
+    AddPorts(1);
+    const int one = questionsOfShowingAll();
+    AddPorts(5);
+    const int six = questionsOfShowingAll();
+    ASSERT_EQ(Form->GetPortPanelCount(), 6);
+    EXPECT_EQ(six, one);
+}
+
 TEST_F(NexusWorkbenchIdle, TheAnswerHoldsForOneUpdateAndNoLongerThanTheNextNotification) {
     AddPorts(1);
     Show("PortID=ALL|Description=All Connected Devices");

@@ -710,11 +710,15 @@ TEST_F(FlowStrip, ADoneRunRebuildsTheStripAndKeepsTheOpenList) {
     Strip->ExpandCategory(&Category(1), false);
     ShowForm();
     const uint32_t serial = Bar(1)->GetSerial();
-    Commands->OnRun = [this] { Category(1).Result = gorvik::prDone; };
+    Commands->OnRun = [this] {
+        Category(1).Result = gorvik::prDone;
+        Category(1).State = gorvik::psUpToDate;
+    };
     ClickButton(Bar(1)->GetRunButton());
     Pump();
     ASSERT_EQ(Strip->GetBarCount(), 4);
-    EXPECT_NE(Bar(1)->GetSerial(), serial) << "made anew";
+    EXPECT_EQ(Bar(1)->GetSerial(), serial) << "the same flows: the bar is kept";
+    EXPECT_EQ(Bar(1)->GetStateButton()->GetHint(), "Up to Date");
     EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(1));
     EXPECT_EQ(Strip->GetMainCategory(), Bar(1));
     EXPECT_TRUE(Bar(1)->IsExpanded());
@@ -761,6 +765,72 @@ TEST_F(FlowStrip, ARebuildOpensTheListOfTheRunningFlow) {
     }
 }
 
+// A rebuild keeps the bars while the link shows the same flows, each with the same stages, and
+// brings their states up to date; any other change makes every bar anew.
+TEST_F(FlowStrip, ARebuildKeepsTheBarsOfTheSameFlowsAndMakesNewOnesForOthers) {
+    struct TCase {
+        const char* Name;
+        std::function<void(FlowStrip&)> Change;
+        bool Kept;
+    };
+    const TCase cases[] = {
+        {"nothing changed", [](FlowStrip&) {}, true},
+        {"a state changed", [](FlowStrip& t) { t.Category(0).State = gorvik::psUpToDate; }, true},
+        {"a stage more", [](FlowStrip& t) { t.Category(1).AddStage("Synthesize Three"); }, false},
+        {"a stage replaced",
+         [](FlowStrip& t) { t.Category(2).Children[1] = TStripFlowDouble::Create("Build Two"); }, false},
+        {"a category fewer", [](FlowStrip& t) { t.Root->Children.pop_back(); }, false},
+        {"no download flow", [](FlowStrip& t) { t.Link->DownloadFlow = nullptr; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Root->Children.clear();
+        for (const char* name : {"Compile", "Synthesize", "Build"}) {
+            ComPtr<TStripFlowDouble> category = TStripFlowDouble::Create(name, true);
+            category->AddStage(std::string(name) + " One");
+            category->AddStage(std::string(name) + " Two");
+            Root->Children.push_back(category);
+        }
+        Link->DownloadFlow = Download;
+        MakeStrip(300);
+        Strip->ExpandCategory(&Category(1), false);
+        std::vector<uint32_t> before;
+        for (int i = 0; i < Strip->GetBarCount(); ++i)
+            before.push_back(Bar(i)->GetSerial());
+        c.Change(*this);
+        Strip->Rebuild();
+        for (int i = 0; i < Strip->GetBarCount(); ++i)
+            EXPECT_EQ(i < static_cast<int>(before.size()) && Bar(i)->GetSerial() == before[static_cast<size_t>(i)],
+                      c.Kept)
+                << "bar " << i;
+        EXPECT_EQ(Bar(0)->GetStateButton()->GetHint(), Category(0).State == gorvik::psUpToDate ? "Up to Date" : "Missing");
+        EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(1)) << "the open list stays open";
+        EXPECT_EQ(Strip->GetMainCategory(), Bar(1));
+        for (int i = 0; i < Strip->GetBarCount(); ++i)
+            EXPECT_EQ(Bar(i)->IsExpanded(), i == 1) << "bar " << i;
+    }
+}
+
+// Kept bars are laid out as new ones would be: the running flow's bar takes the open list and is
+// the expanded one; without an open list the last bar is.
+TEST_F(FlowStrip, KeptBarsAreLaidOutAsNewOnes) {
+    MakeStrip(300);
+    Strip->ExpandCategory(&Category(0), false);
+    Category(2).Running = true;
+    Strip->Rebuild();
+    EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(2));
+    EXPECT_TRUE(Bar(2)->IsExpanded());
+    EXPECT_FALSE(Bar(0)->IsExpanded());
+    EXPECT_FALSE(Bar(0)->IsStageListOpen());
+    Category(2).Running = false;
+    Strip->CloseStageList(&Category(2), false);
+    Strip->Rebuild();
+    EXPECT_EQ(Strip->GetOpenFlow(), nullptr);
+    EXPECT_EQ(Strip->GetMainCategory(), Bar(3));
+    EXPECT_TRUE(Bar(3)->IsExpanded());
+    EXPECT_FALSE(Bar(2)->IsExpanded());
+}
+
 // ---- Work after the strip changed --------------------------------------------------------------------
 
 // The run's notifications rebuild the strip while the bar's handler still runs; the strip then
@@ -770,6 +840,7 @@ TEST_F(FlowStrip, ARebuildUnderTheRunningHandlerLeavesTheFreedBarAlone) {
     ShowForm();
     std::vector<uint32_t> serials = {Bar(0)->GetSerial()};
     Commands->OnRun = [this, &serials] {
+        Category(0).AddStage("Compile Three");
         Strip->Rebuild();
         serials.push_back(Bar(0)->GetSerial());
         Category(0).Result = gorvik::prDone;
@@ -779,8 +850,9 @@ TEST_F(FlowStrip, ARebuildUnderTheRunningHandlerLeavesTheFreedBarAlone) {
     EXPECT_EQ(Commands->Calls, (std::vector<std::string>{"RunProcessFlow Compile False"}));
     ASSERT_EQ(Strip->GetBarCount(), 4);
     ASSERT_EQ(serials.size(), 2u);
-    EXPECT_NE(serials[1], serials[0]);
-    EXPECT_NE(Bar(0)->GetSerial(), serials[1]) << "rebuilt once more for the done result";
+    EXPECT_NE(serials[1], serials[0]) << "a stage more: made anew";
+    EXPECT_EQ(Bar(0)->GetSerial(), serials[1]) << "the rebuild for the done result keeps the new bar";
+    EXPECT_EQ(Bar(0)->GetStageList()->GetStageCount(), 3);
 }
 
 TEST_F(FlowStrip, WorkPostedByABarThatWasRebuiltSinceIsDropped) {
@@ -788,9 +860,19 @@ TEST_F(FlowStrip, WorkPostedByABarThatWasRebuiltSinceIsDropped) {
     ShowForm();
     Bar(0)->GetRunButton()->Click();
     Bar(3)->GetRunButton()->Click();
+    Category(2).AddStage("Build Three");
     Strip->Rebuild();
     Pump();
     EXPECT_TRUE(Commands->Calls.empty());
+}
+
+TEST_F(FlowStrip, WorkPostedByABarThatARebuildKeptStillRuns) {
+    MakeStrip(1084);
+    ShowForm();
+    Bar(0)->GetRunButton()->Click();
+    Strip->Rebuild();
+    Pump();
+    EXPECT_EQ(Commands->Calls, (std::vector<std::string>{"RunProcessFlow Compile False"}));
 }
 
 TEST_F(FlowStrip, AStripFreedDuringTheRunIsNotRebuilt) {
@@ -819,6 +901,7 @@ TEST_F(FlowStrip, AnErrorOfTheRunStillRebuildsADoneStrip) {
     });
     Commands->OnRun = [this] {
         Category(0).Result = gorvik::prDone;
+        Category(0).AddStage("Compile Three");
         throw rtl::Exception("no licence");
     };
     const uint32_t serial = Bar(0)->GetSerial();
@@ -827,6 +910,7 @@ TEST_F(FlowStrip, AnErrorOfTheRunStillRebuildsADoneStrip) {
     vcl::SetApplicationHandleException(nullptr);
     EXPECT_EQ(handled, (std::vector<std::string>{"no licence"}));
     EXPECT_NE(Bar(0)->GetSerial(), serial);
+    EXPECT_EQ(Bar(0)->GetStageList()->GetStageCount(), 3);
 }
 
 // The refresh after editing a stage's properties rebuilds the strip under the clicked row.

@@ -2,6 +2,7 @@
 // the children) and stages (one step with an output of its own, state from the dates).
 #include "devices/RTL/Rt_ProcessFlow.h"
 
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <unordered_set>
@@ -197,9 +198,19 @@ bool TProcessFlowCategory::UpdateState() {
 bool TProcessFlowCategory::IsRunning() {
     if (Running)
         return true;
-    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+    // Taken under one lock of the list, then asked without it.
+    std::vector<rtl::ComPtr<rtl::IInterface>> children;
+    {
+        Children->Lock();
+        const rtl::TScopeExit unlock([this] { Children->Unlock(); });
+        const int32_t count = Children->GetCount();
+        children.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            children.push_back(Children->Get(i));
+    }
+    for (const rtl::ComPtr<rtl::IInterface>& child : children) {
         rtl::BOOL32 running = rtl::kFalse32;
-        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->IsRunning(running));
+        rtl::CheckResult(ItemAsFlow(child.get())->IsRunning(running));
         if (running)
             return true;
     }

@@ -141,4 +141,26 @@ TEST_F(Modules, TheModuleOfAnAddress) {
     EXPECT_NE(FileNameOf(module).find("libgorvik_os.so"), std::string::npos);
 }
 
+// An address asked for again gets the same handle; once its module is unloaded and loaded anew,
+// the address belongs to the new handle.
+TEST_F(Modules, TheModuleOfAnAddressFollowsUnloading) {
+    const auto moduleOf = [](const void* address) {
+        HMODULE module = nullptr;
+        EXPECT_TRUE(GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                      static_cast<const char*>(address), &module));
+        return module;
+    };
+    HMODULE first = LoadLibrary(TestModule().c_str());
+    ASSERT_NE(first, nullptr) << GetLastLoaderError();
+    const auto answer = reinterpret_cast<const void*>(GetProcAddress(first, "OsTestModuleAnswer"));
+    EXPECT_EQ(moduleOf(answer), first);
+    EXPECT_EQ(moduleOf(answer), first) << "asked again";
+    ASSERT_TRUE(FreeLibrary(first));
+    HMODULE second = LoadLibrary(TestModule().c_str());
+    ASSERT_NE(second, nullptr) << GetLastLoaderError();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(moduleOf(reinterpret_cast<const void*>(GetProcAddress(second, "OsTestModuleAnswer"))), second);
+    FreeLibrary(second);
+}
+
 } // namespace

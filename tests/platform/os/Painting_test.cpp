@@ -206,6 +206,32 @@ TEST_F(Painting, RedrawOffKeepsThePictureUntilItIsTurnedOnAndRedrawn) {
     EXPECT_EQ(ScreenPixel(20, 20), kBlue);
 }
 
+// A window whose update waited while drawing of its parent was off is painted once drawing is on
+// again, also after the queue was asked for paint messages in between and had none.
+TEST_F(Painting, AnUpdateHeldBackByRedrawOffIsPaintedWhenItIsOnAgain) {
+    HWND window = Painted(RECT{0, 0, 100, 100}, kRed);
+    HWND child = Painted(RECT{10, 10, 40, 40}, kGreen, window);
+    InvalidateRect(child, nullptr, TRUE);
+    SendMessage(window, WM_SETREDRAW, FALSE, 0);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "nothing shows to paint";
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    SendMessage(window, WM_SETREDRAW, TRUE, 0);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+    gSeen.clear();
+    Pump();
+    EXPECT_EQ(Count(child, WM_PAINT), 1);
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    ShowWindow(child, SW_HIDE);
+    InvalidateRect(window, nullptr, TRUE);
+    Pump();
+    InvalidateRect(child, nullptr, TRUE); // hidden: nothing to paint
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    ShowWindow(child, SW_SHOWNA);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "shown again";
+}
+
 TEST_F(Painting, RedrawWindowFlags) {
     HWND window = Painted(RECT{0, 0, 100, 100}, kRed, nullptr, WS_BORDER);
     gSeen.clear();

@@ -216,6 +216,34 @@ TEST_F(WindowGeometry, DestroyingTakesOwnedWindowsAndChildrenAlong) {
     EXPECT_FALSE(IsWindow(child));
 }
 
+// The owner a window is given later counts as the one given at creation: destroying the former
+// owner leaves the window alone, destroying the new one takes it along; and an owner forgets the
+// last active popup that is destroyed.
+TEST_F(WindowGeometry, DestructionFollowsTheOwnerAsChangedSince) {
+    HWND first = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND second = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND moved = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, first);
+    HWND kept = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, second);
+    EXPECT_EQ(GetWindow(second, GW_ENABLEDPOPUP), kept);
+    EXPECT_EQ(reinterpret_cast<HWND>(SetWindowLongPtr(moved, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second))),
+              first);
+    EXPECT_EQ(GetWindow(moved, GW_OWNER), second);
+    EXPECT_EQ(GetWindow(first, GW_ENABLEDPOPUP), nullptr);
+    EXPECT_EQ(GetWindow(second, GW_ENABLEDPOPUP), moved) << "the first made of its popups";
+    EnableWindow(moved, FALSE);
+    EXPECT_EQ(GetWindow(second, GW_ENABLEDPOPUP), kept);
+    EnableWindow(moved, TRUE);
+    DestroyWindow(first);
+    EXPECT_TRUE(IsWindow(moved)) << "no longer owned by the window destroyed";
+
+    SetActiveWindow(moved);
+    EXPECT_EQ(GetLastActivePopup(second), moved);
+    DestroyWindow(moved);
+    EXPECT_EQ(GetLastActivePopup(second), second);
+    DestroyWindow(second);
+    EXPECT_FALSE(IsWindow(kept));
+}
+
 LRESULT Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 WNDPROC gOriginal = nullptr;
 int gSubclassed = 0;
