@@ -14,6 +14,8 @@ std::string THostCall::Text() const {
 }
 
 void THostCallLog::Record(std::string service, std::string operation, std::vector<std::string> arguments) {
+    if (!FRecording)
+        return;
     FCalls.push_back(THostCall{std::move(service), std::move(operation), std::move(arguments)});
 }
 

@@ -21,7 +21,12 @@ struct THostCall {
 
 class THostCallLog {
 public:
+    // Keeps the call while recording; does nothing otherwise.
     void Record(std::string service, std::string operation, std::vector<std::string> arguments = {});
+    // On by default. Off for a long run that prints no log: the calls would pile up for the
+    // whole run (every poll of the ports makes some).
+    void SetRecording(bool on) { FRecording = on; }
+    bool IsRecording() const { return FRecording; }
 
     const std::vector<THostCall>& Calls() const { return FCalls; }
     // The text of every call, in order.
@@ -35,6 +40,7 @@ public:
 
 private:
     std::vector<THostCall> FCalls;
+    bool FRecording = true;
 };
 
 // A text argument: in double quotes, with quote, backslash and control characters escaped.

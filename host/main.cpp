@@ -532,6 +532,8 @@ int Run(const TCommandLine& line) {
     host::AnswerMessageBoxes(line.Answers, std::cout);
     host::AnswerFileDialogs(line.OpenFiles, std::cout);
     host::THost host(line.Settings);
+    // Only --log prints the calls: without it they are not kept.
+    host.Log().SetRecording(line.Log);
     // The pictures of the forms are taken before the closer closes them.
     std::unique_ptr<host::TFormPictures> pictures;
     if (!line.FormPictures.empty())

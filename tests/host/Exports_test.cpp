@@ -187,5 +187,15 @@ TEST(CallLog, TextsQuoteAndEscapeTheirArguments) {
     EXPECT_THAT(log.Texts("Client"), ElementsAre("Client.GetCurrentView()"));
 }
 
+TEST(CallLog, CallsOutsideRecordingAreNotKept) {
+    host::THostCallLog log;
+    log.SetRecording(false);
+    log.Record("Client", "GetCurrentView");
+    EXPECT_TRUE(log.Calls().empty());
+    log.SetRecording(true);
+    log.Record("Client", "GetGUIManager");
+    EXPECT_THAT(log.Texts(), ElementsAre("Client.GetGUIManager()"));
+}
+
 } // namespace
 } // namespace hosttest
