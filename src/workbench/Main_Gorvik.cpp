@@ -16,6 +16,7 @@
 #include "workbench/Manage_NexusWorkspaceDocument.h"
 
 #include <array>
+#include <utility>
 
 namespace gorvik {
 
@@ -44,13 +45,14 @@ std::array<TInstrumentHolderForm*, 3> Racks() { return {InstrumentHolder, Physic
 
 } // namespace
 
-rtl::ComPtr<TGorvikModule> TGorvikModule::Create(IClient* client) {
-    auto module = Construct(rtl::MakeCounted<TGorvikModule>(client));
+rtl::ComPtr<TGorvikModule> TGorvikModule::Create(IClient* client, TNexusWorkbenchParts parts) {
+    auto module = Construct(rtl::MakeCounted<TGorvikModule>(client, std::move(parts)));
     module->Build();
     return module;
 }
 
-TGorvikModule::TGorvikModule(IClient* client) : TServerModule(client, "Gorvik") {}
+TGorvikModule::TGorvikModule(IClient* client, TNexusWorkbenchParts parts)
+    : TServerModule(client, "Gorvik"), FWorkbenchParts(std::move(parts)) {}
 
 void TGorvikModule::Build() {
     InstrumentHolder = new TInstrumentHolderForm(&vcl::Application());
@@ -197,8 +199,7 @@ void TGorvikModule::HostStarted(bool fromHost) {
     SetRackPanelsVisible(false);
     if (NexusWorkspace && NexusWorkspace.get() == FStartedWorkspace)
         return;
-    CreateNexusWorkspace(DefaultNexusWorkbenchParts());
-    StartNexusWorkspace();
+    StartNexusWorkspace(FWorkbenchParts);
     FStartedWorkspace = NexusWorkspace.get();
     LinkOpenProjects(Client);
     GetDeviceNamesForJTagId(kCatalogueWarmUpJTagId);
@@ -278,16 +279,6 @@ void TGorvikModule::DoLoadOptions() {
 void TGorvikModule::RegisterOptionsPages() {
     RegisterOptionsPage("General", CreateFPGAPrefsForm_General);
     RegisterOptionsPage("FirmwareUpdates", CreateFPGAPrefsForm_FirmwareUpdates);
-}
-
-extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module) {
-    if (!module)
-        return rtl::E_POINTER;
-    *module = nullptr;
-    return rtl::SafeCall([&] {
-        const auto created = TGorvikModule::Create(client);
-        *module = rtl::ComPtr<IServerModule>(static_cast<IServerModule*>(created.get())).detach();
-    });
 }
 
 extern "C" rtl::HRESULT GetNexusWorkspace(INexusWorkspace** workspace) {

@@ -103,15 +103,13 @@ rtl::HRESULT TNexusWorkbench::QueryInterface(const rtl::TGUID& iid, void** obj) 
 
 // ---- Process-wide access ---------------------------------------------------------------------------
 
-void CreateNexusWorkspace() { CreateNexusWorkspace(DefaultNexusWorkbenchParts()); }
-
 void CreateNexusWorkspace(TNexusWorkbenchParts parts) {
     if (!NexusWorkspace)
         NexusWorkspace = TNexusWorkbench::Create(std::move(parts));
 }
 
-void StartNexusWorkspace() {
-    CreateNexusWorkspace();
+void StartNexusWorkspace(TNexusWorkbenchParts parts) {
+    CreateNexusWorkspace(std::move(parts));
     NexusWorkspace->Start();
 }
 

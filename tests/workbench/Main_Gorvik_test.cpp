@@ -9,6 +9,7 @@
 #include "workbench/Manage_NexusWorkspaceDocument.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace workbenchtest {
 
@@ -21,7 +22,16 @@ class GorvikModule : public WorkbenchTest {
 protected:
     GorvikModule() { InstallJTagLibrary(); }
 
-    ComPtr<TGorvikModule> Create() { return TGorvikModule::Create(Host->Client()); }
+    // The module with the device model's ports and the firmware double; a workspace it makes is
+    // counted in MadeWorkspaces.
+    ComPtr<TGorvikModule> Create() {
+        gorvik::TNexusWorkbenchParts parts = gorvik::NexusWorkbenchModelParts();
+        parts.MakeFirmwareUpdates = [this] {
+            ++MadeWorkspaces;
+            return MakeFirmwareUpdatesDouble();
+        };
+        return TGorvikModule::Create(Host->Client(), std::move(parts));
+    }
     static void Notify(TGorvikModule& module, int32_t code) {
         const ComPtr<gorvik::IHostSystemNotification> notification(
             rtl::MakeCounted<host::THostSystemNotification>(code));
@@ -38,6 +48,7 @@ protected:
         return calls;
     }
 
+    int MadeWorkspaces = 0;
     TScopedWorkspace FWorkspaceInPlace{Workspace};
 };
 
@@ -98,6 +109,20 @@ TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
     EXPECT_EQ(WorkspaceCalls("SaveGeneralSettings"), 1);
     ASSERT_EQ(module->Idle(), rtl::S_OK);
     EXPECT_EQ(WorkspaceCalls("ProcessPendingPoll"), 1);
+}
+
+TEST_F(GorvikModule, AWorkspaceStartedAfterACloseIsMadeFromTheModulesParts) {
+    const auto module = Create();
+    Notify(*module, 6);
+    EXPECT_EQ(MadeWorkspaces, 0); // the workspace in place was started
+    Notify(*module, 7);
+    ASSERT_EQ(gorvik::NexusWorkspace, nullptr);
+    Notify(*module, 6);
+    EXPECT_EQ(MadeWorkspaces, 1);
+    ASSERT_NE(gorvik::NexusWorkspace, nullptr);
+    EXPECT_NE(gorvik::NexusWorkspace.get(), static_cast<gorvik::INexusWorkspace_Internal*>(Workspace.get()));
+    Notify(*module, 7);
+    EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
 }
 
 TEST_F(GorvikModule, ClosingBeforeAnyStartSavesNothing) {

@@ -291,7 +291,7 @@ protected:
     // A fresh workbench as the process-wide workspace, with the plug-in's ports, the executor
     // double and the firmware double.
     TNexusWorkbench& MakeWorkspace() {
-        gorvik::TNexusWorkbenchParts parts = gorvik::DefaultNexusWorkbenchParts();
+        gorvik::TNexusWorkbenchParts parts = gorvik::NexusWorkbenchModelParts();
         parts.MakeFirmwareUpdates = MakeFirmwareUpdatesDouble;
         parts.MakeCommands = [this](INexusWorkspace_Internal*) {
             return rtl::ComPtr<gorvik::INexusWorkbenchCommands>(Commands);
