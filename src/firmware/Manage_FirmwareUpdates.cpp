@@ -53,7 +53,6 @@ TFirmwareWizardLauncher RequireLauncher(TFirmwareWizardLauncher launcher) {
 }
 
 // The host's code for a change of the portal connection preference.
-constexpr int32_t kConnectionPreferenceChanged = 10;
 
 } // namespace
 

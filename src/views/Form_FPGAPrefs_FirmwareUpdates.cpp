@@ -11,7 +11,6 @@ namespace gorvik {
 namespace {
 
 // The host notification that follows a change of the portal connection preference.
-constexpr int32_t kConnectionPreferenceChanged = 10;
 // What GetChangeCode answers: the preferences changed.
 constexpr int32_t kPreferencesChangedCode = 15;
 

@@ -41,9 +41,6 @@ constexpr int32_t kNotifyDevicesChanged = 5;
 constexpr int32_t kNotifyChainsChanged = 6;
 constexpr int32_t kNotifyProjectLinksChanged = 7;
 constexpr int32_t kNotifyHardLinkChanged = 8;
-constexpr int32_t kHostStarted = 6;
-constexpr int32_t kHostClosing = 7;
-constexpr int32_t kPreferencesChanged = 15;
 
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;

@@ -22,8 +22,6 @@ namespace gorvik {
 
 namespace {
 
-constexpr int32_t kHostStarted = 6;
-constexpr int32_t kHostClosing = 7;
 constexpr int32_t kRunChainsChanged = 12;
 
 constexpr std::array<const char*, 3> kRackPanelNames = {"NexusInstrumentPanel", "TreskelDevicePanel",

@@ -75,8 +75,8 @@ TEST_F(GorvikModule, MakesTheRacksWithTheirPanelsAndRegistersTheCommandsInOrder)
 
 TEST_F(GorvikModule, ARepeatedHostStartedStartsTheWorkspaceOnce) {
     const auto module = Create();
-    Notify(*module, 6);
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1);
     EXPECT_EQ(HostCalls("GUIManager", "SetPanelVisible").size(), 6u);
@@ -87,14 +87,14 @@ TEST_F(GorvikModule, MadeAfterTheHostStartedItStartsTheWorkspaceAndTellsItOnce) 
     const auto module = Create();
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1); // the host-started work, done here
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1);
 }
 
 TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
     const auto module = Create();
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     Services.Calls.clear();
     ASSERT_EQ(module->Idle(), rtl::S_OK);
     EXPECT_EQ(WorkspaceCalls("ProcessPendingPoll"), 1);
@@ -102,7 +102,7 @@ TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
                                                            "TPhysicalDeviceHolderForm.ProcessIdle",
                                                            "TTreskelDeviceHolderForm.ProcessIdle"}));
 
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
     EXPECT_EQ(WorkspaceCalls("CloseInstrumentViews"), 1);
     // Another holder may keep the workspace, so the module saves the settings itself.
@@ -113,21 +113,21 @@ TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
 
 TEST_F(GorvikModule, AWorkspaceStartedAfterACloseIsMadeFromTheModulesParts) {
     const auto module = Create();
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(MadeWorkspaces, 0); // the workspace in place was started
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     ASSERT_EQ(gorvik::NexusWorkspace, nullptr);
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(MadeWorkspaces, 1);
     ASSERT_NE(gorvik::NexusWorkspace, nullptr);
     EXPECT_NE(gorvik::NexusWorkspace.get(), static_cast<gorvik::INexusWorkspace_Internal*>(Workspace.get()));
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
 }
 
 TEST_F(GorvikModule, ClosingBeforeAnyStartSavesNothing) {
     const auto module = Create();
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     EXPECT_EQ(WorkspaceCalls("SaveGeneralSettings"), 0);
     EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
 }

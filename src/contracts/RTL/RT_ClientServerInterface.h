@@ -50,6 +50,7 @@ struct ISystemNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kPreferencesChanged = 15;
 
 // A document event (codes 1 opened, 4 renamed, 6 changed, 8 closed, 9 re-bind, 11 modified,
 // 300 lock state), sent by the host and by the plug-in's documents.
@@ -84,6 +85,8 @@ struct IHostSystemNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kHostStarted = 6;
+inline constexpr int32_t kHostClosing = 7;
 
 // The host's message-list notification: codes 0 and 1 follow a message added to the list.
 struct IHostMessageNotification : rtl::IInterface {
@@ -99,6 +102,7 @@ struct IHostNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kConnectionPreferenceChanged = 10;
 
 // A receiver of every notification the host delivers (registered through the client).
 struct INotificationHandler : rtl::IInterface {
