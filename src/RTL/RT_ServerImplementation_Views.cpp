@@ -2,6 +2,7 @@
 
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
+#include "RTL/RT_TextHelpers.h"
 #include "contracts/RTL/RT_ClientAPI.h"
 #include "os/Input.h"
 #include "os/Messages.h"
@@ -20,9 +21,6 @@ std::u16string Wide(const std::string& text) {
     return rtl::Utf8ToUtf16(text);
 }
 
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
 
 // Whether the host is there and not shutting down (a host that cannot tell counts as staying).
 bool HostStaysRunning() {

@@ -89,11 +89,7 @@ void CenterFormOnActiveMonitor(vcl::TCustomForm* form) {
 vcl::TColor GetLightBtnFaceColor() { return ScaleColor(vcl::clBtnFace, 1.05); }
 
 void ForwardKeyToHost(os::WORD key) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
+    const rtl::ComPtr<IGUIManager> manager = HostGUIManager();
     if (!manager)
         return;
     rtl::BOOL32 found = 0;

@@ -2,6 +2,7 @@
 #include "workbench/Main_Gorvik.h"
 
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "contracts/RTL/RT_Workspace.h"
@@ -222,10 +223,7 @@ void TGorvikModule::HostClosing() {
 }
 
 void TGorvikModule::SetRackPanelsVisible(bool visible) {
-    if (!Client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(Client->GetGUIManager(manager.put()));
+    const rtl::ComPtr<IGUIManager> manager = GUIManagerOf(Client);
     if (!manager)
         return;
     for (const char* name : kRackPanelNames)
