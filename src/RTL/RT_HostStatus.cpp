@@ -1,6 +1,6 @@
 #include "RTL/RT_HostStatus.h"
 
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 

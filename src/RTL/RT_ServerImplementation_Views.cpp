@@ -1,9 +1,10 @@
 #include "RTL/RT_ServerImplementation_Views.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_TextHelpers.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "os/Input.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"

@@ -5,7 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/Scope.h"

@@ -1,6 +1,7 @@
 // The firmware update preferences page and the function the module registers it with.
 #include "views/Form_FPGAPrefs_FirmwareUpdates.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "firmware/Manage_PortalConnection.h"
 #include "views/Form_FPGAPrefs.h"
 

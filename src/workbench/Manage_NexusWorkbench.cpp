@@ -1,7 +1,7 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_Dialogs.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_LastState.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"

@@ -4,7 +4,7 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "os/Messages.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"

@@ -2,7 +2,7 @@
 
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"

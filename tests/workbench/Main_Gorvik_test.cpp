@@ -4,6 +4,7 @@
 #include "WorkbenchTestSupport.h"
 
 #include "RTL/RT_ServerImplementation.h"
+#include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Notifications.h"
 #include "workbench/Main_Gorvik.h"
 #include "workbench/Manage_NexusWorkspaceDocument.h"

@@ -2,6 +2,8 @@
 // port sections of the store, and the live state a refused start keeps.
 #include "WorkspaceTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
+
 namespace workbenchtest {
 namespace {
 

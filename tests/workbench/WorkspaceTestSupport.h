@@ -8,7 +8,7 @@
 #include "RTL/RT_Notifications.h"
 #include "common/FailingDeviceModel.h"
 #include "common/HostFakes.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Projects.h"

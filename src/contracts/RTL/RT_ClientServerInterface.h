@@ -544,34 +544,3 @@ struct IProcessControl : rtl::IInterface {
 };
 
 } // namespace gorvik
-
-namespace gorvik {
-
-// ---- Client and server-module holders ----------------------------------------------------------
-
-// Stores the host's client without taking a reference (the host keeps it alive).
-void SetClient(IClient* client);
-// A counted copy of the stored client; nil when the plug-in runs without host.
-void GetClient(rtl::ComPtr<IClient>& client);
-inline rtl::ComPtr<IClient> GetClient() {
-    rtl::ComPtr<IClient> client;
-    GetClient(client);
-    return client;
-}
-
-// The same for the plug-in's own server module (set by the module's constructor, cleared by
-// its destructor).
-void SetServerModule(IServerModule* module);
-void GetServerModule(rtl::ComPtr<IServerModule>& module);
-inline rtl::ComPtr<IServerModule> GetServerModule() {
-    rtl::ComPtr<IServerModule> module;
-    GetServerModule(module);
-    return module;
-}
-
-// Start-up of the client unit at library load (after the export binding units): binds the
-// host exports when not done yet and stores the client the host's export hands out, so that
-// GetClient answers before the host creates the module.
-void InitializeClientUnit();
-
-} // namespace gorvik

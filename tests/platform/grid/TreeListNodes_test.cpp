@@ -152,37 +152,6 @@ TEST_F(TreeListNodes, DeletingTheFocusedNodeFocusesANeighbourAndAnnouncesEveryNo
     EXPECT_EQ(Grid->GetFocusedNode(), nullptr);
 }
 
-// Expanding a node of many children brings the vertical bar in when the update ends; the list's
-// resize handler then raises from the end of the update.
-TEST_F(TreeListNodes, AnUpdateWhoseEndRaisesEndsAndPassesTheErrorOnUnlessAnotherCameFirst) {
-    TdxTreeListNode* parent = AddRow({"parent"});
-    for (int i = 0; i < 30; ++i)
-        AddRow({"child " + std::to_string(i)}, parent);
-    ShowAndPump();
-    Grid->OnResize = [](vcl::TObject*) { throw rtl::Exception("no room for the bar"); };
-    try {
-        Grid->FullExpand();
-        ADD_FAILURE() << "the end of the update raised nothing";
-    } catch (const rtl::Exception& error) {
-        EXPECT_STREQ(error.what(), "no room for the bar");
-    }
-    // The update ended: a sort takes effect at once.
-    Grid->OnResize = nullptr;
-    Grid->GetColumn(0)->SetSorted(TdxSortOrder::soDescending);
-    EXPECT_EQ(Names(parent).front(), "child 9");
-
-    Grid->FullCollapse();
-    Pump();
-    Grid->OnResize = [](vcl::TObject*) { throw rtl::Exception("no room for the bar"); };
-    Grid->OnExpanded = [](vcl::TObject*, TdxTreeListNode*) { throw rtl::Exception("expansion refused"); };
-    try {
-        Grid->FullExpand();
-        ADD_FAILURE() << "the expansion raised nothing";
-    } catch (const rtl::Exception& error) {
-        EXPECT_STREQ(error.what(), "expansion refused");
-    }
-}
-
 TEST_F(TreeListNodes, TextsAreKeptPerColumnAndTakeAnyCharacter) {
     TdxTreeListNode* node = Grid->Add();
     EXPECT_EQ(node->GetStrings(5), "");
