@@ -15,8 +15,8 @@
 #include "views/FlowStripTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "host/Host.h"
 #include "host/HostExports.h"

@@ -4,7 +4,7 @@
 // from one size to the next ten times larger as the counters growth_100_over_10 and
 // growth_1000_over_100: 1 when the work is linear in the ports, 10 when it grows with their square.
 #include "common/ServiceDoubles.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Host.h"
 #include "os/OsContext.h"

@@ -292,7 +292,7 @@ void THost::Start() {
     if (FStarted)
         return;
     FStarted = true;
-    SendSystemNotification(6);
+    SendSystemNotification(gorvik::kHostStarted);
 }
 
 void THost::Shutdown() {
@@ -301,7 +301,7 @@ void THost::Shutdown() {
     FShutDown = true;
     FShuttingDown = true;
     SetBlockingNotifications(false);
-    SendSystemNotification(7);
+    SendSystemNotification(gorvik::kHostClosing);
     PumpMessages();
     FDocuments->CloseAll();
     FGUI->ReleasePanels();
@@ -345,7 +345,8 @@ void THost::SendSystemNotification(int32_t code) {
 }
 
 void THost::SendPreferencesChanged() {
-    rtl::ComPtr<gorvik::ISystemNotification> notification(rtl::MakeCounted<THostPreferencesNotification>(15));
+    rtl::ComPtr<gorvik::ISystemNotification> notification(
+        rtl::MakeCounted<THostPreferencesNotification>(gorvik::kPreferencesChanged));
     SendNotification(notification.get());
 }
 
@@ -363,7 +364,7 @@ void THost::SetPortalConnectionMode(const std::string& mode) {
     if (!rtl::ForceDirectories(rtl::ExtractFileDir(file)))
         throw rtl::Exception("The options folder of \"" + file + "\" cannot be created");
     rtl::TIniFile(file).WriteString("General", "ConnectWithVeltrane", mode);
-    rtl::ComPtr<gorvik::IHostNotification> notification(rtl::MakeCounted<THostNotification>(10));
+    rtl::ComPtr<gorvik::IHostNotification> notification(rtl::MakeCounted<THostNotification>(gorvik::kConnectionPreferenceChanged));
     SendNotification(notification.get());
 }
 

@@ -53,16 +53,24 @@ struct TCustomdxTreeList::TDrag {
     int NextBand = -1;
 };
 
-// An update of a tree list for the length of a scope.
+// An update of a tree list for the length of a scope. The end of the update lays the list out and
+// sorts it, which may raise: it ends by the scope rule (the first error wins).
 class TUpdateGuard {
 public:
-    explicit TUpdateGuard(TCustomdxTreeList* treeList) : FTreeList(treeList) { FTreeList->BeginUpdate(); }
-    ~TUpdateGuard() { FTreeList->EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+    explicit TUpdateGuard(TCustomdxTreeList* treeList) : FEnd(Begin(treeList)) {}
 
 private:
-    TCustomdxTreeList* FTreeList;
+    struct TEndUpdate {
+        TCustomdxTreeList* TreeList;
+        void operator()() const { TreeList->EndUpdate(); }
+    };
+    // Begins the update before the guard is armed: an update that did not begin does not end.
+    static TEndUpdate Begin(TCustomdxTreeList* treeList) {
+        treeList->BeginUpdate();
+        return {treeList};
+    }
+
+    rtl::TScopeExit<TEndUpdate> FEnd;
 };
 
 // The application's cursor for the length of a scope.

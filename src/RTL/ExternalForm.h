@@ -34,7 +34,6 @@ public:
     // panel's caption from its own, the panel's window is made anew and the form placed in it.
     virtual void SetExternalForm(IExternalForm* form);
     IExternalForm* GetExternalForm() const { return ExternalForm.get(); }
-    bool GetPaintThrough() const { return PaintThrough; }
 
     void SetBounds(int left, int top, int width, int height) override;
 

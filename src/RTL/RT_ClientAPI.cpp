@@ -1,4 +1,4 @@
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 
 #include "os/Modules.h"
 

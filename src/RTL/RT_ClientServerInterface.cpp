@@ -1,6 +1,6 @@
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 
 namespace gorvik {
 

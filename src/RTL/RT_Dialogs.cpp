@@ -2,7 +2,7 @@
 
 #include "RTL/RT_ServerImplementation.h"
 #include "RTL/Rt_forms_Behaviour.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "os/Hooks.h"
 #include "os/Input.h"
 #include "os/MessageBox.h"

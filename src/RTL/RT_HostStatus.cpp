@@ -1,6 +1,6 @@
 #include "RTL/RT_HostStatus.h"
 
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "rtl/Interfaces.h"
 #include "rtl/SysUtils.h"
 
@@ -17,13 +17,17 @@ THostProgress& Progress() {
 
 } // namespace
 
-void SetHostStatusBar(int32_t code, std::string_view text) {
-    rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
+rtl::ComPtr<IGUIManager> GUIManagerOf(IClient* client) {
     rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
-    if (manager)
+    if (client)
+        rtl::CheckResult(client->GetGUIManager(manager.put()));
+    return manager;
+}
+
+rtl::ComPtr<IGUIManager> HostGUIManager() { return GUIManagerOf(GetClient().get()); }
+
+void SetHostStatusBar(int32_t code, std::string_view text) {
+    if (const rtl::ComPtr<IGUIManager> manager = HostGUIManager())
         rtl::CheckResult(manager->SetStatus(code, rtl::Utf8ToUtf16(text)));
 }
 

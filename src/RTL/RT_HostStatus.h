@@ -1,12 +1,24 @@
-// The host's status bar and progress bar as plug-in code writes to them: the three text fields,
-// saving and restoring the bar, and one progress run at a time counted in whole percent. Without a
-// host client nothing reaches a host; the progress counters still follow the calls.
+// The host's GUI manager as plug-in code reaches it, and the host's status bar and progress bar as
+// plug-in code writes to them: the three text fields, saving and restoring the bar, and one
+// progress run at a time counted in whole percent. Without a host client nothing reaches a host;
+// the progress counters still follow the calls.
 #pragma once
+
+#include "rtl/Interfaces.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace gorvik {
+
+struct IClient;
+struct IGUIManager;
+
+// The client's GUI manager; nil without a client or when the host has none. A failing host call
+// raises.
+rtl::ComPtr<IGUIManager> GUIManagerOf(IClient* client);
+// The GUI manager of the plug-in's host client (GetClient).
+rtl::ComPtr<IGUIManager> HostGUIManager();
 
 // Status codes of the host's status bar beside the text fields 1, 2 and 3.
 inline constexpr int32_t kStatusClear = -1;

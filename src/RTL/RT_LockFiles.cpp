@@ -4,7 +4,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Files.h"
 #include "os/LastError.h"
 #include "os/Sync.h"

@@ -2,16 +2,13 @@
 
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/RT_ServerImplementation.h"
+#include "RTL/RT_TextHelpers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {
 
 namespace {
-
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
 
 // Whether the control holds an external form: its switch of the same number is no answer.
 bool IsExternalFormHolder(vcl::TControl* control) {

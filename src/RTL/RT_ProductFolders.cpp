@@ -1,6 +1,6 @@
 #include "RTL/RT_ProductFolders.h"
 
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "os/Files.h"
 #include "os/LastError.h"
 #include "os/Modules.h"

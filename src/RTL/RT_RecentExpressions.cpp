@@ -1,5 +1,6 @@
 #include "RTL/RT_RecentExpressions.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ProductFolders.h"

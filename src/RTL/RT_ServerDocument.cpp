@@ -1,11 +1,12 @@
 #include "RTL/RT_ServerDocument.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_LockFiles.h"
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_VFSAPI.h"
 #include "contracts/RTL/RT_Workspace.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"

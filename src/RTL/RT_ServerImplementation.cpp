@@ -1,5 +1,6 @@
 #include "RTL/RT_ServerImplementation.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Messages.h"
 #include "os/Modules.h"
 #include "rtl/SysUtils.h"

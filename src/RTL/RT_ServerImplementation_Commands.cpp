@@ -2,6 +2,7 @@
 // run them and ask for their state.
 #include "RTL/RT_ServerImplementation.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_HostStatus.h"
 #include "rtl/SysUtils.h"
 

@@ -1,8 +1,10 @@
 #include "RTL/RT_ServerImplementation_Views.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_TextHelpers.h"
+#include "RTL/RT_ClientAPI.h"
 #include "os/Input.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"
@@ -20,9 +22,6 @@ std::u16string Wide(const std::string& text) {
     return rtl::Utf8ToUtf16(text);
 }
 
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
 
 // Whether the host is there and not shutting down (a host that cannot tell counts as staying).
 bool HostStaysRunning() {

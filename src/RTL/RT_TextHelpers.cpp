@@ -6,6 +6,8 @@
 
 namespace gorvik {
 
+std::string Narrow(std::u16string_view text) { return rtl::Utf16ToUtf8(text); }
+
 std::string IncludeTrailingBackslash(std::string_view text) {
     if (text.empty())
         return {};

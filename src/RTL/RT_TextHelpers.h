@@ -12,6 +12,9 @@
 
 namespace gorvik {
 
+// A wide (UTF-16) text as an 8-bit one (UTF-8).
+std::string Narrow(std::u16string_view text);
+
 // Paths on this platform end in the path delimiter, so the "backslash" routines use it.
 std::string IncludeTrailingBackslash(std::string_view text);
 std::string ExcludeTrailingBackslash(std::string_view text);

@@ -1,6 +1,6 @@
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_VFSAPI.h"
 
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 
 #include <vector>
 

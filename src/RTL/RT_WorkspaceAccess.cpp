@@ -1,5 +1,6 @@
 #include "RTL/RT_WorkspaceAccess.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess_Internal.h"
 #include "os/Modules.h"

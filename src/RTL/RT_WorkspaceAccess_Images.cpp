@@ -1,6 +1,7 @@
 // The shared image list and its images found by name or by document kind.
 #include "RTL/RT_WorkspaceAccess.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess_Internal.h"

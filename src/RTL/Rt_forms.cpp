@@ -3,6 +3,7 @@
 // centring and shortcut routines; the hint window without shadow.
 #include "RTL/Rt_forms.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_HostStatus.h"
@@ -10,7 +11,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Behaviour.h"
 #include "RTL/Rt_forms_Internal.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "os/Input.h"
 #include "os/Screen.h"
 #include "os/SystemInfo.h"
@@ -89,11 +90,7 @@ void CenterFormOnActiveMonitor(vcl::TCustomForm* form) {
 vcl::TColor GetLightBtnFaceColor() { return ScaleColor(vcl::clBtnFace, 1.05); }
 
 void ForwardKeyToHost(os::WORD key) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
+    const rtl::ComPtr<IGUIManager> manager = HostGUIManager();
     if (!manager)
         return;
     rtl::BOOL32 found = 0;

@@ -37,6 +37,17 @@
 
 namespace gorvik {
 
+// A control of the owner placed on a parent, named, with a place of its own.
+template <class T>
+T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name, int left, int top, int width,
+         int height) {
+    auto* control = vcl::Create<T>(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
 // Sets up a form's designed controls and properties inside the reading of the form.
 using TFormDesign = std::function<void(vcl::TReader& reader)>;
 

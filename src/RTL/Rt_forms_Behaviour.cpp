@@ -10,7 +10,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms.h"
 #include "RTL/Rt_forms_Internal.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "grid/RegistryRoot.h"
 #include "os/Modules.h"
 #include "os/Screen.h"

@@ -22,8 +22,6 @@ namespace {
 
 using TCoreList = std::vector<rtl::ComPtr<INexusCore>>;
 
-std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }
-
 std::string FullPathOf(IProject* project) {
     std::u16string path;
     rtl::CheckResult(project->GetFullPath(path));

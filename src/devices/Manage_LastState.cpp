@@ -7,8 +7,6 @@ namespace gorvik {
 
 namespace {
 
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
-
 // What the manager keeps of one hard link.
 std::unique_ptr<TDeviceLastState> StateOfLink(IDeviceLink* link) {
     auto state = std::make_unique<TDeviceLastState>();

@@ -94,12 +94,6 @@ public:
     rtl::ComPtr<IProject> FindSubProject() override;
     std::string GetSubProjectPath() override { return FSubProjectPath; }
 
-    // The 8-bit texts of SaveToParameters and GetGeneratorParameters, for callers inside the
-    // plug-in; both raise like the operations.
-    std::string SaveToParametersText() { return DoSaveToParameters(); }
-    std::string GetGeneratorParametersText() { return DoGetGeneratorParameters(); }
-    int64_t GetProgramDownloadAddress() const { return FProgramDownloadAddress; }
-
 protected:
     // Reads the workspace text once; raises when the host workspace cannot be asked.
     TNexusCore();

@@ -3,7 +3,7 @@
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "rtl/Classes.h"

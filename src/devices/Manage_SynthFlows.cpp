@@ -5,7 +5,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/Manage_ProjectLinks.h"

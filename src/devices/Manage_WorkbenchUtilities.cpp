@@ -3,7 +3,7 @@
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/SysUtils.h"
 

@@ -5,6 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "contracts/RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
@@ -57,7 +58,6 @@ TFirmwareWizardLauncher RequireLauncher(TFirmwareWizardLauncher launcher) {
 }
 
 // The host's code for a change of the portal connection preference.
-constexpr int32_t kConnectionPreferenceChanged = 10;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The portal connection preference and the portal table cache folder.
 #include "firmware/Manage_PortalConnection.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ProductFolders.h"
 #include "rtl/SysUtils.h"

@@ -1,6 +1,7 @@
 // The plug-in library's load and unload: the units of the framework, the control library, the
 // portal record model and the workspace start in the order the library is built from, and stop
-// in the reverse order. The entry points ServerFactory and GetNexusWorkspace live with the module.
+// in the reverse order. The entry point ServerFactory lives with the plug-in's parts, GetNexusWorkspace
+// with the module.
 #include "plugin/Gorvik_Units.h"
 #include "RTL/RT_ServerImplementation.h"
 

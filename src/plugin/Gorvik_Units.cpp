@@ -1,5 +1,7 @@
 #include "plugin/Gorvik_Units.h"
 
+#include "plugin/Gorvik_Parts.h"
+
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_OptionsPages.h"
@@ -8,14 +10,13 @@
 #include "RTL/RT_ServerImplementation.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms_Behaviour.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_VFSAPI.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "firmware/Manage_PortalConnection.h"
 #include "portal/PortalLibrary.h"
 #include "views/Manage_InstrumentImages.h"
-#include "workbench/Manage_NexusWorkbench.h"
 
 #include <array>
 #include <exception>
@@ -38,7 +39,7 @@ void StopWorkspaceAccess() {
 }
 
 void StartWorkspace() {
-    CreateNexusWorkspace(DefaultNexusWorkbenchParts());
+    CreateNexusWorkspace(GorvikWorkbenchParts());
 }
 
 constexpr std::array<TUnitLife, 14> kUnits = {{

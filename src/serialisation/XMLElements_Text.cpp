@@ -2,6 +2,8 @@
 // comment sections.
 #include "serialisation/XMLElements_Internal.h"
 
+#include "rtl/Scope.h"
+
 namespace gorvik {
 
 using namespace xml;
@@ -49,21 +51,14 @@ thread_local std::string tTextRead;
 // The nesting depth of the element being parsed on this thread.
 thread_local int tNesting = 0;
 
-class TNestingGuard {
-public:
-    explicit TNestingGuard(TSerializer& reader) {
-        if (++tNesting > kMaxXMLNesting) {
-            const std::string message =
-                "Elements are nested deeper than " + rtl::IntToStr(kMaxXMLNesting) + " levels.";
-            --tNesting;
-            reader.Error(message);
-            throw EPortalServiceError(message);
-        }
-    }
-    ~TNestingGuard() { --tNesting; }
-    TNestingGuard(const TNestingGuard&) = delete;
-    TNestingGuard& operator=(const TNestingGuard&) = delete;
-};
+// The depth of an element one level further in; an error past the deepest nesting allowed.
+int NextNesting(TSerializer& reader) {
+    if (tNesting < kMaxXMLNesting)
+        return tNesting + 1;
+    const std::string message = "Elements are nested deeper than " + rtl::IntToStr(kMaxXMLNesting) + " levels.";
+    reader.Error(message);
+    throw EPortalServiceError(message);
+}
 
 
 // A document type or entity declaration is never expanded: it is an error.
@@ -131,7 +126,7 @@ void TXMLElement::WriteTo(TSerializer& serializer) {
 }
 
 void TXMLElement::ReadFrom(TSerializer& reader) {
-    TNestingGuard nesting(reader);
+    const rtl::TTemporaryChange nesting(tNesting, NextNesting(reader));
     TSharingScope sharing;
     TTokens tokens(reader);
     std::string_view token;

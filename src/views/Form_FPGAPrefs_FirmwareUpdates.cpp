@@ -1,6 +1,7 @@
 // The firmware update preferences page and the function the module registers it with.
 #include "views/Form_FPGAPrefs_FirmwareUpdates.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "firmware/Manage_PortalConnection.h"
 #include "views/Form_FPGAPrefs.h"
 
@@ -11,7 +12,6 @@ namespace gorvik {
 namespace {
 
 // The host notification that follows a change of the portal connection preference.
-constexpr int32_t kConnectionPreferenceChanged = 10;
 // What GetChangeCode answers: the preferences changed.
 constexpr int32_t kPreferencesChangedCode = 15;
 

@@ -5,7 +5,7 @@
 
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "os/Files.h"
 #include "rtl/SysUtils.h"

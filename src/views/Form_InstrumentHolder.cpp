@@ -5,6 +5,7 @@
 
 #include "RTL/COMPONENTS/XP/XPImages.h"
 #include "RTL/ExternalForm.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_LinkDevices.h"

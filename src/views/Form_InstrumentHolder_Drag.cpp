@@ -3,6 +3,7 @@
 // to that panel's place on release.
 #include "views/Form_InstrumentHolder.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Input.h"
 #include "os/Messages.h"
 #include "os/Painting.h"

@@ -6,6 +6,7 @@
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms.h"
@@ -42,9 +43,6 @@ constexpr int32_t kNotifyDevicesChanged = 5;
 constexpr int32_t kNotifyChainsChanged = 6;
 constexpr int32_t kNotifyProjectLinksChanged = 7;
 constexpr int32_t kNotifyHardLinkChanged = 8;
-constexpr int32_t kHostStarted = 6;
-constexpr int32_t kHostClosing = 7;
-constexpr int32_t kPreferencesChanged = 15;
 
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;

@@ -5,6 +5,7 @@
 // test that keeps clicks and menus off while a run is reported.
 #include "views/Form_NexusWorkbench.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_NexusWorkbench_Bracket.h"
 #include "views/Form_NexusWorkbench_State.h"

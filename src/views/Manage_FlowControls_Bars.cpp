@@ -7,7 +7,7 @@
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Input.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"

@@ -10,7 +10,7 @@
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "os/Messages.h"

@@ -2,6 +2,7 @@
 #include "workbench/Main_Gorvik.h"
 
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "contracts/RTL/RT_Workspace.h"
@@ -16,13 +17,12 @@
 #include "workbench/Manage_NexusWorkspaceDocument.h"
 
 #include <array>
+#include <utility>
 
 namespace gorvik {
 
 namespace {
 
-constexpr int32_t kHostStarted = 6;
-constexpr int32_t kHostClosing = 7;
 constexpr int32_t kRunChainsChanged = 12;
 
 constexpr std::array<const char*, 3> kRackPanelNames = {"NexusInstrumentPanel", "TreskelDevicePanel",
@@ -44,13 +44,14 @@ std::array<TInstrumentHolderForm*, 3> Racks() { return {InstrumentHolder, Physic
 
 } // namespace
 
-rtl::ComPtr<TGorvikModule> TGorvikModule::Create(IClient* client) {
-    auto module = Construct(rtl::MakeCounted<TGorvikModule>(client));
+rtl::ComPtr<TGorvikModule> TGorvikModule::Create(IClient* client, TNexusWorkbenchParts parts) {
+    auto module = Construct(rtl::MakeCounted<TGorvikModule>(client, std::move(parts)));
     module->Build();
     return module;
 }
 
-TGorvikModule::TGorvikModule(IClient* client) : TServerModule(client, "Gorvik") {}
+TGorvikModule::TGorvikModule(IClient* client, TNexusWorkbenchParts parts)
+    : TServerModule(client, "Gorvik"), FWorkbenchParts(std::move(parts)) {}
 
 void TGorvikModule::Build() {
     InstrumentHolder = new TInstrumentHolderForm(&vcl::Application());
@@ -197,8 +198,7 @@ void TGorvikModule::HostStarted(bool fromHost) {
     SetRackPanelsVisible(false);
     if (NexusWorkspace && NexusWorkspace.get() == FStartedWorkspace)
         return;
-    CreateNexusWorkspace(DefaultNexusWorkbenchParts());
-    StartNexusWorkspace();
+    StartNexusWorkspace(FWorkbenchParts);
     FStartedWorkspace = NexusWorkspace.get();
     LinkOpenProjects(Client);
     GetDeviceNamesForJTagId(kCatalogueWarmUpJTagId);
@@ -223,10 +223,7 @@ void TGorvikModule::HostClosing() {
 }
 
 void TGorvikModule::SetRackPanelsVisible(bool visible) {
-    if (!Client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(Client->GetGUIManager(manager.put()));
+    const rtl::ComPtr<IGUIManager> manager = GUIManagerOf(Client);
     if (!manager)
         return;
     for (const char* name : kRackPanelNames)
@@ -278,16 +275,6 @@ void TGorvikModule::DoLoadOptions() {
 void TGorvikModule::RegisterOptionsPages() {
     RegisterOptionsPage("General", CreateFPGAPrefsForm_General);
     RegisterOptionsPage("FirmwareUpdates", CreateFPGAPrefsForm_FirmwareUpdates);
-}
-
-extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module) {
-    if (!module)
-        return rtl::E_POINTER;
-    *module = nullptr;
-    return rtl::SafeCall([&] {
-        const auto created = TGorvikModule::Create(client);
-        *module = rtl::ComPtr<IServerModule>(static_cast<IServerModule*>(created.get())).detach();
-    });
 }
 
 extern "C" rtl::HRESULT GetNexusWorkspace(INexusWorkspace** workspace) {

@@ -20,15 +20,16 @@ inline constexpr uint32_t kCatalogueWarmUpJTagId = 0x00000000;
 
 class TGorvikModule : public TServerModule {
 public:
-    // The module of the host's client; starts the workspace at once when the host has started.
-    static rtl::ComPtr<TGorvikModule> Create(IClient* client);
+    // The module of the host's client, making the workspace from the parts whenever it starts one;
+    // starts the workspace at once when the host has started.
+    static rtl::ComPtr<TGorvikModule> Create(IClient* client, TNexusWorkbenchParts parts);
     ~TGorvikModule() override;
 
     // The module's single document; nil until the Devices view was first opened.
     TNexusWorkspaceDocument* DevicesDocument = nullptr;
 
 protected:
-    explicit TGorvikModule(IClient* client);
+    TGorvikModule(IClient* client, TNexusWorkbenchParts parts);
 
     void DoIdle() override;
     void DoCreateDocument(const std::string& kind, const std::string& fileName,
@@ -53,14 +54,13 @@ private:
     void ForwardNotification(rtl::IInterface* notification, bool skipWorkspace);
     void NotifyRunChainsChanged();
 
+    // What a workspace this module starts is made from; copied for each.
+    TNexusWorkbenchParts FWorkbenchParts;
     // The workspace this module started and already told that the host has started; not
     // counted, compared only. A workspace made later (after a close) is started again.
     INexusWorkspace_Internal* FStartedWorkspace = nullptr;
 };
 
-
-// The host's way in: a module for the client. 0, or the error's status with nil.
-extern "C" rtl::HRESULT ServerFactory(IClient* client, IServerModule** module);
 // The way in for other plug-ins: the workspace (counted), nil when there is none.
 extern "C" rtl::HRESULT GetNexusWorkspace(INexusWorkspace** workspace);
 

@@ -3,10 +3,11 @@
 // configuration, firmware).
 #include "workbench/Manage_Commands.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_InstrumentHolder.h"

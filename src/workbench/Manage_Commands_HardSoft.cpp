@@ -5,7 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_PCBProjectLinks.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/RTL/Rt_NameTables.h"

@@ -1,7 +1,7 @@
 // The command that opens the Devices view, and its menu state by port scope.
 #include "workbench/Manage_Commands.h"
 
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "workbench/Manage_Commands_Internal.h"
 

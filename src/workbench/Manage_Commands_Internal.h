@@ -2,6 +2,7 @@
 // that bracket a command's work with the workspace's update and change notifications.
 #pragma once
 
+#include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_LinkDevices.h"
 #include "rtl/Interfaces.h"
@@ -15,9 +16,6 @@ namespace gorvik::commands {
 
 inline std::u16string Wide(std::string_view text) {
     return rtl::Utf8ToUtf16(text);
-}
-inline std::string Narrow(std::u16string_view text) {
-    return rtl::Utf16ToUtf8(text);
 }
 
 // The value of a parameter; false (and empty) when the text has no such name.

@@ -1,7 +1,7 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_Dialogs.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_LastState.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"
@@ -103,15 +103,13 @@ rtl::HRESULT TNexusWorkbench::QueryInterface(const rtl::TGUID& iid, void** obj) 
 
 // ---- Process-wide access ---------------------------------------------------------------------------
 
-void CreateNexusWorkspace() { CreateNexusWorkspace(DefaultNexusWorkbenchParts()); }
-
 void CreateNexusWorkspace(TNexusWorkbenchParts parts) {
     if (!NexusWorkspace)
         NexusWorkspace = TNexusWorkbench::Create(std::move(parts));
 }
 
-void StartNexusWorkspace() {
-    CreateNexusWorkspace();
+void StartNexusWorkspace(TNexusWorkbenchParts parts) {
+    CreateNexusWorkspace(std::move(parts));
     NexusWorkspace->Start();
 }
 

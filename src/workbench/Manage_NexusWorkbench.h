@@ -58,9 +58,10 @@ struct TNexusWorkbenchParts {
     std::function<std::unique_ptr<IFirmwareUpdates>()> MakeFirmwareUpdates;
 };
 
-// The plug-in's own parts: the device model's ports, the command executor and the firmware update
-// manager, which runs the update wizard of the Devices view.
-TNexusWorkbenchParts DefaultNexusWorkbenchParts();
+// The parts of the layers the workbench stands on: the device model's ports and the command
+// executor. The firmware upkeep runs the update wizard, a form, so its maker is left empty for the
+// plug-in, which links the forms, to add.
+TNexusWorkbenchParts NexusWorkbenchModelParts();
 
 // Where the "General" preferences were first kept: "NexusWorkspace.NexWrk" in the user's folder.
 inline constexpr const char* kWorkspaceOptionsFileName = "NexusWorkspace.NexWrk";
@@ -326,11 +327,10 @@ private:
     std::map<std::u16string, std::u16string> FGeneralDefaultsTaken;
 };
 
-// Makes the workspace when there is none yet (with the plug-in's own parts unless given others).
-void CreateNexusWorkspace();
+// Makes the workspace from the parts when there is none yet.
 void CreateNexusWorkspace(TNexusWorkbenchParts parts);
 // CreateNexusWorkspace, then Start.
-void StartNexusWorkspace();
+void StartNexusWorkspace(TNexusWorkbenchParts parts);
 // Lets go of the workspace; it goes (saving its settings) when nobody else holds it.
 void ReleaseNexusWorkspace();
 // The host is closing: the workspace saves its settings now, while the host is there.

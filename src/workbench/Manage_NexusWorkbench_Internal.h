@@ -2,6 +2,7 @@
 // conversions at the interface boundary, and the scope guards for the closing half of a bracket.
 #pragma once
 
+#include "RTL/RT_TextHelpers.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "rtl/Scope.h"
@@ -16,7 +17,6 @@ namespace gorvik {
 using rtl::TScopeExit;
 
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
-inline std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 // The object's other face; nil for nil or when it has none.
 template <class U, class T>

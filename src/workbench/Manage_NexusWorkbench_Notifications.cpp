@@ -4,7 +4,7 @@
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "os/Messages.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
@@ -19,7 +19,6 @@ namespace {
 // The message with which the executor's hidden window opens (0) or closes (1) an instrument view.
 constexpr os::UINT kInstrumentViewMessage = os::WM_USER + 1;
 // Host system codes the workspace reacts to.
-constexpr int32_t kHostStarted = 6;
 constexpr int32_t kHostRefreshLinks = 8;
 
 bool TravelsThroughHost(int32_t code) {

@@ -1,10 +1,7 @@
-// The plug-in's own makers of the workspace's ports, of its command executor and of its firmware
-// update manager.
+// The workspace's makers of its ports and of its command executor, from the layers it stands on.
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "devices/Manage_NexusPorts.h"
-#include "firmware/Manage_FirmwareUpdates.h"
-#include "views/Form_TreskelUpdate.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
@@ -21,16 +18,13 @@ rtl::ComPtr<INexusPort_Internal> Internal(const rtl::ComPtr<INexusPort>& port) {
 
 } // namespace
 
-TNexusWorkbenchParts DefaultNexusWorkbenchParts() {
+TNexusWorkbenchParts NexusWorkbenchModelParts() {
     TNexusWorkbenchParts parts;
     parts.MakePort = [](IJtagPort* port, uint8_t kind) { return Internal(CreateNexusPort(port, kind)); };
     parts.MakeStoredPort = [](const std::string& id, const std::string& description, uint8_t kind) {
         return Internal(CreateStoredNexusPort(Wide(id), Wide(description), kind));
     };
     parts.MakeCommands = [](INexusWorkspace_Internal*) { return TNexusWorkbenchCommandsExecutor::Create(); };
-    parts.MakeFirmwareUpdates = []() -> std::unique_ptr<IFirmwareUpdates> {
-        return std::make_unique<TFirmwareUpdateManager>(RunFirmwareUpdateWizard);
-    };
     return parts;
 }
 

@@ -2,7 +2,7 @@
 
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "os/Sync.h"
 #include "rtl/Classes.h"
@@ -15,7 +15,6 @@ namespace gorvik {
 namespace {
 
 // The system notification that tells every server and options page that a preference changed.
-constexpr int32_t kPreferencesChangedCode = 15;
 
 std::u16string Wide(const char* text) { return rtl::Utf8ToUtf16(text); }
 
@@ -255,7 +254,7 @@ void TNexusWorkspacePreferences::Save(IOptionsWriter* writer) {
 
 void TNexusWorkspacePreferences::NotifyChanged() {
     if (const rtl::ComPtr<IClient> client = GetClient())
-        rtl::CheckResult(client->SendNotification(TSystemNotification::Create(kPreferencesChangedCode).get()));
+        rtl::CheckResult(client->SendNotification(TSystemNotification::Create(kPreferencesChanged).get()));
     FOwnerWorkspace->ApplyFirmwarePreferences();
 }
 

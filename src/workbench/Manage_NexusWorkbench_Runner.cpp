@@ -1,5 +1,6 @@
 #include "workbench/Manage_NexusWorkbench_Runner.h"
 
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_TextHelpers.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "contracts/RTL/RT_ClientServerInterface.h"
@@ -12,8 +13,6 @@
 namespace gorvik {
 
 namespace {
-
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) { return rtl::AnsiCompareText(a, b) == 0; }
 
@@ -167,11 +166,7 @@ void ShowMessagesPanel() {
         if (messages)
             rtl::CheckResult(messages->Clear());
     }
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> gui;
-    rtl::CheckResult(client->GetGUIManager(gui.put()));
+    const rtl::ComPtr<IGUIManager> gui = HostGUIManager();
     if (!gui)
         return;
     rtl::BOOL32 visible = rtl::kFalse32;

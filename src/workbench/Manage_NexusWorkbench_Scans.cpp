@@ -3,10 +3,11 @@
 // identification that other servers hear of.
 #include "workbench/Manage_NexusWorkbench.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_Parameters.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"

@@ -9,7 +9,7 @@
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ProductFolders.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"

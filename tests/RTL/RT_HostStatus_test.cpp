@@ -1,5 +1,6 @@
 #include "RTL/RT_HostStatus.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/FrameworkTestSupport.h"
 
 namespace gorvik {

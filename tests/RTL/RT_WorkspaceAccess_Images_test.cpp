@@ -1,4 +1,5 @@
 #include "RTL/RT_ImageList.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_WorkspaceAccess.h"
 

@@ -1,5 +1,6 @@
 #include "RTL/RT_WorkspaceAccess.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ProductFolders.h"
 #include "common/FrameworkTestSupport.h"
 #include "os/Modules.h"

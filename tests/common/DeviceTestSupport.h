@@ -8,7 +8,7 @@
 #include "common/TestPaths.h"
 
 #include "RTL/RT_ProductFolders.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "devices/RTL/Rt_BSDLVendorMap.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"

@@ -10,7 +10,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "common/HostFakes.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Files.h"
 #include "os/OsContext.h"
 #include "os/Registry.h"

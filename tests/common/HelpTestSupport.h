@@ -4,13 +4,14 @@
 #pragma once
 
 #include "HelpEngines/TestApi.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_ServerImplementation.h"
 #include "common/FrameworkTestSupport.h"
 #include "common/TestPaths.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_VFSAPI.h"
 #include "host/AddressDocuments.h"
 #include "host/Host.h"
 #include "host/HostExports.h"

@@ -12,7 +12,6 @@
 #include "views/Form_InstallUSBDriver.h"
 #include "views/Form_InstrumentHolder.h"
 #include "views/Form_NexusWorkbench.h"
-#include "views/Form_TreskelUpdate.h"
 
 #include <stdexcept>
 
@@ -147,7 +146,7 @@ namespace gorvik {
 using workbenchtest::Current;
 using workbenchtest::Record;
 
-// ---- Results summary, driver prompt, update wizard, device list editor -------------------------------------------------------
+// ---- Results summary, driver prompt, device list editor --------------------------------------------
 
 void ShowResultsSummary(const TFlowSummaryList& summaries) {
     std::string call = "ShowResultsSummary";
@@ -167,12 +166,6 @@ void ShowResultsSummary(const TFlowSummaryList& summaries) {
 void CheckUSBJTAGDriver(bool& checkAgain) {
     Record(std::string("CheckUSBJTAGDriver ") + (checkAgain ? "true" : "false"));
     checkAgain = Current().CheckUSBDriverAgain;
-}
-
-// The launcher the plug-in's parts hand to the update manager; the wizard is cancelled.
-bool RunFirmwareUpdateWizard(const std::string& uniqueId, int32_t, bool&, TFirmwareVersion&) {
-    Record("RunFirmwareUpdateWizard " + uniqueId);
-    return false;
 }
 
 bool EditPhysicalDeviceList(rtl::TStrings& names) {

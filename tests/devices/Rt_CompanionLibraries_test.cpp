@@ -4,7 +4,7 @@
 #include "OblenVaskor/TestApi.h"
 #include "common/DeviceTestSupport.h"
 #include "common/HostFakes.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Modules.h"
 #include "rtl/ErrorInfo.h"
 

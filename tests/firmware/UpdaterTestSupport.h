@@ -3,12 +3,13 @@
 // device-model tests holding them on one port.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
 #include "common/FailingDeviceModel.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "host/Host.h"
 #include "os/OsContext.h"

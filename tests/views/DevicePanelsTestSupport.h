@@ -6,12 +6,13 @@
 
 #include "DevicesViewSiteStub.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/DeviceDoubles.h"
 #include "common/FailingDeviceModel.h"
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "contracts/RTL/RT_Workspace.h"
 #include "contracts/RTL/Rt_NexusDevices.h"
 #include "devices/Manage_Interfaces.h"

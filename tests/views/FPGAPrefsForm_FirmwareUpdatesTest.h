@@ -7,7 +7,7 @@
 #include "common/DeviceDoubles.h"
 #include "common/FrameworkTestSupport.h"
 
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "host/Host.h"
 #include "os/MessageBox.h"
 #include "os/Screen.h"

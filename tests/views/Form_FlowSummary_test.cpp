@@ -2,14 +2,15 @@
 // fills and how it draws them, the report data file and parameters handed to the host's report
 // generator, copying, and the report menu with the documents it opens in the host.
 #include "views/Form_FlowSummary.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "views/RT_HostReport.h"
 
 #include "common/DeviceDoubles.h"
 #include "common/FrameworkTestSupport.h"
 
 #include "RTL/RT_Parameters.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_VFSAPI.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
 #include "os/Screen.h"

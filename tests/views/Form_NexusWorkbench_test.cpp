@@ -4,6 +4,7 @@
 // split, the connection status line with the Live box, the Nexus core grid, and what the view
 // writes into the Output panel when the host closes.
 #include "views/Form_NexusWorkbench.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "views/Form_NexusWorkbench_Images.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
@@ -17,7 +18,7 @@
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_Notifications.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "devices/Manage_Notifications.h"

@@ -6,8 +6,8 @@
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "host/Host.h"
 #include "host/HostExports.h"

@@ -4,11 +4,13 @@
 #include "WorkbenchTestSupport.h"
 
 #include "RTL/RT_ServerImplementation.h"
+#include "firmware/Manage_FirmwareUpdates.h"
 #include "host/Notifications.h"
 #include "workbench/Main_Gorvik.h"
 #include "workbench/Manage_NexusWorkspaceDocument.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace workbenchtest {
 
@@ -21,7 +23,16 @@ class GorvikModule : public WorkbenchTest {
 protected:
     GorvikModule() { InstallJTagLibrary(); }
 
-    ComPtr<TGorvikModule> Create() { return TGorvikModule::Create(Host->Client()); }
+    // The module with the device model's ports and the firmware double; a workspace it makes is
+    // counted in MadeWorkspaces.
+    ComPtr<TGorvikModule> Create() {
+        gorvik::TNexusWorkbenchParts parts = gorvik::NexusWorkbenchModelParts();
+        parts.MakeFirmwareUpdates = [this] {
+            ++MadeWorkspaces;
+            return MakeFirmwareUpdatesDouble();
+        };
+        return TGorvikModule::Create(Host->Client(), std::move(parts));
+    }
     static void Notify(TGorvikModule& module, int32_t code) {
         const ComPtr<gorvik::IHostSystemNotification> notification(
             rtl::MakeCounted<host::THostSystemNotification>(code));
@@ -38,6 +49,7 @@ protected:
         return calls;
     }
 
+    int MadeWorkspaces = 0;
     TScopedWorkspace FWorkspaceInPlace{Workspace};
 };
 
@@ -64,8 +76,8 @@ TEST_F(GorvikModule, MakesTheRacksWithTheirPanelsAndRegistersTheCommandsInOrder)
 
 TEST_F(GorvikModule, ARepeatedHostStartedStartsTheWorkspaceOnce) {
     const auto module = Create();
-    Notify(*module, 6);
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1);
     EXPECT_EQ(HostCalls("GUIManager", "SetPanelVisible").size(), 6u);
@@ -76,14 +88,14 @@ TEST_F(GorvikModule, MadeAfterTheHostStartedItStartsTheWorkspaceAndTellsItOnce) 
     const auto module = Create();
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1); // the host-started work, done here
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     EXPECT_EQ(WorkspaceCalls("Start"), 1);
     EXPECT_EQ(WorkspaceCalls("HandleNotification"), 1);
 }
 
 TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
     const auto module = Create();
-    Notify(*module, 6);
+    Notify(*module, gorvik::kHostStarted);
     Services.Calls.clear();
     ASSERT_EQ(module->Idle(), rtl::S_OK);
     EXPECT_EQ(WorkspaceCalls("ProcessPendingPoll"), 1);
@@ -91,7 +103,7 @@ TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
                                                            "TPhysicalDeviceHolderForm.ProcessIdle",
                                                            "TTreskelDeviceHolderForm.ProcessIdle"}));
 
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
     EXPECT_EQ(WorkspaceCalls("CloseInstrumentViews"), 1);
     // Another holder may keep the workspace, so the module saves the settings itself.
@@ -100,9 +112,23 @@ TEST_F(GorvikModule, IdlePassesReachTheWorkspaceAndTheRacksUntilTheHostCloses) {
     EXPECT_EQ(WorkspaceCalls("ProcessPendingPoll"), 1);
 }
 
+TEST_F(GorvikModule, AWorkspaceStartedAfterACloseIsMadeFromTheModulesParts) {
+    const auto module = Create();
+    Notify(*module, gorvik::kHostStarted);
+    EXPECT_EQ(MadeWorkspaces, 0); // the workspace in place was started
+    Notify(*module, gorvik::kHostClosing);
+    ASSERT_EQ(gorvik::NexusWorkspace, nullptr);
+    Notify(*module, gorvik::kHostStarted);
+    EXPECT_EQ(MadeWorkspaces, 1);
+    ASSERT_NE(gorvik::NexusWorkspace, nullptr);
+    EXPECT_NE(gorvik::NexusWorkspace.get(), static_cast<gorvik::INexusWorkspace_Internal*>(Workspace.get()));
+    Notify(*module, gorvik::kHostClosing);
+    EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
+}
+
 TEST_F(GorvikModule, ClosingBeforeAnyStartSavesNothing) {
     const auto module = Create();
-    Notify(*module, 7);
+    Notify(*module, gorvik::kHostClosing);
     EXPECT_EQ(WorkspaceCalls("SaveGeneralSettings"), 0);
     EXPECT_EQ(gorvik::NexusWorkspace, nullptr);
 }

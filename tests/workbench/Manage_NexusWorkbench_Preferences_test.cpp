@@ -2,6 +2,7 @@
 // "General" read and written key by key, the port mutex and live mode under it.
 #include "WorkbenchTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/CaseNames.h"
 #include "host/CallLog.h"
 #include "os/LastError.h"

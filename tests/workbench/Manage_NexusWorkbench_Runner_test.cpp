@@ -3,6 +3,7 @@
 // being run, and the host's message display prepared before a run.
 #include "WorkbenchTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/CaseNames.h"
 #include "devices/RTL/Rt_ProcessFlow.h"
 #include "host/GUIManager.h"

@@ -4,6 +4,7 @@
 // double's call list, so that one sequence shows the host's part and the workspace's part in order.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
 #include "common/ServiceDoubles.h"
@@ -11,7 +12,7 @@
 
 #include "OblenVaskor/TestApi.h"
 #include "RTL/RT_WorkspaceAccess.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "host/Host.h"
 #include "host/Notifications.h"

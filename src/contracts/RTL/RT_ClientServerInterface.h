@@ -50,6 +50,7 @@ struct ISystemNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kPreferencesChanged = 15;
 
 // A document event (codes 1 opened, 4 renamed, 6 changed, 8 closed, 9 re-bind, 11 modified,
 // 300 lock state), sent by the host and by the plug-in's documents.
@@ -84,6 +85,8 @@ struct IHostSystemNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kHostStarted = 6;
+inline constexpr int32_t kHostClosing = 7;
 
 // The host's message-list notification: codes 0 and 1 follow a message added to the list.
 struct IHostMessageNotification : rtl::IInterface {
@@ -99,6 +102,7 @@ struct IHostNotification : rtl::IInterface {
     using Parent = rtl::IInterface;
     virtual rtl::HRESULT GetCode(int32_t& code) = 0;
 };
+inline constexpr int32_t kConnectionPreferenceChanged = 10;
 
 // A receiver of every notification the host delivers (registered through the client).
 struct INotificationHandler : rtl::IInterface {
@@ -538,36 +542,5 @@ struct IProcessControl : rtl::IInterface {
     virtual rtl::HRESULT IncrementLevel(int32_t value1, int32_t value2) = 0;
     virtual rtl::HRESULT SetLevel(int32_t level) = 0;
 };
-
-} // namespace gorvik
-
-namespace gorvik {
-
-// ---- Client and server-module holders ----------------------------------------------------------
-
-// Stores the host's client without taking a reference (the host keeps it alive).
-void SetClient(IClient* client);
-// A counted copy of the stored client; nil when the plug-in runs without host.
-void GetClient(rtl::ComPtr<IClient>& client);
-inline rtl::ComPtr<IClient> GetClient() {
-    rtl::ComPtr<IClient> client;
-    GetClient(client);
-    return client;
-}
-
-// The same for the plug-in's own server module (set by the module's constructor, cleared by
-// its destructor).
-void SetServerModule(IServerModule* module);
-void GetServerModule(rtl::ComPtr<IServerModule>& module);
-inline rtl::ComPtr<IServerModule> GetServerModule() {
-    rtl::ComPtr<IServerModule> module;
-    GetServerModule(module);
-    return module;
-}
-
-// Start-up of the client unit at library load (after the export binding units): binds the
-// host exports when not done yet and stores the client the host's export hands out, so that
-// GetClient answers before the host creates the module.
-void InitializeClientUnit();
 
 } // namespace gorvik

@@ -1,6 +1,6 @@
-// The host's virtual file system, reached through the executable's flat "VFSAPI_" exports:
-// the binding of its entry points, the host's search record, and the wrappers the plug-in
-// calls (each with a fixed answer when the export is missing).
+// The host's virtual file system, reached through the executable's flat "VFSAPI_" exports: the
+// host's search record and the names and signatures of the entries. The plug-in's binding and
+// wrappers are the framework's (RTL/RT_VFSAPI.h).
 #pragma once
 
 #include "contracts/RTL/RT_HostExportList.h"
@@ -83,28 +83,5 @@ static_assert(kVFSAPICount == 79, "the VFSAPI record is fixed");
 #define GORVIK_VFSAPI_SIGNATURE(Name, Signature) GORVIK_EXPORT_SIGNATURE(TVFSAPIEntry, Name, Signature)
 GORVIK_VFSAPI_ENTRIES(GORVIK_EXPORT_IGNORE, GORVIK_VFSAPI_SIGNATURE)
 #undef GORVIK_VFSAPI_SIGNATURE
-
-// ---- Binding -------------------------------------------------------------------------------------
-
-// Stores the host module; looks up every entry (each nil when missing). Unit start.
-void BindVFSAPI();
-// Sets every entry to nil. Unit shut-down.
-void ClearVFSAPI();
-
-// ---- Wrappers ------------------------------------------------------------------------------------
-
-// The size of the buffer the expansion export writes into.
-inline constexpr int32_t kVFSPathBufferSize = 4096;
-// The relative path expanded against the base path; expanded unchanged without export.
-void VFSExpandRelativePath(const std::string& basePath, const std::string& relativePath,
-                           std::string& expanded);
-// false without export.
-bool VFSFileExists(const std::string& path);
-// 0 when found; -1 without export.
-int32_t VFSFindFirst(const std::string& path, int32_t attributes, TVFS_SearchRec& record);
-// Nothing without export.
-void VFSFindClose(TVFS_SearchRec& record);
-// The size from a search with every attribute (mask 63); 0 when nothing is found or without export.
-double VFSGetFileSize(const std::string& path);
 
 } // namespace gorvik

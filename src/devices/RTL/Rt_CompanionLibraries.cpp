@@ -4,8 +4,8 @@
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_TextHelpers.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/Modules.h"
 #include "rtl/SysUtils.h"
 

@@ -3,6 +3,7 @@
 // queries.
 #include "devices/RTL/Rt_ProcessFlow.h"
 
+#include "RTL/RT_TextHelpers.h"
 #include "rtl/SysUtils.h"
 
 #include <utility>
@@ -12,7 +13,6 @@ namespace gorvik {
 namespace {
 
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 TProcessFlowResult ToResult(int32_t value) { return static_cast<TProcessFlowResult>(value); }
 

@@ -3,6 +3,7 @@
 // hint window without shadow and the centring and colour routines.
 #include "FormsTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Behaviour.h"

@@ -64,15 +64,6 @@ protected:
     os::TTestInput User;
 };
 
-// A control of the owner placed on a parent, named, with a place of its own.
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name, int left, int top, int width,
-         int height) {
-    auto* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
+using gorvik::Place;
 
 } // namespace formstest

@@ -2,6 +2,8 @@
 // looked up, and how a reference leads into the map of another help file.
 #include "common/HelpTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
+
 namespace gorvik {
 namespace {
 

@@ -3,6 +3,7 @@
 // and the shell's opener.
 #include "common/HelpTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "os/MessageBox.h"
 #include "os/Registry.h"
 

@@ -2,6 +2,7 @@
 // through the help engines' stand-ins (the HTML help library, the classic engine's popups), with the
 // engines taken from the installation's "System" folder only.
 #include "common/HelpTestSupport.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/TestPaths.h"
 
 #include "os/Clock.h"

@@ -3,6 +3,7 @@
 // encodings, and the module hooks, with the host and with the plug-in's own options without host.
 #include "RTL/RT_RecentExpressions.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_OptionsManager.h"
 #include "RTL/RT_ServerImplementation.h"
 #include "host/Host.h"

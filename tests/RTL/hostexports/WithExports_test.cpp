@@ -3,10 +3,10 @@
 // for every other one. Their declarations come from the export list, which holds them to the
 // signatures the plug-in calls them with.
 #include "common/HostFakes.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "contracts/RTL/RT_HostExports.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_VFSAPI.h"
 
 #include <gtest/gtest.h>
 

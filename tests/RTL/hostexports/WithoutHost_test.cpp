@@ -1,9 +1,9 @@
 // This executable exports no host function: the plug-in loaded by something that is not the
 // host. Start-up must succeed and every wrapper must give its fixed answer.
 #include "common/HostFakes.h"
-#include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_ClientServerInterface.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_VFSAPI.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "RTL/COMPONENTS/XP/XPControls.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
+#include "RTL/RT_ClientAPI.h"
 #include "RTL/RT_Help.h"
 #include "RTL/RT_OsServices.h"
 #include "RTL/RT_WindowHelpers.h"

@@ -2,6 +2,7 @@
 // locale fonts on inserted components, and hints that feed the host's dynamic help.
 #include "ToolkitTestSupport.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Help.h"
 #include "RTL/Rt_forms.h"
 #include "vcl/ExtCtrls.h"

@@ -4,9 +4,10 @@
 // ended after each test.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/Rt_forms_Behaviour.h"
 #include "common/FrameworkTestSupport.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "host/Host.h"
 #include "host/HostExports.h"
 #include "os/MessageBox.h"

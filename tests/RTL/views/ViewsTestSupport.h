@@ -3,6 +3,7 @@
 // controls with a value, and a module that makes editor documents and options forms.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/VclTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPControls.h"
@@ -12,7 +13,7 @@
 #include "RTL/RT_ServerImplementation.h"
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/Rt_forms.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"

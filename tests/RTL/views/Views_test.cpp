@@ -1,6 +1,7 @@
 // The external-form wrapper and the views as the host stand-in places them: freeing the form,
 // taking its window away, panels and document editors in the host's frames, the view operations.
 #include "ViewsTestSupport.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "common/TestPaths.h"
 
 #include "RTL/RT_HostStatus.h"

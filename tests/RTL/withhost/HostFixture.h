@@ -4,6 +4,7 @@
 // process counts as the same computer and user.
 #pragma once
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_LockFiles.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_ServerDocument.h"
@@ -11,7 +12,7 @@
 #include "RTL/RT_WorkspaceAccess.h"
 #include "common/ServerModuleTestSupport.h"
 #include "contracts/RTL/RT_ClientAPI.h"
-#include "contracts/RTL/RT_VFSAPI.h"
+#include "RTL/RT_VFSAPI.h"
 #include "host/Documents.h"
 #include "host/Host.h"
 #include "host/HostExports.h"

@@ -7,6 +7,7 @@
 #include "RTL/RT_ServerImplementation.h"
 
 #include "HostFixture.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Parameters.h"
 #include "common/HostFakes.h"
 #include "common/ServerModuleTestSupport.h"

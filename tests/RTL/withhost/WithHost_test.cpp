@@ -1,11 +1,12 @@
 // The plug-in's routines with the host stand-in in the same process: what each one told the host,
 // as the host recorded it.
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_HostStatus.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "common/FrameworkTestSupport.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "host/Documents.h"
 #include "host/GUIManager.h"
 #include "host/Host.h"

@@ -1,10 +1,11 @@
 // Progress lines of the flows with the host stand-in in the same process: what reaches the host's
 // Messages and Output panels while a device is programmed.
 #include "OblenVaskor/TestApi.h"
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "common/DeviceTestSupport.h"
 #include "common/TestPaths.h"
-#include "contracts/RTL/RT_ClientAPI.h"
+#include "RTL/RT_ClientAPI.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/RTL/Rt_ProcessFlow.h"
 #include "host/Host.h"

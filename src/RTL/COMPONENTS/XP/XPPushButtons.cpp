@@ -7,6 +7,7 @@
 #include "os/Input.h"
 #include "os/gdi/Gdi.h"
 #include "os/themes/Themes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -148,10 +149,12 @@ void TWinXPCustomButtonControl::MouseUpAt(int, int) {
 void TWinXPCustomButtonControl::WndProc(vcl::TMessage& message) {
     if ((message.Msg == os::WM_LBUTTONDOWN || message.Msg == os::WM_LBUTTONDBLCLK) &&
         !GetComponentState().Contains(vcl::csDesigning) && !Focused()) {
-        FKeyPressed = true;
-        if (CanFocus())
-            SetFocus();
-        FKeyPressed = false;
+        {
+            // The focus moves as by the keyboard: no click comes of it.
+            const rtl::TTemporaryChange pressed(FKeyPressed, true);
+            if (CanFocus())
+                SetFocus();
+        }
         if (!Focused())
             return;
     }
@@ -523,10 +526,11 @@ void TXPCustomBitBtn::SetKind(TBitBtnKind value) {
         if (!GetComponentState().Contains(vcl::csLoading) || GetCaption().empty())
             SetCaption(entry.Caption);
         SetModalResult(entry.ModalResult);
-        FSettingKind = true;
-        SetGlyph(KindGlyph(value));
-        SetNumGlyphs(2);
-        FSettingKind = false;
+        {
+            const rtl::TTemporaryChange settingKind(FSettingKind, true);
+            SetGlyph(KindGlyph(value));
+            SetNumGlyphs(2);
+        }
         FModifiedGlyph = false;
     }
     FKind = value;
@@ -743,14 +747,8 @@ void TXPCheckBox::SetState(TCheckBoxState value) {
         return;
     FState = value;
     if (!IsPressing()) {
-        FStateChanging = true;
-        try {
-            Click();
-        } catch (...) {
-            FStateChanging = false;
-            throw;
-        }
-        FStateChanging = false;
+        const rtl::TTemporaryChange stateChanging(FStateChanging, true);
+        Click();
     }
     Invalidate();
 }
@@ -773,16 +771,10 @@ void TXPCheckBox::Toggle() {
 void TXPCheckBox::Click() {
     if (FClicking)
         return;
-    FClicking = true;
-    try {
-        if (!FStateChanging)
-            Toggle();
-        TXPCheckControl::Click();
-    } catch (...) {
-        FClicking = false;
-        throw;
-    }
-    FClicking = false;
+    const rtl::TTemporaryChange clicking(FClicking, true);
+    if (!FStateChanging)
+        Toggle();
+    TXPCheckControl::Click();
 }
 
 int TXPCheckBox::GetThemedState(bool enabled, bool down, bool hot) {
