@@ -76,7 +76,7 @@ public:
     // The user's options as they were, then one start's load and one close's save.
     void LoadAndSave() {
         std::ofstream(FRoot + "/settings/Options/Gorvik.ini", std::ios::binary) << FOptions;
-        gorvik::TNexusWorkbenchParts parts = gorvik::DefaultNexusWorkbenchParts();
+        gorvik::TNexusWorkbenchParts parts = gorvik::NexusWorkbenchModelParts();
         parts.MakeFirmwareUpdates = workbenchtest::MakeFirmwareUpdatesDouble;
         gorvik::CreateNexusWorkspace(std::move(parts));
         auto& workbench = static_cast<gorvik::TNexusWorkbench&>(*gorvik::NexusWorkspace);
