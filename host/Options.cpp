@@ -1,6 +1,7 @@
 #include "host/Options.h"
 
 #include "host/Host.h"
+#include "os/MessageBox.h"
 #include "os/SetAside.h"
 #include "rtl/Classes.h"
 #include "rtl/IniFiles.h"
@@ -268,7 +269,11 @@ THostOptionsWriter::~THostOptionsWriter() {
     } catch (const std::exception& error) {
         try {
             Record("Commit", {"failed: " + std::string(error.what())});
-            std::cerr << "gorvik-host: the options of " << FServer << " were not saved: " << error.what() << '\n';
+            const std::string message = "The options of " + FServer + " could not be saved: " + error.what();
+            std::cerr << "gorvik-host: " << message << '\n';
+            // The writer's owner has let it go and cannot hear of it: the user is told in an error
+            // box, as every other failed save is told.
+            os::MessageBox(nullptr, message.c_str(), "Error", os::MB_OK | os::MB_ICONERROR);
         } catch (...) {
             // Nothing may leave a destructor.
         }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -324,6 +325,13 @@ void THive::Refresh() {
 }
 
 void THive::Load() {
+    // A write left unfinished by a process that died is cleared away when the hive is read next,
+    // unless a writer holds the lock (and then its own lock has cleared them).
+    if (const int lockFd = open((FFileName + ".lock").c_str(), O_RDWR | O_CLOEXEC); lockFd >= 0) {
+        if (flock(lockFd, LOCK_EX | LOCK_NB) == 0)
+            RemoveLeftovers();
+        close(lockFd);
+    }
     FStamp = Stamp();
     FLoaded = true;
     FCorrupt = false;
@@ -375,12 +383,17 @@ LONG THive::Save() {
             break;
         done += static_cast<size_t>(n);
     }
-    const int writeError = done == text.size() ? 0 : errno;
+    // The content reaches the disk before the name points at it, and the new name after: a
+    // power loss leaves the old hive or the new one, never an empty one.
+    int writeError = done == text.size() ? 0 : errno;
+    if (writeError == 0 && fsync(fd) != 0)
+        writeError = errno;
     if (close(fd) != 0 || writeError != 0 || rename(temp.c_str(), FFileName.c_str()) != 0) {
         const int error = writeError != 0 ? writeError : errno;
         unlink(temp.c_str());
         return static_cast<LONG>(error == EACCES || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED);
     }
+    SyncFolder();
     FStamp = Stamp();
     ++FWrites;
     return ERROR_SUCCESS;
@@ -416,10 +429,36 @@ int THive::LockFile() const {
         mkdir(folder.substr(0, slash).c_str(), 0700);
     mkdir(folder.c_str(), 0700);
     const int fd = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
+    if (fd >= 0) {
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
+        RemoveLeftovers();
+    }
     return fd;
+}
+
+void THive::SyncFolder() const {
+    const std::string folder = FFileName.substr(0, FFileName.find_last_of('/'));
+    const int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)fsync(fd);
+    close(fd);
+}
+
+void THive::RemoveLeftovers() const {
+    const size_t slash = FFileName.find_last_of('/');
+    const std::string folder = FFileName.substr(0, slash);
+    const std::string prefix = FFileName.substr(slash + 1) + ".tmp.";
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() > prefix.size() && name.starts_with(prefix))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 void THive::UnlockFile(int fd) {

@@ -88,6 +88,11 @@ private:
     LONG Save();
     int LockFile() const;
     static void UnlockFile(int fd);
+    // Makes the last rename in the hive's folder durable.
+    void SyncFolder() const;
+    // Removes the temporary files of writes that never ended (a process killed between writing
+    // and renaming); only under the hive's lock, when no write of any process is under way.
+    void RemoveLeftovers() const;
 
     std::string FFileName;
     TRegKey FRoot;

@@ -203,6 +203,20 @@ std::string ReadFileBytes(std::string_view fileName) {
 
 namespace {
 std::atomic<unsigned> gAtomicWriteCounter{0};
+
+// Makes a rename in the file's folder durable. A folder that cannot be synced leaves the rename
+// as durable as the file system makes it on its own; the write itself has succeeded.
+void SyncFolderOf(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : fileName.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)fsync(fd);
+    close(fd);
+}
 } // namespace
 
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
@@ -232,11 +246,14 @@ void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    if (close(fd) != 0 || rename(temp.c_str(), name.c_str()) != 0) {
+    // The content reaches the disk before the name points at it, and the new name reaches it
+    // after: a power loss leaves the old file or the new one, never an empty one.
+    if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), name.c_str()) != 0) {
         const int err = errno;
         unlink(temp.c_str());
         throw EWriteError("Cannot write file \"" + name + "\". " + std::strerror(err));
     }
+    SyncFolderOf(name);
 }
 
 } // namespace rtl

@@ -1,7 +1,9 @@
 #include "RTL/RT_WindowHelpers.h"
 
+#include "RTL/RT_Dialogs.h"
 #include "os/Messages.h"
 #include "os/Painting.h"
+#include "os/RegistryBatch.h"
 #include "os/Windowing.h"
 #include "rtl/Registry.h"
 #include "rtl/SysUtils.h"
@@ -44,6 +46,20 @@ std::string& FormsRegistryKey() {
     return key;
 }
 
+namespace {
+
+// A geometry that cannot be kept costs the user nothing but the place of the dialog: one box says
+// so, and nothing is raised, so that the dialog still closes.
+void ReportUnsavedGeometry(const std::string& section, const std::string& reason) {
+    try {
+        ShowErrorMessage("The size and place of " + section + " could not be saved: " + reason);
+    } catch (const std::exception&) {
+        // Telling is the last step; the dialog closes all the same.
+    }
+}
+
+} // namespace
+
 void RestoreDialogGeometry(vcl::TCustomForm* dialog, bool restoreSize, bool restorePosition) {
     rtl::TRegIniFile storage(FormsRegistryKey());
     const std::string section = dialog->ClassName();
@@ -62,16 +78,28 @@ void RestoreDialogGeometry(vcl::TCustomForm* dialog, bool restoreSize, bool rest
     dialog->SetBounds(left, top, width, height);
 }
 
-void SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePosition) {
-    rtl::TRegIniFile storage(FormsRegistryKey());
+bool SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePosition) {
     const std::string section = dialog->ClassName();
-    if (saveSize) {
-        storage.WriteInteger(section, "Width", dialog->GetWidth());
-        storage.WriteInteger(section, "Height", dialog->GetHeight());
-    }
-    if (savePosition) {
-        storage.WriteInteger(section, "Left", dialog->GetLeft());
-        storage.WriteInteger(section, "Top", dialog->GetTop());
+    try {
+        // One change of the store: a kill keeps the old geometry or the new one, never half.
+        os::TRegistryBatch batch;
+        {
+            rtl::TRegIniFile storage(FormsRegistryKey());
+            if (saveSize) {
+                storage.WriteInteger(section, "Width", dialog->GetWidth());
+                storage.WriteInteger(section, "Height", dialog->GetHeight());
+            }
+            if (savePosition) {
+                storage.WriteInteger(section, "Left", dialog->GetLeft());
+                storage.WriteInteger(section, "Top", dialog->GetTop());
+            }
+        }
+        if (const os::LONG status = batch.Commit(); status != os::ERROR_SUCCESS)
+            throw rtl::Exception(rtl::SysErrorMessage(static_cast<uint32_t>(status)));
+        return true;
+    } catch (const std::exception& error) {
+        ReportUnsavedGeometry(section, error.what());
+        return false;
     }
 }
 

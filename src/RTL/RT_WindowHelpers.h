@@ -48,8 +48,10 @@ std::string& FormsRegistryKey();
 // stored values when asked to; values that are missing keep the current ones. All four bounds are
 // set at once.
 void RestoreDialogGeometry(vcl::TCustomForm* dialog, bool restoreSize, bool restorePosition);
-// Stores "Width" and "Height" and/or "Left" and "Top" in the dialog class's section.
-void SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePosition);
+// Stores "Width" and "Height" and/or "Left" and "Top" in the dialog class's section, as one change
+// of the registry. A registry that cannot take them is told to the user in one error box and
+// changes nothing; false then. Never raises, so a dialog closing always closes.
+bool SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePosition);
 
 // ---- Monitors and device contexts ----------------------------------------------------------------
 

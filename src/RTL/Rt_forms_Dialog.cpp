@@ -140,8 +140,9 @@ void TServerDialog::CMShowingChanged(vcl::TMessage& message) {
 bool TServerDialog::CloseQuery() {
     if (!TFormWithHelp::CloseQuery())
         return false;
+    // A geometry the registry cannot take has been told to the user; the dialog closes anyway.
     if (GeometryKept())
-        SaveDialogGeometry(this, true, true);
+        (void)SaveDialogGeometry(this, true, true);
     return true;
 }
 

@@ -180,6 +180,9 @@ private:
     void RunAllHardDeviceFlows(bool compile, bool rebuild, bool download);
     bool CanRunHardDevice(IDeviceLink_Hard* link, bool liveOnly);
     bool AnyHardDeviceCanRun(bool liveOnly);
+    // Counts the Stops given; a run compares it before each step it starts, since a flow's run
+    // entry clears the cancel that a Stop left on a flow not yet running.
+    uint32_t FStopsGiven = 0;
 
     // ---- Device actions: dispatch and boards (Manage_Commands_Devices.cpp)
     void RunDeviceActionOn(IDeviceLink_Internal* link, int32_t target, const char* parameters);

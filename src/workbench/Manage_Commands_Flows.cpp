@@ -86,6 +86,7 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
     const auto workspace = NexusWorkspace;
     if (!workspace || !link || !ProjectOf(link) || !link->CanUseVendorTool())
         return;
+    const uint32_t stopsBefore = FStopsGiven;
     TFlowRunFrame frame(workspace.get(), link);
     link->ResetFlows();
     workspace->RefreshHardDeviceLink(link, false);
@@ -97,14 +98,17 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
         else if (rebuild)
             result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
     }
-    if (download && result == prDone)
+    // A Stop given during the build stops the download too, whatever the build gave.
+    if (download && result == prDone && FStopsGiven == stopsBefore)
         if (const auto downloadFlow = DownloadFlowOf(link))
             RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner());
     ScanLinkPort(link, {eChannel_Hard, eChannel_Soft}, kRescanMatchNotify);
 }
 
+// A Stop ends the whole action: the devices after the one it stopped are not started.
 void TNexusWorkbenchCommandsExecutor::RunAllHardDeviceFlows(bool compile, bool rebuild, bool download) {
-    for (int32_t i = 0; i < GetItemCount(TItemKind::Hard); ++i)
+    const uint32_t stopsBefore = FStopsGiven;
+    for (int32_t i = 0; i < GetItemCount(TItemKind::Hard) && FStopsGiven == stopsBefore; ++i)
         RunHardDeviceFlows(GetItem(TItemKind::Hard, i).As<IDeviceLink_Hard>().get(), compile, rebuild,
                            download);
 }
@@ -118,6 +122,7 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlowAction(const char* parame
     if (action != eFlowAction_StopHardDeviceFlow && workspace->IsBusy())
         return;
     if (action == eFlowAction_StopHardDeviceFlow) {
+        ++FStopsGiven;
         workspace->StopAllFlows();
         return;
     }
@@ -140,6 +145,7 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
     if (!workspace || !link)
         return;
     bool programmed = false;
+    const uint32_t stopsBefore = FStopsGiven;
     {
         TFlowRunFrame frame(workspace.get(), link);
         link->ResetFlows();
@@ -150,7 +156,7 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
             result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
         else if (flow && !downloadOnly)
             result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner());
-        if (result == prDone)
+        if (result == prDone && FStopsGiven == stopsBefore)
             if (const auto downloadFlow = DownloadFlowOf(link))
                 programmed =
                     RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner()) == prDone;

@@ -322,9 +322,6 @@ private:
     // The settings were loaded while the plug-in's module was there: a host made it, and the
     // module's going means the host has left.
     bool FLoadedWithModule = false;
-    // The keys that "General" lacked when it was loaded, upper case, with the default taken for
-    // each in its stored form: a save does not put these defaults in place of what was unread.
-    std::map<std::u16string, std::u16string> FGeneralDefaultsTaken;
 };
 
 // Makes the workspace from the parts when there is none yet.

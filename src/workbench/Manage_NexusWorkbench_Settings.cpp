@@ -2,8 +2,9 @@
 // shut-down, the driver check and the recent devices), "Stored Configurations" and one section per
 // port under "Ports". A save is one change of the store: what is to be written is collected
 // first, the old contents are kept aside, and a write the store refuses puts them back. Texts the
-// store cannot hold (line breaks) are written escaped and read back unescaped. A key that
-// "General" lacked when loaded is not filled in with the default it was read as.
+// store cannot hold (line breaks) are written escaped and read back unescaped. Every key is
+// written, also one that "General" lacked when loaded: a save that a kill cuts short leaves
+// the store as it was, so a missing key is one never written and its default is the value.
 #include "workbench/Manage_NexusWorkbench.h"
 
 #include "RTL/RT_Dialogs.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <set>
 #include <variant>
 
@@ -73,55 +73,6 @@ public:
         return rtl::S_OK;
     }
 
-    // Drops the writes of `section` that would put a default taken at loading (`defaults`: upper-
-    // case key -> stored form) in place of a key that was not there; when the store holds the
-    // key by now, its stored text is written back instead.
-    void KeepUnread(const std::u16string& section, const std::map<std::u16string, std::u16string>& defaults,
-                    IOptionsReader* stored) {
-        if (defaults.empty())
-            return;
-        std::vector<TStep> kept;
-        kept.reserve(FSteps.size());
-        for (TStep& step : FSteps) {
-            auto* write = std::get_if<TWrite>(&step);
-            if (!write || !rtl::SameText(Narrow(write->Section), Narrow(section))) {
-                kept.push_back(std::move(step));
-                continue;
-            }
-            const auto taken = defaults.find(Wide(rtl::UpperCase(Narrow(write->Key))));
-            if (taken == defaults.end() || StoredForm(write->Value) != taken->second) {
-                kept.push_back(std::move(step));
-                continue;
-            }
-            rtl::BOOL32 exists = 0;
-            rtl::CheckResult(stored->ValueExists(write->Section, write->Key, exists));
-            if (exists == 0)
-                continue;
-            std::u16string text;
-            rtl::CheckResult(stored->ReadString(write->Section, write->Key, u"", text));
-            write->Value = text;
-            kept.push_back(std::move(step));
-        }
-        FSteps = std::move(kept);
-    }
-
-    // A value as the store's text, for comparing a write with a default.
-    template <class V> static std::u16string StoredForm(const V& value) {
-        return std::visit(
-            [](const auto& v) -> std::u16string {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, TFlag>)
-                    return v.Value != 0 ? u"1" : u"0";
-                else if constexpr (std::is_same_v<T, double>)
-                    return Wide(rtl::FloatToStr(v));
-                else if constexpr (std::is_same_v<T, int32_t>)
-                    return Wide(rtl::IntToStr(v));
-                else
-                    return v;
-            },
-            value);
-    }
-
     // Every section the save erases or writes, in order of first use.
     std::vector<std::u16string> Sections() const {
         std::vector<std::u16string> sections;
@@ -161,35 +112,21 @@ private:
     std::vector<TStep> FSteps;
 };
 
-// Reads through to the store and unescapes texts, for readers that hand the reader on. Given a
-// section and a record, it notes each key of that section it found missing, with the default
-// read in its place (upper-case key -> stored form).
+// Reads through to the store and unescapes texts, for readers that hand the reader on.
 class TUnescapingReader : public rtl::Implements<rtl::TInterfacedObject, IOptionsReader> {
 public:
-    using TDefaults = std::map<std::u16string, std::u16string>;
-
-    explicit TUnescapingReader(rtl::ComPtr<IOptionsReader> reader, std::u16string watched = {},
-                               TDefaults* defaults = nullptr)
-        : FReader(std::move(reader)), FWatched(std::move(watched)), FDefaults(defaults) {}
+    explicit TUnescapingReader(rtl::ComPtr<IOptionsReader> reader) : FReader(std::move(reader)) {}
 
     rtl::HRESULT ReadBool(const std::u16string& section, const std::u16string& key, rtl::BOOL32 defaultValue,
                           rtl::BOOL32& value) override {
-        if (const rtl::HRESULT noted = NoteIfMissing(section, key, defaultValue != 0 ? u"1" : u"0"); noted != rtl::S_OK)
-            return noted;
         return FReader->ReadBool(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadFloat(const std::u16string& section, const std::u16string& key, double defaultValue,
                            double& value) override {
-        if (const rtl::HRESULT noted = NoteIfMissing(section, key, Wide(rtl::FloatToStr(defaultValue)));
-            noted != rtl::S_OK)
-            return noted;
         return FReader->ReadFloat(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadInteger(const std::u16string& section, const std::u16string& key, int32_t defaultValue,
                              int32_t& value) override {
-        if (const rtl::HRESULT noted = NoteIfMissing(section, key, Wide(rtl::IntToStr(defaultValue)));
-            noted != rtl::S_OK)
-            return noted;
         return FReader->ReadInteger(section, key, defaultValue, value);
     }
     rtl::HRESULT ReadString(const std::u16string& section, const std::u16string& key,
@@ -199,7 +136,6 @@ public:
         if (found != rtl::S_OK)
             return found;
         if (exists == 0) {
-            Note(section, key, Wide(EncodeOptionLines(Narrow(defaultValue))));
             value = defaultValue;
             return rtl::S_OK;
         }
@@ -219,27 +155,7 @@ public:
     }
 
 private:
-    bool Watched(const std::u16string& section) const {
-        return FDefaults && rtl::SameText(Narrow(section), Narrow(FWatched));
-    }
-    void Note(const std::u16string& section, const std::u16string& key, std::u16string storedDefault) {
-        if (Watched(section))
-            (*FDefaults)[Wide(rtl::UpperCase(Narrow(key)))] = std::move(storedDefault);
-    }
-    rtl::HRESULT NoteIfMissing(const std::u16string& section, const std::u16string& key,
-                               std::u16string storedDefault) {
-        if (!Watched(section))
-            return rtl::S_OK;
-        rtl::BOOL32 exists = 0;
-        const rtl::HRESULT found = FReader->ValueExists(section, key, exists);
-        if (found == rtl::S_OK && exists == 0)
-            Note(section, key, std::move(storedDefault));
-        return found;
-    }
-
     rtl::ComPtr<IOptionsReader> FReader;
-    std::u16string FWatched;
-    TDefaults* FDefaults;
 };
 
 std::vector<std::u16string> SectionKeys(IOptionsReader* reader, const std::u16string& section) {
@@ -325,12 +241,10 @@ void TNexusWorkbench::SaveSection(const std::string& what, const TSettingsWrite&
 
 void TNexusWorkbench::WriteSettings(const TSettingsWrite& write) {
     const rtl::ComPtr<IOptionsManager> manager = OptionsManager();
-    // The store as it is now, read once: for the port sections to erase, the keys left unread,
-    // and the old contents.
+    // The store as it is now, read once: for the port sections to erase and the old contents.
     const rtl::ComPtr<IOptionsReader> stored = RawStoreReader(manager.get());
     const rtl::ComPtr<TCollectingWriter> collected(rtl::MakeCounted<TCollectingWriter>());
     write(collected.get(), stored.get());
-    collected->KeepUnread(Wide(kGeneralSection), FGeneralDefaultsTaken, stored.get());
     // The old contents, exactly as stored, to put back when the store refuses a write.
     struct TKept {
         std::u16string Section;
@@ -385,13 +299,7 @@ void TNexusWorkbench::LoadGeneralSettings() {
         const std::string fileName = rtl::IncludeTrailingPathDelimiter(GetUserAppDataFolder()) + kWorkspaceOptionsFileName;
         reader = RawStoreReader(manager.get(), fileName);
     }
-    // A "General" that is there but lacks keys (written by an older version, or left by a save
-    // that did not end): the keys it lacks are noted, so that the defaults read for them are not
-    // written back over what may yet be there.
-    FGeneralDefaultsTaken.clear();
-    const bool generalStored = SectionExists(reader.get(), kGeneralSection);
-    reader = rtl::ComPtr<IOptionsReader>(
-        new TUnescapingReader(reader, Wide(kGeneralSection), generalStored ? &FGeneralDefaultsTaken : nullptr));
+    reader = rtl::ComPtr<IOptionsReader>(rtl::MakeCounted<TUnescapingReader>(reader));
     const bool oldPoll = FPreferences->GetPoll();
     const int32_t oldInterval = FPreferences->GetPollInterval();
     const bool oldIgnores[] = {FPreferences->GetIgnoreMemoryCoreDates(), FPreferences->GetIgnoreProjectSources(),

@@ -608,6 +608,8 @@ public:
         if (flow)
             flow->GetCaption(caption);
         Begun.push_back(Utf8(caption));
+        if (OnBeginRun)
+            OnBeginRun();
         return rtl::S_OK;
     }
     HRESULT AddSummaryLine(const std::u16string& flowName, const std::u16string& key, const std::u16string& value,
@@ -646,6 +648,7 @@ public:
     bool SummaryEnabled = false;
     rtl::IInterface* Context = nullptr; // not counted, as the reporter keeps it
     std::vector<std::string> Begun; // captions of the flows that began
+    std::function<void()> OnBeginRun; // when a flow is told to have begun
     std::vector<std::string> SummaryLines; // flow|key|value|section
     std::vector<std::string> Errors; // kind|text
     int32_t FinishedRuns = 0;

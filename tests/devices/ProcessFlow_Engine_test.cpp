@@ -201,6 +201,31 @@ TEST_F(FlowTree, CancelFromInsideAStageEndsTheRunBeforeTheNextFlow) {
     EXPECT_EQ(devicestest::ResultOf(Build->AsFlow()), prNone);
 }
 
+// A Stop that comes as the category is told it begins, before any child ran: the category is
+// cancelled, not done, so nothing that waits for it being done goes on.
+TEST_F(FlowTree, CancelBeforeTheFirstChildCancelsTheCategory) {
+    Refresh();
+    Runner->OnBeginRun = [&] {
+        if (Runner->Begun.size() == 1) {
+            ASSERT_EQ(Root->AsFlow()->Cancel(), rtl::S_OK);
+        }
+    };
+    int32_t result = -1;
+    ASSERT_EQ(Root->AsFlow()->RunForced(Runner.get(), result), rtl::S_OK) << devicestest::TakeErrorMessage();
+    EXPECT_EQ(result, prCancelled);
+    EXPECT_EQ(devicestest::ResultOf(Root->AsFlow()), prCancelled);
+    EXPECT_THAT(Log.Ran, IsEmpty());
+    EXPECT_THAT(Runner->Begun, ElementsAre("&Process All"));
+}
+
+// Cancelled after its last child finished, a category has nothing left undone: it is done.
+TEST_F(FlowTree, CancelAfterTheLastChildLeavesTheCategoryDone) {
+    Refresh();
+    CompileStage->During = [&] { ASSERT_EQ(Compile->AsFlow()->Cancel(), rtl::S_OK); };
+    EXPECT_EQ(RunIfNeeded(Compile->AsFlow()), prDone);
+    EXPECT_THAT(Log.Ran, ElementsAre("Compile Project"));
+}
+
 TEST_F(FlowTree, TheRunningFlowIsTheStageAtWork) {
     RunAllUpToDate();
     std::string seen;

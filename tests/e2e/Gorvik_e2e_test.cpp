@@ -88,6 +88,10 @@ protected:
         WriteAll(bench / "settings" / "Options" / "Gorvik.ini", "[General]\nFirmwareProviderList=" + feed.string() + "\n");
     }
 
+    // Kills gorvik-host at each temporary file and each replacement of its options file while it
+    // closes, starting each time from the options text `start`.
+    void KillWhileSavingFrom(const std::string& start) const;
+
     fs::path Root() const { return FRoot; }
     fs::path Folder(const char* name) const { return FRoot / name; }
     void UseBench(const std::string& text) const { WriteAll(FRoot / "bench.json", text); }
@@ -676,24 +680,38 @@ std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text)
     return sections;
 }
 
-// gorvik-host killed at the first, second, ... replacement of its options file while it closes:
-// every section is left as it was before the close or as a whole close writes it, and the user's
-// firmware feed is never lost.
+// gorvik-host killed at each temporary file and each replacement of its options file while it
+// closes: every section is left as it was before the close or as a whole close writes it, no key
+// the file held is lost, and a whole close writes every key of "General".
 TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
     const fs::path options = Folder("settings") / "Options" / "Gorvik.ini";
-    const std::string seeded = ReadAll(options);
+    // Two starts: the fresh file with the firmware feed alone, and the file a whole close wrote.
+    std::vector<std::string> starts{ReadAll(options)};
     const TRun whole = Run({"--idle", "1"});
     ASSERT_EQ(whole.ExitCode, 0) << whole.Out << whole.Err;
-    const auto before = SectionsOf(seeded);
-    const auto after = SectionsOf(ReadAll(options));
-    ASSERT_GT(after.at("GENERAL").size(), before.at("GENERAL").size());
+    starts.push_back(ReadAll(options));
+    for (const char* key : {"WASLIVEATSHUTDOWN", "LIVEATSTARTUP", "CHECKUSBDRIVER", "FIRMWAREPROVIDERLIST"})
+        EXPECT_TRUE(SectionsOf(starts[1]).at("GENERAL").count(key)) << key << "\n" << starts[1];
+    for (const std::string& start : starts)
+        KillWhileSavingFrom(start);
+}
 
-    for (int killAt = 1; killAt <= 4; ++killAt) {
-        SCOPED_TRACE("killed at replacement " + std::to_string(killAt));
+void GorvikInHost::KillWhileSavingFrom(const std::string& start) const {
+    const fs::path options = Folder("settings") / "Options" / "Gorvik.ini";
+    WriteAll(options, start);
+    const TRun whole = Run({"--idle", "1"});
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Out << whole.Err;
+    const auto before = SectionsOf(start);
+    const auto after = SectionsOf(ReadAll(options));
+    bool finishedFirst = false;
+    for (int killAt = 1; !finishedFirst; ++killAt) {
+        SCOPED_TRACE("killed at event " + std::to_string(killAt) + " of a close from\n" + start);
+        const std::string seeded = start;
+        ASSERT_LE(killAt, 20) << "the close never ends";
         WriteAll(options, seeded);
         const int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, options.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        ASSERT_GE(inotify_add_watch(watch, options.parent_path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
         std::vector<std::string> argv = HostCommand({"--idle", "1"});
         std::vector<std::string> environment = Environment();
         std::vector<char*> args, env;
@@ -710,9 +728,11 @@ TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
-        // Each replacement of the file is one event naming it; the host dies at the chosen one.
-        int replacements = 0;
+        // Each temporary file made for the options and each replacement of the file is one event;
+        // the host dies at the chosen one.
+        int events = 0;
         int status = 0;
+        bool killed = false;
         while (waitpid(child, &status, WNOHANG) == 0) {
             pollfd ready{watch, POLLIN, 0};
             if (poll(&ready, 1, 100) <= 0)
@@ -721,20 +741,29 @@ TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
             const ssize_t length = read(watch, buffer, sizeof buffer);
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::string(event->name) == "Gorvik.ini" && ++replacements == killAt)
+                const std::string name = event->len > 0 ? event->name : "";
+                const bool replaced = (event->mask & IN_MOVED_TO) && name == "Gorvik.ini";
+                const bool temporary = (event->mask & IN_CREATE) && name.starts_with("Gorvik.ini.tmp");
+                if ((replaced || temporary) && ++events == killAt && !killed) {
                     kill(child, SIGKILL);
+                    killed = true;
+                }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
         close(watch);
+        finishedFirst = !killed;
         const auto left = SectionsOf(ReadAll(options));
         for (const auto& [section, keys] : left) {
             const bool asBefore = before.count(section) && before.at(section) == keys;
             const bool asAfter = after.count(section) && after.at(section) == keys;
             EXPECT_TRUE(asBefore || asAfter) << "section " << section << " torn\n" << ReadAll(options);
         }
-        ASSERT_TRUE(left.count("GENERAL")) << ReadAll(options);
-        EXPECT_TRUE(left.at("GENERAL").count("FIRMWAREPROVIDERLIST")) << ReadAll(options);
+        for (const auto& [section, keys] : before)
+            for (const std::string& key : keys)
+                EXPECT_TRUE(left.count(section) && left.at(section).count(key))
+                    << section << " " << key << " lost\n"
+                    << ReadAll(options);
     }
 }
 

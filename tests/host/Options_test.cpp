@@ -3,6 +3,10 @@
 #include "HostTestSupport.h"
 
 #include "host/Options.h"
+
+#include "common/FileSizeLimit.h"
+#include "common/FileSyncRecorder.h"
+#include "os/MessageBox.h"
 #include "os/SetAside.h"
 #include "rtl/Registry.h"
 
@@ -208,6 +212,39 @@ TEST_F(Options, ErasingASectionTakesTheSectionsBelowItWithIt) {
     ASSERT_EQ(reader->SectionExists(u"Ports\\Port1", exists), rtl::S_OK);
     EXPECT_FALSE(rtl::FromBool32(exists));
     EXPECT_EQ(ReadString(reader.get(), u"PortsOld", u"Keep"), u"1");
+}
+
+// A file that cannot take the save when the writer is released (here a size limit stands for a
+// full disk): the user is told in one error box, and the file stays as it was.
+TEST_F(Options, AFileThatCannotTakeTheSaveAtReleaseIsToldInAnErrorBox) {
+    WriteFile(Path("settings/Options/Gorvik.ini"), "[General]\r\nPoll=0\r\n");
+    os::ClearMessageBoxLog();
+    {
+        ComPtr<gorvik::IOptionsWriter> writer = Writer(u"Gorvik");
+        ASSERT_EQ(writer->WriteString(u"General", u"Feed", std::u16string(4096, u'x')), rtl::S_OK);
+        testfiles::TFileSizeLimit limit(64);
+        writer.reset();
+    }
+    const std::vector<os::TMessageBoxRequest> boxes = os::GetMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, "Error");
+    EXPECT_NE(boxes[0].Text.find("The options of Gorvik could not be saved"), std::string::npos)
+        << boxes[0].Text;
+    EXPECT_EQ(boxes[0].Type & os::MB_ICONMASK, os::MB_ICONERROR);
+    EXPECT_EQ(rtl::ReadFileBytes(Path("settings/Options/Gorvik.ini")), "[General]\r\nPoll=0\r\n");
+}
+
+// The save survives a power loss: the new file's content is on the disk before it takes the
+// settings file's name, and the name is on the disk after.
+TEST_F(Options, ASaveIsSyncedBeforeItsRenameAndItsFolderAfter) {
+    WriteFile(Path("settings/Options/Gorvik.ini"), "[General]\r\nPoll=0\r\n");
+    const std::string file = fs::canonical(Path("settings/Options/Gorvik.ini")).string();
+    testsync::TFileSyncRecorder recorder;
+    ASSERT_EQ(Writer(u"Gorvik")->WriteString(u"General", u"Poll", u"1"), rtl::S_OK);
+    ASSERT_EQ(recorder.Calls().size(), 3u) << ::testing::PrintToString(recorder.Calls());
+    EXPECT_EQ(recorder.Calls()[0].rfind("sync " + file + ".tmp", 0), 0u) << recorder.Calls()[0];
+    EXPECT_EQ(recorder.Calls()[1], "rename " + recorder.Calls()[0].substr(5) + " -> " + file);
+    EXPECT_EQ(recorder.Calls()[2], "sync " + fs::path(file).parent_path().string());
 }
 
 // A settings folder whose options cannot be written refuses the writer at once, so that the

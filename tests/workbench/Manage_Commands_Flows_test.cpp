@@ -190,6 +190,39 @@ TEST_F(FlowActionsTest, WhileFlowsRunOnlyStopIsCarriedOut) {
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "StopAllFlows", "EndUpdate"));
 }
 
+// A Stop given while the build runs stops the download that would follow, also when the build
+// itself comes back done (the Stop came too late for its work, or before its first step): a
+// download flow's run entry would clear the cancel the Stop left on it.
+TEST_F(FlowActionsTest, AStopDuringTheBuildStopsTheDownloadToo) {
+    Build(Link)->OnRun = [&] { Executor->RunHardDeviceFlowAction("Action=StopHardDeviceFlow"); };
+    const std::vector<std::string> stopped{"KL3S400.Build.RunForced", "BeginUpdate", "StopAllFlows",
+                                           "EndUpdate"};
+
+    Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload");
+    EXPECT_THAT(Calls, ElementsAreArray(Bracketed(Frame("KL3S400", stopped))));
+
+    TakeCalls();
+    Workspace->Notifications.clear();
+    Executor->DownloadToHardDevice(Link.get(), true, false);
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "KL3S400.ResetFlows", "RefreshHardDeviceLink KL3S400",
+                                   "KL3S400.Build.RunAll", "BeginUpdate", "StopAllFlows", "EndUpdate",
+                                   "RefreshAllLinks notify", "EndUpdate"));
+
+    // Every device: the devices after the stopped one are not started.
+    auto second = AddFlowDevice("KL3S200");
+    View->HardDevices = {ComPtr<IDeviceLink>(Link.get()), ComPtr<IDeviceLink>(second.get())};
+    TakeCalls();
+    Executor->RunHardDeviceFlowAction("Action=CompileAllHardDeviceFilesAndDownload");
+    EXPECT_THAT(Calls, ElementsAreArray(Bracketed(Frame("KL3S400", stopped))));
+
+    // The next run is not held back by the Stop of the last one.
+    Build(Link)->OnRun = nullptr;
+    TakeCalls();
+    Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload");
+    EXPECT_THAT(Calls, ElementsAreArray(Bracketed(
+                           Frame("KL3S400", {"KL3S400.Build.RunForced", "KL3S400.Program.RunForced"}))));
+}
+
 TEST_F(FlowActionsTest, ProgrammedIsAnnouncedOnlyAfterADownloadThatSucceeded) {
     struct TCase {
         bool WholeFlow;

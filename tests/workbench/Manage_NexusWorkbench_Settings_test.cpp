@@ -148,21 +148,26 @@ TEST_F(WorkspaceTest, ASaveWritesTheOptionsOnceAndALoadReadsThemAFewTimes) {
     EXPECT_THAT(HostCalls("OptionsManager"), IsEmpty()) << "saved at close already";
 }
 
-// "General" found lacking a key (a save that never ended, an older version): the default read in
-// its place is not written back, and a value another host wrote meanwhile stays.
-TEST_F(WorkspaceTest, AKeyGeneralLackedIsNotFilledInWithItsDefault) {
+// A "General" that lacks keys (a fresh file with only the firmware feed in it): the save writes
+// every key, so that live mode comes back at the next start.
+TEST_F(WorkspaceTest, ASaveWritesEveryKeyAlsoThoseGeneralLacked) {
     Store("General", "PollInterval", "42");
     MakeWorkspace();
     gorvik::NexusWorkspace->Start();
-    ASSERT_EQ(Preferences()->GetFirmwareProviderList(), gorvik::kDefaultFirmwareProviderList);
-    Workbench().SaveSettings();
-    EXPECT_EQ(StoredText("General", "FirmwareProviderList"), "<none>");
-    EXPECT_EQ(StoredText("General", "PollInterval"), "42");
-
-    Store("General", "FirmwareProviderList", "/srv/firmware");
+    ASSERT_TRUE(Preferences()->IsLive());
     gorvik::ReleaseNexusWorkspace();
-    EXPECT_EQ(StoredText("General", "FirmwareProviderList"), "/srv/firmware");
     EXPECT_EQ(StoredText("General", "PollInterval"), "42");
+    for (const char* key :
+         {"WasLiveAtShutdown", "CheckUSBDriver", "FirmwareProviderList", "LiveAtStartup", "RecentDevice1"})
+        EXPECT_NE(StoredText("General", key), "<none>") << key;
+    EXPECT_EQ(StoredText("General", "WasLiveAtShutdown"), "1");
+    EXPECT_EQ(StoredText("General", "FirmwareProviderList"), gorvik::kDefaultFirmwareProviderList);
+
+    // The next start reads it back and goes live again.
+    Store("General", "LiveAtStartup", "0");
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    EXPECT_TRUE(Preferences()->IsLive());
 }
 
 // The start-up could not go live (the ports were held by another instance): closing then does not

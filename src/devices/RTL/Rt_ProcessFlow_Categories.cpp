@@ -130,12 +130,16 @@ rtl::ComPtr<IProcessFlow_Internal> TProcessFlowCategory::NextChildToRun() {
     return nullptr;
 }
 
+// A cancel that leaves children unrun makes the category cancelled, not done: a caller that goes on
+// only after done (a download after its build) must not take a stopped build for a finished one.
 TProcessFlowResult TProcessFlowCategory::DoRun(IProcessFlowRunner* context, bool deep, bool rebuild, bool force) {
     TProcessFlowResult result = prDone;
-    while (result == prDone && !Cancelled) {
+    while (result == prDone) {
         rtl::ComPtr<IProcessFlow_Internal> child = NextChildToRun();
         if (!child)
             break;
+        if (Cancelled)
+            return prCancelled;
         const bool forceChild = force && !IsDependencyOfRunnableChild(AsFlow(), child.get());
         int32_t childResult = prNone;
         rtl::CheckResult(child->Run(rtl::ToBool32(forceChild), rtl::ToBool32(rebuild), rtl::ToBool32(deep), context,

@@ -7,11 +7,17 @@
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Behaviour.h"
+#include "common/FileSizeLimit.h"
 #include "os/Input.h"
-#include "os/gdi/Gdi.h"
+#include "os/MessageBox.h"
+#include "os/OsContext.h"
 #include "os/Windowing.h"
+#include "os/gdi/Gdi.h"
 #include "os/themes/Themes.h"
 #include "vcl/Themes.h"
+
+#include <filesystem>
+#include <optional>
 
 namespace gorvik {
 namespace {
@@ -261,6 +267,52 @@ TEST_F(ServerDialog, ADialogIsCentredOnTheActiveMonitorAndASizeableOneComesBackW
     }
 }
 
+// A registry that cannot take the geometry (a folder where its file should be, a full disk): the
+// dialog closes all the same, one error box says so, and the geometry stored before is kept.
+TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysSoOnce) {
+    const std::string hive = os::CurrentContext().GetSettings().RegistryRoot + "/HKEY_CURRENT_USER.hive";
+    enum class TFault { FolderInItsPlace, FullDisk };
+    for (const TFault fault : {TFault::FolderInItsPlace, TFault::FullDisk}) {
+        SCOPED_TRACE(fault == TFault::FolderInItsPlace ? "a folder in the hive's place" : "a full disk");
+        auto* first = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
+        first->Show();
+        Pump();
+        first->SetBounds(40, 50, 420, 260);
+        first->Close();
+        Pump();
+        first->Free();
+
+        os::ClearMessageBoxLog();
+        auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
+        dialog->Show();
+        Pump();
+        dialog->SetBounds(10, 20, 400, 250);
+        {
+            std::optional<testfiles::TFileSizeLimit> limit;
+            if (fault == TFault::FolderInItsPlace) {
+                std::filesystem::rename(hive, hive + ".aside");
+                std::filesystem::create_directory(hive);
+            } else {
+                limit.emplace(16);
+            }
+            dialog->Close();
+            Pump();
+        }
+        EXPECT_FALSE(dialog->GetVisible()) << "the dialog closed";
+        const std::vector<os::TMessageBoxRequest> boxes = os::GetMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].Text.find("could not be saved"), std::string::npos) << boxes[0].Text;
+        dialog->Free();
+        if (fault == TFault::FolderInItsPlace) {
+            std::filesystem::remove(hive);
+            std::filesystem::rename(hive + ".aside", hive);
+        }
+        auto* again = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
+        EXPECT_EQ(again->GetBoundsRect(), vcl::Rect(40, 50, 460, 310)) << "the geometry stored before";
+        again->Free();
+    }
+}
+
 TEST_F(ServerDialog, ACloseTheDialogRefusesSavesNothing) {
     auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
     dialog->OnCloseQuery = [](rtl::TObject*, bool& canClose) { canClose = false; };
@@ -320,7 +372,9 @@ TEST_F(ServerDialog, ADialogShownDirectlyTakesTheShowCommandOfItsWindowState) {
 
 TEST_F(ServerDialog, AFailingShowEventGoesToTheApplicationAndTheDialogIsStillShown) {
     std::vector<std::string> reported;
-    vcl::Application().OnException = [&](rtl::TObject*, const std::exception& e) { reported.push_back(e.what()); };
+    vcl::Application().OnException = [&](rtl::TObject*, const std::exception& e) {
+        reported.push_back(e.what());
+    };
     auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog);
     dialog->SetPosition(vcl::TPosition::poScreenCenter);
     dialog->OnShow = [](rtl::TObject*) { throw rtl::Exception("no ports"); };

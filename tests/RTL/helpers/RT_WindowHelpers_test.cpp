@@ -5,6 +5,7 @@
 
 #include "common/VclTestSupport.h"
 
+#include "os/RegistryBatch.h"
 #include "os/themes/Themes.h"
 #include "rtl/Registry.h"
 #include "vcl/Forms.h"
@@ -100,6 +101,21 @@ TEST_F(WindowHelpers, DialogGeometryIsKeptPerDialogClass) {
     other->SetBounds(5, 6, 150, 90);
     RestoreDialogGeometry(other, true, true);
     EXPECT_EQ(other->GetBoundsRect(), vcl::Bounds(5, 6, 150, 90)) << "nothing stored for this class";
+}
+
+// The four values are one change of the registry: one write of its file, so that a kill keeps
+// the old geometry or the new one.
+TEST_F(WindowHelpers, ADialogsGeometryIsOneWriteOfTheRegistry) {
+    FormsRegistryKey() = kFormsKey;
+    auto* dialog = vcl::Create<TGeometryDialog>(&vcl::Application());
+    dialog->SetBounds(120, 80, 400, 300);
+    for (const char* when : {"first save", "a later save"}) {
+        SCOPED_TRACE(when);
+        const os::TRegistryFileCounts before = os::GetRegistryFileCounts();
+        EXPECT_TRUE(SaveDialogGeometry(dialog, true, true));
+        EXPECT_EQ(os::GetRegistryFileCounts().Writes - before.Writes, 1u);
+        dialog->SetBounds(20, 30, 500, 350);
+    }
 }
 
 TEST_F(WindowHelpers, SavingOnlyTheSizeLeavesTheStoredPositionAlone) {
