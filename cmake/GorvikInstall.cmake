@@ -13,6 +13,14 @@ endforeach()
 # the platform's shared libraries (in "Library") through a run path relative to itself, and
 # gorvik-host takes the folder it lies in as its installation root.
 set(GORVIK_LIBRARY_RUNPATH "$ORIGIN/../Library")
+# The install builds what it lays out first (the target gorvik_installation, as scripts/run does):
+# a build of only some targets, such as the host and the plug-in, would leave a partial tree.
+install(CODE "
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target gorvik_installation
+                  RESULT_VARIABLE built)
+  if(NOT built EQUAL 0)
+    message(FATAL_ERROR \"The installation's files could not be built: cmake --build ${CMAKE_BINARY_DIR} --target gorvik_installation failed\")
+  endif()")
 install(DIRECTORY ${GORVIK_INSTALL_ROOT}/Help ${GORVIK_INSTALL_ROOT}/Library DESTINATION .)
 install(DIRECTORY ${GORVIK_INSTALL_ROOT}/System/Resources DESTINATION System)
 
@@ -35,6 +43,7 @@ function(gorvik_install_plugin target)
   if(P_FOLDER STREQUAL "${GORVIK_INSTALL_ROOT}/Plugins")
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "${GORVIK_LIBRARY_RUNPATH}")
     install(TARGETS ${target} LIBRARY DESTINATION Plugins)
+    set_property(GLOBAL APPEND PROPERTY GORVIK_INSTALLED_TARGETS ${target})
     if(P_DESCRIPTION)
       install(FILES ${P_FOLDER}/${name}.server DESTINATION Plugins)
     endif()
@@ -46,4 +55,13 @@ function(gorvik_install_companion target)
   set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${GORVIK_INSTALL_ROOT}/System
                         INSTALL_RPATH "${GORVIK_LIBRARY_RUNPATH}")
   install(TARGETS ${target} LIBRARY DESTINATION System)
+  set_property(GLOBAL APPEND PROPERTY GORVIK_INSTALLED_TARGETS ${target})
+endfunction()
+
+# gorvik_add_installation_target(<target>...): the target gorvik_installation, which builds every
+# plug-in and companion library placed above and the given targets: the whole installation layout.
+function(gorvik_add_installation_target)
+  get_property(installed GLOBAL PROPERTY GORVIK_INSTALLED_TARGETS)
+  add_custom_target(gorvik_installation)
+  add_dependencies(gorvik_installation ${installed} ${ARGN})
 endfunction()

@@ -1,7 +1,7 @@
 # Test programs.
 #
 #   gorvik_add_test(NAME <exe> LABEL <label...> SOURCES <files...> LIBS <libs...>
-#                   [PATHS <VARIABLE>=<path> ...] [PCH <header> ...])
+#                   [PATHS <VARIABLE>=<path> ...] [PCH <header> ...] [SERIAL])
 #
 # One GoogleTest executable per folder of tests. CTest runs each test suite of the program as one
 # test named <exe>.<Suite>, in a process of its own (far fewer processes than one per case; a failing
@@ -12,6 +12,9 @@
 # environment, never through the compiler's command line: every checkout and build folder then
 # compiles the test programs alike and a fresh clone reuses the compiler cache of earlier builds.
 # GORVIK_FIXTURES (tests/fixtures) is given to every test.
+#
+# SERIAL: the program's tests run while no other test does (CTest's RUN_SERIAL), for a test that
+# takes away for a moment what others use, such as a file of the build's installation folder.
 #
 # The test framework's headers are precompiled once for all programs; a program whose sources all
 # include another heavy header (PCH) gets a precompiled header of its own with both.
@@ -58,7 +61,7 @@ gorvik_include_root(gorvik_test_common INTERFACE common ${CMAKE_SOURCE_DIR}/test
 set(GORVIK_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together as one unit (1: each alone)")
 
 function(gorvik_add_test)
-  cmake_parse_arguments(T "" "NAME" "LABEL;SOURCES;LIBS;PATHS;PCH" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME" "LABEL;SOURCES;LIBS;PATHS;PCH" ${ARGN})
   if(NOT T_NAME OR NOT T_LABEL OR NOT T_SOURCES)
     message(FATAL_ERROR "gorvik_add_test: NAME, LABEL and SOURCES are needed")
   endif()
@@ -82,6 +85,7 @@ function(gorvik_add_test)
 set(GORVIK_TEST_NAME \"${T_NAME}\")
 set(GORVIK_TEST_LABEL \"${T_LABEL}\")
 set(GORVIK_TEST_ENVIRONMENT \"${environment}\")
+set(GORVIK_TEST_SERIAL \"${T_SERIAL}\")
 include(\"${GORVIK_TEST_SUITES_SCRIPT}\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -1,6 +1,6 @@
 # Run by CTest when it starts (see GorvikTest.cmake): lists the suites of one test program and adds
 # one test per suite. Given GORVIK_TEST_PROGRAM, GORVIK_TEST_NAME, GORVIK_TEST_LABEL and
-# GORVIK_TEST_ENVIRONMENT.
+# GORVIK_TEST_ENVIRONMENT (and GORVIK_TEST_SERIAL, true when no other test may run beside them).
 if(NOT EXISTS "${GORVIK_TEST_PROGRAM}")
   add_test("${GORVIK_TEST_NAME}.NOT_BUILT" "${GORVIK_TEST_PROGRAM}")
   set_tests_properties("${GORVIK_TEST_NAME}.NOT_BUILT" PROPERTIES LABELS "${GORVIK_TEST_LABEL}")
@@ -34,7 +34,7 @@ endif()
 if(DEFINED ENV{GORVIK_WHOLE_PROGRAMS})
   add_test("${GORVIK_TEST_NAME}.WHOLE" "${GORVIK_TEST_PROGRAM}" --gtest_brief=1)
   set_tests_properties("${GORVIK_TEST_NAME}.WHOLE" PROPERTIES
-    LABELS "whole" ENVIRONMENT "${GORVIK_TEST_ENVIRONMENT}" TIMEOUT 3600)
+    LABELS "whole" ENVIRONMENT "${GORVIK_TEST_ENVIRONMENT}" TIMEOUT 3600 RUN_SERIAL "${GORVIK_TEST_SERIAL}")
 endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
@@ -52,6 +52,7 @@ foreach(line IN LISTS lines)
     set_tests_properties("${test}" PROPERTIES
       LABELS "${GORVIK_TEST_LABEL}"
       ENVIRONMENT "${GORVIK_TEST_ENVIRONMENT}"
-      TIMEOUT 600)
+      TIMEOUT 600
+      RUN_SERIAL "${GORVIK_TEST_SERIAL}")
   endif()
 endforeach()

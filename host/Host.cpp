@@ -105,7 +105,8 @@ THost::THost(THostSettings settings) : FLink(std::make_shared<THost*>(this)), FS
                 return 0;
             }
             return os::DefWindowProc(window, message, wParam, lParam);
-        });
+        },
+        FSettings.DocumentViewWidth, FSettings.DocumentViewHeight);
     FClient = new THostClient(Link());
     FGUI = new THostGUIManager(Link());
     FOptions = new THostOptionsManager(Link());

@@ -4,13 +4,48 @@
 #include "os/Messages.h"
 #include "os/gdi/Gdi.h"
 
+#include "os/Screen.h"
+#include "os/Windowing.h"
+
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace host {
 
 namespace {
 
 constexpr const char* kHostWindowClass = "TGorvikHostWindow";
+constexpr os::DWORD kMainWindowStyle = os::WS_OVERLAPPED;
+// The main window's size when the views fit it.
+constexpr int kMainWindowWidth = 1024;
+constexpr int kMainWindowHeight = 768;
+
+// The main window's size whose client area holds the view (the frames lie at its top left).
+os::RECT MainWindowHolding(int viewWidth, int viewHeight) {
+    os::RECT client{0, 0, viewWidth, viewHeight};
+    os::AdjustWindowRectEx(&client, kMainWindowStyle, os::FALSE, 0);
+    return os::RECT{0, 0, std::max<os::LONG>(kMainWindowWidth, client.right - client.left),
+                    std::max<os::LONG>(kMainWindowHeight, client.bottom - client.top)};
+}
+
+// Grows the primary monitor, keeping its task bar, until it holds the area: otherwise the part of
+// the main window beyond it shows on no monitor and every picture of it is black there.
+void GrowScreenToHold(const os::RECT& area) {
+    std::vector<os::screen::TMonitor> monitors = os::screen::GetMonitors();
+    os::screen::TMonitor& primary = monitors.front();
+    if (area.right <= primary.Bounds.right && area.bottom <= primary.Bounds.bottom)
+        return;
+    const os::LONG taskBar = primary.Bounds.bottom - primary.WorkArea.bottom;
+    primary.Bounds.right = std::max(primary.Bounds.right, area.right);
+    primary.Bounds.bottom = std::max(primary.Bounds.bottom, area.bottom);
+    primary.WorkArea.right = primary.Bounds.right;
+    primary.WorkArea.bottom = primary.Bounds.bottom - taskBar;
+    if (!os::screen::SetMonitors(monitors))
+        throw std::runtime_error("The host's screen cannot grow to " + std::to_string(area.right) + "x" +
+                                 std::to_string(area.bottom));
+}
 
 os::LRESULT HostWindowProc(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam) {
     return os::DefWindowProc(window, message, wParam, lParam);
@@ -62,10 +97,23 @@ rtl::HRESULT THostFrame::SetDialogHandle(os::HWND handle) {
     });
 }
 
-THostWindows::THostWindows(TMessageHandler hostMessages) {
+bool ScreenCanHoldView(int viewWidth, int viewHeight) {
+    if (viewWidth > kLargestScreenSide || viewHeight > kLargestScreenSide)
+        return false;
+    const os::RECT main = MainWindowHolding(viewWidth, viewHeight);
+    return main.right <= kLargestScreenSide && main.bottom <= kLargestScreenSide;
+}
+
+THostWindows::THostWindows(TMessageHandler hostMessages, int viewWidth, int viewHeight) {
+    if (!ScreenCanHoldView(viewWidth, viewHeight))
+        throw std::runtime_error("The host's screen cannot hold a view of " + std::to_string(viewWidth) + "x" +
+                                 std::to_string(viewHeight) + " (at most " + std::to_string(kLargestScreenSide) +
+                                 " pixels a side)");
     RegisterHostWindowClass();
+    const os::RECT main = MainWindowHolding(viewWidth, viewHeight);
+    GrowScreenToHold(main);
     FApplication = MakeWindow("Veltrane Designer", os::WS_POPUP, 0, 0, nullptr);
-    FMainWindow = MakeWindow("Veltrane Designer", os::WS_OVERLAPPED, 1024, 768, nullptr);
+    FMainWindow = MakeWindow("Veltrane Designer", kMainWindowStyle, main.right, main.bottom, nullptr);
     FMessageWindow = os::AllocateHWnd(std::move(hostMessages));
     if (!FMessageWindow)
         throw std::runtime_error("The host's message window cannot be created");

@@ -35,12 +35,22 @@ private:
     os::HWND FDialog = nullptr;
 };
 
+// The largest screen the host makes, per side: a view asked for at more than its main window's
+// client area on such a screen is refused (ScreenCanHoldView).
+inline constexpr int kLargestScreenSide = 8192;
+
+// Whether the host's main window, grown to hold a document view of that size, fits a screen of at
+// most kLargestScreenSide per side.
+[[nodiscard]] bool ScreenCanHoldView(int viewWidth, int viewHeight);
+
 class THostWindows {
 public:
     using TMessageHandler = std::function<os::LRESULT(os::HWND, os::UINT, os::WPARAM, os::LPARAM)>;
 
-    // `hostMessages` receives the messages of the host's own message window.
-    explicit THostWindows(TMessageHandler hostMessages);
+    // `hostMessages` receives the messages of the host's own message window. The main window is
+    // 1024 x 768, or larger to hold a document view of the given size, and the screen grows to
+    // hold the main window; throws when the view is larger than ScreenCanHoldView allows.
+    THostWindows(TMessageHandler hostMessages, int viewWidth, int viewHeight);
     ~THostWindows();
     THostWindows(const THostWindows&) = delete;
     THostWindows& operator=(const THostWindows&) = delete;

@@ -47,10 +47,11 @@ Options:
   --no-start             does not tell the servers that the host has started
   --run "Server:Process|Parameters"
                          runs a process of the host or of a loaded server, for example
-                         --run "Gorvik:FlowAction|Action=RunAll"; a process of a server that
-                         is not loaded fails, and one that a loaded server does not declare
-                         (the "Processes" of its server description) is not run but
-                         reported as unknown
+                         --run "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload"
+                         (the FPGA's flow on the Devices view's current device); a process of
+                         a server that is not loaded fails, and one that a loaded server does
+                         not declare (the "Processes" of its server description) is not run
+                         but reported as unknown
   --notify CODE          sends the host's system notification CODE (6, 7, 8), or 15 for
                          changed preferences
   --portal-connection MODE
@@ -75,7 +76,9 @@ Options:
   --screenshot-of NAME   with --screenshot: writes only what the screen shows of the panel or
                          document view NAME (a panel's name, a view's name or its document's
                          file name)
-  --view-size WxH        the size a shown document view gets (default 800x600)
+  --view-size WxH        the size a shown document view gets (default 800x600); the host's
+                         main window (1024x768) and screen grow to hold a larger one, up to
+                         8192 pixels a side
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
                          until the window is closed (its close box, or Ctrl+Q in it)
@@ -251,7 +254,7 @@ bool ParseNumberAction(const std::string& option, const std::string& value, TCom
     return true;
 }
 
-// "WIDTHxHEIGHT", both at least 1.
+// "WIDTHxHEIGHT", both at least 1, and a view the host's screen can grow to hold.
 bool ParseViewSize(const std::string& value, TCommandLine& line, std::string& message) {
     const size_t x = value.find('x');
     int width = 0;
@@ -259,6 +262,11 @@ bool ParseViewSize(const std::string& value, TCommandLine& line, std::string& me
     if (x == std::string::npos || !ParseNumber(value.substr(0, x), width) ||
         !ParseNumber(value.substr(x + 1), height) || width < 1 || height < 1) {
         message = "--view-size takes WIDTHxHEIGHT, not \"" + value + "\"";
+        return false;
+    }
+    if (!host::ScreenCanHoldView(width, height)) {
+        message = "--view-size " + value + " is larger than the host's screen can be (" +
+                  std::to_string(host::kLargestScreenSide) + " pixels a side)";
         return false;
     }
     line.Settings.DocumentViewWidth = width;

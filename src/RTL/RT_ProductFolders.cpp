@@ -53,7 +53,9 @@ std::string AcceptedPreferenceName(const std::string& name) {
 }
 
 bool ReadPreferenceFromRegistry(std::string& name) {
-    const std::string productKey = std::string("Software\\") + kDefaultPreferenceName;
+    // Appended in place: "+" on a temporary string draws GCC 12's false -Warray-bounds.
+    std::string productKey = "Software\\";
+    productKey += kDefaultPreferenceName;
     {
         rtl::TRegistry registry(os::KEY_READ);
         if (!registry.OpenKeyReadOnly(productKey))

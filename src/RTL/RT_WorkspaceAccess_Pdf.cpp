@@ -63,7 +63,10 @@ void DisableAcrobatWarning() {
 void ShowAcrobatWarning() {
     if (!IsAcrobatWarningEnabled())
         return;
-    const std::string text = std::string(kAcrobatWarningText) + "\n\n" + kAcrobatWarningHint;
+    // Appended in place: "+" on a temporary string draws GCC 12's false -Warray-bounds.
+    std::string text = kAcrobatWarningText;
+    text += "\n\n";
+    text += kAcrobatWarningHint;
     bool dontShowAgain = false;
     ShowDialogWithCaptionAndCheckBox("Warning", text, TMsgDlgType::mtWarning, mbOKOnly, "&Don't show this again",
                                      dontShowAgain);

@@ -318,7 +318,10 @@ void TNexusCore_Processor::DoLoadFromParameters(std::string_view parameters) {
     rtl::ComPtr<IConfigurator> configurator;
     if (!rtl::Supports<IConfigurator>(found.get(), configurator))
         return;
-    const std::string request = std::string(kConfigurationParameters) + "=" + configurationParameters;
+    // Appended in place: "+" on a temporary string draws GCC 12's false -Warray-bounds.
+    std::string request = kConfigurationParameters;
+    request += '=';
+    request += configurationParameters;
     std::u16string text;
     rtl::CheckResult(configurator->GetConfigurationText(Utf8ToUtf16(request), text));
     FConfigurationText = Utf16ToUtf8(text);

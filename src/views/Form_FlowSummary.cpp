@@ -60,7 +60,9 @@ std::string ReportField(const std::string& text) {
 
 // The report data file: a header line, then "title|key|value" for every line of every summary.
 std::string ReportData(const TFlowSummaryList& summaries) {
-    std::string text = std::string(kDataHeader) + "\r\n";
+    // Appended in place: "+" on a temporary string draws GCC 12's false -Warray-bounds.
+    std::string text = kDataHeader;
+    text += "\r\n";
     for (const TNamedFlowSummary& entry : summaries) {
         const TFlowSummary& summary = *entry.Summary;
         for (int32_t i = 0; i < summary.GetCount(); ++i)

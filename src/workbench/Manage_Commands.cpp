@@ -384,7 +384,8 @@ void TNexusWorkbenchCommandsExecutor::CommandWindowProc(vcl::TMessage& message, 
         action = request == 0 ? eAction_ShowViewer : eAction_HideViewer;
     } else if (HasProperty(device.get(), "CustomAction")) {
         action = eAction_CustomAction;
-        parameter = request == 0 ? "0" : "1";
+        // One character: assigning a literal draws GCC 12's false -Wstringop-overflow.
+        parameter.assign(1, request == 0 ? '0' : '1');
     }
     if (action == eAction_None)
         return;

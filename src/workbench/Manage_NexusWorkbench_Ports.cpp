@@ -303,7 +303,9 @@ void TNexusWorkbench::AutoShowCustomInstruments(INexusPort* port) {
         rtl::BOOL32 custom = 0;
         if (!instrument || (rtl::CheckResult(instrument->IsCustomInstrument(custom)), custom == 0))
             continue;
-        const std::string parameters = std::string("Action=") + kOpenInstrumentAction;
+        // Appended in place: "+" on a temporary string draws GCC 12's false -Warray-bounds.
+        std::string parameters = "Action=";
+        parameters += kOpenInstrumentAction;
         actions->RunDeviceActionOnLink(soft.get(), parameters.c_str());
     }
 }

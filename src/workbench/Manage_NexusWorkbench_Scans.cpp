@@ -8,6 +8,7 @@
 #include "RTL/RT_Notifications.h"
 #include "RTL/RT_Parameters.h"
 #include "RTL/RT_ClientAPI.h"
+#include "RTL/RT_WorkspaceAccess.h"
 #include "devices/Manage_DeviceLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
@@ -26,6 +27,9 @@ constexpr int16_t kHourGlassCursor = -11;
 constexpr int32_t kStatusText = 1;
 // Board identification that other servers receive.
 constexpr int32_t kBoardsIdentified = 1;
+// The Output panel's line for a live scan that found nothing on any port: without a view open, a run
+// would otherwise end without a word about the missing hardware.
+constexpr const char* kNoHardwareText = "No devices found: no JTAG port has hardware connected";
 
 std::u16string PortIdOf(INexusPort* port) {
     std::u16string id;
@@ -159,6 +163,7 @@ void TNexusWorkbench::ScanPorts(bool force) {
                 SendCode(kNexusDevicesChanged);
                 ForEachPort([&](INexusPort_Internal* port) { NotifyChainsChanged(port, TChannelSet::All()); });
             }
+            TellWhenNoHardware();
         }
     }
     int32_t ports = 0;
@@ -168,6 +173,19 @@ void TNexusWorkbench::ScanPorts(bool force) {
             if (const rtl::ComPtr<INexusPort_Internal> port = GetPortInternal(i))
                 AutoShowCustomInstruments(port.get());
     RefreshAllLinks(force);
+}
+
+// Once each time the hardware goes missing, not at every poll that still finds none.
+void TNexusWorkbench::TellWhenNoHardware() {
+    if (FHardwarePresent) {
+        FNoHardwareTold = false;
+        return;
+    }
+    if (FNoHardwareTold)
+        return;
+    FNoHardwareTold = true;
+    if (const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface())
+        rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(kNoHardwareText), 0));
 }
 
 void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSets) {

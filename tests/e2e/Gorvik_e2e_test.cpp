@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -428,6 +429,11 @@ TEST_F(GorvikInHost, TheExitStatusSaysWhatHappened) {
          {"the bench description \"" + bench + "\" (GORVIK_BENCH) cannot be read: No such file or directory"}},
         {"an unknown process", sample, nullptr, {"--run", "Gorvik:ShowDevicesViews", "--run", "Gorvik:ShowDevicesView"},
          5, {"gorvik-host: Gorvik:ShowDevicesViews is unknown: the server \"Gorvik\" has no such process (it has "}},
+        {"an unknown flow action", sample, nullptr,
+         {"--run", "Gorvik:ShowDevicesView", "--run", "Gorvik:FlowAction|Action=RunAll", "--idle", "1"}, 1,
+         {"gorvik-host: Gorvik:FlowAction|Action=RunAll failed, code 0x8000FFFF: The flow action \"RunAll\" is "
+          "unknown; the flow actions are None, CompileHardDeviceFile, RebuildHardDeviceFile, "
+          "CompileHardDeviceFileAndDownload, "}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -487,11 +493,47 @@ TEST_F(GorvikInHost, TheFilterExpressionsComeFromTheHostsSettingsFolder) {
                                                                                        << settings;
 }
 
-TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevices) {
+// The run says in its Output panel that it found no hardware, once, with or without the view.
+TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevicesAndSaysSo) {
     UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
-    const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+          std::vector<std::string>{"--run", "Gorvik:RunDiagnostic|Action=ScanFpgaChain", "--idle", "1"}}) {
+        SCOPED_TRACE(arguments[1]);
+        const TRun run = Run(arguments);
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("Board TR2_CONTROLLER"), std::string::npos) << run.Out;
+        const std::string told = "\n  No devices found: no JTAG port has hardware connected\n";
+        const size_t at = run.Out.find(told);
+        EXPECT_NE(at, std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("No devices found", at + told.size()), std::string::npos) << "said once\n" << run.Out;
+    }
+    UseBench(ReadAll(TestPath("GORVIK_SAMPLE_BENCH")));
+    const TRun plugged = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+    ASSERT_EQ(plugged.ExitCode, 0) << plugged.Out << plugged.Err;
+    EXPECT_EQ(plugged.Out.find("No devices found"), std::string::npos) << plugged.Out;
+}
+
+// A view larger than the host's usual 1024x768 main window: the screen grows to hold it, so no
+// part of its picture is cut off in black.
+TEST_F(GorvikInHost, AViewLargerThanTheUsualScreenIsDrawnWhole) {
+    const fs::path shot = Folder("temp") / "large.png";
+    const TRun run = Run({"--view-size", "1800x1000", "--run", "Gorvik:ShowDevicesView", "--idle", "1",
+                          "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-    EXPECT_EQ(run.Out.find("Board TR2_CONTROLLER"), std::string::npos) << run.Out;
+    std::string error;
+    const auto picture = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(picture, nullptr) << error;
+    ASSERT_EQ(picture->Width(), 1800);
+    ASSERT_EQ(picture->Height(), 1000);
+    size_t beyond = 0, black = 0;
+    for (int y = 0; y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x)
+            if (x >= 1024 || y >= 768) {
+                ++beyond;
+                black += (picture->Get(x, y) & 0xFFFFFF) == 0;
+            }
+    EXPECT_LT(black, beyond / 20) << black << " of " << beyond << " pixels beyond 1024x768 are black";
 }
 
 TEST_F(GorvikInHost, InTestModeAnErrorDialogIsPrintedAndEndsTheRun) {
@@ -510,6 +552,7 @@ struct TViewPicture {
     const char* Golden;                 // in tests/fixtures/views
     std::vector<std::string> Arguments; // before the screenshot's
     bool Unplugged;                     // the adapter is not connected
+    bool Mismatched = false;            // the design declares only the processor of the soft chain
 };
 
 // The core grid's rows and the frame's border below them.
@@ -524,6 +567,9 @@ TEST_P(DevicesViewOnScreen, LooksAsItsGoldenPicture) {
     const TViewPicture& c = GetParam();
     if (c.Unplugged)
         UseBench(BenchWith(kAdapter, kAdapter + " \"connected\": false,"));
+    if (c.Mismatched)
+        fs::copy(TestPath("GORVIK_FIXTURES") + "/e2e/soft-chain-mismatch", Folder("designs"),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path shot = Folder("temp") / "view.png";
     std::vector<std::string> arguments = c.Arguments;
     arguments.insert(arguments.end(), {"--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
@@ -561,6 +607,12 @@ INSTANTIATE_TEST_SUITE_P(
         TViewPicture{"NoHardware",
                      "devices_view_no_hardware.png",
                      {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     true},
+        // A soft chain that the selected project does not declare: the port row warns.
+        TViewPicture{"SoftChainMismatch",
+                     "devices_view_mismatch.png",
+                     {"--run", "Gorvik:ShowDevicesView", "--idle", "1"},
+                     false,
                      true},
         // A window narrower than the row: the row area scrolls sideways above the core grid.
         TViewPicture{"NarrowWindow",
@@ -611,6 +663,68 @@ TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
     EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
+}
+
+// The command lines of the "Examples" of gorvik-host --help, each joined from its continued lines.
+std::vector<std::string> HelpExamples(const std::string& help) {
+    std::vector<std::string> examples;
+    const size_t begin = help.find("\nExamples, in the checkout once scripts/run has built into build/:\n");
+    EXPECT_NE(begin, std::string::npos) << help;
+    if (begin == std::string::npos)
+        return examples;
+    std::istringstream lines(help.substr(help.find('\n', begin + 1) + 1));
+    std::string line;
+    bool continued = false;
+    while (std::getline(lines, line) && !line.empty()) {
+        const bool command = line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ';
+        if (continued)
+            examples.back() += ' ' + line.substr(line.find_first_not_of(' '));
+        else if (command)
+            examples.push_back(line.substr(2));
+        else
+            continue;
+        continued = !examples.back().empty() && examples.back().back() == '\\';
+        if (continued)
+            examples.back().pop_back();
+    }
+    return examples;
+}
+
+// What gorvik-host --help shows as examples runs as shown and succeeds: the --run example after
+// the Devices view, and each command line of "Examples" in a checkout of this build (its settings
+// folder made a test's own, and scripts/run given --no-setup).
+TEST_F(GorvikInHost, TheHelpsExamplesRunAndSucceed) {
+    const TRun help = Spawn({TestPath("GORVIK_HOST_EXECUTABLE"), "--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::regex runExample(R"re(--run "(Gorvik:[^"]+)")re");
+    size_t runs = 0;
+    for (auto match = std::sregex_iterator(help.Out.begin(), help.Out.end(), runExample);
+         match != std::sregex_iterator(); ++match, ++runs) {
+        SCOPED_TRACE((*match)[1].str());
+        const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run", (*match)[1].str(), "--idle", "1"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    }
+    EXPECT_GT(runs, 0u) << help.Out;
+
+    const fs::path checkout = Folder("checkout");
+    fs::create_directories(checkout);
+    const fs::path examples = fs::path(TestPath("GORVIK_SAMPLE_BENCH")).parent_path().parent_path();
+    fs::create_directory_symlink(TestPath("GORVIK_BUILD_DIR"), checkout / "build");
+    fs::create_directory_symlink(examples, checkout / "examples");
+    fs::create_directory_symlink(fs::path(TestPath("GORVIK_SCRIPTS_RUN")).parent_path(), checkout / "scripts");
+    const std::vector<std::string> lines = HelpExamples(help.Out);
+    EXPECT_GE(lines.size(), 3u) << help.Out;
+    for (std::string line : lines) {
+        SCOPED_TRACE(line);
+        for (size_t at; (at = line.find("/tmp/gorvik-settings")) != std::string::npos;)
+            line.replace(at, 20, Folder("settings").string());
+        if (line.rfind("scripts/run", 0) == 0)
+            line += " --no-setup";
+        const TRun run = Spawn({"/bin/bash", "-c", "cd \"$1\" && eval \"$2\"", "example", checkout.string(), line},
+                               {"BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"), "BENCH_DIR=" + Folder("bench").string()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Err.find(" failed"), std::string::npos) << run.Err;
+    }
 }
 
 // Two runs of scripts/run started together in one session (the session's runtime folder, none

@@ -100,6 +100,8 @@ TEST_F(HostProcess, WrongCommandLinesAreRefusedInOneLineWithStatusTwo) {
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, "--screenshot is given twice"},
         {{"--view-size", "wide"}, "--view-size takes WIDTHxHEIGHT, not \"wide\""},
         {{"--view-size", "0x600"}, "--view-size takes WIDTHxHEIGHT, not \"0x600\""},
+        {{"--view-size", "8193x600"}, "--view-size 8193x600 is larger than the host's screen can be (8192 pixels a side)"},
+        {{"--view-size", "800x40000"}, "--view-size 800x40000 is larger than the host's screen can be (8192 pixels a side)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());

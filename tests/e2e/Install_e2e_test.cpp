@@ -1,5 +1,5 @@
-// The installed tree: `cmake --install` lays out the host, the plug-in and the companion libraries
-// as the build's installation folder is laid out, and the tree runs wherever it is moved.
+// The installed tree: `cmake --install` builds and lays out the host, the plug-in and the companion
+// libraries as the build's installation folder is laid out, and the tree runs wherever it is moved.
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
@@ -39,13 +39,21 @@ protected:
 };
 
 TEST_F(InstalledTree, RunsTheSampleBenchAfterBeingMoved) {
+    // A build of only some of the installation's targets (scripts/run once built the host, the
+    // plug-in and the JTAG companions alone) lacks the help engines: the install builds them.
+    const fs::path builtSystem = fs::path(TestPath("GORVIK_BUILD_DIR")) / "gorvik" / "System";
+    for (const char* engine : {"HHCtrl.so", "WinHelp.so"})
+        fs::remove(builtSystem / engine);
     const fs::path installed = FRoot / "installed";
     const auto install = Run({TestPath("GORVIK_CMAKE"), "--install", TestPath("GORVIK_BUILD_DIR"), "--prefix",
                               installed.string()});
     ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
     for (const char* file : {"gorvik-host", "Plugins/Gorvik.so", "Plugins/Gorvik.server", "System/OblenVaskor.so",
-                             "Library/libgorvik_os.so", "Library/libgorvik_presenter.so"})
+                             "System/HHCtrl.so", "System/WinHelp.so", "Library/libgorvik_os.so",
+                             "Library/libgorvik_presenter.so"})
         EXPECT_TRUE(fs::exists(installed / file)) << file;
+    for (const char* engine : {"HHCtrl.so", "WinHelp.so"})
+        EXPECT_TRUE(fs::exists(builtSystem / engine)) << engine << " is built again in the build's tree";
     EXPECT_FALSE(fs::exists(installed / "Plugins" / "TestPlugin.so")) << "the tests' own plug-in stays out";
 
     // Nothing of the build tree is needed any more: the tree runs from another place, with no

@@ -1,13 +1,17 @@
 // scripts/run as a user calls it: its own help, a bench description of the caller's, paths taken
-// from the caller's folder, --no-setup anywhere on the line, and a bench that cannot be read.
+// from the caller's folder, --no-setup anywhere on the line, a bench that cannot be read, and a
+// second run on a bench folder that a run is using.
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +35,10 @@ protected:
 
     // scripts/run with these arguments, started in the caller's folder, on this test program's build.
     gorvik::e2e::TRun Run(const std::vector<std::string>& arguments) const {
+        return gorvik::e2e::FinishProcess(Start(arguments, FRoot), FRoot);
+    }
+    // The same, started; its output goes to files in the folder.
+    pid_t Start(const std::vector<std::string>& arguments, const fs::path& folder) const {
         std::string command = "cd \"$1\" && shift && exec \"$@\"";
         std::vector<std::string> argv = {"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
                                          TestPath("GORVIK_SCRIPTS_RUN")};
@@ -42,7 +50,7 @@ protected:
         environment.push_back("GORVIK_RUNTIME_DIR=" + (FRoot / "run").string());
         environment.push_back("GORVIK_TEMP_DIR=" + (FRoot / "temp").string());
         environment.push_back("GORVIK_SPECIAL_FOLDER_26=" + (FRoot / "appdata").string());
-        return gorvik::e2e::RunProcess(std::move(argv), std::move(environment), FRoot);
+        return gorvik::e2e::StartProcess(std::move(argv), std::move(environment), folder);
     }
 
     fs::path FRoot;
@@ -63,6 +71,52 @@ TEST_F(ScriptsRun, ABenchThatCannotBeReadIsNamed) {
     EXPECT_NE(run.Err.find((FRoot / "caller" / "missing.json").string() + " cannot be read"), std::string::npos)
         << run.Err;
     EXPECT_FALSE(fs::exists(FRoot / "bench"));
+}
+
+// A description that is no JSON is named as the user gave it, not by a copy in the bench folder.
+TEST_F(ScriptsRun, ABenchThatIsNoJsonIsNamedAsTheUserGaveIt) {
+    std::ofstream(FRoot / "caller" / "broken.json") << "{\"ports\": [";
+    const auto run = Run({"--no-setup", "--bench", "broken.json"});
+    EXPECT_EQ(run.ExitCode, 4) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("the bench description \"" + (FRoot / "caller" / "broken.json").string() +
+                           "\" (GORVIK_BENCH) cannot be read: it is not a JSON document"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find("hardware.json"), std::string::npos) << run.Err;
+}
+
+// While a run uses its bench folder, a second run on the same folder is refused before it touches
+// it, and says how to give it a folder of its own; the first run goes on unharmed.
+TEST_F(ScriptsRun, ASecondRunOnTheSameBenchFolderIsRefused) {
+    const fs::path first = FRoot / "first";
+    fs::create_directories(first);
+    // The first run keeps its host's message loop going until it is interrupted.
+    const pid_t running = Start({"--no-setup", "--wait", "120000"}, first);
+    ASSERT_GT(running, 0);
+    // Once the flow's outputs appear, its host runs (and takes Ctrl-C as a user's).
+    const fs::path flowOutputs = FRoot / "bench" / "designs" / "Bench" / "Out";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!fs::exists(flowOutputs) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists(flowOutputs)) {
+        kill(running, SIGKILL);
+        const auto failed = gorvik::e2e::FinishProcess(running, first);
+        FAIL() << "the first run did not reach its flow\n" << failed.Out << failed.Err;
+    }
+
+    const auto second = Run({"--no-setup"});
+    EXPECT_EQ(second.ExitCode, 2) << second.Out << second.Err;
+    EXPECT_NE(second.Err.find("run: another scripts/run is using the bench folder " + (FRoot / "bench").string()),
+              std::string::npos)
+        << second.Err;
+    EXPECT_NE(second.Err.find("BENCH_DIR"), std::string::npos) << second.Err;
+    EXPECT_EQ(second.Out, "");
+    EXPECT_TRUE(fs::exists(FRoot / "bench" / "designs" / "Bench" / "Bench.PrjFpg")) << "the first run's bench stays";
+
+    kill(running, SIGINT);
+    const auto ended = gorvik::e2e::FinishProcess(running, first);
+    EXPECT_EQ(ended.ExitCode, 130) << ended.Out << ended.Err;
+    EXPECT_NE(ended.Out.find("Port USB JTAG Adapter (TR2)"), std::string::npos) << ended.Out;
 }
 
 TEST_F(ScriptsRun, TheCallersBenchAndPathsAreTakenFromTheCallersFolder) {

@@ -183,6 +183,39 @@ TEST_F(FlowActionsTest, WithoutAViewEveryHardDeviceOfTheWorkspaceRuns) {
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate"));
 }
 
+// An action the table does not have fails the command with its name and the known ones, and runs
+// nothing; "None" is an action that does nothing.
+TEST_F(FlowActionsTest, AnUnknownOrMissingActionFailsNamingTheActions) {
+    struct TCase {
+        const char* Parameters;
+        const char* Said; // empty: no error
+    };
+    const TCase cases[] = {
+        {"Action=RunAll", "The flow action \"RunAll\" is unknown; the flow actions are None, CompileHardDeviceFile,"},
+        {"Action=", "The flow action \"\" is unknown"},
+        {"Target=HardDevice", "The command FlowAction needs an Action; the flow actions are None,"},
+        {"Action=None", ""},
+        {"Action=compilehardDEVICEfile", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Parameters);
+        TakeCalls();
+        std::string said;
+        try {
+            Executor->RunHardDeviceFlowAction(c.Parameters);
+        } catch (const rtl::Exception& error) {
+            said = error.Message;
+        }
+        if (*c.Said) {
+            EXPECT_EQ(said.rfind(c.Said, 0), 0u) << said;
+            EXPECT_NE(said.find("StopHardDeviceFlow."), std::string::npos) << said;
+            EXPECT_THAT(Calls, IsEmpty());
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 TEST_F(FlowActionsTest, WhileFlowsRunOnlyStopIsCarriedOut) {
     Workspace->Busy = true;
     Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFile");
