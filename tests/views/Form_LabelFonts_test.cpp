@@ -5,6 +5,7 @@
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Panels.h"
 
+#include "CaptionLayoutCheck.h"
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
@@ -192,6 +193,13 @@ TEST_F(ViewLabelFonts, TheViewDrawsTheMessagesInTheirColourAndSize) {
         EXPECT_GT(ink.Pixels, 100);
         EXPECT_GE(ink.Rows, c.MinRows);
     }
+}
+
+// With the installed fonts: the row's texts and the strips' messages stay apart.
+TEST_F(ViewLabelFonts, NoTwoCaptionsOfTheViewRunIntoEachOther) {
+    os::text::ResetTextContext();
+    ASSERT_NE(ShowView(), nullptr);
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Form), "");
 }
 
 } // namespace

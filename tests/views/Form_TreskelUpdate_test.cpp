@@ -12,6 +12,7 @@
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_ProductFolders.h"
 #include "common/HelpTestSupport.h"
+#include "CaptionLayoutCheck.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "os/Clock.h"
 #include "os/CommonDialogs.h"
@@ -206,6 +207,17 @@ TEST_F(TreskelUpdaterTest, TheStepTitleIsDrawnWhiteOnTheBlackBand) {
         for (int x = band.left; x < band.right; ++x)
             white += (shot->Get(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
     EXPECT_GT(white, 200) << "the title's letters";
+}
+
+// With the installed fonts, as a run shows the first step: the title, the message, the buttons and
+// the box stay apart.
+TEST_F(TreskelUpdaterTest, NoTwoCaptionsRunIntoEachOther) {
+    os::text::ResetTextContext();
+    PlugIn();
+    Workspace->FirmwareUpdateAvailable = true;
+    Open();
+    Show();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Form.get()), "");
 }
 
 // ---- The launcher ---------------------------------------------------------------------------------
