@@ -207,6 +207,13 @@ TEST_F(TreskelUpdaterTest, TheStepTitleIsDrawnWhiteOnTheBlackBand) {
         for (int x = band.left; x < band.right; ++x)
             white += (shot->Get(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
     EXPECT_GT(white, 200) << "the title's letters";
+    // The title wraps inside its box; nothing of it runs on to the band's edge.
+    EXPECT_EQ(band, vcl::Bounds(21, 47, 151, 40));
+    int beyond = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.right; x < Form->Panel_Side->GetWidth(); ++x)
+            beyond += (shot->Get(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(beyond, 0);
 }
 
 // With the installed fonts, as a run shows the first step: the title, the message, the buttons and
