@@ -256,7 +256,11 @@ void TFormWithHelp::Loaded() {
 void TFormWithHelp::ApplyFontTree(vcl::TComponent* component) {
     if (!UseHostFont || !component)
         return;
-    AssignPublishedFonts(component, HostFont.get());
+    // The host's font stands in for the font a control takes from its parent; a font the design or
+    // the control's maker chose stays, whether it was set before or after the control was placed.
+    auto* control = dynamic_cast<vcl::TControl*>(component);
+    if (!control || control->GetParentFont())
+        AssignPublishedFonts(component, HostFont.get());
     if (auto* windowed = dynamic_cast<vcl::TWinControl*>(component)) {
         for (int i = 0; i < windowed->GetControlCount(); ++i)
             ApplyFontTree(windowed->GetControl(i));

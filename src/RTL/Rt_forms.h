@@ -94,7 +94,8 @@ public:
     virtual void LoadHostFont(vcl::TFont* font);
 
     // With UseHostFont: every published font property of the component, of its child controls and
-    // of its owned components, recursively, takes HostFont.
+    // of its owned components, recursively, takes HostFont; a control with a font of its own (not
+    // its parent's) keeps it.
     void ApplyFontTree(vcl::TComponent* component);
     // For a control inserted at run time: while host translation is active, UseLocaleFont is set,
     // UseHostFont is not and no form is being read, every published font of the component and of

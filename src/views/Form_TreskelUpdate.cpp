@@ -111,6 +111,9 @@ void TTreskelUpdaterForm::BuildControls() {
             Label_Info->GetFont()->SetColor(vcl::clWhite);
             Label_Info->SetTransparent(true);
             Label_Info->SetSmoothDraw(true);
+            // The title wraps inside its box on the band; sized to its first (empty) text, the box
+            // would shrink and a longer title would run off the band.
+            Label_Info->SetAutoSize(false);
             Label_Info->SetWordWrap(true);
         });
         Image_Indicator = PlaceOn<vcl::TImage>(this, Panel_Side, "Image_Indicator", 21, 93, 151, 175);

@@ -2,6 +2,8 @@
 // the chains and their devices (catalogue data, generic devices by their ID code, devices the
 // library cannot name), the device window on a double click, and its closing.
 #include "Form_DeviceInformation_TestSupport.h"
+#include "CaptionLayoutCheck.h"
+#include "os/text/Text.h"
 
 #include "os/Input.h"
 #include "os/Messages.h"
@@ -220,6 +222,16 @@ TEST_F(DeviceListFormTest, EnterEscapeAndTheCloseButtonEndTheDialogWithResultOne
         EXPECT_EQ(Form->ShowModal(), c.Result) << c.Way;
         EXPECT_FALSE(user.RanDry()) << c.Way;
     }
+}
+
+// With the installed fonts in the host's face: the dialog's buttons and texts stay apart.
+TEST_F(DeviceListFormTest, NoTwoCaptionsRunIntoEachOther) {
+    Form.reset();
+    os::text::ResetTextContext();
+    Form = std::make_unique<gorvik::TDeviceListForm>(nullptr);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Form.get()), "");
 }
 
 } // namespace

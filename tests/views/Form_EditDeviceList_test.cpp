@@ -2,6 +2,8 @@
 // moves through the rows, adding and changing devices through the library's chooser, removing
 // after a question, moving rows, and what the caller's list becomes when the dialog ends.
 #include "Form_DeviceInformation_TestSupport.h"
+#include "CaptionLayoutCheck.h"
+#include "os/text/Text.h"
 
 #include "os/Input.h"
 #include "os/MessageBox.h"
@@ -307,6 +309,13 @@ TEST_F(EditDeviceListFormTest, OnlyOkGivesTheEditedNamesBack) {
         EXPECT_EQ(EditDeviceListFormNamesOf(names), c.NamesAfter) << c.Name;
         EXPECT_EQ(vcl::Screen().GetCustomFormCount(), formsBefore) << c.Name << ": the dialog is freed";
     }
+}
+
+// With the installed fonts in the host's face: the dialog's buttons and texts stay apart.
+TEST_F(EditDeviceListFormTest, NoTwoCaptionsRunIntoEachOther) {
+    os::text::ResetTextContext();
+    Open({"KL3S200", "KL3S400"});
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Form.get()), "");
 }
 
 } // namespace

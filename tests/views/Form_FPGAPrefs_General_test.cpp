@@ -2,6 +2,7 @@
 // speed slider's tick table, the number fields following their boxes, the boxes a reported flow
 // run locks, and the defaults.
 #include "views/Form_FPGAPrefs_General.h"
+#include "CaptionLayoutCheck.h"
 
 #include "RTL/COMPONENTS/XP/XPEdits2_Buttons.h"
 #include "RTL/COMPONENTS/XP/XPGroups.h"
@@ -318,6 +319,16 @@ TEST_F(FPGAPrefsGeneralTest, WithoutAWorkspaceLoadingAndApplyingFailAndChangeNot
     EXPECT_EQ(Page->Edit_Interval->GetValue(), 8) << "the page keeps what it shows";
     EXPECT_NE(Page->SaveValues(), rtl::S_OK);
     EXPECT_EQ(Preferences().PollInterval, 42);
+}
+
+// With the installed fonts in the host's face: the boxes, groups and their labels stay apart.
+TEST_F(FPGAPrefsGeneralTest, NoTwoCaptionsRunIntoEachOther) {
+    Page.reset();
+    os::text::ResetTextContext();
+    Page = vcl::CreateOwned<TFPGAPrefsForm_General>();
+    Load();
+    ShowPage();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Page.get()), "");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "views/RT_HostReport.h"
 
+#include "CaptionLayoutCheck.h"
+
 #include "common/DeviceDoubles.h"
 #include "common/FrameworkTestSupport.h"
 
@@ -371,6 +373,18 @@ TEST_F(FlowSummaryFormTest, ValuesAreDrawnInAFixedPitchFontAndKeysInArialAtTheTe
             drawn = drawn || column(x);
         EXPECT_TRUE(drawn) << c.font;
     }
+}
+
+// With the installed fonts in the host's face, as a run shows the dialog: the box's caption and
+// the note beside it stay apart.
+TEST_F(FlowSummaryFormTest, NoTwoCaptionsRunIntoEachOther) {
+    os::text::ResetTextContext();
+    const TFlowSummaryList list = FlowSummaryListOf({{"Build", "Build", "", {{"Device", "Lumis-3 KL3S400"}, {"Result", "Done"}}},
+                                                     {"Program FPGA", "Program FPGA", "", {{"Device", "Lumis-3 KL3S400"}, {"Result", "Done"}}}});
+    auto form = FilledForm(list);
+    form->Show();
+    Pump();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(form.get()), "");
 }
 
 // ---- Printing --------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The USB-JTAG driver prompt: who is asked, what the answer installs, and what is stored for the
 // next start, against a driver installer library registered as a module of the test.
 #include "views/Form_InstallUSBDriver.h"
+#include "CaptionLayoutCheck.h"
 
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
@@ -291,6 +292,15 @@ TEST_F(InstallUSBDriverTest, WithoutTheInstallerLibraryThePromptShowsAndYesDoesN
     EXPECT_EQ(Shown.Count, 1) << "the latest driver counts as not installed";
     EXPECT_FALSE(checkAgain);
     EXPECT_THAT(os::GetMessageBoxLog(), IsEmpty());
+}
+
+// With the installed fonts in the host's face: the prompt's texts, box and buttons stay apart.
+TEST_F(InstallUSBDriverTest, NoTwoCaptionsRunIntoEachOther) {
+    os::text::ResetTextContext();
+    auto form = vcl::CreateOwned<TInstallUSBDriverForm>();
+    form->Show();
+    os::TTestInput::PumpUntilIdle();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(form.get()), "");
 }
 
 } // namespace

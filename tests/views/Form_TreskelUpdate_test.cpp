@@ -12,13 +12,16 @@
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_ProductFolders.h"
 #include "common/HelpTestSupport.h"
+#include "CaptionLayoutCheck.h"
 #include "common/LoopbackHttpServer.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "os/Clock.h"
 #include "os/CommonDialogs.h"
 #include "os/Messages.h"
+#include "os/Screen.h"
 #include "os/TestInput.h"
 #include "os/Windowing.h"
+#include "os/gdi/Surface.h"
 #include "os/text/Text.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -180,6 +183,49 @@ TEST_F(TreskelUpdaterTest, TheWizardOpensAtItsFirstStepWithTheBoardPictureAndThe
     EXPECT_EQ(Form->Button_Close->GetModalResult(), vcl::mrAbort);
     EXPECT_TRUE(Form->Timer_Heartbeat->GetEnabled());
     EXPECT_EQ(Form->Timer_Heartbeat->GetInterval(), 10u);
+}
+
+// The host supplies its own font (Tahoma 8, black); the step title keeps its white face on the
+// black band, and the message its larger size.
+TEST_F(TreskelUpdaterTest, TheStepTitleIsDrawnWhiteOnTheBlackBand) {
+    PlugIn();
+    Workspace->FirmwareUpdateAvailable = true;
+    Open();
+    ASSERT_TRUE(Form->UseHostFont);
+    Show();
+    vcl::TFont* title = Form->Label_Info->GetFont();
+    EXPECT_EQ(title->GetName(), "Arial Narrow");
+    EXPECT_EQ(title->GetSize(), 12);
+    EXPECT_EQ(title->GetColor(), vcl::clWhite);
+    EXPECT_EQ(Form->Label_Status->GetFont()->GetName(), "Tahoma");
+    EXPECT_EQ(Form->Label_Status->GetFont()->GetSize(), 10);
+
+    const auto shot = os::screen::CaptureWindow(Form->GetHandle(), true);
+    ASSERT_NE(shot, nullptr);
+    const vcl::TRect band = Form->Label_Info->GetBoundsRect(); // the side panel lies at the client's origin
+    int white = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            white += (shot->Get(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(white, 200) << "the title's letters";
+    // The title wraps inside its box; nothing of it runs on to the band's edge.
+    EXPECT_EQ(band, vcl::Bounds(21, 47, 151, 40));
+    int beyond = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.right; x < Form->Panel_Side->GetWidth(); ++x)
+            beyond += (shot->Get(x, y) & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(beyond, 0);
+}
+
+// With the installed fonts, as a run shows the first step: the title, the message, the buttons and
+// the box stay apart.
+TEST_F(TreskelUpdaterTest, NoTwoCaptionsRunIntoEachOther) {
+    os::text::ResetTextContext();
+    PlugIn();
+    Workspace->FirmwareUpdateAvailable = true;
+    Open();
+    Show();
+    EXPECT_EQ(captionlayout::OverlappingCaptions(Form.get()), "");
 }
 
 // ---- The launcher ---------------------------------------------------------------------------------

@@ -125,25 +125,49 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-const std::pair<const char*, const char*> kDefaultMappings[] = {
-    {"Tahoma", "DejaVu Sans"},          {"MS Sans Serif", "DejaVu Sans"},
-    {"Microsoft Sans Serif", "DejaVu Sans"}, {"Segoe UI", "DejaVu Sans"},
-    {"Trebuchet MS", "DejaVu Sans"},    {"Arial", "DejaVu Sans"},
-    {"Sans Serif", "DejaVu Sans"},      {"System", "DejaVu Sans"},
-    {"MS Shell Dlg", "DejaVu Sans"},    {"MS Shell Dlg 2", "DejaVu Sans"},
-    {"Courier New", "DejaVu Sans Mono"}, {"Courier", "DejaVu Sans Mono"},
-    {"Fixedsys", "DejaVu Sans Mono"},   {"Terminal", "DejaVu Sans Mono"},
-    {"Times New Roman", "DejaVu Serif"},
+// The widths make the installed family set text as wide as the face it stands for, so that forms
+// laid out for that face keep their layout: the alphabet (A-Z, a-z) takes 28.5 em in the dialog
+// faces, 30.3 em in Arial, 24.9 em in Arial Narrow and 29.3 em in Times New Roman, where DejaVu
+// Sans takes 32.1 em and DejaVu Serif 34.1 em; the monospaced faces advance alike.
+struct TDefaultMapping {
+    const char* Face;
+    const char* Family;
+    int Width; // percent
+};
+constexpr int kDialogFaceWidth = 89;
+constexpr TDefaultMapping kDefaultMappings[] = {
+    {"Tahoma", "DejaVu Sans", kDialogFaceWidth},
+    {"MS Sans Serif", "DejaVu Sans", kDialogFaceWidth},
+    {"Microsoft Sans Serif", "DejaVu Sans", kDialogFaceWidth},
+    {"Segoe UI", "DejaVu Sans", kDialogFaceWidth},
+    {"Trebuchet MS", "DejaVu Sans", kDialogFaceWidth},
+    {"Sans Serif", "DejaVu Sans", kDialogFaceWidth},
+    {"System", "DejaVu Sans", kDialogFaceWidth},
+    {"MS Shell Dlg", "DejaVu Sans", kDialogFaceWidth},
+    {"MS Shell Dlg 2", "DejaVu Sans", kDialogFaceWidth},
+    {"Arial", "DejaVu Sans", 94},
+    {"Arial Narrow", "DejaVu Sans", 78},
+    {"Courier New", "DejaVu Sans Mono", 100},
+    {"Courier", "DejaVu Sans Mono", 100},
+    {"Fixedsys", "DejaVu Sans Mono", 100},
+    {"Terminal", "DejaVu Sans Mono", 100},
+    {"Times New Roman", "DejaVu Serif", 86},
+};
+
+// The family a face name stands for and how wide it sets.
+struct TFaceMapping {
+    std::string Family;
+    int Width = 100; // percent of the family's own widths
 };
 
 struct TTextState {
     TTextState() {
-        for (const auto& [face, family] : kDefaultMappings)
-            FaceMap[UpperAscii(face)] = family;
+        for (const TDefaultMapping& mapping : kDefaultMappings)
+            FaceMap[UpperAscii(mapping.Face)] = {mapping.Family, mapping.Width};
     }
 
     std::mutex Lock;
-    std::map<std::string, std::string> FaceMap; // upper-case face -> family
+    std::map<std::string, TFaceMapping> FaceMap; // by upper-case face
     bool Smoothing = true;
     TTestFontSettings TestFont;
     std::shared_ptr<TFtLibrary> Library = std::make_shared<TFtLibrary>();
@@ -170,12 +194,17 @@ int Scale(long value, int ppem, int unitsPerEm) {
     return static_cast<int>(v >= 0 ? (v + unitsPerEm / 2) / unitsPerEm : -((-v + unitsPerEm / 2) / unitsPerEm));
 }
 
+// A horizontal measure at `width` percent of the face's own.
+int ScaleWidth(long value, int ppem, int unitsPerEm, int width) {
+    return Scale(value, ppem * width, unitsPerEm * 100);
+}
+
 class TFreeTypeFont final : public TFontInstance {
 public:
     static std::shared_ptr<TFontInstance> Create(std::shared_ptr<TFtFace> face, const LOGFONTW& log,
-                                                 const TFontFile& file, bool smooth) {
+                                                 const TFontFile& file, bool smooth, int width) {
         std::shared_ptr<TFreeTypeFont> font(new TFreeTypeFont(std::move(face)));
-        if (!font->Setup(log, file, smooth))
+        if (!font->Setup(log, file, smooth, width))
             return nullptr;
         return font;
     }
@@ -192,7 +221,7 @@ protected:
 
 private:
     explicit TFreeTypeFont(std::shared_ptr<TFtFace> face) : FFace(std::move(face)) {}
-    bool Setup(const LOGFONTW& log, const TFontFile& file, bool smooth);
+    bool Setup(const LOGFONTW& log, const TFontFile& file, bool smooth, int width);
 
     std::shared_ptr<TFtFace> FFace;
     FT_Size FSize = nullptr;
@@ -200,9 +229,10 @@ private:
     FT_Render_Mode FRenderMode = FT_RENDER_MODE_NORMAL;
     bool FEmbolden = false;
     bool FOblique = false;
+    FT_Fixed FWidthScale = 0x10000;
 };
 
-bool TFreeTypeFont::Setup(const LOGFONTW& log, const TFontFile& file, bool smooth) {
+bool TFreeTypeFont::Setup(const LOGFONTW& log, const TFontFile& file, bool smooth, int width) {
     std::lock_guard lock(FFace->Library->Lock);
     FT_Face face = FFace->Face;
     if (FT_New_Size(face, &FSize) != 0 || FT_Activate_Size(FSize) != 0)
@@ -220,6 +250,9 @@ bool TFreeTypeFont::Setup(const LOGFONTW& log, const TFontFile& file, bool smoot
     ppem = std::clamp(ppem, 1L, 2048L);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0)
         return false;
+    // The width scales each hinted glyph and its advance; a narrower size would be hinted at a
+    // whole number of pixels to the em and so miss the width asked for.
+    FWidthScale = static_cast<FT_Fixed>((static_cast<long long>(width) * 0x10000 + 50) / 100);
     const int px = static_cast<int>(ppem);
 
     TEXTMETRICW& m = FMetrics;
@@ -231,10 +264,12 @@ bool TFreeTypeFont::Setup(const LOGFONTW& log, const TFontFile& file, bool smoot
         const long gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
         m.tmExternalLeading = std::max(0, Scale(gap, px, upem));
     }
-    m.tmMaxCharWidth = std::max(1, Scale(face->max_advance_width, px, upem));
+    m.tmMaxCharWidth = std::max(1, ScaleWidth(face->max_advance_width, px, upem, width));
     if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) {
-        m.tmAveCharWidth = std::max(1, Scale(os2->xAvgCharWidth, px, upem));
+        m.tmAveCharWidth = std::max(1, ScaleWidth(os2->xAvgCharWidth, px, upem, width));
     } else {
+        FT_Matrix widthScale{FWidthScale, 0, 0, 0x10000};
+        FT_Set_Transform(face, &widthScale, nullptr);
         FT_Load_Char(face, 'x', FT_LOAD_DEFAULT);
         m.tmAveCharWidth = std::max(1, static_cast<int>((face->glyph->advance.x + 32) >> 6));
     }
@@ -280,6 +315,8 @@ TGlyph TFreeTypeFont::Render(char32_t c) {
     FT_Face face = FFace->Face;
     if (FT_Activate_Size(FSize) != 0)
         return glyph;
+    FT_Matrix widthScale{FWidthScale, 0, 0, 0x10000}; // the face is shared: set for every glyph
+    FT_Set_Transform(face, &widthScale, nullptr);
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FLoadFlags) != 0)
         return glyph;
     FT_GlyphSlot slot = face->glyph;
@@ -320,17 +357,17 @@ std::string FaceNameOf(const LOGFONTW& log) {
     return Utf16ToUtf8(face);
 }
 
-// The family asked of fontconfig for a logical font.
-std::string FamilyFor(TTextState& state, const LOGFONTW& log) {
+// The family asked of fontconfig for a logical font, at its own widths unless the face is mapped.
+TFaceMapping FamilyFor(TTextState& state, const LOGFONTW& log) {
     const std::string face = FaceNameOf(log);
     const auto it = state.FaceMap.find(UpperAscii(face));
     if (it != state.FaceMap.end())
         return it->second;
     if (!face.empty())
-        return face;
+        return {face};
     if ((log.lfPitchAndFamily & 0x0F) == FIXED_PITCH || (log.lfPitchAndFamily & 0xF0) == FF_MODERN)
-        return "DejaVu Sans Mono";
-    return (log.lfPitchAndFamily & 0xF0) == FF_ROMAN ? "DejaVu Serif" : "DejaVu Sans";
+        return {"DejaVu Sans Mono"};
+    return {(log.lfPitchAndFamily & 0xF0) == FF_ROMAN ? "DejaVu Serif" : "DejaVu Sans"};
 }
 
 std::shared_ptr<TFtFace> LoadFace(TTextState& state, const TFontFile& file) {
@@ -352,7 +389,8 @@ std::shared_ptr<TFtFace> LoadFace(TTextState& state, const TFontFile& file) {
 }
 
 std::shared_ptr<TFontInstance> MakeFreeTypeFont(TTextState& state, const LOGFONTW& log) {
-    const std::string family = FamilyFor(state, log);
+    const TFaceMapping mapping = FamilyFor(state, log);
+    const std::string& family = mapping.Family;
     const int weight = log.lfWeight == 0 ? FW_NORMAL : std::clamp(static_cast<int>(log.lfWeight), 1, 1000);
     const bool monospace = (log.lfPitchAndFamily & 0x0F) == FIXED_PITCH;
     const std::string request = family + "|" + std::to_string(weight) + "|" + (log.lfItalic ? "i" : "r") +
@@ -370,7 +408,7 @@ std::shared_ptr<TFontInstance> MakeFreeTypeFont(TTextState& state, const LOGFONT
         smooth = false;
     else if (log.lfQuality == ANTIALIASED_QUALITY || log.lfQuality == CLEARTYPE_QUALITY)
         smooth = true;
-    return TFreeTypeFont::Create(std::move(face), log, match->second, smooth);
+    return TFreeTypeFont::Create(std::move(face), log, match->second, smooth, mapping.Width);
 }
 
 std::string FontKey(const LOGFONTW& log) {
@@ -455,10 +493,10 @@ std::shared_ptr<TFontInstance> FontOf(const gdi::TGdiDC& dc) {
 
 // ---- Settings -------------------------------------------------------------------------------------
 
-void SetFaceMapping(const std::u16string& face, const std::string& family) {
+void SetFaceMapping(const std::u16string& face, const std::string& family, int width) {
     TTextState& state = State();
     std::lock_guard lock(state.Lock);
-    state.FaceMap[UpperAscii(Utf16ToUtf8(face))] = family;
+    state.FaceMap[UpperAscii(Utf16ToUtf8(face))] = {family, std::clamp(width, 1, 1000)};
     state.Fonts.clear();
 }
 
@@ -473,7 +511,7 @@ std::string MappedFamily(const std::u16string& face) {
     TTextState& state = State();
     std::lock_guard lock(state.Lock);
     const auto it = state.FaceMap.find(UpperAscii(Utf16ToUtf8(face)));
-    return it == state.FaceMap.end() ? std::string() : it->second;
+    return it == state.FaceMap.end() ? std::string() : it->second.Family;
 }
 
 void SetFontSmoothing(bool on) {

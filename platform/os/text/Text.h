@@ -129,12 +129,14 @@ namespace os::text {
 
 // ---- Settings of the current context ---------------------------------------------------------
 
-// The installed family that a face name stands for, the name compared ignoring letter case. At start
-// "Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "Segoe UI", "Trebuchet MS", "Arial",
-// "Sans Serif", "System" and "MS Shell Dlg" stand for "DejaVu Sans"; "Courier New", "Courier",
-// "Fixedsys" and "Terminal" for "DejaVu Sans Mono"; "Times New Roman" for "DejaVu Serif". A face
-// without a mapping is asked of fontconfig by its own name.
-void SetFaceMapping(const std::u16string& face, const std::string& family);
+// The installed family that a face name stands for, the name compared ignoring letter case, and the
+// width in percent at which the family sets text in its place (1 to 1000). At start "Tahoma",
+// "MS Sans Serif", "Microsoft Sans Serif", "Segoe UI", "Trebuchet MS", "Sans Serif", "System" and
+// "MS Shell Dlg" stand for "DejaVu Sans" at 89 percent, "Arial" for it at 94 and "Arial Narrow"
+// at 78; "Courier New", "Courier", "Fixedsys" and "Terminal" for "DejaVu Sans Mono" at 100;
+// "Times New Roman" for "DejaVu Serif" at 86: each about as wide as the face it stands for. A
+// face without a mapping is asked of fontconfig by its own name and keeps its widths.
+void SetFaceMapping(const std::u16string& face, const std::string& family, int width = 100);
 void RemoveFaceMapping(const std::u16string& face);
 std::string MappedFamily(const std::u16string& face);
 

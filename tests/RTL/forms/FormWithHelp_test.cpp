@@ -104,18 +104,22 @@ TEST_F(FormWithHelp, TheHostsFontIsKeptAtConstructionAndGivenToTheFormWhenItIsLo
     EXPECT_EQ(form->GetFont()->GetName(), "Tahoma") << "the form's own font after loading";
     EXPECT_TRUE(form->GetShowHint());
     EXPECT_TRUE(form->HelpEnabled);
-    EXPECT_EQ(Apply->GetFont()->GetName(), "Courier") << "a plain form leaves its controls' own fonts";
+    EXPECT_EQ(Apply->GetFont()->GetName(), "Courier") << "a control's own font stays";
     EXPECT_EQ(Address->GetFont()->GetName(), "Tahoma") << "a control with its parent's font follows";
 
+    // The tree: controls with their parent's font take the host's, inside frames too; a font of
+    // their own stays.
     auto* inner = Place<vcl::TButton>(form, Frame, "Button_Inner", 8, 40, 75, 25);
     inner->GetFont()->SetName("Courier");
-    inner->SetParentFont(false);
+    auto* innerPlain = Place<vcl::TButton>(form, Frame, "Button_InnerPlain", 90, 40, 75, 25);
     Port->GetFont()->SetName("Courier");
-    Port->SetParentFont(false);
+    form->GetFont()->SetName("Courier");
     form->ApplyFontTree(form);
-    EXPECT_EQ(Apply->GetFont()->GetName(), "Tahoma");
-    EXPECT_EQ(inner->GetFont()->GetName(), "Tahoma") << "controls inside a frame too";
-    EXPECT_EQ(Port->GetFont()->GetName(), "Tahoma") << "edits too";
+    EXPECT_EQ(Apply->GetFont()->GetName(), "Courier");
+    EXPECT_EQ(inner->GetFont()->GetName(), "Courier") << "inside a frame";
+    EXPECT_EQ(Port->GetFont()->GetName(), "Courier") << "an edit";
+    EXPECT_EQ(innerPlain->GetFont()->GetName(), "Tahoma") << "inside a frame, with its parent's font";
+    EXPECT_EQ(Address->GetFont()->GetName(), "Tahoma");
     EXPECT_EQ(Calls("Client", "GetDefaultFont").front(), "Client.GetDefaultFont(0)");
 }
 

@@ -184,15 +184,18 @@ TEST_F(ServerDialog, TheDialogsAnswersDecideItsHelpButtonAndOwner) {
     }
 }
 
-TEST_F(ServerDialog, TheHostFontCoversTheDesignedControlsAndThoseAddedLater) {
+TEST_F(ServerDialog, TheHostFontCoversTheControlsThatFollowTheDialogsFontAndNoOwnFont) {
     auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog);
     EXPECT_EQ(dialog->GetFont()->GetName(), "Tahoma");
-    EXPECT_EQ(dialog->OK->GetFont()->GetName(), "Tahoma") << "its own designed font replaced";
+    EXPECT_EQ(dialog->Name->GetFont()->GetName(), "Tahoma") << "a designed control with the dialog's font";
+    EXPECT_EQ(dialog->OK->GetFont()->GetName(), "Courier") << "a designed font of its own";
     auto* later = vcl::Create<vcl::TButton>(dialog);
-    later->GetFont()->SetName("Courier");
-    later->SetParentFont(false);
     later->SetParent(dialog);
-    EXPECT_EQ(later->GetFont()->GetName(), "Tahoma");
+    EXPECT_EQ(later->GetFont()->GetName(), "Tahoma") << "added later with the dialog's font";
+    auto* own = vcl::Create<vcl::TButton>(dialog);
+    own->GetFont()->SetName("Courier");
+    own->SetParent(dialog);
+    EXPECT_EQ(own->GetFont()->GetName(), "Courier") << "added later with a font of its own";
 }
 
 TEST_F(ServerDialog, AControlAddedWhileTranslatingTakesTheLocaleFontTheHostMakesOfIt) {
@@ -205,7 +208,8 @@ TEST_F(ServerDialog, AControlAddedWhileTranslatingTakesTheLocaleFontTheHostMakes
         return 1;
     };
     auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsDialog);
-    EXPECT_EQ(dialog->OK->GetFont()->GetName(), "Tahoma") << "no locale font while the dialog is read";
+    EXPECT_EQ(dialog->OK->GetFont()->GetName(), "Courier") << "no locale font while the dialog is read";
+    EXPECT_EQ(dialog->Name->GetFont()->GetName(), "Tahoma") << "no locale font while the dialog is read";
     dialog->UseHostFont = false;
     auto* later = vcl::Create<vcl::TButton>(dialog);
     later->GetFont()->SetName("Courier");

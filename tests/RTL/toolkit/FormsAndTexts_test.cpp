@@ -111,16 +111,37 @@ TEST_F(TranslatedTexts, APanelStartsWithoutItsParentsBackground) {
 
 // ---- Fonts ---------------------------------------------------------------------------------------------
 
-TEST_F(ToolkitTest, AControlMadeAtRunTimeOnABaseFormGetsTheHostsFont) {
+TEST_F(ToolkitTest, AControlMadeAtRunTimeOnABaseFormGetsTheHostsFontUnlessItHasItsOwn) {
     InitializeFormsUnit();
     auto form = vcl::CreateOwned<TFormWithHelp>();
     ASSERT_TRUE(form->UseHostFont);
     auto* panel = vcl::Create<vcl::TPanel>(form.get());
     panel->SetParent(form.get());
     auto* button = vcl::Create<vcl::TButton>(form.get());
-    button->GetFont()->SetName("Courier New");
     button->SetParent(panel);
-    EXPECT_EQ(button->GetFont()->GetName(), "Tahoma");
+    EXPECT_EQ(button->GetFont()->GetName(), "Tahoma") << "it follows its parent's font";
+
+    // A font of its own stays, set before the control is placed, after it, or on a control whose
+    // parent reaches the form only later.
+    auto* before = vcl::Create<vcl::TButton>(form.get());
+    before->GetFont()->SetName("Courier New");
+    before->SetParent(panel);
+    auto* after = vcl::Create<vcl::TButton>(form.get());
+    after->SetParent(panel);
+    after->GetFont()->SetName("Courier New");
+    auto* group = vcl::Create<vcl::TPanel>(form.get());
+    auto* inGroup = vcl::Create<vcl::TLabel>(group);
+    inGroup->SetParent(group);
+    inGroup->GetFont()->SetName("Courier New");
+    inGroup->GetFont()->SetColor(vcl::clRed);
+    auto* plainInGroup = vcl::Create<vcl::TLabel>(group);
+    plainInGroup->SetParent(group);
+    group->SetParent(form.get());
+    for (vcl::TControl* control : {static_cast<vcl::TControl*>(before), static_cast<vcl::TControl*>(after),
+                                   static_cast<vcl::TControl*>(inGroup)})
+        EXPECT_EQ(control->GetFont()->GetName(), "Courier New") << control->ClassName();
+    EXPECT_EQ(inGroup->GetFont()->GetColor(), vcl::clRed);
+    EXPECT_EQ(plainInGroup->GetFont()->GetName(), "Tahoma") << "the group's own label with its parent's font";
 
     // A plain form of the toolkit keeps the control's own font.
     auto plain = vcl::CreateOwned<vcl::TForm>();

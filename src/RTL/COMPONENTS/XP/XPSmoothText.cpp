@@ -460,7 +460,8 @@ void SmoothDrawText(vcl::TCanvas* canvas, const vcl::TRect& rect, const std::u16
 
     // Coverage of the block, line by line.
     coverage.Fill(blockWidth, blockHeight, 255);
-    const int lineHeight = SmoothTextHeight(canvas, u"", rect, flags);
+    // One line's height: an empty text wraps into no lines at all.
+    const int lineHeight = SmoothTextHeight(canvas, u"", rect, static_cast<uint8_t>(flags & ~xtfWordWrap));
     std::vector<bool> breaks;
     const std::vector<std::u16string> lines = SplitLines(canvas, text, rect, flags, &breaks);
     TSmoothSymbolSet* plain = &SetFor(canvas->GetFont());

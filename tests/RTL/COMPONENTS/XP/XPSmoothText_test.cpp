@@ -55,6 +55,26 @@ TEST_F(SmoothText, WordWrapCountsLines) {
               SmoothTextWidth(Target.GetCanvas(), u"alpha ", narrow, 0));
 }
 
+TEST_F(SmoothText, WrappedLinesAreDrawnOneUnderTheOther) {
+    const int word = SmoothTextWidth(Target.GetCanvas(), u"alpha", vcl::Rect(0, 0, 200, 40), 0);
+    const int line = SmoothTextHeight(Target.GetCanvas(), u"X", vcl::Rect(0, 0, 200, 40), 0);
+    SmoothDrawText(Target.GetCanvas(), vcl::Rect(0, 0, word + 2, 40), u"alpha beta", 0, xtfWordWrap, xtlTop, xtaLeft,
+                   vcl::clBlack, &Font);
+    // Rows with ink: those of the first line and, a line lower, those of the second.
+    auto inked = [&](int y) {
+        for (int x = 0; x < word + 2; ++x)
+            if (Target.GetCanvas()->GetPixel(x, y) != vcl::clWhite)
+                return true;
+        return false;
+    };
+    int lowest = -1;
+    for (int y = 0; y < 40; ++y)
+        if (inked(y))
+            lowest = y;
+    EXPECT_GE(lowest, line) << "the second line lies below the first";
+    EXPECT_LT(lowest, 2 * line);
+}
+
 TEST_F(SmoothText, CoverageMixesTheColourIntoTheBackground) {
     SmoothDrawText(Target.GetCanvas(), vcl::Rect(0, 0, 200, 40), u"I", 0, 0, xtlTop, xtaLeft, vcl::clRed, &Font);
     const TSmoothGlyph& g = SmoothGlyph(&Font, u'I');

@@ -60,6 +60,29 @@ TEST_F(FontRenderingTest, MetricsOfTheMappedFaces) {
     EXPECT_GT(WidthOf(FontLog(u"Unheard Of", -11), u"x"), 0);
 }
 
+// Forms are laid out for the faces they name: the installed family standing in for a face sets
+// text about as wide as that face. The alphabet A-Z a-z takes 28.5 em in Tahoma, 30.3 em in
+// Arial, 24.9 em in Arial Narrow and 31.2 em in Courier New (52 advances of 0.6 em); at 20
+// pixels to the em, rounding of each advance allowed for.
+TEST_F(FontRenderingTest, AMappedFaceSetsTextAboutAsWideAsTheFaceItStandsFor) {
+    const std::u16string alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const struct {
+        const char* Face;
+        double Ems;
+    } cases[] = {{"Tahoma", 28.5}, {"MS Sans Serif", 28.5}, {"Arial", 30.3}, {"Arial Narrow", 24.9},
+                 {"Courier New", 31.2}};
+    for (const auto& c : cases) {
+        const double expected = c.Ems * 20;
+        const std::u16string face(c.Face, c.Face + std::char_traits<char>::length(c.Face));
+        EXPECT_NEAR(WidthOf(FontLog(face.c_str(), -20), alphabet), expected, expected * 0.03) << c.Face;
+    }
+    // A width given with the mapping: half as wide, about.
+    const int full = WidthOf(FontLog(u"Verdana", -22), alphabet);
+    text::SetFaceMapping(u"Verdana", "DejaVu Sans", 50);
+    EXPECT_NEAR(WidthOf(FontLog(u"Verdana", -22), alphabet), full / 2, full * 0.04);
+    EXPECT_LT(MetricsOf(FontLog(u"Verdana", -22)).tmAveCharWidth, (MetricsOf(FontLog(u"Tahoma", -22)).tmAveCharWidth));
+}
+
 TEST_F(FontRenderingTest, SmoothingMixesEdgesUnlessSwitchedOff) {
     auto greys = [&](const LOGFONTW& log) {
         TCanvas canvas(40, 24);
