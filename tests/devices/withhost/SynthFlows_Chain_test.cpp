@@ -749,8 +749,10 @@ TEST_F(SynthFlowsTest, TheExampleProjectsGoThroughTheWholeChain) {
     int32_t cores = 0, processors = 0;
     link->GetCoreCount(cores);
     link->GetProcessorCount(processors);
-    ASSERT_EQ(cores, 5);
-    ASSERT_EQ(processors, 1);
+    // The processor, its three memories, the clock manager and the soft chain's four instruments;
+    // the soft chain's five (the processor first) count as its processors.
+    ASSERT_EQ(cores, 9);
+    ASSERT_EQ(processors, 5);
     ComPtr<gorvik::INexusCore> cpu;
     ASSERT_EQ(link->GetProcessor(0, cpu.put()), rtl::S_OK);
     auto coreOf = [&](const char* designator) {
