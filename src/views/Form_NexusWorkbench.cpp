@@ -100,7 +100,7 @@ void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
 TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
     : Site(form), PlaceholderPort(CreateNexusPort(nullptr, kPortKindStored)),
       PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()),
-      DeviceWork(std::make_unique<TDeviceWorkQueue>(Site)) {
+      DeviceWork(vcl::CreateOwned<TDeviceWorkQueue>(Site)) {
     PortChoices->SetCaseSensitive(false);
 }
 

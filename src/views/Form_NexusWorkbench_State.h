@@ -6,6 +6,7 @@
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "vcl/Classes_Components.h"
 #include "views/Manage_DevicesViewSite.h"
 
 #include <cstdint>
@@ -130,7 +131,7 @@ struct TNexusWorkbenchFormState {
     std::map<std::string, vcl::TImage*, std::less<>> Images;
     // The device panels' work that waits for their mouse handlers to return; it goes with the view,
     // not with a panel that a rebuild frees.
-    std::unique_ptr<TDeviceWorkQueue> DeviceWork;
+    vcl::TOwned<TDeviceWorkQueue> DeviceWork;
 };
 
 // Runs the body, then the end step, which runs also when the body raises; the body's error wins

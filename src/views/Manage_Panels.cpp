@@ -244,14 +244,15 @@ void TNexusPortPanel::Notification(vcl::TComponent* component, vcl::TOperation o
     if (operation != vcl::TOperation::opRemove || !component)
         return;
     for (size_t channel = 0; channel < FRows.size(); ++channel) {
-        auto& components = FRowComponents[channel];
-        const auto found = std::find(components.begin(), components.end(), component);
-        if (found == components.end())
+        auto& row = FRows[channel];
+        // Told while the panel is freed, before its destructors: it is still whole.
+        const auto found = std::find_if(row.begin(), row.end(), [component](const TDeviceLinkPanel* panel) {
+            return static_cast<const vcl::TComponent*>(panel) == component;
+        });
+        if (found == row.end())
             continue;
-        const auto index = static_cast<size_t>(found - components.begin());
-        const TDeviceLinkPanel* panel = FRows[channel][index];
-        components.erase(found);
-        FRows[channel].erase(FRows[channel].begin() + static_cast<std::ptrdiff_t>(index));
+        const TDeviceLinkPanel* panel = *found;
+        row.erase(found);
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
     }
 }
@@ -311,7 +312,6 @@ TDeviceLinkPanel* TNexusPortPanel::TakeRowPanel(int32_t channel, size_t index, I
                      kRowHeight[static_cast<size_t>(channel)]);
     panel->SetVisible(true);
     row.push_back(panel);
-    FRowComponents[static_cast<size_t>(channel)].push_back(panel);
     return panel;
 }
 
@@ -320,7 +320,6 @@ void TNexusPortPanel::TrimRow(int32_t channel, size_t count) {
     while (row.size() > count) {
         TDeviceLinkPanel* panel = row.back();
         row.pop_back();
-        FRowComponents[static_cast<size_t>(channel)].pop_back();
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
         vcl::FreeObject(panel);
     }

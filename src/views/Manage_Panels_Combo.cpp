@@ -9,9 +9,9 @@
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_Notifications.h"
-#include "os/Messages.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
+#include "vcl/PostedCall.h"
 
 #include <algorithm>
 #include <string>
@@ -23,9 +23,6 @@ namespace gorvik {
 namespace {
 
 constexpr const char* kNoConfigurationsText = "[No Compatible Project Configurations Found]";
-// Posted to the hard panel by the combo's change handler: the chosen configuration is bound once
-// the handler has returned, since the binding rebuilds the rows and so the combo.
-constexpr os::UINT kAssignConfigurationMessage = os::WM_USER + 3;
 // How the device model joins the names of a project's configurations.
 constexpr std::string_view kConfigurationSeparator = ", ";
 
@@ -262,15 +259,8 @@ void TDeviceLinkPanel_Hard::ConfigurationComboChange(vcl::TObject* sender) {
     FPendingLink = hardLink;
     FPendingProject = entry->GetProjectLink();
     FPendingConfiguration = entry->GetConfigurationName();
-    os::PostMessage(GetHandle(), kAssignConfigurationMessage, 0, 0);
-}
-
-void TDeviceLinkPanel_Hard::Dispatch(vcl::TMessage& message) {
-    if (message.Msg == kAssignConfigurationMessage) {
-        AssignPendingConfiguration();
-        return;
-    }
-    TDeviceLinkPanel::Dispatch(message);
+    // Bound once the handler has returned, since the binding rebuilds the rows and so the combo.
+    vcl::PostCall(this, [this] { AssignPendingConfiguration(); });
 }
 
 void TDeviceLinkPanel_Hard::AssignPendingConfiguration() {
