@@ -15,6 +15,7 @@
 #include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 
@@ -145,18 +146,6 @@ void CopyDeviceImage(os::HBITMAP image, vcl::TBitmap& copy) {
     os::SelectObject(source, previous);
     os::DeleteDC(source);
 }
-
-// The rebuilding flag, cleared also when the rebuild fails.
-class TRebuildingScope {
-public:
-    explicit TRebuildingScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TRebuildingScope() { FFlag = false; }
-    TRebuildingScope(const TRebuildingScope&) = delete;
-    TRebuildingScope& operator=(const TRebuildingScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 } // namespace
 
@@ -328,7 +317,7 @@ void TNexusPortPanel::TrimRow(int32_t channel, size_t count) {
 void TNexusPortPanel::RebuildRows(int32_t flags) {
     if (!FPort)
         return;
-    TRebuildingScope rebuilding(FRebuilding);
+    const rtl::TTemporaryChange rebuilding(FRebuilding, true);
     if (flags & kChannelBoardFlag)
         RebuildBoardRow();
     if (flags & kChannelHardFlag)

@@ -9,6 +9,7 @@
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_Notifications.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 #include "vcl/PostedCall.h"
@@ -109,18 +110,6 @@ bool IsWorkspaceBusy(const TNexusPortPanel* row) {
     return !workspace || workspace->IsBusy();
 }
 
-// Sets a flag for the life of the guard.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 } // namespace
 
 // ---- TProjectComboItemWrapper ------------------------------------------------------------------------
@@ -168,7 +157,7 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
     const auto hardLink = FDeviceLink.As<IDeviceLink_Hard>();
     if (!workspace || !hardLink || !FConfigurationCombo)
         return;
-    const TFlagScope filling(FFillingCombo);
+    const rtl::TTemporaryChange filling(FFillingCombo, true);
     ClearConfigurationCombo(false);
 
     int32_t projectCount = 0;
@@ -276,13 +265,9 @@ void TDeviceLinkPanel_Hard::AssignPendingConfiguration() {
     // The assignment's notifications rebuild the rows: this panel and its combo may be gone after
     // it, so only the values held here are used.
     workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
-    try {
-        link->AssignProject(projectLink.get(), configuration);
-    } catch (...) {
-        workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
-        throw;
-    }
-    workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
+    const rtl::TScopeExit endUpdate(
+        [&workspace] { workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get()); });
+    link->AssignProject(projectLink.get(), configuration);
 }
 
 void TDeviceLinkPanel_Hard::ConfigurationComboEnter(vcl::TObject* sender) {
