@@ -35,14 +35,6 @@ constexpr int32_t kRowGap = 4;
 // The core grid keeps at least this much of the height.
 constexpr int32_t kCoreGridMinimum = 100;
 
-constexpr int32_t kNotifyBeginUpdate = 1;
-constexpr int32_t kNotifyEndUpdate = 2;
-constexpr int32_t kNotifyHardwarePresence = 4;
-constexpr int32_t kNotifyDevicesChanged = 5;
-constexpr int32_t kNotifyChainsChanged = 6;
-constexpr int32_t kNotifyProjectLinksChanged = 7;
-constexpr int32_t kNotifyHardLinkChanged = 8;
-
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;
     int32_t hard = 0;
@@ -269,26 +261,26 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
     if (const auto nexus = object.As<INexusNotification>()) {
         rtl::CheckResult(nexus->GetCode(code));
         switch (code) {
-        case kNotifyBeginUpdate:
+        case kNexusBeginUpdate:
             BeginUpdate();
             break;
-        case kNotifyEndUpdate:
+        case kNexusEndUpdate:
             EndUpdate(true);
             break;
-        case kNotifyHardwarePresence:
+        case kNexusHardwareChanged:
             RefreshLiveState();
             break;
-        case kNotifyDevicesChanged:
+        case kNexusDevicesChanged:
             RebuildPortPanels();
             break;
-        case kNotifyChainsChanged:
+        case kNexusChainsChanged:
             if (TNexusPortChainsData* data = ChainsDataOf(object))
                 RefreshPortRows(data->Port.get(), data->Channels.Bits);
             break;
-        case kNotifyProjectLinksChanged:
+        case kNexusProjectLinksChanged:
             RefreshProjects();
             break;
-        case kNotifyHardLinkChanged:
+        case kNexusHardDeviceChanged:
             if (const auto link = HardLinkOf(object))
                 RefreshHardDevicePanels(link.get());
             break;
