@@ -2,6 +2,7 @@
 // tracking loop.
 #include "grid/dxBar.h"
 
+#include "vcl/ComponentRef.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
@@ -458,7 +459,7 @@ void TdxBarMenuTracker::Character(char16_t key) {
 
 TdxBarPopupMenu::TdxBarPopupMenu(TComponent* owner) : TComponent(owner) {}
 
-TdxBarPopupMenu::~TdxBarPopupMenu() { *FAlive = false; }
+TdxBarPopupMenu::~TdxBarPopupMenu() = default;
 
 TdxBarManager* TdxBarPopupMenu::GetBarManager() const {
     if (auto* manager = dynamic_cast<TdxBarManager*>(GetOwner()))
@@ -485,10 +486,10 @@ std::vector<TdxBarItemControl*> TdxBarPopupMenu::GetItemControls() const {
 void TdxBarPopupMenu::Popup(int x, int y) {
     if (FTracker)
         return;
-    const std::shared_ptr<bool> alive = FAlive;
+    const vcl::TComponentRef<TdxBarPopupMenu> alive(this);
     if (OnPopup)
         OnPopup(this);
-    if (!*alive)
+    if (!alive)
         return;
     {
         TdxBarMenuTracker tracker(this);
@@ -504,7 +505,7 @@ void TdxBarPopupMenu::Popup(int x, int y) {
     FChosen = nullptr;
     if (chosen)
         RunHandlingExceptions(chosen, [chosen] { chosen->Click(); });
-    if (*alive && OnCloseUp)
+    if (alive && OnCloseUp)
         OnCloseUp(this);
 }
 

@@ -250,7 +250,6 @@ private:
     TdxBarManager* FBarManager = nullptr;
     class TdxBarMenuTracker* FTracker = nullptr;
     TdxBarItem* FChosen = nullptr;
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 } // namespace grid

@@ -40,21 +40,6 @@ void DoNothing(rtl::TObject*) {}
 
 // ---- TDelayedDestroyer -----------------------------------------------------------------------------
 
-class TDelayedDestroyer::TTargetWatch : public vcl::TComponent {
-public:
-    explicit TTargetWatch(TDelayedDestroyer* destroyer) : vcl::TComponent(nullptr), FDestroyer(destroyer) {}
-
-protected:
-    void Notification(vcl::TComponent* component, vcl::TOperation operation) override {
-        vcl::TComponent::Notification(component, operation);
-        if (operation == vcl::TOperation::opRemove && component == FDestroyer->Target)
-            FDestroyer->Target = nullptr;
-    }
-
-private:
-    TDelayedDestroyer* FDestroyer;
-};
-
 TDelayedDestroyer* TDelayedDestroyer::Create(vcl::TComponent* target) {
     return new TDelayedDestroyer(target);
 }
@@ -65,16 +50,10 @@ TDelayedDestroyer::TDelayedDestroyer(vcl::TComponent* target) : Target(target) {
     });
     if (!Window)
         throw rtl::EOSError("The window that frees a form later cannot be made", 0);
-    Watch = new TTargetWatch(this);
-    if (Target)
-        Target->FreeNotification(Watch);
     os::PostMessage(Window, kDelayedDestroyMessage, 0, 0);
 }
 
 TDelayedDestroyer::~TDelayedDestroyer() {
-    if (Target && Watch)
-        Target->RemoveFreeNotification(Watch);
-    vcl::FreeAndNil(Watch);
     if (Window)
         os::DeallocateHWnd(Window);
 }
@@ -83,10 +62,9 @@ os::LRESULT TDelayedDestroyer::HandleMessage(os::HWND window, os::UINT message, 
                                              os::LPARAM lParam) {
     if (message != kDelayedDestroyMessage)
         return os::DefWindowProc(window, message, wParam, lParam);
-    if (Target) {
-        Target->RemoveFreeNotification(Watch);
-        vcl::FreeAndNil(Target);
-    }
+    vcl::TComponent* target = Target.Get();
+    Target.Reset();
+    vcl::FreeObject(target);
     // The destroyer made itself in Create; its message is its end.
     delete this;
     return 0;

@@ -9,6 +9,7 @@
 #include "os/WinTypes.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "vcl/ComponentRef.h"
 #include "vcl/Forms.h"
 
 #include <cstdint>
@@ -39,17 +40,14 @@ public:
     static TDelayedDestroyer* Create(vcl::TComponent* target);
 
     os::HWND Window = nullptr;
-    vcl::TComponent* Target = nullptr;
+    // Empty once something else (its owner) has freed the target first.
+    vcl::TComponentRef<vcl::TComponent> Target;
 
 private:
-    class TTargetWatch;
 
     explicit TDelayedDestroyer(vcl::TComponent* target);
     ~TDelayedDestroyer() override;
     os::LRESULT HandleMessage(os::HWND window, os::UINT message, os::WPARAM wParam, os::LPARAM lParam);
-
-    // Forgets the target when something else (its owner) frees it first.
-    TTargetWatch* Watch = nullptr;
 };
 
 // ---- The external form -------------------------------------------------------------------------

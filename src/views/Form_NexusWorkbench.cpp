@@ -22,7 +22,6 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "views/Form_NexusWorkbench_Bracket.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
 
@@ -35,14 +34,6 @@ namespace {
 constexpr int32_t kRowGap = 4;
 // The core grid keeps at least this much of the height.
 constexpr int32_t kCoreGridMinimum = 100;
-
-constexpr int32_t kNotifyBeginUpdate = 1;
-constexpr int32_t kNotifyEndUpdate = 2;
-constexpr int32_t kNotifyHardwarePresence = 4;
-constexpr int32_t kNotifyDevicesChanged = 5;
-constexpr int32_t kNotifyChainsChanged = 6;
-constexpr int32_t kNotifyProjectLinksChanged = 7;
-constexpr int32_t kNotifyHardLinkChanged = 8;
 
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;
@@ -100,7 +91,7 @@ void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
 TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
     : Site(form), PlaceholderPort(CreateNexusPort(nullptr, kPortKindStored)),
       PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()),
-      DeviceWork(std::make_unique<TDeviceWorkQueue>(Site)) {
+      DeviceWork(vcl::CreateOwned<TDeviceWorkQueue>(Site)) {
     PortChoices->SetCaseSensitive(false);
 }
 
@@ -194,15 +185,11 @@ void TNexusWorkbenchForm::FormHide(vcl::TObject*) {
 
 void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
     BeginControlUpdate(Panel_MainGradient);
-    RunThenEnd(
-        [this] {
-            InsideFormUpdate(*this, [this] {
-                UpdateHeights(false);
-                LayoutPortPanels(); // runs when the update ends
-                UpdateHeights(true);
-            });
-        },
-        [this] { EndViewUpdate(Panel_MainGradient, nullptr); });
+    const rtl::TScopeExit endView([this] { EndViewUpdate(Panel_MainGradient, nullptr); });
+    const TFormUpdateScope update(*this);
+    UpdateHeights(false);
+    LayoutPortPanels(); // runs when the update ends
+    UpdateHeights(true);
 }
 
 // The host's shortcuts work while the view has the focus; the key goes on to the view as well.
@@ -217,6 +204,15 @@ void TNexusWorkbenchForm::FormKeyDown(vcl::TObject*, uint16_t& key, vcl::TShiftS
 }
 
 // ---- Update nesting --------------------------------------------------------------------------------
+
+namespace {
+std::function<void()> BeginFormUpdate(TNexusWorkbenchForm& form) {
+    form.BeginUpdate();
+    return [&form] { form.EndUpdate(false); };
+}
+} // namespace
+
+TFormUpdateScope::TFormUpdateScope(TNexusWorkbenchForm& form) : FEnd(BeginFormUpdate(form)) {}
 
 void TNexusWorkbenchForm::BeginUpdate() {
     TNexusWorkbenchFormState& state = *FState;
@@ -236,29 +232,22 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
     if (--state.UpdateNesting > 0)
         return;
     state.InsideEndUpdate = true;
-    RunThenEnd(
-        [&] {
-            RunThenEnd(
-                [&] {
-                    if (reselect)
-                        SelectDeviceLink(GetCurrentHardDevice().get());
-                    if (state.LayoutPending)
-                        LayoutPortPanels();
-                    UpdateHeights(true);
-                },
-                [&] {
-                    // The part of the row area the scroll box shows.
-                    const os::RECT shown = vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(),
-                                                       ScrollBox_Workbench->GetClientWidth(),
-                                                       ScrollBox_Workbench->GetClientHeight());
-                    EndViewUpdate(Panel_Workbench, &shown);
-                    ProcessPaintMessages();
-                });
-        },
-        [&] {
-            state.InsideEndUpdate = false;
-            state.WorkspaceIdleInUpdate.reset();
-        });
+    const rtl::TScopeExit leave([&state] {
+        state.InsideEndUpdate = false;
+        state.WorkspaceIdleInUpdate.reset();
+    });
+    const rtl::TScopeExit endView([this] {
+        // The part of the row area the scroll box shows.
+        const os::RECT shown = vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(),
+                                           ScrollBox_Workbench->GetClientWidth(), ScrollBox_Workbench->GetClientHeight());
+        EndViewUpdate(Panel_Workbench, &shown);
+        ProcessPaintMessages();
+    });
+    if (reselect)
+        SelectDeviceLink(GetCurrentHardDevice().get());
+    if (state.LayoutPending)
+        LayoutPortPanels();
+    UpdateHeights(true);
 }
 
 // ---- Notifications ---------------------------------------------------------------------------------
@@ -272,26 +261,26 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
     if (const auto nexus = object.As<INexusNotification>()) {
         rtl::CheckResult(nexus->GetCode(code));
         switch (code) {
-        case kNotifyBeginUpdate:
+        case kNexusBeginUpdate:
             BeginUpdate();
             break;
-        case kNotifyEndUpdate:
+        case kNexusEndUpdate:
             EndUpdate(true);
             break;
-        case kNotifyHardwarePresence:
+        case kNexusHardwareChanged:
             RefreshLiveState();
             break;
-        case kNotifyDevicesChanged:
+        case kNexusDevicesChanged:
             RebuildPortPanels();
             break;
-        case kNotifyChainsChanged:
+        case kNexusChainsChanged:
             if (TNexusPortChainsData* data = ChainsDataOf(object))
                 RefreshPortRows(data->Port.get(), data->Channels.Bits);
             break;
-        case kNotifyProjectLinksChanged:
+        case kNexusProjectLinksChanged:
             RefreshProjects();
             break;
-        case kNotifyHardLinkChanged:
+        case kNexusHardDeviceChanged:
             if (const auto link = HardLinkOf(object))
                 RefreshHardDevicePanels(link.get());
             break;
@@ -325,72 +314,71 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
 
 void TNexusWorkbenchForm::RebuildPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
-    InsideFormUpdate(*this, [&] {
-        state.ShownPorts.clear();
-        if (const auto workspace = NexusWorkspace) {
-            int32_t count = 0;
-            rtl::CheckResult(workspace->GetPortCount(count));
-            for (int32_t i = 0; i < count; ++i) {
-                rtl::ComPtr<INexusPort> port;
-                rtl::CheckResult(workspace->GetPort(i, port.put()));
-                const auto internal = port ? port.As<INexusPort_Internal>() : nullptr;
-                if (!internal)
-                    continue;
-                const std::string id = PortIdOf(internal.get());
-                bool visible = state.DefaultVisibility;
-                if (const int32_t setting = state.PortSettings.IndexOf(id); setting >= 0)
-                    visible = state.PortSettings.GetItem(setting).Visible;
-                else
-                    state.PortSettings.Add(id, state.DefaultVisibility);
-                if (visible)
-                    state.ShownPorts.push_back(internal);
-            }
-        }
-
-        std::vector<TNexusPortPanel*> oldRows = std::move(state.PortRows);
-        state.PortRows.clear();
-        bool virtualShown = false;
-        bool devicesShown = false;
-        for (const auto& port : state.ShownPorts) {
-            virtualShown = virtualShown || port->GetPortKind() == kPortKindVirtual;
-            devicesShown = devicesShown || IsShowingDevices(port.get());
-            const auto kept = std::find_if(oldRows.begin(), oldRows.end(), [&](TNexusPortPanel* row) {
-                return row->GetPort() && rtl::SameObject(row->GetPort(), port.get());
-            });
-            if (kept != oldRows.end()) {
-                state.PortRows.push_back(*kept);
-                oldRows.erase(kept);
+    const TFormUpdateScope update(*this);
+    state.ShownPorts.clear();
+    if (const auto workspace = NexusWorkspace) {
+        int32_t count = 0;
+        rtl::CheckResult(workspace->GetPortCount(count));
+        for (int32_t i = 0; i < count; ++i) {
+            rtl::ComPtr<INexusPort> port;
+            rtl::CheckResult(workspace->GetPort(i, port.put()));
+            const auto internal = port ? port.As<INexusPort_Internal>() : nullptr;
+            if (!internal)
                 continue;
-            }
-            auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, port.get());
-            state.PortRows.push_back(row);
-            row->OnContextPopup = [this](vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) {
-                PortRowContextPopup(sender, mousePos, handled);
-            };
-            row->RebuildRows(kAllChannelFlags);
-            row->UpdatePlaceholders(kAllChannelFlags);
-            row->RefreshConfigurationCombos();
-            row->RefreshDevicePanels();
+            const std::string id = PortIdOf(internal.get());
+            bool visible = state.DefaultVisibility;
+            if (const int32_t setting = state.PortSettings.IndexOf(id); setting >= 0)
+                visible = state.PortSettings.GetItem(setting).Visible;
+            else
+                state.PortSettings.Add(id, state.DefaultVisibility);
+            if (visible)
+                state.ShownPorts.push_back(internal);
         }
-        if (!virtualShown && !devicesShown) {
-            auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, state.PlaceholderPort.get());
-            state.PortRows.push_back(row);
-            row->UpdatePlaceholders(kAllChannelFlags);
-        }
-        // The context port is held only while its port is shown.
-        if (state.ContextPort && std::none_of(state.ShownPorts.begin(), state.ShownPorts.end(), [&](const auto& port) {
-                return rtl::SameObject(port.get(), state.ContextPort.get());
-            }))
-            state.ContextPort = nullptr;
-        for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
-            (*row)->SetVisible(false);
-            vcl::FreeObject(*row);
-        }
+    }
 
-        LayoutPortPanels();
-        RebuildPortGroups();
-        state.PortChoicesValid = false;
-    });
+    std::vector<TNexusPortPanel*> oldRows = std::move(state.PortRows);
+    state.PortRows.clear();
+    bool virtualShown = false;
+    bool devicesShown = false;
+    for (const auto& port : state.ShownPorts) {
+        virtualShown = virtualShown || port->GetPortKind() == kPortKindVirtual;
+        devicesShown = devicesShown || IsShowingDevices(port.get());
+        const auto kept = std::find_if(oldRows.begin(), oldRows.end(), [&](TNexusPortPanel* row) {
+            return row->GetPort() && rtl::SameObject(row->GetPort(), port.get());
+        });
+        if (kept != oldRows.end()) {
+            state.PortRows.push_back(*kept);
+            oldRows.erase(kept);
+            continue;
+        }
+        auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, port.get());
+        state.PortRows.push_back(row);
+        row->OnContextPopup = [this](vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) {
+            PortRowContextPopup(sender, mousePos, handled);
+        };
+        row->RebuildRows(kAllChannelFlags);
+        row->UpdatePlaceholders(kAllChannelFlags);
+        row->RefreshConfigurationCombos();
+        row->RefreshDevicePanels();
+    }
+    if (!virtualShown && !devicesShown) {
+        auto* row = new TNexusPortPanel(state.Site, Panel_Workbench, state.PlaceholderPort.get());
+        state.PortRows.push_back(row);
+        row->UpdatePlaceholders(kAllChannelFlags);
+    }
+    // The context port is held only while its port is shown.
+    if (state.ContextPort && std::none_of(state.ShownPorts.begin(), state.ShownPorts.end(), [&](const auto& port) {
+            return rtl::SameObject(port.get(), state.ContextPort.get());
+        }))
+        state.ContextPort = nullptr;
+    for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
+        (*row)->SetVisible(false);
+        vcl::FreeObject(*row);
+    }
+
+    LayoutPortPanels();
+    RebuildPortGroups();
+    state.PortChoicesValid = false;
 }
 
 TNexusPortPanel* TNexusWorkbenchForm::FindPortPanel(INexusPort* port) {
@@ -553,14 +541,13 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
 }
 
 void TNexusWorkbenchForm::RefreshAll() {
-    InsideFormUpdate(*this, [this] {
-        UpdateLiveBox();
-        RebuildPortPanels();
-        RefreshProjects();
-        RefreshLiveState();
-        // Not while a flow runs, as every other time the box is enabled.
-        UpdateLiveBoxEnabled();
-    });
+    const TFormUpdateScope update(*this);
+    UpdateLiveBox();
+    RebuildPortPanels();
+    RefreshProjects();
+    RefreshLiveState();
+    // Not while a flow runs, as every other time the box is enabled.
+    UpdateLiveBoxEnabled();
 }
 
 void TNexusWorkbenchForm::RefreshLiveState() {

@@ -14,7 +14,6 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
-#include "views/Form_NexusWorkbench_Bracket.h"
 #include "views/Form_NexusWorkbench_State.h"
 
 #include <algorithm>
@@ -132,18 +131,17 @@ void TNexusWorkbenchForm::SetPortParameters(const std::string& parameters) {
         description = portId;
     state.ShownChoice.PortId = portId;
     state.ShownChoice.Description = CarriableDescription(description);
-    InsideFormUpdate(*this, [&] {
-        state.PortSettings.Clear();
-        if (rtl::SameText(portId, kAllPortsId)) {
-            // Every port but the virtual port, also those that appear later.
-            state.DefaultVisibility = true;
-            state.PortSettings.Add(kVirtualPortId, false);
-        } else {
-            state.DefaultVisibility = false;
-            state.PortSettings.Add(portId, true);
-        }
-        RebuildPortPanels();
-    });
+    const TFormUpdateScope update(*this);
+    state.PortSettings.Clear();
+    if (rtl::SameText(portId, kAllPortsId)) {
+        // Every port but the virtual port, also those that appear later.
+        state.DefaultVisibility = true;
+        state.PortSettings.Add(kVirtualPortId, false);
+    } else {
+        state.DefaultVisibility = false;
+        state.PortSettings.Add(portId, true);
+    }
+    RebuildPortPanels();
 }
 
 void TNexusWorkbenchForm::GetPortParameters(std::string& parameters) {

@@ -7,7 +7,6 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_NexusWorkbench_Bracket.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
 
@@ -280,15 +279,14 @@ void TNexusWorkbenchForm::SelectDeviceLink(IDeviceLink* link) {
 }
 
 void TNexusWorkbenchForm::UpdateSoftOutlines() {
-    InsideFormUpdate(*this, [&] {
-        const bool several = GetSoftDeviceCount() > 1;
-        const auto current = GetCurrentSoftDevice();
-        for (TNexusPortPanel* row : FState->PortRows)
-            for (int32_t i = 0; i < row->GetRowPanelCount(pcSoft); ++i)
-                if (auto* panel = dynamic_cast<TDeviceLinkPanel_Soft*>(row->GetRowPanel(pcSoft, i)))
-                    panel->SetOutlineVisible(several && current &&
-                                             SameLink(panel->GetDeviceLink(), current.get()));
-    });
+    const TFormUpdateScope update(*this);
+    const bool several = GetSoftDeviceCount() > 1;
+    const auto current = GetCurrentSoftDevice();
+    for (TNexusPortPanel* row : FState->PortRows)
+        for (int32_t i = 0; i < row->GetRowPanelCount(pcSoft); ++i)
+            if (auto* panel = dynamic_cast<TDeviceLinkPanel_Soft*>(row->GetRowPanel(pcSoft, i)))
+                panel->SetOutlineVisible(several && current &&
+                                         SameLink(panel->GetDeviceLink(), current.get()));
 }
 
 // ---- View context ----------------------------------------------------------------------------------

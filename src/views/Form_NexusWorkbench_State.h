@@ -6,9 +6,12 @@
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/Scope.h"
+#include "vcl/Classes_Components.h"
 #include "views/Manage_DevicesViewSite.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -130,24 +133,18 @@ struct TNexusWorkbenchFormState {
     std::map<std::string, vcl::TImage*, std::less<>> Images;
     // The device panels' work that waits for their mouse handlers to return; it goes with the view,
     // not with a panel that a rebuild frees.
-    std::unique_ptr<TDeviceWorkQueue> DeviceWork;
+    vcl::TOwned<TDeviceWorkQueue> DeviceWork;
 };
 
-// Runs the body, then the end step, which runs also when the body raises; the body's error wins
-// over an error of the end step.
-template <class Body, class End>
-void RunThenEnd(Body&& body, End&& end) {
-    try {
-        body();
-    } catch (...) {
-        try {
-            end();
-        } catch (...) { // NOLINT(bugprone-empty-catch): the body's error is the one reported
-        }
-        throw;
-    }
-    end();
-}
+// Drawing of the rows is off for the length of a scope: BeginUpdate when made, EndUpdate (False)
+// when the scope ends, whichever way.
+class TFormUpdateScope {
+public:
+    explicit TFormUpdateScope(TNexusWorkbenchForm& form);
+
+private:
+    rtl::TScopeExit<std::function<void()>> FEnd;
+};
 
 // Where the port rows go side by side: each row's left edge and width (0 hides it) and the width
 // of the row area. Rows are stretched to fill the client width, never shrunk; a row of natural

@@ -11,6 +11,7 @@
 #include "RTL/RT_WorkspaceAccess.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "grid/dxTL.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_NexusWorkbench_State.h"
@@ -163,10 +164,8 @@ void TNexusWorkbenchForm::UpdateLiveBox() {
     if (!preferences)
         return;
     TNexusWorkbenchFormState& state = GetState();
-    const bool wasSetting = state.SettingLiveBox;
-    state.SettingLiveBox = true;
-    RunThenEnd([&] { Check_GoLive->SetChecked(preferences->IsLive()); },
-               [&] { state.SettingLiveBox = wasSetting; });
+    const rtl::TTemporaryChange setting(state.SettingLiveBox, true);
+    Check_GoLive->SetChecked(preferences->IsLive());
 }
 
 void TNexusWorkbenchForm::UpdateLiveBoxEnabled() {
@@ -199,32 +198,29 @@ void TNexusWorkbenchForm::Label_SettingsClick(vcl::TObject*) {
 void TNexusWorkbenchForm::FillCoresGrid() {
     SaveTreeListState(Grid_NexusCores);
     Grid_NexusCores->BeginUpdate();
-    RunThenEnd(
-        [&] {
-            Grid_NexusCores->ClearNodes();
-            const auto workspace = NexusWorkspace;
-            if (!workspace)
-                return;
-            int32_t count = 0;
-            rtl::CheckResult(workspace->GetPCBProjectLinkCount(count));
-            for (int32_t i = 0; i < count; ++i) {
-                rtl::ComPtr<IPCBProjectLink> link;
-                rtl::CheckResult(workspace->GetPCBProjectLink(i, link.put()));
-                if (link)
-                    AddPCBProjectNode(link.get());
-            }
-            rtl::CheckResult(workspace->GetProjectLinkCount(count));
-            for (int32_t i = 0; i < count; ++i) {
-                rtl::ComPtr<IProjectLink> link;
-                rtl::CheckResult(workspace->GetProjectLink(i, link.put()));
-                if (link && !ContainedInPCBProject(workspace.get(), link.get()))
-                    AddProjectNode(link.get(), Grid_NexusCores->Add());
-            }
-        },
-        [&] {
-            Grid_NexusCores->EndUpdate();
-            RestoreTreeListState(Grid_NexusCores);
-        });
+    const rtl::TScopeExit endUpdate([this] {
+        Grid_NexusCores->EndUpdate();
+        RestoreTreeListState(Grid_NexusCores);
+    });
+    Grid_NexusCores->ClearNodes();
+    const auto workspace = NexusWorkspace;
+    if (!workspace)
+        return;
+    int32_t count = 0;
+    rtl::CheckResult(workspace->GetPCBProjectLinkCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IPCBProjectLink> link;
+        rtl::CheckResult(workspace->GetPCBProjectLink(i, link.put()));
+        if (link)
+            AddPCBProjectNode(link.get());
+    }
+    rtl::CheckResult(workspace->GetProjectLinkCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProjectLink> link;
+        rtl::CheckResult(workspace->GetProjectLink(i, link.put()));
+        if (link && !ContainedInPCBProject(workspace.get(), link.get()))
+            AddProjectNode(link.get(), Grid_NexusCores->Add());
+    }
 }
 
 void TNexusWorkbenchForm::AddPCBProjectNode(IPCBProjectLink* link) {

@@ -18,23 +18,6 @@
 
 namespace gorvik {
 
-// Hears when a part of the strip is freed by someone else than the strip: the port row frees its
-// children (among them the stage lists), the hard panel its own (the bars, labels and spacer).
-class TFlowStripWatch : public vcl::TComponent {
-public:
-    explicit TFlowStripWatch(THardLinkFlowsControl* strip) : vcl::TComponent(nullptr), FStrip(strip) {}
-
-protected:
-    void Notification(vcl::TComponent* component, vcl::TOperation operation) override {
-        vcl::TComponent::Notification(component, operation);
-        if (operation == vcl::TOperation::opRemove && FStrip)
-            FStrip->ComponentFreed(component);
-    }
-
-private:
-    THardLinkFlowsControl* FStrip;
-};
-
 namespace flowstrip {
 
 rtl::ComPtr<INexusWorkbenchPreferences_Internal> Preferences() {
@@ -109,8 +92,6 @@ using namespace flowstrip;
 
 namespace {
 
-void FreeWatch(TFlowStripWatch* watch) { vcl::FreeObject(watch); }
-
 TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, const std::u16string& text) {
     auto* label = new TXPLabel(nullptr);
     label->SetVisible(false);
@@ -143,8 +124,7 @@ void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); 
 
 THardLinkFlowsControl::THardLinkFlowsControl(IDevicesViewSite& site, IDeviceLink_Hard* hardLink,
                                              vcl::TWinControl* hardPanel)
-    : FSite(site), FHardPanel(hardPanel), FHardLink(hardLink), FWatch(new TFlowStripWatch(this), FreeWatch),
-      FSelf(std::make_shared<THardLinkFlowsControl*>(this)) {
+    : vcl::TComponent(nullptr), FSite(site), FHardPanel(hardPanel), FHardLink(hardLink) {
     FSpacer = new TXPShape(nullptr);
     FSpacer->SetShape(vcl::TShapeType::stRectangle);
     FSpacer->GetBrush()->SetStyle(vcl::TBrushStyle::bsClear);
@@ -153,27 +133,14 @@ THardLinkFlowsControl::THardLinkFlowsControl(IDevicesViewSite& site, IDeviceLink
     FSpacer->SetAlign(vcl::alTop);
     FSpacer->SetVisible(true);
     FSpacer->SetParent(hardPanel);
-    FWatch->FreeNotification(FSpacer);
+    FreeNotification(FSpacer);
     FNoFlowLabel = CreateMessageLabel(hardPanel, ScaleColor(vcl::clBtnFace, 0.6), u"No Process Flow");
-    FWatch->FreeNotification(FNoFlowLabel);
+    FreeNotification(FNoFlowLabel);
     FVendorToolLabel = CreateMessageLabel(hardPanel, GetWarningTextColor(), u"Unsupported version of XXX");
-    FWatch->FreeNotification(FVendorToolLabel);
-    // The lambda holds the life token, not the strip: a message that comes after the strip went
-    // finds it null.
-    std::shared_ptr<THardLinkFlowsControl*> self = FSelf;
-    FWindow = os::AllocateHWnd([self](os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
-        vcl::TMessage message{msg, wParam, lParam, 0};
-        bool handled = false;
-        if (THardLinkFlowsControl* strip = *self)
-            strip->HandleMessage(message, handled);
-        return handled ? message.Result : os::DefWindowProc(window, msg, wParam, lParam);
-    });
+    FreeNotification(FVendorToolLabel);
 }
 
 THardLinkFlowsControl::~THardLinkFlowsControl() {
-    *FSelf = nullptr;
-    if (FWindow)
-        os::DeallocateHWnd(FWindow);
     ClearBars();
     vcl::FreeAndNil(FSpacer);
     vcl::FreeAndNil(FNoFlowLabel);
@@ -182,7 +149,10 @@ THardLinkFlowsControl::~THardLinkFlowsControl() {
 
 void THardLinkFlowsControl::SetHardLink(IDeviceLink_Hard* link) { FHardLink = link; }
 
-void THardLinkFlowsControl::ComponentFreed(vcl::TComponent* component) {
+void THardLinkFlowsControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+    vcl::TComponent::Notification(component, operation);
+    if (operation != vcl::TOperation::opRemove)
+        return;
     if (component == FSpacer)
         FSpacer = nullptr;
     if (component == FNoFlowLabel)
@@ -193,45 +163,13 @@ void THardLinkFlowsControl::ComponentFreed(vcl::TComponent* component) {
 }
 
 void THardLinkFlowsControl::ClearBars() {
-    // Taken out of the list first: freeing a bar tells the watch.
+    // Taken out of the list first: freeing a bar tells the strip.
     std::vector<TFlowCategoryControl*> bars;
     bars.swap(FBars);
     for (TFlowCategoryControl* bar : bars) {
-        FWatch->RemoveFreeNotification(bar);
+        RemoveFreeNotification(bar);
         vcl::FreeObject(bar);
     }
-}
-
-// ---- Deferred actions ------------------------------------------------------------------------------
-
-void THardLinkFlowsControl::PostDeferredAction(const TFlowBaseControl& control, int32_t action) {
-    if (FWindow)
-        os::PostMessage(FWindow, kFlowDeferredActionMessage, static_cast<os::WPARAM>(action),
-                        static_cast<os::LPARAM>(control.GetSerial()));
-}
-
-TFlowBaseControl* THardLinkFlowsControl::FindControl(uint32_t serial) const {
-    for (TFlowCategoryControl* bar : FBars) {
-        if (bar->GetSerial() == serial)
-            return bar;
-        if (TFlowGroupControl* list = bar->GetStageList())
-            for (int32_t i = 0; i < list->GetStageCount(); ++i)
-                if (list->GetStage(i)->GetSerial() == serial)
-                    return list->GetStage(i);
-    }
-    return nullptr;
-}
-
-void THardLinkFlowsControl::HandleMessage(vcl::TMessage& message, bool& handled) {
-    if (message.Msg != kFlowDeferredActionMessage)
-        return;
-    handled = true;
-    // Work posted by a control that a rebuild has freed since is dropped.
-    TFlowBaseControl* control = FindControl(static_cast<uint32_t>(message.LParam));
-    if (!control)
-        return;
-    // The run may free the control and the strip: nothing of either is touched after it.
-    vcl::RunHandlingExceptions(nullptr, [control, &message] { control->WMDeferredAction(message); });
 }
 
 // ---- Rebuild ---------------------------------------------------------------------------------------
@@ -328,7 +266,7 @@ void THardLinkFlowsControl::ShowFlows(IProcessFlow* root) {
         for (const rtl::ComPtr<IProcessFlow>& flow : flows) {
             auto* bar = new TFlowCategoryControl(this, flow.get());
             FBars.push_back(bar);
-            FWatch->FreeNotification(bar);
+            FreeNotification(bar);
         }
         OpenStageList(toOpen.get(), false);
         Relayout();

@@ -33,7 +33,6 @@ class TXPGraphicButton;
 class TXPLabel;
 class TXPShape;
 class THardLinkFlowsControl;
-class TFlowStripWatch;
 
 // A strip narrower than this shows one expanded bar; a wider one shows every bar 200 wide.
 inline constexpr int32_t kWideFlowStripWidth = 806;
@@ -60,8 +59,6 @@ public:
 
     IProcessFlow* GetFlow() const { return FFlow.get(); }
     THardLinkFlowsControl* GetStrip() const { return FStrip; }
-    // Unique among every control of the strip's life: the address of posted work.
-    uint32_t GetSerial() const { return FSerial; }
     TXPGraphicButton* GetStateButton() const { return FStateButton; }
     TXPGraphicButton* GetRunButton() const { return FRunButton; }
     bool GetHover() const { return FHover; }
@@ -112,7 +109,6 @@ protected:
 
     THardLinkFlowsControl* FStrip;
     rtl::ComPtr<IProcessFlow> FFlow;
-    uint32_t FSerial = 0;
     // The image each button was last given by name.
     std::map<const TXPGraphicButton*, std::string> FGlyphNames;
     TXPGraphicButton* FStateButton = nullptr;
@@ -231,12 +227,13 @@ protected:
     vcl::TTimer* FHoverTimer = nullptr;
 };
 
-// The strip itself: a plain object that its hard device panel makes, lays out and frees.
-class THardLinkFlowsControl {
+// The strip itself: a component without owner that its hard device panel makes, lays out and
+// frees; it hears when the hard panel or the port row frees one of its parts first.
+class THardLinkFlowsControl : public vcl::TComponent {
 public:
     // The bars go on the hard panel, their stage lists on the hard panel's parent (the port row).
     THardLinkFlowsControl(IDevicesViewSite& site, IDeviceLink_Hard* hardLink, vcl::TWinControl* hardPanel);
-    ~THardLinkFlowsControl();
+    ~THardLinkFlowsControl() override;
     THardLinkFlowsControl(const THardLinkFlowsControl&) = delete;
     THardLinkFlowsControl& operator=(const THardLinkFlowsControl&) = delete;
 
@@ -278,18 +275,10 @@ public:
     TXPLabel* GetNoFlowLabel() const { return FNoFlowLabel; }
     TXPLabel* GetVendorToolLabel() const { return FVendorToolLabel; }
     TXPShape* GetSpacer() const { return FSpacer; }
-    // The strip's message window.
-    os::HWND GetWindowHandle() const { return FWindow; }
-
-    // Posts the control's action to the strip's window; it runs later only if the control is
-    // still one of the strip's.
-    void PostDeferredAction(const TFlowBaseControl& control, int32_t action);
-    // Null once the strip is gone: held over a run that may free it.
-    std::shared_ptr<THardLinkFlowsControl*> GetLifeToken() const { return FSelf; }
-    uint32_t NextSerial() { return ++FLastSerial; }
+protected:
     // A bar, stage list, label or the spacer was freed by someone else (the port row or the hard
     // panel freeing their children).
-    void ComponentFreed(vcl::TComponent* component);
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
 
 private:
     void ClearBars();
@@ -297,8 +286,6 @@ private:
     void ShowFlows(IProcessFlow* root);
     // The bars show these flows in this order, each with its stages.
     bool ShowsFlows(const std::vector<rtl::ComPtr<IProcessFlow>>& flows) const;
-    void HandleMessage(vcl::TMessage& message, bool& handled);
-    TFlowBaseControl* FindControl(uint32_t serial) const;
     // An animator when asked to animate and the preferences allow it; nil otherwise.
     std::unique_ptr<TControlAnimator> CreateAnimator(bool animate, int32_t interval, int32_t frames) const;
     void ExpandAnimated(IProcessFlow* flow, TControlAnimator& animator);
@@ -322,10 +309,6 @@ private:
     TXPShape* FSpacer = nullptr;
     TXPLabel* FNoFlowLabel = nullptr;
     TXPLabel* FVendorToolLabel = nullptr;
-    std::unique_ptr<TFlowStripWatch, void (*)(TFlowStripWatch*)> FWatch;
-    std::shared_ptr<THardLinkFlowsControl*> FSelf;
-    os::HWND FWindow = nullptr;
-    uint32_t FLastSerial = 0;
 };
 
 } // namespace gorvik

@@ -10,8 +10,10 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "os/Input.h"
 #include "rtl/SysUtils.h"
+#include "vcl/ComponentRef.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
+#include "vcl/PostedCall.h"
 
 #include <algorithm>
 
@@ -57,7 +59,7 @@ std::string WithoutAccelerators(std::string name) {
 // ---- TFlowBaseControl ------------------------------------------------------------------------------
 
 TFlowBaseControl::TFlowBaseControl(THardLinkFlowsControl* strip, IProcessFlow* flow)
-    : TXPExtPanel(nullptr), FStrip(strip), FFlow(flow), FSerial(strip->NextSerial()) {
+    : TXPExtPanel(nullptr), FStrip(strip), FFlow(flow) {
     SetKind(epkSimple);
     SetTransparent(false);
     SetDoubleBuffered(true);
@@ -247,7 +249,14 @@ bool TFlowBaseControl::IsHighlighted() const { return FHover || FlowIsRunning(FF
 
 void TFlowBaseControl::RunClick(vcl::TObject*) { PostAction(kFlowActionRun); }
 
-void TFlowBaseControl::PostAction(int32_t action) { FStrip->PostDeferredAction(*this, action); }
+// The control's own message, delivered from the message loop; dropped when a rebuild freed the
+// control meanwhile.
+void TFlowBaseControl::PostAction(int32_t action) {
+    vcl::PostCall(this, [this, action] {
+        vcl::TMessage message{kFlowDeferredActionMessage, static_cast<os::WPARAM>(action), 0, 0};
+        Dispatch(message);
+    });
+}
 
 void TFlowBaseControl::WMDeferredAction(vcl::TMessage& message) {
     DoDeferredAction(static_cast<int32_t>(message.WParam));
@@ -271,12 +280,12 @@ void TFlowBaseControl::RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProces
     if (!commands)
         return;
     // The run's notifications rebuild the port row: the link and the flow are held here, and the
-    // strip is asked for only while its life token says it is still there.
+    // strip is rebuilt only if it is still there.
     rtl::ComPtr<IDeviceLink_Hard> link(strip->GetHardLink());
-    const std::shared_ptr<THardLinkFlowsControl*> life = strip->GetLifeToken();
+    const vcl::TComponentRef<THardLinkFlowsControl> life(strip);
     auto rebuildWhenDone = [&] {
-        if (FlowResult(flow.get()) == prDone && *life)
-            (*life)->Rebuild();
+        if (FlowResult(flow.get()) == prDone && life)
+            life->Rebuild();
     };
     try {
         if (DownloadFlowOf(link.get()).get() == flow.get())

@@ -15,6 +15,7 @@
 #include "devices/RTL/Rt_CompanionLibraries.h"
 
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
 
@@ -146,18 +147,6 @@ void CopyDeviceImage(os::HBITMAP image, vcl::TBitmap& copy) {
     os::DeleteDC(source);
 }
 
-// The rebuilding flag, cleared also when the rebuild fails.
-class TRebuildingScope {
-public:
-    explicit TRebuildingScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TRebuildingScope() { FFlag = false; }
-    TRebuildingScope(const TRebuildingScope&) = delete;
-    TRebuildingScope& operator=(const TRebuildingScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 } // namespace
 
 // ---- Helpers of the unit ----------------------------------------------------------------------------
@@ -244,14 +233,15 @@ void TNexusPortPanel::Notification(vcl::TComponent* component, vcl::TOperation o
     if (operation != vcl::TOperation::opRemove || !component)
         return;
     for (size_t channel = 0; channel < FRows.size(); ++channel) {
-        auto& components = FRowComponents[channel];
-        const auto found = std::find(components.begin(), components.end(), component);
-        if (found == components.end())
+        auto& row = FRows[channel];
+        // Told while the panel is freed, before its destructors: it is still whole.
+        const auto found = std::find_if(row.begin(), row.end(), [component](const TDeviceLinkPanel* panel) {
+            return static_cast<const vcl::TComponent*>(panel) == component;
+        });
+        if (found == row.end())
             continue;
-        const auto index = static_cast<size_t>(found - components.begin());
-        const TDeviceLinkPanel* panel = FRows[channel][index];
-        components.erase(found);
-        FRows[channel].erase(FRows[channel].begin() + static_cast<std::ptrdiff_t>(index));
+        const TDeviceLinkPanel* panel = *found;
+        row.erase(found);
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
     }
 }
@@ -311,7 +301,6 @@ TDeviceLinkPanel* TNexusPortPanel::TakeRowPanel(int32_t channel, size_t index, I
                      kRowHeight[static_cast<size_t>(channel)]);
     panel->SetVisible(true);
     row.push_back(panel);
-    FRowComponents[static_cast<size_t>(channel)].push_back(panel);
     return panel;
 }
 
@@ -320,7 +309,6 @@ void TNexusPortPanel::TrimRow(int32_t channel, size_t count) {
     while (row.size() > count) {
         TDeviceLinkPanel* panel = row.back();
         row.pop_back();
-        FRowComponents[static_cast<size_t>(channel)].pop_back();
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
         vcl::FreeObject(panel);
     }
@@ -329,7 +317,7 @@ void TNexusPortPanel::TrimRow(int32_t channel, size_t count) {
 void TNexusPortPanel::RebuildRows(int32_t flags) {
     if (!FPort)
         return;
-    TRebuildingScope rebuilding(FRebuilding);
+    const rtl::TTemporaryChange rebuilding(FRebuilding, true);
     if (flags & kChannelBoardFlag)
         RebuildBoardRow();
     if (flags & kChannelHardFlag)

@@ -146,8 +146,6 @@ private:
     // The panels of each channel in display order. The form owns them as components and frees
     // them when it goes; the row frees those it no longer needs.
     std::array<std::vector<TDeviceLinkPanel*>, kChannelCount> FRows;
-    // The same panels as components, to know them again while they are being destroyed.
-    std::array<std::vector<vcl::TComponent*>, kChannelCount> FRowComponents;
     TXPLabel* FCaptionLabel = nullptr;
     TXPLabel* FBoardPlaceholder = nullptr;
     TXPLabel* FHardPlaceholder = nullptr;
@@ -269,7 +267,6 @@ protected:
     // The flow strip goes before the toolkit frees the panel's children (its bars among them).
     void BeforeDestruction() override;
     void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
-    void Dispatch(vcl::TMessage& message) override;
 
 private:
     // The configuration chosen in the combo, bound once the change handler has returned.
@@ -360,15 +357,12 @@ private:
 // context port is cleared, also when the command fails. Nothing runs without a workspace.
 void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work);
 
-// The view's pending device work: each item runs (RunDeviceWork) from a message to a window of the
-// queue's own, after the message being handled; work still pending when the queue goes is dropped,
-// and lets its link and port go.
-class TDeviceWorkQueue {
+// The view's pending device work: each item runs (RunDeviceWork) from the message loop, after the
+// message being handled; work still pending when the queue is freed is dropped, and lets its link
+// and port go.
+class TDeviceWorkQueue : public vcl::TComponent {
 public:
-    explicit TDeviceWorkQueue(IDevicesViewSite& site);
-    ~TDeviceWorkQueue();
-    TDeviceWorkQueue(const TDeviceWorkQueue&) = delete;
-    TDeviceWorkQueue& operator=(const TDeviceWorkQueue&) = delete;
+    TDeviceWorkQueue(vcl::TComponent* owner, IDevicesViewSite& site) : vcl::TComponent(owner), FSite(site) {}
 
     void Post(TDeviceWork work);
     size_t GetPendingCount() const { return FPending.size(); }
@@ -378,7 +372,6 @@ private:
 
     IDevicesViewSite& FSite;
     std::deque<TDeviceWork> FPending;
-    os::HWND FWindow = nullptr;
 };
 
 } // namespace gorvik

@@ -9,9 +9,10 @@
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_Notifications.h"
-#include "os/Messages.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Graphics.h"
+#include "vcl/PostedCall.h"
 
 #include <algorithm>
 #include <string>
@@ -23,9 +24,6 @@ namespace gorvik {
 namespace {
 
 constexpr const char* kNoConfigurationsText = "[No Compatible Project Configurations Found]";
-// Posted to the hard panel by the combo's change handler: the chosen configuration is bound once
-// the handler has returned, since the binding rebuilds the rows and so the combo.
-constexpr os::UINT kAssignConfigurationMessage = os::WM_USER + 3;
 // How the device model joins the names of a project's configurations.
 constexpr std::string_view kConfigurationSeparator = ", ";
 
@@ -112,18 +110,6 @@ bool IsWorkspaceBusy(const TNexusPortPanel* row) {
     return !workspace || workspace->IsBusy();
 }
 
-// Sets a flag for the life of the guard.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
-
 } // namespace
 
 // ---- TProjectComboItemWrapper ------------------------------------------------------------------------
@@ -171,7 +157,7 @@ void TDeviceLinkPanel_Hard::FillConfigurationCombo() {
     const auto hardLink = FDeviceLink.As<IDeviceLink_Hard>();
     if (!workspace || !hardLink || !FConfigurationCombo)
         return;
-    const TFlagScope filling(FFillingCombo);
+    const rtl::TTemporaryChange filling(FFillingCombo, true);
     ClearConfigurationCombo(false);
 
     int32_t projectCount = 0;
@@ -262,15 +248,8 @@ void TDeviceLinkPanel_Hard::ConfigurationComboChange(vcl::TObject* sender) {
     FPendingLink = hardLink;
     FPendingProject = entry->GetProjectLink();
     FPendingConfiguration = entry->GetConfigurationName();
-    os::PostMessage(GetHandle(), kAssignConfigurationMessage, 0, 0);
-}
-
-void TDeviceLinkPanel_Hard::Dispatch(vcl::TMessage& message) {
-    if (message.Msg == kAssignConfigurationMessage) {
-        AssignPendingConfiguration();
-        return;
-    }
-    TDeviceLinkPanel::Dispatch(message);
+    // Bound once the handler has returned, since the binding rebuilds the rows and so the combo.
+    vcl::PostCall(this, [this] { AssignPendingConfiguration(); });
 }
 
 void TDeviceLinkPanel_Hard::AssignPendingConfiguration() {
@@ -286,13 +265,9 @@ void TDeviceLinkPanel_Hard::AssignPendingConfiguration() {
     // The assignment's notifications rebuild the rows: this panel and its combo may be gone after
     // it, so only the values held here are used.
     workspace->SendNotification(TNexusNotification::Create(kNexusBeginUpdate).get());
-    try {
-        link->AssignProject(projectLink.get(), configuration);
-    } catch (...) {
-        workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
-        throw;
-    }
-    workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get());
+    const rtl::TScopeExit endUpdate(
+        [&workspace] { workspace->SendNotification(TNexusNotification::Create(kNexusEndUpdate).get()); });
+    link->AssignProject(projectLink.get(), configuration);
 }
 
 void TDeviceLinkPanel_Hard::ConfigurationComboEnter(vcl::TObject* sender) {

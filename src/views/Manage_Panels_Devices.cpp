@@ -19,6 +19,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
+#include "vcl/PostedCall.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,8 +33,6 @@ namespace {
 // How far the pointer moves with the left button held before a hard device is dragged.
 constexpr int kDeviceDragDistance = 8;
 // Posted to the device work queue's window: run the next work.
-constexpr os::UINT kDeviceWorkMessage = os::WM_USER + 4;
-
 std::string Narrow(const std::u16string& text) {
     return rtl::Utf16ToUtf8(text);
 }
@@ -290,24 +289,9 @@ void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work) {
 
 // ---- TDeviceWorkQueue ------------------------------------------------------------------------------
 
-TDeviceWorkQueue::TDeviceWorkQueue(IDevicesViewSite& site) : FSite(site) {
-    FWindow = os::AllocateHWnd([this](os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
-        if (msg != kDeviceWorkMessage)
-            return os::DefWindowProc(window, msg, wParam, lParam);
-        RunNext();
-        return os::LRESULT{0};
-    });
-}
-
-// The window goes first: a message still queued for it is dropped with it.
-TDeviceWorkQueue::~TDeviceWorkQueue() {
-    if (FWindow)
-        os::DeallocateHWnd(FWindow);
-}
-
 void TDeviceWorkQueue::Post(TDeviceWork work) {
     FPending.push_back(std::move(work));
-    os::PostMessage(FWindow, kDeviceWorkMessage, 0, 0);
+    vcl::PostCall(this, [this] { RunNext(); });
 }
 
 // The work may rebuild the view and free this queue with it: it runs on its own copy, and nothing of
@@ -317,8 +301,7 @@ void TDeviceWorkQueue::RunNext() {
         return;
     const TDeviceWork work = std::move(FPending.front());
     FPending.pop_front();
-    IDevicesViewSite& site = FSite;
-    vcl::RunHandlingExceptions(nullptr, [&site, &work] { RunDeviceWork(site, work); });
+    RunDeviceWork(FSite, work);
 }
 
 // ---- TDeviceLinkPanel_Board ------------------------------------------------------------------------

@@ -782,6 +782,8 @@ public:
         rtl::CheckResult(notification->GetCode(code));
         Notifications.push_back(code);
         Record("SendNotification ", std::to_string(code));
+        if (OnNotification)
+            OnNotification(code);
     }
     void HandleNotification(rtl::IInterface*) override { Record("HandleNotification"); }
     void DisableDocumentNotifications() override { Record("DisableDocumentNotifications"); }
@@ -864,6 +866,7 @@ public:
     uint8_t LiveState = 0;
     int32_t UpdateNesting = 0;
     std::vector<int32_t> Notifications; // codes, in order
+    std::function<void(int32_t)> OnNotification; // after recording; may raise
     std::vector<std::string> Calls;
     // Calls that raise "<call> failed" once recorded (a closing half that fails, say).
     std::vector<std::string> FailingCalls;

@@ -54,7 +54,7 @@ public:
         handled = PortRowMenuHandles;
     }
     // Runs as the view does, from the stub's own queue.
-    void PostDeviceWork(gorvik::TDeviceWork work) override { DeviceWork.Post(std::move(work)); }
+    void PostDeviceWork(gorvik::TDeviceWork work) override { DeviceWork->Post(std::move(work)); }
     gorvik::TDragDeviceObject* PrepareDragObject(gorvik::IDeviceLink* hardLink) override {
         Calls.push_back("PrepareDragObject");
         if (!DragObject)
@@ -79,7 +79,7 @@ public:
     rtl::ComPtr<gorvik::IDeviceLink> Selected;
     rtl::ComPtr<gorvik::INexusPort> ContextPort;
     std::unique_ptr<gorvik::TDragDeviceObject> DragObject;
-    gorvik::TDeviceWorkQueue DeviceWork{*this};
+    vcl::TOwned<gorvik::TDeviceWorkQueue> DeviceWork = vcl::CreateOwned<gorvik::TDeviceWorkQueue>(*this);
 
 private:
     vcl::TComponent* FOwner;

@@ -21,6 +21,7 @@
 #include "host/HostExports.h"
 #include "os/Clock.h"
 #include "os/OsContext.h"
+#include "vcl/ComponentRef.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -40,6 +41,8 @@ using flowstriptest::TStripCommandsDouble;
 using flowstriptest::TStripFlowDouble;
 using flowstriptest::TStripLinkDouble;
 using gorvik::TFlowCategoryControl;
+// Tells a bar kept over a rebuild from one made anew: it empties when the bar is freed.
+using BarRef = vcl::TComponentRef<TFlowCategoryControl>;
 using gorvik::TFlowStageControl;
 using gorvik::THardLinkFlowsControl;
 using gorvik::TXPGraphicButton;
@@ -709,7 +712,7 @@ TEST_F(FlowStrip, ADoneRunRebuildsTheStripAndKeepsTheOpenList) {
     MakeStrip(300);
     Strip->ExpandCategory(&Category(1), false);
     ShowForm();
-    const uint32_t serial = Bar(1)->GetSerial();
+    const BarRef kept(Bar(1));
     Commands->OnRun = [this] {
         Category(1).Result = gorvik::prDone;
         Category(1).State = gorvik::psUpToDate;
@@ -717,7 +720,7 @@ TEST_F(FlowStrip, ADoneRunRebuildsTheStripAndKeepsTheOpenList) {
     ClickButton(Bar(1)->GetRunButton());
     Pump();
     ASSERT_EQ(Strip->GetBarCount(), 4);
-    EXPECT_EQ(Bar(1)->GetSerial(), serial) << "the same flows: the bar is kept";
+    EXPECT_EQ(Bar(1), kept.Get()) << "the same flows: the bar is kept";
     EXPECT_EQ(Bar(1)->GetStateButton()->GetHint(), "Up to Date");
     EXPECT_EQ(Strip->GetOpenFlow().get(), &Category(1));
     EXPECT_EQ(Strip->GetMainCategory(), Bar(1));
@@ -727,11 +730,11 @@ TEST_F(FlowStrip, ADoneRunRebuildsTheStripAndKeepsTheOpenList) {
 TEST_F(FlowStrip, ARunThatDidNotEndDoneKeepsTheBars) {
     MakeStrip(1084);
     ShowForm();
-    const uint32_t serial = Bar(0)->GetSerial();
+    const BarRef kept(Bar(0));
     Category(0).Result = gorvik::prFailed;
     ClickButton(Bar(0)->GetRunButton());
     Pump();
-    EXPECT_EQ(Bar(0)->GetSerial(), serial);
+    EXPECT_EQ(Bar(0), kept.Get());
 }
 
 TEST_F(FlowStrip, ARebuildOpensTheListOfTheRunningFlow) {
@@ -794,13 +797,13 @@ TEST_F(FlowStrip, ARebuildKeepsTheBarsOfTheSameFlowsAndMakesNewOnesForOthers) {
         Link->DownloadFlow = Download;
         MakeStrip(300);
         Strip->ExpandCategory(&Category(1), false);
-        std::vector<uint32_t> before;
+        std::vector<BarRef> before;
         for (int i = 0; i < Strip->GetBarCount(); ++i)
-            before.push_back(Bar(i)->GetSerial());
+            before.emplace_back(Bar(i));
         c.Change(*this);
         Strip->Rebuild();
         for (int i = 0; i < Strip->GetBarCount(); ++i)
-            EXPECT_EQ(i < static_cast<int>(before.size()) && Bar(i)->GetSerial() == before[static_cast<size_t>(i)],
+            EXPECT_EQ(i < static_cast<int>(before.size()) && Bar(i) == before[static_cast<size_t>(i)].Get(),
                       c.Kept)
                 << "bar " << i;
         EXPECT_EQ(Bar(0)->GetStateButton()->GetHint(), Category(0).State == gorvik::psUpToDate ? "Up to Date" : "Missing");
@@ -838,20 +841,22 @@ TEST_F(FlowStrip, KeptBarsAreLaidOutAsNewOnes) {
 TEST_F(FlowStrip, ARebuildUnderTheRunningHandlerLeavesTheFreedBarAlone) {
     MakeStrip(1084);
     ShowForm();
-    std::vector<uint32_t> serials = {Bar(0)->GetSerial()};
-    Commands->OnRun = [this, &serials] {
+    const BarRef first(Bar(0));
+    BarRef second;
+    bool madeAnew = false;
+    Commands->OnRun = [this, &first, &second, &madeAnew] {
         Category(0).AddStage("Compile Three");
         Strip->Rebuild();
-        serials.push_back(Bar(0)->GetSerial());
+        madeAnew = Bar(0) != first.Get();
+        second.Reset(Bar(0));
         Category(0).Result = gorvik::prDone;
     };
     ClickButton(Bar(0)->GetRunButton());
     Pump();
     EXPECT_EQ(Commands->Calls, (std::vector<std::string>{"RunProcessFlow Compile False"}));
     ASSERT_EQ(Strip->GetBarCount(), 4);
-    ASSERT_EQ(serials.size(), 2u);
-    EXPECT_NE(serials[1], serials[0]) << "a stage more: made anew";
-    EXPECT_EQ(Bar(0)->GetSerial(), serials[1]) << "the rebuild for the done result keeps the new bar";
+    EXPECT_TRUE(madeAnew) << "a stage more: made anew";
+    EXPECT_EQ(Bar(0), second.Get()) << "the rebuild for the done result keeps the new bar";
     EXPECT_EQ(Bar(0)->GetStageList()->GetStageCount(), 3);
 }
 
@@ -904,12 +909,12 @@ TEST_F(FlowStrip, AnErrorOfTheRunStillRebuildsADoneStrip) {
         Category(0).AddStage("Compile Three");
         throw rtl::Exception("no licence");
     };
-    const uint32_t serial = Bar(0)->GetSerial();
+    const BarRef before(Bar(0));
     ClickButton(Bar(0)->GetRunButton());
     Pump();
     vcl::SetApplicationHandleException(nullptr);
     EXPECT_EQ(handled, (std::vector<std::string>{"no licence"}));
-    EXPECT_NE(Bar(0)->GetSerial(), serial);
+    EXPECT_FALSE(before) << "made anew";
     EXPECT_EQ(Bar(0)->GetStageList()->GetStageCount(), 3);
 }
 

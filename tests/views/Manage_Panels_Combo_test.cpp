@@ -7,6 +7,7 @@
 #include "RTL/COMPONENTS/XP/XPLists.h"
 #include "os/Screen.h"
 #include "os/gdi/Surface.h"
+#include "rtl/ErrorInfo.h"
 #include "vcl/Graphics.h"
 
 #include <gmock/gmock.h>
@@ -237,6 +238,35 @@ TEST_F(ConfigurationComboTest, TheUpdateIsClosedWhenTheBindingFails) {
         [](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
     EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2));
     EXPECT_THAT(errors, ElementsAre("raised"));
+}
+
+TEST_F(ConfigurationComboTest, TheBindingsErrorWinsOverAFailingEndOfTheUpdate) {
+    AddProject("/designs/Board.PrjFpg", "\"Debug\"");
+    Panel->FillConfigurationCombo();
+    Combo->SetItemIndex(0);
+    Link->Assigning = [] { throw std::runtime_error("the project cannot be bound"); };
+    Workspace->OnNotification = [](int32_t code) {
+        if (code == 2)
+            throw std::runtime_error("the rows cannot be redrawn");
+    };
+    Panel->ConfigurationComboChange(Combo);
+    std::vector<std::string> errors;
+    vcl::SetApplicationHandleException([&errors](vcl::TObject*) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            errors.push_back(e.what());
+        }
+    });
+    Pump();
+    vcl::SetApplicationHandleException(
+        [](vcl::TObject* sender) { vcl::Application().HandleException(sender); });
+    Workspace->OnNotification = nullptr;
+    EXPECT_THAT(Workspace->Notifications, ElementsAre(1, 2));
+    EXPECT_THAT(errors, ElementsAre("the project cannot be bound"));
+    rtl::TErrorInfo kept;
+    ASSERT_TRUE(rtl::TakeThreadErrorInfo(kept)) << "the second error is kept, not lost";
+    EXPECT_EQ(kept.Description, "the rows cannot be redrawn");
 }
 
 TEST_F(ConfigurationComboTest, TheBindingMayFreeThePanelAndItsCombo) {

@@ -626,7 +626,7 @@ TEST_F(DevicePanelsRebuildTest, WorkPostedByAPanelRunsAfterARebuildFreedIt) {
         Pump();
         EXPECT_THAT(Calls, ElementsAre(c.Command));
         EXPECT_EQ(Site->Calls.back(), "SetContextPort nil");
-        EXPECT_EQ(Site->DeviceWork.GetPendingCount(), 0u);
+        EXPECT_EQ(Site->DeviceWork->GetPendingCount(), 0u);
     }
 }
 

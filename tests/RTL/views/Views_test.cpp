@@ -98,7 +98,7 @@ TEST_F(ExternalFormTest, AFormItsOwnerFreesFirstIsNotFreedAgainByTheDestroyer) {
     const os::HWND window = destroyer->Window;
     owner->Free();
     EXPECT_TRUE(freed);
-    EXPECT_EQ(destroyer->Target, nullptr);
+    EXPECT_EQ(destroyer->Target.Get(), nullptr);
     Pump();
     EXPECT_FALSE(os::IsWindow(window)) << "the destroyer still ends on its message";
 }

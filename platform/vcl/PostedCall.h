@@ -1,0 +1,17 @@
+// A call posted to run from the message loop, dropped when the component it works on is freed
+// first: the one way for a handler to finish its work after the current message.
+#pragma once
+
+#include "vcl/Classes_Components.h"
+
+#include <functional>
+
+namespace vcl {
+
+// Runs `call` from the message loop after the messages queued before it, unless `target` has
+// been freed meanwhile (then the call is dropped unrun). An error of the call goes to the
+// application as any handler's. The pending call belongs to the application, which drops it when
+// it ends. `target` must not be nullptr.
+void PostCall(TComponent* target, std::function<void()> call);
+
+} // namespace vcl
