@@ -44,6 +44,14 @@ constexpr int32_t kNotifyChainsChanged = 6;
 constexpr int32_t kNotifyProjectLinksChanged = 7;
 constexpr int32_t kNotifyHardLinkChanged = 8;
 
+// The object behind an interface, as the same object answers for every interface it has.
+rtl::ComPtr<rtl::IInterface> IdentityOf(rtl::IInterface* object) {
+    rtl::ComPtr<rtl::IInterface> identity;
+    if (object)
+        object->QueryInterface(rtl::IInterface::IID, identity.put_void());
+    return identity;
+}
+
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;
     int32_t hard = 0;
@@ -387,6 +395,11 @@ void TNexusWorkbenchForm::RebuildPortPanels() {
             vcl::FreeObject(*row);
         }
 
+        state.PortRowsByPort.clear();
+        for (TNexusPortPanel* row : state.PortRows)
+            if (const rtl::ComPtr<rtl::IInterface> identity = IdentityOf(row->GetPort()))
+                state.PortRowsByPort.emplace(identity.get(), row);
+
         LayoutPortPanels();
         RebuildPortGroups();
         state.PortChoicesValid = false;
@@ -394,12 +407,11 @@ void TNexusWorkbenchForm::RebuildPortPanels() {
 }
 
 TNexusPortPanel* TNexusWorkbenchForm::FindPortPanel(INexusPort* port) {
-    if (!port)
+    const rtl::ComPtr<rtl::IInterface> identity = IdentityOf(port);
+    if (!identity)
         return nullptr;
-    for (TNexusPortPanel* row : FState->PortRows)
-        if (row->GetPort() && rtl::SameObject(row->GetPort(), port))
-            return row;
-    return nullptr;
+    const auto found = FState->PortRowsByPort.find(identity.get());
+    return found != FState->PortRowsByPort.end() ? found->second : nullptr;
 }
 
 void TNexusWorkbenchForm::RefreshPortRows(INexusPort* port, int32_t flags) {
@@ -457,6 +469,7 @@ void TNexusWorkbenchForm::RefreshConfigurationCombos() {
 void TNexusWorkbenchForm::DetachPortPanels() {
     for (TNexusPortPanel* row : FState->PortRows)
         row->DetachDevicePanels();
+    FState->PortRowsByPort.clear();
     FState->ShownPorts.clear();
     FState->ContextPort = nullptr;
 }
