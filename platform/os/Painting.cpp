@@ -238,6 +238,27 @@ void SyncPaint(const std::vector<HWND>& list) {
 HWND NextWindowToPaint(TWindowState& windows, HWND filter) {
     if (windows.NothingToPaintAt == windows.PaintChanges)
         return nullptr;
+    // A window that needs painting is among MayNeedPaint: none or one waiting spares the walk,
+    // which costs every window of the screen.
+    HWND waiting = nullptr;
+    int count = 0;
+    for (auto it = windows.MayNeedPaint.begin(); it != windows.MayNeedPaint.end();) {
+        const TWindowRecord* record = FindRecord(windows, *it);
+        if (!record || (record->Update.IsEmpty() && !record->InternalPaint)) {
+            it = windows.MayNeedPaint.erase(it);
+            continue;
+        }
+        if (record->Handle != windows.Desktop && NeedsPaint(windows, *record) && (!filter || filter == *it)) {
+            waiting = *it;
+            ++count;
+        }
+        ++it;
+    }
+    if (count <= 1) {
+        if (count == 0 && !filter)
+            windows.NothingToPaintAt = windows.PaintChanges;
+        return waiting;
+    }
     const TWindowRecord* desktop = FindRecord(windows, windows.Desktop);
     const HWND found = desktop ? FirstToPaint(windows, *desktop, filter) : nullptr;
     if (!found && !filter && desktop)
@@ -324,6 +345,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
             InvalidateLocked(windows, *record, area, flags, &touched);
         if ((flags & RDW_INTERNALPAINT) && window != windows.Desktop && IsShowing(windows, *record)) {
             record->InternalPaint = true;
+            windows.MayNeedPaint.insert(window);
             NotePaintChange(windows);
             NoteArrival(windows);
         }

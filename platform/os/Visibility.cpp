@@ -155,6 +155,7 @@ void InvalidateLocked(TWindowState& windows, TWindowRecord& record, const TRegio
         TRegion area = Combine(Combine(region, TRegion(limit), RGN_AND), ShapeOnScreen(windows, record), RGN_AND);
         if (!area.IsEmpty()) {
             record.Update = Combine(record.Update, ToWindow(windows, record, area), RGN_OR);
+            windows.MayNeedPaint.insert(record.Handle);
             NotePaintChange(windows);
             if (flags & RDW_ERASE)
                 record.Erase = true;

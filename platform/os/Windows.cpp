@@ -82,6 +82,7 @@ void RemoveWindow(TWindowState& windows, HWND window) {
             other->LastActivePopup = nullptr;
     if (windows.Input.Pending && windows.Input.Pending->Msg.hwnd == window)
         windows.Input.Pending->Dropped = true;
+    windows.MayNeedPaint.erase(window);
     windows.Windows.erase(reinterpret_cast<uintptr_t>(window));
 }
 

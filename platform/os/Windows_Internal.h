@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,10 @@ struct TWindowState {
     // paint notes the count, and until it changes the next walk is spared.
     unsigned long long PaintChanges = 0;
     unsigned long long NothingToPaintAt = ~0ull;
+    // Every window that may have something to paint (its update region grew, or it asked for an
+    // internal paint); one painted or gone leaves at the next search. A search looks at these, and
+    // walks the tree only to order several.
+    std::set<HWND> MayNeedPaint;
     std::vector<TLoopSource> Sources;
     unsigned long long NextSourceId = 1;
 };

@@ -35,6 +35,14 @@ constexpr int32_t kRowGap = 4;
 // The core grid keeps at least this much of the height.
 constexpr int32_t kCoreGridMinimum = 100;
 
+// The object behind an interface, as the same object answers for every interface it has.
+rtl::ComPtr<rtl::IInterface> IdentityOf(rtl::IInterface* object) {
+    rtl::ComPtr<rtl::IInterface> identity;
+    if (object)
+        object->QueryInterface(rtl::IInterface::IID, identity.put_void());
+    return identity;
+}
+
 bool IsShowingDevices(INexusPort* port) {
     int32_t boards = 0;
     int32_t hard = 0;
@@ -376,18 +384,22 @@ void TNexusWorkbenchForm::RebuildPortPanels() {
         vcl::FreeObject(*row);
     }
 
+    state.PortRowsByPort.clear();
+    for (TNexusPortPanel* row : state.PortRows)
+        if (const rtl::ComPtr<rtl::IInterface> identity = IdentityOf(row->GetPort()))
+            state.PortRowsByPort.emplace(identity.get(), row);
+
     LayoutPortPanels();
     RebuildPortGroups();
     state.PortChoicesValid = false;
 }
 
 TNexusPortPanel* TNexusWorkbenchForm::FindPortPanel(INexusPort* port) {
-    if (!port)
+    const rtl::ComPtr<rtl::IInterface> identity = IdentityOf(port);
+    if (!identity)
         return nullptr;
-    for (TNexusPortPanel* row : FState->PortRows)
-        if (row->GetPort() && rtl::SameObject(row->GetPort(), port))
-            return row;
-    return nullptr;
+    const auto found = FState->PortRowsByPort.find(identity.get());
+    return found != FState->PortRowsByPort.end() ? found->second : nullptr;
 }
 
 void TNexusWorkbenchForm::RefreshPortRows(INexusPort* port, int32_t flags) {
@@ -445,6 +457,7 @@ void TNexusWorkbenchForm::RefreshConfigurationCombos() {
 void TNexusWorkbenchForm::DetachPortPanels() {
     for (TNexusPortPanel* row : FState->PortRows)
         row->DetachDevicePanels();
+    FState->PortRowsByPort.clear();
     FState->ShownPorts.clear();
     FState->ContextPort = nullptr;
 }

@@ -123,6 +123,9 @@ struct TNexusWorkbenchFormState {
     std::optional<bool> WorkspaceIdleInUpdate;
     // The rows in display order; the form owns them as components.
     std::vector<TNexusPortPanel*> PortRows;
+    // The same rows by their port's identity, so a notice about one device finds its row without
+    // walking the others; kept with PortRows and emptied when the rows let their ports go.
+    std::map<const rtl::IInterface*, TNexusPortPanel*> PortRowsByPort;
     std::vector<std::unique_ptr<TNexusPortGroup>> PortGroups;
     TNexusPortGroup ShownChoice;
     // Case-insensitive; each choice's object is its group (nil for "All Connected Devices").

@@ -326,6 +326,8 @@ private:
     TXPLabel* FProgramLabel = nullptr;
     TXPShape* FOutline = nullptr;
     bool FOutlineShown = false;
+    // The picture Download shows: a refresh that keeps it copies nothing. Empty when blank.
+    std::string FDownloadImage;
 };
 
 // The union of a soft panel's device, Compile and Download button bounds, widened on both sides by

@@ -564,6 +564,7 @@ void TDeviceLinkPanel_Soft::ClearContents() {
             button->GetBitmap()->Assign(nullptr);
             button->Invalidate();
         }
+    FDownloadImage.clear();
     // Compile and Download come back only for a core the row fills: a click on them must never
     // act for the device the panel showed before.
     for (TXPButton* button : {FCompileButton, FDownloadButton})
@@ -694,8 +695,11 @@ void TDeviceLinkPanel_Soft::Refresh() {
     const TProgramStateLook look = ProgramStateLook(state);
     FDownloadButton->SetHint(look.HasHint ? (nexusKind ? look.NexusHintPrefix : look.OtherHintPrefix) + path
                                           : "");
-    FDownloadButton->SetBitmap(
-        FPortRow->GetSite().GetImage(nexusKind ? look.NexusImage : look.OtherImage).GetBitmap());
+    const std::string_view image = nexusKind ? look.NexusImage : look.OtherImage;
+    if (image != FDownloadImage) {
+        FDownloadButton->SetBitmap(FPortRow->GetSite().GetImage(image).GetBitmap());
+        FDownloadImage = image;
+    }
     FDownloadButton->SetEnabled(look.HasHint && possible);
 }
 

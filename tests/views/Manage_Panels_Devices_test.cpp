@@ -415,6 +415,24 @@ TEST_F(DevicePanelsTest, TheSoftPanelsDownloadButtonFollowsTheProgramState) {
     }
 }
 
+// Each device's refresh comes with every flow notice: the same state keeps the picture shown, and
+// only a changed one is copied again.
+TEST_F(DevicePanelsTest, TheDownloadPictureIsCopiedOnlyWhenTheProgramStateChangesIt) {
+    MakeRow();
+    ColourSiteImages();
+    const auto link = LiveSoftLink(eCoreKind_Instrument, "/fw/app.hex", cpsUpToDate);
+    auto* soft = MakePanel<TDeviceLinkPanel_Soft>(link.get(), 150);
+    soft->Refresh();
+    vcl::TCanvas* shown = soft->GetDownloadButton()->GetBitmap()->GetCanvas();
+    shown->SetPixel(3, 3, vcl::clWhite);
+    soft->Refresh();
+    EXPECT_EQ(shown->GetPixel(3, 3), vcl::clWhite) << "the same picture is not copied again";
+    link->Core->ProgramState = cpsOutOfDate;
+    soft->Refresh();
+    EXPECT_EQ(soft->GetDownloadButton()->GetBitmap()->GetCanvas()->GetPixel(3, 3),
+              SiteImageColour("Image_DownloadOutOfDate"));
+}
+
 TEST_F(DevicePanelsTest, TheSoftDeviceCanBeDownloadedOnlyWhenItIsReachable) {
     const struct {
         const char* Name;
