@@ -276,7 +276,7 @@ void TFlowBaseControl::DoDeferredAction(int32_t action) {
 void TFlowBaseControl::RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProcessFlow> flow, bool whole) {
     if (!strip || !strip->GetHardLink() || !flow)
         return;
-    rtl::ComPtr<INexusWorkbenchCommands> commands = Commands();
+    rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
     if (!commands)
         return;
     // The run's notifications rebuild the port row: the link and the flow are held here, and the
@@ -740,7 +740,7 @@ void TFlowCategoryControl::DoDeferredAction(int32_t action) {
     SelectDevice();
     if (!CanDownloadExisting())
         return;
-    rtl::ComPtr<INexusWorkbenchCommands> commands = Commands();
+    rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
     rtl::ComPtr<IDeviceLink_Hard> link(FStrip->GetHardLink());
     if (commands && link)
         commands->DownloadToHardDevice(link.get(), false, true);

@@ -1,9 +1,10 @@
-// What the flow strip's sources share: the workspace's preferences and command set as the strip
-// reaches them, texts of flows, and the glyph names of the view's images.
+// What the flow strip's sources share: the workspace's preferences as the strip reaches them,
+// texts of flows, and the glyph names of the view's images.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include <string>
 
@@ -34,8 +35,6 @@ inline constexpr int32_t kSmallButtonWidth = 16;
 
 // The workspace's preferences; nil without workspace.
 rtl::ComPtr<INexusWorkbenchPreferences_Internal> Preferences();
-// The workspace's command set; nil without workspace.
-rtl::ComPtr<INexusWorkbenchCommands> Commands();
 
 // The flow's texts as 8-bit text; empty for nil.
 std::string FlowName(IProcessFlow* flow);

@@ -7,10 +7,12 @@
 
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 
@@ -23,15 +25,24 @@
 
 namespace gorvik {
 
-namespace {
-
-std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
-std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+rtl::ComPtr<INexusWorkbenchCommands> WorkbenchCommands() {
+    return NexusWorkspace ? NexusWorkspace->GetCommands() : nullptr;
+}
 
 uint8_t PortKindOf(INexusPort* port) {
     const auto internal = rtl::ComPtr<INexusPort>(port).As<INexusPort_Internal>();
     return internal ? internal->GetPortKind() : kPortKindStored;
 }
+
+void ShowHostContextMenu(const std::string& menuName) {
+    if (const rtl::ComPtr<IGUIManager> manager = HostGUIManager())
+        rtl::CheckResult(manager->ShowContextMenu(rtl::Utf8ToUtf16(menuName)));
+}
+
+namespace {
+
+std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
+std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
 std::string DeviceNameOf(IDeviceLink* link) {
     std::u16string name;

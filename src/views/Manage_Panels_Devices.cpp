@@ -5,12 +5,14 @@
 
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "os/Messages.h"
@@ -33,10 +35,6 @@ namespace {
 // How far the pointer moves with the left button held before a hard device is dragged.
 constexpr int kDeviceDragDistance = 8;
 // Posted to the device work queue's window: run the next work.
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
-
 IDeviceLink* LinkOfTag(intptr_t tag) {
     return reinterpret_cast<IDeviceLink*>(tag);
 }
@@ -50,30 +48,9 @@ IDeviceLink* LinkOfControl(vcl::TObject* control) {
     return component ? LinkOfTag(component->GetTag()) : nullptr;
 }
 
-rtl::ComPtr<INexusWorkbenchCommands> WorkbenchCommands() {
-    const rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
-    return workspace ? workspace->GetCommands() : nullptr;
-}
-
-uint8_t PortKindOf(INexusPort* port) {
-    const auto internal = rtl::ComPtr<INexusPort>(port).As<INexusPort_Internal>();
-    return internal ? internal->GetPortKind() : kPortKindStored;
-}
-
 rtl::ComPtr<INexusPort> PortOfLink(IDeviceLink* link) {
     const auto internal = rtl::ComPtr<IDeviceLink>(link).As<IDeviceLink_Internal>();
     return internal ? internal->GetPort() : nullptr;
-}
-
-// The host shows its context menu of that name and returns once it is closed.
-void ShowHostContextMenu(const std::string& menuName) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
-    if (manager)
-        rtl::CheckResult(manager->ShowContextMenu(rtl::Utf8ToUtf16(menuName)));
 }
 
 // Copies a bitmap that stays its owner's (a device's image) into `copy`; false when the handle is
