@@ -1,5 +1,5 @@
 // What the flow strip's sources share: the workspace's preferences as the strip reaches them,
-// texts of flows, and the glyph names of the view's images.
+// and texts of flows.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
@@ -9,20 +9,6 @@
 #include <string>
 
 namespace gorvik::flowstrip {
-
-inline constexpr const char* kImageRunning = "Image_Running";
-inline constexpr const char* kImageCancelled = "Image_Cancelled";
-inline constexpr const char* kImageFailed = "Image_Failed";
-inline constexpr const char* kImageUpToDate = "Image_UpToDate";
-inline constexpr const char* kImageOutOfDate = "Image_OutOfDate";
-inline constexpr const char* kImageMissing = "Image_Missing";
-inline constexpr const char* kImageDisabled = "Image_Disabled";
-inline constexpr const char* kImageRunAll = "Image_RunAll";
-inline constexpr const char* kImageReport = "Image_Report";
-inline constexpr const char* kImageEdit = "Image_Edit";
-inline constexpr const char* kImageDownload = "Image_Download";
-inline constexpr const char* kImageExpand = "Image_Expand";
-inline constexpr const char* kImageCollapse = "Image_Collapse";
 
 // Sizes of the strip's parts.
 inline constexpr int32_t kBarHeight = 24;

@@ -5,6 +5,7 @@
 #include "views/Manage_Panels.h"
 #include "devices/Manage_LinkDevices.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
@@ -481,7 +482,7 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
         SetDeviceImage(panel, device);
         button->SetHint("Nexus Device: " + title);
     } else {
-        button->SetBitmap(FSite.GetImage("Image_NonNexusDevice").GetBitmap());
+        button->SetBitmap(FSite.GetImage(ViewImageName(TViewImage::NonNexusDevice)).GetBitmap());
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
         button->SetHint("Non-Nexus Core: " + title);
     }

@@ -3,6 +3,7 @@
 // a double-click and a right click; the drag of a hard device towards the virtual port.
 #include "views/Manage_Panels.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
@@ -592,13 +593,17 @@ struct TProgramStateLook {
 TProgramStateLook ProgramStateLook(int32_t state) {
     switch (state) {
     case cpsUpToDate:
-        return {"Image_DownloadUpToDate", "Download Up To Date: ", "Image_NonDownloadUpToDate", "", true};
+        return {ViewImageName(TViewImage::DownloadUpToDate),
+                "Download Up To Date: ", ViewImageName(TViewImage::NonDownloadUpToDate), "", true};
     case cpsOutOfDate:
-        return {"Image_DownloadOutOfDate", "Download Old: ", "Image_NonDownloadOutOfDate", "", true};
+        return {ViewImageName(TViewImage::DownloadOutOfDate),
+                "Download Old: ", ViewImageName(TViewImage::NonDownloadOutOfDate), "", true};
     case cpsFileMissing:
-        return {"Image_MissingNotFound", "Missing File: ", "Image_MissingNotFound", "Missing File: ", true};
+        return {ViewImageName(TViewImage::MissingNotFound),
+                "Missing File: ", ViewImageName(TViewImage::MissingNotFound), "Missing File: ", true};
     default:
-        return {"Image_HexNotSpecified", "", "Image_HexNotSpecified", "", false};
+        return {ViewImageName(TViewImage::HexNotSpecified), "", ViewImageName(TViewImage::HexNotSpecified),
+                "", false};
     }
 }
 
