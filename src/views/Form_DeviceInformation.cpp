@@ -3,6 +3,7 @@
 // the device. A failing call of the library raises out of the filling with the grid usable.
 #include "views/Form_DeviceInformation.h"
 
+#include "RTL/RT_TextHelpers.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "devices/RTL/Rt_BSDLVendorMap.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr const char* kGenericDeviceName = "GenericDevice";
 constexpr const char* kUnknown = "Unknown";
 constexpr std::array<const char*, 3> kChainKindNames = {"Treskel", "Hard-Devices", "Soft-Devices"};
-
-std::string Text(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 rtl::ComPtr<IDeviceManager> DeviceManager() {
     rtl::ComPtr<IDeviceManager> manager;
@@ -103,7 +102,7 @@ void TDeviceListForm::AddChainRows(IJTagChannel* chain, IDeviceManager* manager)
     std::u16string description;
     if (port)
         rtl::CheckResult(port->GetDescription(description));
-    chainRow->SetStrings(dgcVendor, Text(description));
+    chainRow->SetStrings(dgcVendor, Narrow(description));
     int32_t count = 0;
     rtl::CheckResult(chain->GetDeviceCount(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -120,7 +119,7 @@ void TDeviceListForm::FillDeviceRow(grid::TdxTreeListNode* row, IJTagDevice* dev
     rtl::CheckResult(device->GetIdCode(id));
     std::u16string wideName;
     rtl::CheckResult(device->GetName(wideName));
-    const std::string name = wideName.empty() ? std::string(kUnknown) : Text(wideName);
+    const std::string name = wideName.empty() ? std::string(kUnknown) : Narrow(wideName);
     row->SetStrings(dgcDeviceId, name);
     const auto information = FindDeviceInformation(manager, name);
     if (!information)
@@ -137,7 +136,7 @@ void TDeviceListForm::FillDeviceRow(grid::TdxTreeListNode* row, IJTagDevice* dev
     if (description) {
         std::u16string descriptionName;
         rtl::CheckResult(description->GetName(descriptionName));
-        shownName = Text(descriptionName) + "(BSDL)";
+        shownName = Narrow(descriptionName) + "(BSDL)";
     }
     row->SetStrings(dgcDevice, shownName);
     std::string vendor;

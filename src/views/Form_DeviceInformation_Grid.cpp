@@ -2,6 +2,7 @@
 // parts of the form's design, and the catalogue data of a part written into a row.
 #include "views/Form_DeviceInformation_Grid.h"
 
+#include "RTL/RT_TextHelpers.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_WindowHelpers.h"
@@ -37,8 +38,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 5;
 constexpr int kButtonMargin = 8;
-
-std::string Text(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 } // namespace
 
@@ -119,15 +118,15 @@ rtl::ComPtr<IDeviceInformation> FindDeviceInformation(IDeviceManager* manager, c
 void FillCatalogueColumns(grid::TdxTreeListNode* row, IDeviceInformation* information) {
     std::u16string text;
     rtl::CheckResult(information->GetVendor(text));
-    row->SetStrings(dgcVendor, Text(text));
+    row->SetStrings(dgcVendor, Narrow(text));
     rtl::CheckResult(information->GetFamily(text));
-    row->SetStrings(dgcFamily, Text(text));
+    row->SetStrings(dgcFamily, Narrow(text));
     rtl::CheckResult(information->GetPackage(text));
-    row->SetStrings(dgcPackage, Text(text));
+    row->SetStrings(dgcPackage, Narrow(text));
     rtl::CheckResult(information->GetSpeedGrade(text));
-    row->SetStrings(dgcSpeed, Text(text));
+    row->SetStrings(dgcSpeed, Narrow(text));
     rtl::CheckResult(information->GetTemperatureGrade(text));
-    row->SetStrings(dgcTemperature, Text(text));
+    row->SetStrings(dgcTemperature, Narrow(text));
     uint32_t id = 0;
     rtl::CheckResult(information->GetJTagId(id));
     row->SetStrings(dgcIdCode, DeviceIdCodeText(id));

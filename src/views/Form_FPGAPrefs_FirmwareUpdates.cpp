@@ -11,9 +11,8 @@ namespace gorvik {
 
 namespace {
 
-// The host notification that follows a change of the portal connection preference.
-// What GetChangeCode answers: the preferences changed.
-constexpr int32_t kPreferencesChangedCode = 15;
+// The flags the options page answers to the host when it asks for GetPageFlags.
+constexpr int32_t kFirmwareUpdatesPageFlags = 15;
 
 struct TFrequencyChoice {
     const char* Caption;
@@ -228,7 +227,7 @@ void TFPGAPrefsForm_FirmwareUpdates::DoSaveValues() {
     preferences->SetFirmwareAutoUpdateInterval(ChosenInterval());
 }
 
-int32_t TFPGAPrefsForm_FirmwareUpdates::DoGetPageFlags() { return kPreferencesChangedCode; }
+int32_t TFPGAPrefsForm_FirmwareUpdates::DoGetPageFlags() { return kFirmwareUpdatesPageFlags; }
 
 void TFPGAPrefsForm_FirmwareUpdates::DoSetDefaults() {
     FirmwareProvidersFrame->SetDefaults();

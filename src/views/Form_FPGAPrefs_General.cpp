@@ -7,6 +7,7 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/COMPONENTS/XP/XPTrackBar.h"
+#include "RTL/Rt_forms.h"
 #include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "devices/Manage_Interfaces.h"
 #include "rtl/SysUtils.h"
@@ -62,56 +63,59 @@ bool IsFlowRunReported() {
 
 // A designed control of the page on its parent, with its own place and properties.
 template <class T, class F>
-T* Place(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name, int left, int top,
-         int width, int height, F&& setProperties) {
-    auto* control = vcl::Create<T>(page);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
+T* PlaceDesigned(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
+                 int left, int top, int width, int height, F&& setProperties) {
+    auto* control = Place<T>(page, parent, name, left, top, width, height);
     reader.ReadComponent(control, [&] { setProperties(*control); });
     return control;
 }
 
-TXPCheckBox* PlaceCheck(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
-                        int top, const char* caption, int width = kBoxWidth) {
-    return Place<TXPCheckBox>(reader, page, parent, name, kBoxLeft, top, width, 17,
-                              [&](TXPCheckBox& box) { box.SetCaption(caption); });
+TXPCheckBox* PlaceCheck(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent,
+                        const char* name, int top, const char* caption, int width = kBoxWidth) {
+    return PlaceDesigned<TXPCheckBox>(reader, page, parent, name, kBoxLeft, top, width, 17,
+                                      [&](TXPCheckBox& box) { box.SetCaption(caption); });
 }
 
-vcl::TLabel* PlaceLabel(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
-                        int left, int top, const char* caption) {
-    return Place<vcl::TLabel>(reader, page, parent, name, left, top, 60, 13,
-                              [&](vcl::TLabel& label) { label.SetCaption(caption); });
+vcl::TLabel* PlaceLabel(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent,
+                        const char* name, int left, int top, const char* caption) {
+    return PlaceDesigned<vcl::TLabel>(reader, page, parent, name, left, top, 60, 13,
+                                      [&](vcl::TLabel& label) { label.SetCaption(caption); });
 }
 
-TXPSpinEdit* PlaceNumber(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
-                         int left, int top) {
-    return Place<TXPSpinEdit>(reader, page, parent, name, left, top, 60, kRowHeight, [](TXPSpinEdit& edit) {
-        edit.SetMinValue(1);
-        edit.SetMaxValue(3600);
-        edit.SetValue(1);
-    });
+TXPSpinEdit* PlaceNumber(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent,
+                         const char* name, int left, int top) {
+    return PlaceDesigned<TXPSpinEdit>(reader, page, parent, name, left, top, 60, kRowHeight,
+                                      [](TXPSpinEdit& edit) {
+                                          edit.SetMinValue(1);
+                                          edit.SetMaxValue(3600);
+                                          edit.SetValue(1);
+                                      });
 }
 
-TXPGroupBox* PlaceGroup(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
-                        int top, int height, const char* caption, const std::function<void(TXPGroupBox&)>& build) {
-    return Place<TXPGroupBox>(reader, page, parent, name, 0, top, kGroupWidth, height, [&](TXPGroupBox& group) {
-        group.SetAlign(vcl::alTop);
-        group.SetCaption(caption);
-        build(group);
-    });
+TXPGroupBox* PlaceGroup(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent,
+                        const char* name, int top, int height, const char* caption,
+                        const std::function<void(TXPGroupBox&)>& build) {
+    return PlaceDesigned<TXPGroupBox>(reader, page, parent, name, 0, top, kGroupWidth, height,
+                                      [&](TXPGroupBox& group) {
+                                          group.SetAlign(vcl::alTop);
+                                          group.SetCaption(caption);
+                                          build(group);
+                                      });
 }
 
-vcl::TBevel* PlaceSpacer(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent, const char* name,
-                         int top) {
-    return Place<vcl::TBevel>(reader, page, parent, name, 0, top, kGroupWidth, 5, [](vcl::TBevel& bevel) {
-        bevel.SetAlign(vcl::alTop);
-        bevel.SetShape(vcl::TBevelShape::bsSpacer);
-    });
+vcl::TBevel* PlaceSpacer(vcl::TReader& reader, vcl::TComponent* page, vcl::TWinControl* parent,
+                         const char* name, int top) {
+    return PlaceDesigned<vcl::TBevel>(reader, page, parent, name, 0, top, kGroupWidth, 5,
+                                      [](vcl::TBevel& bevel) {
+                                          bevel.SetAlign(vcl::alTop);
+                                          bevel.SetShape(vcl::TBevelShape::bsSpacer);
+                                      });
 }
 
 // The number field's value within its limits, as leaving the field would make it.
-int32_t NumberOf(TXPSpinEdit* edit) { return edit->CheckValue(edit->GetValue()); }
+int32_t NumberOf(TXPSpinEdit* edit) {
+    return edit->CheckValue(edit->GetValue());
+}
 
 } // namespace
 
@@ -139,28 +143,31 @@ TFPGAPrefsForm_General::TFPGAPrefsForm_General(vcl::TComponent* owner) : TOption
 TFPGAPrefsForm_General::~TFPGAPrefsForm_General() = default;
 
 void TFPGAPrefsForm_General::BuildOptionsGroup(vcl::TReader& reader) {
-    Group_Options = PlaceGroup(reader, this, this, "Group_Options", 0, 110, "Options", [&](TXPGroupBox& group) {
-        Check_Live = PlaceCheck(reader, this, &group, "Check_Live", 18, "Live");
-        Check_LiveAtStartup = PlaceCheck(reader, this, &group, "Check_LiveAtStartup", 38, "Go Live at startup");
-        Check_Poll = PlaceCheck(reader, this, &group, "Check_Poll", 60, "Poll", 60);
-        Check_Poll->OnClick = [this](vcl::TObject* sender) { Check_PollClick(sender); };
-        Label1 = PlaceLabel(reader, this, &group, "Label1", 90, 62, "Interval:");
-        Edit_Interval = PlaceNumber(reader, this, &group, "Edit_Interval", 150, 58);
-        Label2 = PlaceLabel(reader, this, &group, "Label2", 216, 62, "seconds");
-        Check_AutoShowCustomInstruments = PlaceCheck(reader, this, &group, "Check_AutoShowCustomInstruments", 84,
-                                                     "Allow Auto Show for Custom Instruments");
-    });
+    Group_Options =
+        PlaceGroup(reader, this, this, "Group_Options", 0, 110, "Options", [&](TXPGroupBox& group) {
+            Check_Live = PlaceCheck(reader, this, &group, "Check_Live", 18, "Live");
+            Check_LiveAtStartup =
+                PlaceCheck(reader, this, &group, "Check_LiveAtStartup", 38, "Go Live at startup");
+            Check_Poll = PlaceCheck(reader, this, &group, "Check_Poll", 60, "Poll", 60);
+            Check_Poll->OnClick = [this](vcl::TObject* sender) { Check_PollClick(sender); };
+            Label1 = PlaceLabel(reader, this, &group, "Label1", 90, 62, "Interval:");
+            Edit_Interval = PlaceNumber(reader, this, &group, "Edit_Interval", 150, 58);
+            Label2 = PlaceLabel(reader, this, &group, "Label2", 216, 62, "seconds");
+            Check_AutoShowCustomInstruments =
+                PlaceCheck(reader, this, &group, "Check_AutoShowCustomInstruments", 84,
+                           "Allow Auto Show for Custom Instruments");
+        });
 }
 
 void TFPGAPrefsForm_General::BuildFlowOptionsGroup(vcl::TReader& reader) {
-    Group_FlowOptions =
-        PlaceGroup(reader, this, this, "Group_FlowOptions", 115, 110, "Flow Options", [&](TXPGroupBox& group) {
+    Group_FlowOptions = PlaceGroup(
+        reader, this, this, "Group_FlowOptions", 115, 110, "Flow Options", [&](TXPGroupBox& group) {
             Check_IgnoreProjectSources = PlaceCheck(reader, this, &group, "Check_IgnoreProjectSources", 18,
                                                     "Ignore FPGA source file timestamps");
             Check_IgnoreSoftware = PlaceCheck(reader, this, &group, "Check_IgnoreSoftware", 40,
                                               "Ignore software timestamps in hardware flow");
-            Check_IgnoreVendorTools =
-                PlaceCheck(reader, this, &group, "Check_IgnoreVendorTools", 62, "Ignore version of vendor tools");
+            Check_IgnoreVendorTools = PlaceCheck(reader, this, &group, "Check_IgnoreVendorTools", 62,
+                                                 "Ignore version of vendor tools");
             Check_ShowSummary = PlaceCheck(reader, this, &group, "Check_ShowSummary", 84,
                                            "Show results summary dialog at end of run");
         });
@@ -173,7 +180,9 @@ void TFPGAPrefsForm_General::BuildFlowGUIOptionsGroup(vcl::TReader& reader) {
                 PlaceCheck(reader, this, &group, "Check_UseAnimationEffects", 18, "Use animation effects");
             Check_ExpandOnMouseHover = PlaceCheck(reader, this, &group, "Check_ExpandOnMouseHover", 38,
                                                   "Expand flows (and its children) on mouse hover");
-            Check_ExpandOnMouseHover->OnClick = [this](vcl::TObject* sender) { Check_ExpandOnMouseHoverClick(sender); };
+            Check_ExpandOnMouseHover->OnClick = [this](vcl::TObject* sender) {
+                Check_ExpandOnMouseHoverClick(sender);
+            };
             Label3 = PlaceLabel(reader, this, &group, "Label3", 30, 56, "Delay:");
             Edit_MouseHoverDelay = PlaceNumber(reader, this, &group, "Edit_MouseHoverDelay", 90, 52);
             Label4 = PlaceLabel(reader, this, &group, "Label4", 156, 56, "milliseconds");
@@ -181,26 +190,28 @@ void TFPGAPrefsForm_General::BuildFlowGUIOptionsGroup(vcl::TReader& reader) {
 }
 
 void TFPGAPrefsForm_General::BuildJTagTicksGroup(vcl::TReader& reader) {
-    Group_JTagTicks =
-        PlaceGroup(reader, this, this, "Group_JTagTicks", 320, 125, "USB JTag Speed", [&](TXPGroupBox& group) {
-            Label_JTagTicksDesc =
-                Place<TXPLabel>(reader, this, &group, "Label_JTagTicksDesc", kBoxLeft, 18, kBoxWidth, 42,
-                                [](TXPLabel& label) {
-                                    label.SetWordWrap(true);
-                                    label.SetUnicodeText(
-                                        u"Move the slider below to modify the speed of the USB JTAG connection. If "
-                                        u"you have problems with the USB JTAG connectivity, decrease the speed.");
-                                });
-            Label_JTagTicksSlow = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksSlow", kBoxLeft, 72, 30, 13,
-                                                  [](TXPLabel& label) { label.SetUnicodeText(u"Slow"); });
-            TrackBar_JTagTicks = Place<TXPTrackBar>(reader, this, &group, "TrackBar_JTagTicks", 48, 64, 300, 33,
-                                                    [](TXPTrackBar& slider) {
-                                                        slider.SetMin(1);
-                                                        slider.SetMax(9);
-                                                        slider.SetPosition(1);
-                                                    });
-            Label_JTagTicksFast = Place<TXPLabel>(reader, this, &group, "Label_JTagTicksFast", 356, 72, 30, 13,
-                                                  [](TXPLabel& label) { label.SetUnicodeText(u"Fast"); });
+    Group_JTagTicks = PlaceGroup(
+        reader, this, this, "Group_JTagTicks", 320, 125, "USB JTag Speed", [&](TXPGroupBox& group) {
+            Label_JTagTicksDesc = PlaceDesigned<TXPLabel>(
+                reader, this, &group, "Label_JTagTicksDesc", kBoxLeft, 18, kBoxWidth, 42,
+                [](TXPLabel& label) {
+                    label.SetWordWrap(true);
+                    label.SetUnicodeText(
+                        u"Move the slider below to modify the speed of the USB JTAG connection. If "
+                        u"you have problems with the USB JTAG connectivity, decrease the speed.");
+                });
+            Label_JTagTicksSlow =
+                PlaceDesigned<TXPLabel>(reader, this, &group, "Label_JTagTicksSlow", kBoxLeft, 72, 30, 13,
+                                        [](TXPLabel& label) { label.SetUnicodeText(u"Slow"); });
+            TrackBar_JTagTicks = PlaceDesigned<TXPTrackBar>(reader, this, &group, "TrackBar_JTagTicks", 48,
+                                                            64, 300, 33, [](TXPTrackBar& slider) {
+                                                                slider.SetMin(1);
+                                                                slider.SetMax(9);
+                                                                slider.SetPosition(1);
+                                                            });
+            Label_JTagTicksFast =
+                PlaceDesigned<TXPLabel>(reader, this, &group, "Label_JTagTicksFast", 356, 72, 30, 13,
+                                        [](TXPLabel& label) { label.SetUnicodeText(u"Fast"); });
         });
 }
 
@@ -221,7 +232,9 @@ int32_t TFPGAPrefsForm_General::TicksToPosition(int32_t ticks) {
 
 // ---- Behaviour -----------------------------------------------------------------------------------
 
-void TFPGAPrefsForm_General::Check_PollClick(vcl::TObject*) { Edit_Interval->SetEnabled(Check_Poll->GetChecked()); }
+void TFPGAPrefsForm_General::Check_PollClick(vcl::TObject*) {
+    Edit_Interval->SetEnabled(Check_Poll->GetChecked());
+}
 
 void TFPGAPrefsForm_General::Check_ExpandOnMouseHoverClick(vcl::TObject*) {
     Edit_MouseHoverDelay->SetEnabled(Check_ExpandOnMouseHover->GetChecked());
@@ -230,7 +243,8 @@ void TFPGAPrefsForm_General::Check_ExpandOnMouseHoverClick(vcl::TObject*) {
 void TFPGAPrefsForm_General::DisableWhileRunning() {
     if (!IsFlowRunReported())
         return;
-    for (TXPCheckBox* box : {Check_Live, Check_IgnoreProjectSources, Check_IgnoreSoftware, Check_IgnoreVendorTools})
+    for (TXPCheckBox* box :
+         {Check_Live, Check_IgnoreProjectSources, Check_IgnoreSoftware, Check_IgnoreVendorTools})
         box->SetEnabled(false);
 }
 
@@ -271,7 +285,9 @@ void TFPGAPrefsForm_General::DoSaveValues() {
     preferences->SetAutoShowCustomInstruments(Check_AutoShowCustomInstruments->GetChecked());
 }
 
-int32_t TFPGAPrefsForm_General::DoGetPageFlags() { return 15; }
+int32_t TFPGAPrefsForm_General::DoGetPageFlags() {
+    return 15;
+}
 
 // Two defaults differ from the workbench's first values: source timestamps are ignored and the
 // slider stands at 32 ticks.

@@ -3,9 +3,9 @@
 // of the same rows through the host's report generator from a data file in the TEMP folder.
 #include "views/Form_FlowSummary.h"
 
+#include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WindowHelpers.h"
-#include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Interfaces.h"
 #include "os/Files.h"
 #include "rtl/SysUtils.h"
@@ -29,15 +29,6 @@ constexpr double kOddRowScale = 1.07;
 
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name, vcl::TRect bounds) {
-    auto* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    return control;
-}
 
 // A field of the report data file: "|" separates the fields and a line break ends the row, so a
 // "|" in the text becomes a broken bar and each line break a blank.
@@ -130,14 +121,14 @@ void TFlowSummaryForm::Design(vcl::TReader& reader) {
     SetClientSize(512, 393);
     OnShow = [this](vcl::TObject* sender) { FormShow(sender); };
 
-    Panel_Bottom = Place<TXPExtPanel>(this, this, "Panel_Bottom", vcl::Rect(0, 333, 512, 393));
+    Panel_Bottom = Place<TXPExtPanel>(this, this, "Panel_Bottom", 0, 333, 512, 60);
     reader.ReadComponent(Panel_Bottom, [&] {
         Panel_Bottom->SetKind(epkGradient);
         Panel_Bottom->SetAlign(vcl::alBottom);
     });
     DesignBottomPanel(reader);
 
-    Grid_Summary = Place<TXPTreeList>(this, this, "Grid_Summary", vcl::Rect(0, 0, 512, 333));
+    Grid_Summary = Place<TXPTreeList>(this, this, "Grid_Summary", 0, 0, 512, 333);
     reader.ReadComponent(Grid_Summary, [&] {
         Grid_Summary->SetAlign(vcl::alClient);
         Grid_Summary->SetBorderStyle(vcl::TBorderStyle::bsNone);
@@ -169,13 +160,13 @@ void TFlowSummaryForm::Design(vcl::TReader& reader) {
 }
 
 void TFlowSummaryForm::DesignBottomPanel(vcl::TReader& reader) {
-    Label1 = Place<TXPLabel>(this, Panel_Bottom, "Label1", vcl::Rect(180, 8, 504, 21));
+    Label1 = Place<TXPLabel>(this, Panel_Bottom, "Label1", 180, 8, 324, 13);
     reader.ReadComponent(Label1, [&] {
         Label1->SetAlignment(vcl::taRightJustify);
         Label1->SetAnchors({vcl::akTop, vcl::akRight});
         Label1->SetCaption("Note: The Results Summary also appears in the Output panel");
     });
-    Check_Show = Place<TXPCheckBox>(this, Panel_Bottom, "Check_Show", vcl::Rect(8, 6, 176, 23));
+    Check_Show = Place<TXPCheckBox>(this, Panel_Bottom, "Check_Show", 8, 6, 168, 17);
     reader.ReadComponent(Check_Show, [&] { Check_Show->SetCaption("Show Results Summary dialog"); });
 
     const struct {
@@ -193,8 +184,8 @@ void TFlowSummaryForm::DesignBottomPanel(vcl::TReader& reader) {
          &TFlowSummaryForm::Button_CloseClick},
     };
     for (const auto& b : buttons) {
-        TXPBitBtn* button = Place<TXPBitBtn>(
-            this, Panel_Bottom, b.name, vcl::Rect(b.left, 29, b.left + kButtonWidth, 29 + kButtonHeight));
+        TXPBitBtn* button =
+            Place<TXPBitBtn>(this, Panel_Bottom, b.name, b.left, 29, kButtonWidth, kButtonHeight);
         *b.button = button;
         reader.ReadComponent(button, [&] {
             button->SetCaption(b.caption);

@@ -18,15 +18,6 @@ constexpr const char16_t* kWarningText =
     u"The latest version of the USB JTAG driver is not installed.\r\nDo you wish to install this driver "
     u"now?\r\nYou need to have administrator rights for this.";
 
-template <class T>
-T* PlaceOn(TInstallUSBDriverForm* form, const char* name, int left, int top, int width, int height) {
-    auto* control = vcl::Create<T>(form);
-    control->SetName(name);
-    control->SetParent(form);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 // The old drivers go before the latest one is installed.
 void ReplaceUSBJTAGDrivers() {
     UninstallOldVeltraneUSBJTAGDrivers();
@@ -46,25 +37,25 @@ TInstallUSBDriverForm::TInstallUSBDriverForm(vcl::TComponent* owner) : TServerDi
         SetName("InstallUSBDriverForm");
         SetCaption("JTag over USB Driver Installation");
         SetClientSize(377, 133);
-        Label_Warning = PlaceOn<TXPLabel>(this, "Label_Warning", 12, 12, 353, 52);
+        Label_Warning = Place<TXPLabel>(this, this, "Label_Warning", 12, 12, 353, 52);
         reader.ReadComponent(Label_Warning, [&] {
             Label_Warning->SetWordWrap(true);
             Label_Warning->SetUnicodeText(kWarningText);
         });
-        CheckBox_CheckAtStartup = PlaceOn<TXPCheckBox>(this, "CheckBox_CheckAtStartup", 12, 72, 353, 17);
+        CheckBox_CheckAtStartup = Place<TXPCheckBox>(this, this, "CheckBox_CheckAtStartup", 12, 72, 353, 17);
         reader.ReadComponent(CheckBox_CheckAtStartup, [&] {
             CheckBox_CheckAtStartup->SetCaption("Check USB driver installation at startup");
             CheckBox_CheckAtStartup->SetChecked(true);
             CheckBox_CheckAtStartup->SetTabOrder(0);
         });
-        Button_Yes = PlaceOn<TXPBitBtn>(this, "Button_Yes", 209, 100, 75, 25);
+        Button_Yes = Place<TXPBitBtn>(this, this, "Button_Yes", 209, 100, 75, 25);
         reader.ReadComponent(Button_Yes, [&] {
             Button_Yes->SetCaption("&Yes");
             Button_Yes->SetDefault(true);
             Button_Yes->SetModalResult(vcl::mrYes);
             Button_Yes->SetTabOrder(1);
         });
-        Button_No = PlaceOn<TXPBitBtn>(this, "Button_No", 290, 100, 75, 25);
+        Button_No = Place<TXPBitBtn>(this, this, "Button_No", 290, 100, 75, 25);
         reader.ReadComponent(Button_No, [&] {
             Button_No->SetCaption("&No");
             Button_No->SetCancel(true);
@@ -83,7 +74,8 @@ uint32_t GetTokenElevationType() {
         return 0;
     os::DWORD elevation = 0;
     os::DWORD length = 0;
-    const bool read = os::GetTokenInformation(token, os::TokenElevationType, &elevation, sizeof elevation, &length);
+    const bool read =
+        os::GetTokenInformation(token, os::TokenElevationType, &elevation, sizeof elevation, &length);
     os::CloseHandle(token);
     return read ? elevation : 0;
 }

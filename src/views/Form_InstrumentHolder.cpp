@@ -6,6 +6,8 @@
 #include "RTL/COMPONENTS/XP/XPImages.h"
 #include "RTL/ExternalForm.h"
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_HostStatus.h"
+#include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/Manage_LinkDevices.h"
@@ -33,8 +35,6 @@ std::vector<TInstrumentHolderForm*>& LiveRacks() {
     static std::vector<TInstrumentHolderForm*> racks;
     return racks;
 }
-
-std::string Narrow(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
 
 // The device's view; nil when it has none.
 rtl::ComPtr<IInstrumentView> ViewOf(INexusDevice* device) {
@@ -90,14 +90,6 @@ bool ChainHoldsLinkedDevice(IDeviceLink& link) {
     std::u16string linkName;
     rtl::CheckResult(link.GetDeviceName(linkName));
     return rtl::SameText(Narrow(chainName), Narrow(linkName));
-}
-
-rtl::ComPtr<IGUIManager> HostGUIManager() {
-    const rtl::ComPtr<IClient> client = GetClient();
-    rtl::ComPtr<IGUIManager> manager;
-    if (client)
-        rtl::CheckResult(client->GetGUIManager(manager.put()));
-    return manager;
 }
 
 // "1/2: U7 (LAX_1K)" for a device with a core, else the place and the device's display name.

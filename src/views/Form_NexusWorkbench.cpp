@@ -8,6 +8,7 @@
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_WorkspaceAccess.h"
 #include "RTL/Rt_forms.h"
 #include "devices/Manage_NexusPorts.h"
@@ -202,12 +203,7 @@ void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
 
 // The host's shortcuts work while the view has the focus; the key goes on to the view as well.
 void TNexusWorkbenchForm::FormKeyDown(vcl::TObject*, uint16_t& key, vcl::TShiftState) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
-    if (manager)
+    if (const rtl::ComPtr<IGUIManager> manager = HostGUIManager())
         manager->ProcessKey(key);
 }
 

@@ -6,6 +6,7 @@
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/COMPONENTS/XP/XPPanel.h"
 #include "RTL/COMPONENTS/XP/XPPushButtons.h"
+#include "RTL/Rt_forms.h"
 #include "grid/dxTL.h"
 #include "grid/dxTLClms.h"
 #include "rtl/SysUtils.h"
@@ -27,16 +28,6 @@ constexpr int kInnerWidth = kClientWidth - 2 * kFrameBorder;
 constexpr int kTopControlsHeight = 33;
 constexpr int kSpacerHeight = 3;
 constexpr int kInitialRowAreaHeight = 560;
-
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    auto* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
 
 void UseArial(vcl::TControl* control) {
     control->SetParentFont(false);

@@ -9,6 +9,7 @@
 #include "rtl/SysUtils.h"
 #include "views/Form_NexusWorkbench_State.h"
 #include "views/Manage_Panels.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include <exception>
 #include <string>
@@ -80,20 +81,6 @@ int32_t IndexOfLink(IDeviceLink& link) {
     int32_t index = -1;
     rtl::CheckResult(link.GetIndex(index));
     return index;
-}
-
-rtl::ComPtr<INexusWorkbenchCommands> WorkspaceCommands() {
-    return NexusWorkspace ? NexusWorkspace->GetCommands() : nullptr;
-}
-
-void ShowHostContextMenu(const std::string& menuName) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
-    if (manager)
-        rtl::CheckResult(manager->ShowContextMenu(rtl::Utf8ToUtf16(menuName)));
 }
 
 // The nearest port row among the control and its parents; nullptr when none.
@@ -305,7 +292,7 @@ void TNexusWorkbenchForm::UpdateCommandsView(bool clear) {
             context = view.As<INexusWorkbenchContext>();
         }
     }
-    if (const auto commands = WorkspaceCommands()) {
+    if (const auto commands = WorkbenchCommands()) {
         commands->SetDevicesView(context.get());
         FState->CommandsSeeView = context != nullptr;
     }
@@ -356,7 +343,7 @@ void TNexusWorkbenchForm::PortRowContextPopup(vcl::TObject* sender, vcl::TPoint,
         return;
     SetContextPort(port.get());
     try {
-        if (const auto commands = WorkspaceCommands())
+        if (const auto commands = WorkbenchCommands())
             commands->InvalidateCachedLists();
         ShowHostContextMenu(kNoDeviceMenu);
     } catch (...) {

@@ -14,6 +14,7 @@
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Form_NexusWorkbench_State.h"
 
 namespace gorvik {
@@ -131,24 +132,24 @@ void TNexusWorkbenchForm::UpdateConnectionStatus() {
     if (Preferences()->IsLive()) {
         switch (state) {
         case 0:
-            SetStatus("Error - no devices found", GetViewImage("Image_Missing"));
+            SetStatus("Error - no devices found", GetViewImage(ViewImageName(TViewImage::Missing)));
             break;
         case 1:
-            SetStatus("Attempting to connect...", GetViewImage("Image_Running"));
+            SetStatus("Attempting to connect...", GetViewImage(ViewImageName(TViewImage::Running)));
             break;
         case 2:
-            SetStatus("Reading device status...", GetViewImage("Image_Running"));
+            SetStatus("Reading device status...", GetViewImage(ViewImageName(TViewImage::Running)));
             break;
         case 3:
-            SetStatus("Connected", GetViewImage("Image_UpToDate"));
+            SetStatus("Connected", GetViewImage(ViewImageName(TViewImage::UpToDate)));
             break;
         default:
             break;
         }
     } else if (state == 4) {
-        SetStatus(kCannotGoLive, GetViewImage("Image_Missing"));
+        SetStatus(kCannotGoLive, GetViewImage(ViewImageName(TViewImage::Missing)));
     } else {
-        SetStatus("Not Live", GetViewImage("Image_Disabled"));
+        SetStatus("Not Live", GetViewImage(ViewImageName(TViewImage::Disabled)));
     }
     // Drawn at once, even in the middle of a long scan.
     ProcessPaintMessages();

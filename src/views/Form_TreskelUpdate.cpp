@@ -26,16 +26,6 @@ constexpr const char* kBoardPicture = "UPDATER_MAIN_IMAGE_TR5000XN";
 constexpr const char* kSideBarPicture = "UPDATER_SIDEBAR_NONE";
 constexpr const char* kFirmwareFilter = "Firmware update (*.bin)|*.bin|Any file (*.*)|*.*";
 
-template <class T>
-T* PlaceOn(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-           int height) {
-    auto* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 void LoadPicture(vcl::TImage* image, const std::string& name) {
     vcl::TBitmap bitmap;
     bitmap.LoadFromResourceName(vcl::HInstance(), name);
@@ -92,7 +82,7 @@ void TTreskelUpdaterForm::BuildControls() {
         GetFont()->SetName("Tahoma");
         GetFont()->SetSize(8);
 
-        Panel_Side = PlaceOn<TXPExtPanel>(this, this, "Panel_Side", 0, 0, 201, 536);
+        Panel_Side = Place<TXPExtPanel>(this, this, "Panel_Side", 0, 0, 201, 536);
         reader.ReadComponent(Panel_Side, [&] {
             Panel_Side->SetAlign(vcl::alLeft);
             Panel_Side->SetColor(vcl::clBlack);
@@ -101,9 +91,9 @@ void TTreskelUpdaterForm::BuildControls() {
             Panel_Side->GetConstraints()->SetMinHeight(536);
             Panel_Side->GetConstraints()->SetMaxHeight(536);
         });
-        Image_SideBar = PlaceOn<vcl::TImage>(this, Panel_Side, "Image_SideBar", 0, 0, 201, 536);
+        Image_SideBar = Place<vcl::TImage>(this, Panel_Side, "Image_SideBar", 0, 0, 201, 536);
         reader.ReadComponent(Image_SideBar, [&] { Image_SideBar->SetAlign(vcl::alClient); });
-        Label_Info = PlaceOn<TXPLabel>(this, Panel_Side, "Label_Info", 21, 47, 151, 40);
+        Label_Info = Place<TXPLabel>(this, Panel_Side, "Label_Info", 21, 47, 151, 40);
         reader.ReadComponent(Label_Info, [&] {
             Label_Info->SetParentFont(false);
             Label_Info->GetFont()->SetName("Arial Narrow");
@@ -116,17 +106,17 @@ void TTreskelUpdaterForm::BuildControls() {
             Label_Info->SetAutoSize(false);
             Label_Info->SetWordWrap(true);
         });
-        Image_Indicator = PlaceOn<vcl::TImage>(this, Panel_Side, "Image_Indicator", 21, 93, 151, 175);
+        Image_Indicator = Place<vcl::TImage>(this, Panel_Side, "Image_Indicator", 21, 93, 151, 175);
         reader.ReadComponent(Image_Indicator, [&] { Image_Indicator->SetVisible(false); });
-        Image_Icon = PlaceOn<vcl::TImage>(this, Panel_Side, "Image_Icon", 21, 93, 54, 48);
+        Image_Icon = Place<vcl::TImage>(this, Panel_Side, "Image_Icon", 21, 93, 54, 48);
         reader.ReadComponent(Image_Icon, [&] { Image_Icon->SetTransparent(true); });
 
-        Panel_Main = PlaceOn<TXPExtPanel>(this, this, "Panel_Main", 201, 0, 554, 536);
+        Panel_Main = Place<TXPExtPanel>(this, this, "Panel_Main", 201, 0, 554, 536);
         reader.ReadComponent(Panel_Main, [&] {
             Panel_Main->SetAlign(vcl::alClient);
             Panel_Main->SetColor(kUpdaterFaceColor);
         });
-        Image_Treskel = PlaceOn<vcl::TImage>(this, Panel_Main, "Image_Treskel", 0, 0, 553, 536);
+        Image_Treskel = Place<vcl::TImage>(this, Panel_Main, "Image_Treskel", 0, 0, 553, 536);
         reader.ReadComponent(Image_Treskel, [&] {
             Image_Treskel->SetAlign(vcl::alClient);
             Image_Treskel->GetConstraints()->SetMinWidth(553);
@@ -134,9 +124,9 @@ void TTreskelUpdaterForm::BuildControls() {
             Image_Treskel->GetConstraints()->SetMinHeight(536);
             Image_Treskel->GetConstraints()->SetMaxHeight(536);
         });
-        Panel_Info = PlaceOn<TXPExtPanel>(this, Panel_Main, "Panel_Info", 96, 409, 361, 59);
+        Panel_Info = Place<TXPExtPanel>(this, Panel_Main, "Panel_Info", 96, 409, 361, 59);
         reader.ReadComponent(Panel_Info, [&] { Panel_Info->SetColor(kUpdaterFaceColor); });
-        Label_Status = PlaceOn<TXPLabel>(this, Panel_Info, "Label_Status", 3, 3, 355, 53);
+        Label_Status = Place<TXPLabel>(this, Panel_Info, "Label_Status", 3, 3, 355, 53);
         reader.ReadComponent(Label_Status, [&] {
             Label_Status->SetAlignWithMargins(true);
             Label_Status->SetAlign(vcl::alClient);
@@ -147,15 +137,14 @@ void TTreskelUpdaterForm::BuildControls() {
             Label_Status->GetFont()->SetName("Tahoma");
             Label_Status->GetFont()->SetSize(10);
         });
-        ProgressBar_Prepare =
-            PlaceOn<TXPProgressBar>(this, Panel_Info, "ProgressBar_Prepare", 0, 43, 361, 16);
+        ProgressBar_Prepare = Place<TXPProgressBar>(this, Panel_Info, "ProgressBar_Prepare", 0, 43, 361, 16);
         reader.ReadComponent(ProgressBar_Prepare, [&] {
             ProgressBar_Prepare->SetAlign(vcl::alBottom);
             ProgressBar_Prepare->SetVisible(false);
         });
 
         Button_ChooseFirmware =
-            PlaceOn<vcl::TButton>(this, Panel_Main, "Button_ChooseFirmware", 308, 503, 75, 25);
+            Place<vcl::TButton>(this, Panel_Main, "Button_ChooseFirmware", 308, 503, 75, 25);
         reader.ReadComponent(Button_ChooseFirmware, [&] {
             Button_ChooseFirmware->SetCaption("&Select");
             Button_ChooseFirmware->SetVisible(false);
@@ -164,21 +153,21 @@ void TTreskelUpdaterForm::BuildControls() {
                 Button_ChooseFirmwareClick(sender);
             };
         });
-        Button_Next = PlaceOn<vcl::TButton>(this, Panel_Main, "Button_Next", 389, 503, 75, 25);
+        Button_Next = Place<vcl::TButton>(this, Panel_Main, "Button_Next", 389, 503, 75, 25);
         reader.ReadComponent(Button_Next, [&] {
             Button_Next->SetCaption("&Next");
             Button_Next->SetDefault(true);
             Button_Next->SetTabOrder(1);
             Button_Next->OnClick = [this](vcl::TObject* sender) { Button_NextClick(sender); };
         });
-        Button_Close = PlaceOn<vcl::TButton>(this, Panel_Main, "Button_Close", 470, 503, 75, 25);
+        Button_Close = Place<vcl::TButton>(this, Panel_Main, "Button_Close", 470, 503, 75, 25);
         reader.ReadComponent(Button_Close, [&] {
             Button_Close->SetCaption("&Close");
             Button_Close->SetModalResult(vcl::mrAbort);
             Button_Close->SetTabOrder(2);
         });
         CheckBox_DiasbleAutoUpdates =
-            PlaceOn<TXPCheckBox>(this, Panel_Main, "CheckBox_DiasbleAutoUpdates", 8, 507, 260, 17);
+            Place<TXPCheckBox>(this, Panel_Main, "CheckBox_DiasbleAutoUpdates", 8, 507, 260, 17);
         reader.ReadComponent(CheckBox_DiasbleAutoUpdates, [&] {
             CheckBox_DiasbleAutoUpdates->SetCaption("&Disable auto updates for this Treskel");
             CheckBox_DiasbleAutoUpdates->SetTabOrder(3);

@@ -28,12 +28,6 @@ rtl::ComPtr<INexusWorkbenchPreferences_Internal> Preferences() {
     return preferences.As<INexusWorkbenchPreferences_Internal>();
 }
 
-rtl::ComPtr<INexusWorkbenchCommands> Commands() {
-    if (!NexusWorkspace)
-        return nullptr;
-    return NexusWorkspace->GetCommands();
-}
-
 namespace {
 
 std::string WideText(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*get)(std::u16string&)) {

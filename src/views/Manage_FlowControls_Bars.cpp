@@ -2,6 +2,7 @@
 // flow and the workspace, colours, hover and its expanding timer, and the work of their clicks.
 #include "views/Manage_FlowControls.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls_Internal.h"
 
@@ -32,13 +33,17 @@ struct TStateRule {
 // The first rule that holds gives the state glyph and text: a run in progress before the result
 // of the last run, the result before the state of the output.
 constexpr TStateRule kStateRules[] = {
-    {[](IProcessFlow* f) { return FlowIsRunning(f); }, kImageRunning, "Running"},
-    {[](IProcessFlow* f) { return FlowResult(f) == prCancelled; }, kImageCancelled, "Cancelled"},
-    {[](IProcessFlow* f) { return FlowResult(f) == prFailed; }, kImageFailed, "Failed"},
-    {[](IProcessFlow* f) { return FlowState(f) == psUpToDate; }, kImageUpToDate, "Up to Date"},
-    {[](IProcessFlow* f) { return FlowState(f) == psOutOfDate; }, kImageOutOfDate, "Out of Date"},
-    {[](IProcessFlow* f) { return FlowState(f) == psNoOutput; }, kImageMissing, "Missing"},
-    {[](IProcessFlow* f) { return FlowState(f) == 3; }, kImageDisabled, ""},
+    {[](IProcessFlow* f) { return FlowIsRunning(f); }, ViewImageName(TViewImage::Running), "Running"},
+    {[](IProcessFlow* f) { return FlowResult(f) == prCancelled; }, ViewImageName(TViewImage::Cancelled),
+     "Cancelled"},
+    {[](IProcessFlow* f) { return FlowResult(f) == prFailed; }, ViewImageName(TViewImage::Failed), "Failed"},
+    {[](IProcessFlow* f) { return FlowState(f) == psUpToDate; }, ViewImageName(TViewImage::UpToDate),
+     "Up to Date"},
+    {[](IProcessFlow* f) { return FlowState(f) == psOutOfDate; }, ViewImageName(TViewImage::OutOfDate),
+     "Out of Date"},
+    {[](IProcessFlow* f) { return FlowState(f) == psNoOutput; }, ViewImageName(TViewImage::Missing),
+     "Missing"},
+    {[](IProcessFlow* f) { return FlowState(f) == 3; }, ViewImageName(TViewImage::Disabled), ""},
 };
 
 void FreeButton(TXPGraphicButton*& button) { vcl::FreeAndNil(button); }
@@ -146,7 +151,7 @@ void TFlowBaseControl::UpdateControl() {
 std::string TFlowBaseControl::GetFlowName() const { return FlowName(FFlow.get()); }
 
 void TFlowBaseControl::GetStateGlyphAndText(std::string& imageName, std::string& text) const {
-    imageName = kImageDisabled;
+    imageName = ViewImageName(TViewImage::Disabled);
     text.clear();
     for (const TStateRule& rule : kStateRules)
         if (rule.Holds(FFlow.get())) {
@@ -157,7 +162,7 @@ void TFlowBaseControl::GetStateGlyphAndText(std::string& imageName, std::string&
 }
 
 void TFlowBaseControl::UpdateState() {
-    std::string image = kImageDisabled;
+    std::string image = ViewImageName(TViewImage::Disabled);
     std::string text;
     if (IsFlowEnabled())
         GetStateGlyphAndText(image, text);
@@ -276,7 +281,7 @@ void TFlowBaseControl::DoDeferredAction(int32_t action) {
 void TFlowBaseControl::RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProcessFlow> flow, bool whole) {
     if (!strip || !strip->GetHardLink() || !flow)
         return;
-    rtl::ComPtr<INexusWorkbenchCommands> commands = Commands();
+    rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
     if (!commands)
         return;
     // The run's notifications rebuild the port row: the link and the flow are held here, and the
@@ -332,8 +337,10 @@ TFlowStageControl::TFlowStageControl(THardLinkFlowsControl* strip, IProcessFlow*
 
 void TFlowStageControl::CreateButtons() {
     TFlowBaseControl::CreateButtons();
-    FReportButton = CreateFlowButton(kImageReport, [this](vcl::TObject* sender) { ReportClick(sender); });
-    FPropertiesButton = CreateFlowButton(kImageEdit, [this](vcl::TObject* sender) { PropertiesClick(sender); });
+    FReportButton = CreateFlowButton(ViewImageName(TViewImage::Report),
+                                     [this](vcl::TObject* sender) { ReportClick(sender); });
+    FPropertiesButton = CreateFlowButton(ViewImageName(TViewImage::Edit),
+                                         [this](vcl::TObject* sender) { PropertiesClick(sender); });
 }
 
 void TFlowStageControl::FreeButtons() {
@@ -479,10 +486,12 @@ TFlowCategoryControl::~TFlowCategoryControl() = default;
 void TFlowCategoryControl::CreateButtons() {
     TFlowBaseControl::CreateButtons();
     FCategoryButton = CreateFlowButton({}, [this](vcl::TObject* sender) { CategoryClick(sender); });
-    FRunUptoButton = CreateFlowButton(kImageRunAll, [this](vcl::TObject*) { PostAction(kFlowActionRunUpto); });
-    FExpandButton = CreateFlowButton(kImageExpand, [this](vcl::TObject* sender) { ExpandClick(sender); });
-    FDownloadExistingButton =
-        CreateFlowButton(kImageDownload, [this](vcl::TObject* sender) { DownloadExistingClick(sender); });
+    FRunUptoButton = CreateFlowButton(ViewImageName(TViewImage::RunAll),
+                                      [this](vcl::TObject*) { PostAction(kFlowActionRunUpto); });
+    FExpandButton = CreateFlowButton(ViewImageName(TViewImage::Expand),
+                                     [this](vcl::TObject* sender) { ExpandClick(sender); });
+    FDownloadExistingButton = CreateFlowButton(
+        ViewImageName(TViewImage::Download), [this](vcl::TObject* sender) { DownloadExistingClick(sender); });
     FStageList = new TFlowGroupControl(this);
     FreeNotification(FStageList);
     const int32_t count = FlowChildCount(FFlow.get());
@@ -545,7 +554,8 @@ void TFlowCategoryControl::UpdateState() {
     }
     if (FExpandButton) {
         FExpandButton->SetEnabled(IsWorkspaceIdle() && HasStages());
-        SetButtonGlyph(FExpandButton, FStageListOpen ? kImageCollapse : kImageExpand);
+        SetButtonGlyph(FExpandButton, FStageListOpen ? ViewImageName(TViewImage::Collapse)
+                                                     : ViewImageName(TViewImage::Expand));
         FExpandButton->SetHint("Expand/Collapse");
     }
     if (FDownloadExistingButton) {
@@ -615,13 +625,13 @@ bool TFlowCategoryControl::CanDownloadExisting() const {
 std::string TFlowCategoryControl::GetCategoryGlyph() const {
     const std::string name = WithoutAccelerators(GetFlowName());
     if (rtl::SameText(name, "Compile"))
-        return "Image_Compile";
+        return ViewImageName(TViewImage::Compile);
     if (rtl::SameText(name, "Synthesize"))
-        return "Image_Synthesize";
+        return ViewImageName(TViewImage::Synthesize);
     if (rtl::SameText(name, "Build"))
-        return "Image_Build";
+        return ViewImageName(TViewImage::Build);
     if (name.size() >= 8 && rtl::SameText(std::string_view(name).substr(0, 8), "Download"))
-        return "Image_DownloadCollapsed";
+        return ViewImageName(TViewImage::DownloadCollapsed);
     return {};
 }
 
@@ -652,7 +662,8 @@ void TFlowCategoryControl::SetStageListOpen(bool open, bool apply, TControlAnima
 
 void TFlowCategoryControl::UpdateStageList(bool apply, TControlAnimator* animator) {
     if (FExpandButton)
-        SetButtonGlyph(FExpandButton, FStageListOpen ? kImageCollapse : kImageExpand);
+        SetButtonGlyph(FExpandButton, FStageListOpen ? ViewImageName(TViewImage::Collapse)
+                                                     : ViewImageName(TViewImage::Expand));
     if (!apply || !FStageList)
         return;
     if (!GetVisible()) {
@@ -740,7 +751,7 @@ void TFlowCategoryControl::DoDeferredAction(int32_t action) {
     SelectDevice();
     if (!CanDownloadExisting())
         return;
-    rtl::ComPtr<INexusWorkbenchCommands> commands = Commands();
+    rtl::ComPtr<INexusWorkbenchCommands> commands = WorkbenchCommands();
     rtl::ComPtr<IDeviceLink_Hard> link(FStrip->GetHardLink());
     if (commands && link)
         commands->DownloadToHardDevice(link.get(), false, true);

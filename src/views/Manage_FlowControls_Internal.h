@@ -1,27 +1,14 @@
-// What the flow strip's sources share: the workspace's preferences and command set as the strip
-// reaches them, texts of flows, and the glyph names of the view's images.
+// What the flow strip's sources share: the workspace's preferences as the strip reaches them,
+// and texts of flows.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Interfaces.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include <string>
 
 namespace gorvik::flowstrip {
-
-inline constexpr const char* kImageRunning = "Image_Running";
-inline constexpr const char* kImageCancelled = "Image_Cancelled";
-inline constexpr const char* kImageFailed = "Image_Failed";
-inline constexpr const char* kImageUpToDate = "Image_UpToDate";
-inline constexpr const char* kImageOutOfDate = "Image_OutOfDate";
-inline constexpr const char* kImageMissing = "Image_Missing";
-inline constexpr const char* kImageDisabled = "Image_Disabled";
-inline constexpr const char* kImageRunAll = "Image_RunAll";
-inline constexpr const char* kImageReport = "Image_Report";
-inline constexpr const char* kImageEdit = "Image_Edit";
-inline constexpr const char* kImageDownload = "Image_Download";
-inline constexpr const char* kImageExpand = "Image_Expand";
-inline constexpr const char* kImageCollapse = "Image_Collapse";
 
 // Sizes of the strip's parts.
 inline constexpr int32_t kBarHeight = 24;
@@ -34,8 +21,6 @@ inline constexpr int32_t kSmallButtonWidth = 16;
 
 // The workspace's preferences; nil without workspace.
 rtl::ComPtr<INexusWorkbenchPreferences_Internal> Preferences();
-// The workspace's command set; nil without workspace.
-rtl::ComPtr<INexusWorkbenchCommands> Commands();
 
 // The flow's texts as 8-bit text; empty for nil.
 std::string FlowName(IProcessFlow* flow);

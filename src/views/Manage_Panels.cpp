@@ -5,12 +5,16 @@
 #include "views/Manage_Panels.h"
 #include "devices/Manage_LinkDevices.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
+#include "views/Manage_Workbench_Internal.h"
 
+#include "RTL/RT_TextHelpers.h"
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_Dialogs.h"
+#include "RTL/RT_HostStatus.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 
@@ -23,20 +27,28 @@
 
 namespace gorvik {
 
-namespace {
-
-std::string Utf8(const std::u16string& text) { return rtl::Utf16ToUtf8(text); }
-std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+rtl::ComPtr<INexusWorkbenchCommands> WorkbenchCommands() {
+    return NexusWorkspace ? NexusWorkspace->GetCommands() : nullptr;
+}
 
 uint8_t PortKindOf(INexusPort* port) {
     const auto internal = rtl::ComPtr<INexusPort>(port).As<INexusPort_Internal>();
     return internal ? internal->GetPortKind() : kPortKindStored;
 }
 
+void ShowHostContextMenu(const std::string& menuName) {
+    if (const rtl::ComPtr<IGUIManager> manager = HostGUIManager())
+        rtl::CheckResult(manager->ShowContextMenu(rtl::Utf8ToUtf16(menuName)));
+}
+
+namespace {
+
+std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
 std::string DeviceNameOf(IDeviceLink* link) {
     std::u16string name;
     rtl::CheckResult(link->GetDeviceName(name));
-    return Utf8(name);
+    return Narrow(name);
 }
 
 // A channel's list of the port: its count and its items.
@@ -194,7 +206,7 @@ TNexusPortPanel::TNexusPortPanel(IDevicesViewSite& site, vcl::TWinControl* paren
     std::u16string description;
     if (port)
         rtl::CheckResult(port->GetDescription(description));
-    FDescriptionLabel = makeLabel(Utf8(description));
+    FDescriptionLabel = makeLabel(Narrow(description));
     FDescriptionLabel->GetFont()->SetSize(10);
     FDescriptionLabel->SetVisible(true);
 
@@ -336,7 +348,7 @@ void TNexusPortPanel::RebuildBoardRow() {
         SetDeviceImage(panel, device.get());
         std::u16string name;
         rtl::CheckResult(device->GetName(name));
-        std::string caption = Utf8(name);
+        std::string caption = Narrow(name);
         const bool update = NexusWorkspace && NexusWorkspace->IsFirmwareUpdateAvailable(device.get());
         rtl::ComPtr<IJTagChannel> chain;
         rtl::CheckResult(device->GetChain(chain.put()));
@@ -366,7 +378,7 @@ void TNexusPortPanel::RebuildHardRow() {
         std::u16string family;
         rtl::CheckResult(device->GetFamily(family));
         std::string caption;
-        if (rtl::SameText(Utf8(family), "Generic")) {
+        if (rtl::SameText(Narrow(family), "Generic")) {
             uint32_t id = 0;
             int32_t info = 0;
             if (const auto chainDevice = ChainDeviceOf(link.get())) {
@@ -383,11 +395,11 @@ void TNexusPortPanel::RebuildHardRow() {
             if (map)
                 rtl::CheckResult(map->GetDeviceNames(id, info, known));
             if (!known.empty())
-                caption += " (" + Utf8(known) + ")";
+                caption += " (" + Narrow(known) + ")";
         } else {
             std::u16string name;
             rtl::CheckResult(device->GetName(name));
-            caption = Utf8(family) + " " + Utf8(name);
+            caption = Narrow(family) + " " + Narrow(name);
         }
         SetLabelText(panel->GetCaptionLabel(), caption);
     }
@@ -432,8 +444,8 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
     rtl::CheckResult(core->GetComponentDesignator(designator));
     rtl::CheckResult(core->GetLibraryReference(reference));
     rtl::CheckResult(core->GetEmbeddedProjectPath(embedded));
-    const std::string names = ProgramFileNames(Utf8(programText));
-    const std::string title = Utf8(designator) + " (" + Utf8(reference) + ")";
+    const std::string names = ProgramFileNames(Narrow(programText));
+    const std::string title = Narrow(designator) + " (" + Narrow(reference) + ")";
 
     TXPLabel* programLabel = panel->GetProgramLabel();
     programLabel->SetVisible(!names.empty());
@@ -441,7 +453,7 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
     button->SetEnabled(true);
     button->SetVisible(true);
     panel->GetCaptionLabel()->SetVisible(true);
-    SetLabelText(panel->GetCaptionLabel(), Utf8(designator));
+    SetLabelText(panel->GetCaptionLabel(), Narrow(designator));
     panel->GetKindLabel()->SetVisible(true);
     SetLabelText(panel->GetKindLabel(), DeviceNameOf(link));
     panel->GetStatusLabel()->SetVisible(true);
@@ -449,7 +461,7 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
 
     // Compile names the core's embedded project when it exists; without one the command says so.
     TXPButton* compile = panel->GetCompileButton();
-    const std::string embeddedPath = Utf8(embedded);
+    const std::string embeddedPath = Narrow(embedded);
     const bool project = !embeddedPath.empty() && rtl::FileExists(embeddedPath);
     compile->SetHint(project ? "Compile: " + embeddedPath : std::string());
     compile->SetEnabled(true);
@@ -463,14 +475,14 @@ void TNexusPortPanel::FillSoftPanel(TDeviceLinkPanel_Soft* panel, IDeviceLink* l
         compile->SetVisible(true);
         panel->GetDownloadButton()->SetVisible(true);
         SetLabelText(programLabel, names);
-        programLabel->SetHint(Utf8(programText));
+        programLabel->SetHint(Narrow(programText));
     }
 
     if (IsNexusKind(kind)) {
         SetDeviceImage(panel, device);
         button->SetHint("Nexus Device: " + title);
     } else {
-        button->SetBitmap(FSite.GetImage("Image_NonNexusDevice").GetBitmap());
+        button->SetBitmap(FSite.GetImage(ViewImageName(TViewImage::NonNexusDevice)).GetBitmap());
         std::erase_if(FShownImages, [panel](const auto& shown) { return shown.first == panel; });
         button->SetHint("Non-Nexus Core: " + title);
     }
@@ -599,14 +611,14 @@ void TNexusPortPanel::UpdateSoftChainStatus() {
             rtl::CheckResult(chainDevice->GetName(found));
             rtl::CheckResult(expected->GetConfigurationText(configuration));
             rtl::CheckResult(expected->GetLibraryReference(reference));
-            if (!rtl::SameText(Utf8(found), Utf8(configuration)) && !rtl::SameText(Utf8(found), Utf8(reference))) {
+            if (!rtl::SameText(Narrow(found), Narrow(configuration)) && !rtl::SameText(Narrow(found), Narrow(reference))) {
                 SetLabelText(panel->GetCaptionLabel(), "");
                 SetLabelText(panel->GetKindLabel(), DeviceNameOf(link));
-                SetLabelText(status, "Expected: " + Utf8(configuration.empty() ? reference : configuration));
+                SetLabelText(status, "Expected: " + Narrow(configuration.empty() ? reference : configuration));
                 SetLabelLook(status, vcl::clRed, true);
             } else {
                 rtl::CheckResult(device->GetStatusText(statusText));
-                SetLabelText(status, Utf8(statusText));
+                SetLabelText(status, Narrow(statusText));
                 SetLabelLook(status, vcl::clWindowText, false);
             }
         } else if (expected) {
@@ -623,7 +635,7 @@ void TNexusPortPanel::UpdateSoftChainStatus() {
                 SetLabelLook(status, vcl::clRed, true);
             } else {
                 rtl::CheckResult(device->GetStatusText(statusText));
-                SetLabelText(status, Utf8(statusText));
+                SetLabelText(status, Narrow(statusText));
                 SetLabelLook(status, vcl::clWindowText, false);
             }
         }
@@ -759,9 +771,7 @@ void TNexusPortPanel::PanelDragDrop(vcl::TObject* /*sender*/, vcl::TObject* sour
         return;
     if (!ConfirmYesNo("Do you wish to add '" + DeviceNameOf(hard.get()) + "' to virtual port?"))
         return;
-    if (!NexusWorkspace)
-        return;
-    if (const auto commands = NexusWorkspace->GetCommands())
+    if (const auto commands = WorkbenchCommands())
         commands->CopyHardDeviceToVirtualPort(hard.get());
 }
 

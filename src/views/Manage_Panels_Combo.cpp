@@ -27,10 +27,6 @@ constexpr const char* kNoConfigurationsText = "[No Compatible Project Configurat
 // How the device model joins the names of a project's configurations.
 constexpr std::string_view kConfigurationSeparator = ", ";
 
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
-
 // A file name without folder and extension.
 std::string BareFileName(std::string_view path) {
     return rtl::ChangeFileExt(rtl::ExtractFileName(path), "");

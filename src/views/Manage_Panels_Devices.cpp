@@ -3,14 +3,17 @@
 // a double-click and a right click; the drag of a hard device towards the virtual port.
 #include "views/Manage_Panels.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
+#include "views/Manage_Workbench_Internal.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/COMPONENTS/XP/XPCombo.h"
 #include "RTL/COMPONENTS/XP/XPLabels.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/RT_ClientServerInterface.h"
+#include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_NameTables.h"
 #include "os/Messages.h"
@@ -33,10 +36,6 @@ namespace {
 // How far the pointer moves with the left button held before a hard device is dragged.
 constexpr int kDeviceDragDistance = 8;
 // Posted to the device work queue's window: run the next work.
-std::string Narrow(const std::u16string& text) {
-    return rtl::Utf16ToUtf8(text);
-}
-
 IDeviceLink* LinkOfTag(intptr_t tag) {
     return reinterpret_cast<IDeviceLink*>(tag);
 }
@@ -50,30 +49,9 @@ IDeviceLink* LinkOfControl(vcl::TObject* control) {
     return component ? LinkOfTag(component->GetTag()) : nullptr;
 }
 
-rtl::ComPtr<INexusWorkbenchCommands> WorkbenchCommands() {
-    const rtl::ComPtr<INexusWorkspace_Internal> workspace = NexusWorkspace;
-    return workspace ? workspace->GetCommands() : nullptr;
-}
-
-uint8_t PortKindOf(INexusPort* port) {
-    const auto internal = rtl::ComPtr<INexusPort>(port).As<INexusPort_Internal>();
-    return internal ? internal->GetPortKind() : kPortKindStored;
-}
-
 rtl::ComPtr<INexusPort> PortOfLink(IDeviceLink* link) {
     const auto internal = rtl::ComPtr<IDeviceLink>(link).As<IDeviceLink_Internal>();
     return internal ? internal->GetPort() : nullptr;
-}
-
-// The host shows its context menu of that name and returns once it is closed.
-void ShowHostContextMenu(const std::string& menuName) {
-    const rtl::ComPtr<IClient> client = GetClient();
-    if (!client)
-        return;
-    rtl::ComPtr<IGUIManager> manager;
-    rtl::CheckResult(client->GetGUIManager(manager.put()));
-    if (manager)
-        rtl::CheckResult(manager->ShowContextMenu(rtl::Utf8ToUtf16(menuName)));
 }
 
 // Copies a bitmap that stays its owner's (a device's image) into `copy`; false when the handle is
@@ -616,13 +594,17 @@ struct TProgramStateLook {
 TProgramStateLook ProgramStateLook(int32_t state) {
     switch (state) {
     case cpsUpToDate:
-        return {"Image_DownloadUpToDate", "Download Up To Date: ", "Image_NonDownloadUpToDate", "", true};
+        return {ViewImageName(TViewImage::DownloadUpToDate),
+                "Download Up To Date: ", ViewImageName(TViewImage::NonDownloadUpToDate), "", true};
     case cpsOutOfDate:
-        return {"Image_DownloadOutOfDate", "Download Old: ", "Image_NonDownloadOutOfDate", "", true};
+        return {ViewImageName(TViewImage::DownloadOutOfDate),
+                "Download Old: ", ViewImageName(TViewImage::NonDownloadOutOfDate), "", true};
     case cpsFileMissing:
-        return {"Image_MissingNotFound", "Missing File: ", "Image_MissingNotFound", "Missing File: ", true};
+        return {ViewImageName(TViewImage::MissingNotFound),
+                "Missing File: ", ViewImageName(TViewImage::MissingNotFound), "Missing File: ", true};
     default:
-        return {"Image_HexNotSpecified", "", "Image_HexNotSpecified", "", false};
+        return {ViewImageName(TViewImage::HexNotSpecified), "", ViewImageName(TViewImage::HexNotSpecified),
+                "", false};
     }
 }
 

@@ -5,6 +5,7 @@
 // nothing; a row detached from the model draws its boxes only.
 #include "views/Manage_Panels.h"
 
+#include "views/Form_NexusWorkbench_Images.h"
 #include "views/Manage_DevicesViewSite.h"
 #include "views/Manage_FlowControls.h"
 
@@ -106,8 +107,8 @@ void TNexusPortPanel::PanelPaint(vcl::TObject* /*sender*/) {
     }
 
     const bool live = IsLiveWithHardware();
-    vcl::TBitmap* tdi = FSite.GetImage("Image_TDI").GetBitmap();
-    vcl::TBitmap* tdo = FSite.GetImage("Image_TDO").GetBitmap();
+    vcl::TBitmap* tdi = FSite.GetImage(ViewImageName(TViewImage::TDI)).GetBitmap();
+    vcl::TBitmap* tdo = FSite.GetImage(ViewImageName(TViewImage::TDO)).GetBitmap();
     canvas->GetPen()->SetStyle(vcl::TPenStyle::psSolid);
     canvas->GetPen()->SetWidth(2);
     canvas->GetPen()->SetColor(live ? vcl::clBlack : DarkenColor(vcl::clBtnFace, 20));
@@ -245,11 +246,11 @@ void TNexusPortPanel::DrawFlowConnector(vcl::TPoint devicePoint, vcl::TPoint str
         os::StretchBlt(dc, x, y, width, height, image->GetCanvas()->GetHandle(), 0, 0, image->GetWidth(),
                        image->GetHeight(), os::SRCCOPY);
     };
-    vcl::TBitmap* cornerTop = picture("Image_CornerRT");
-    vcl::TBitmap* arrow = picture("Image_Arrow");
-    vcl::TBitmap* cornerBottom = picture("Image_CornerRB");
-    vcl::TBitmap* lineVert = picture("Image_LineVert");
-    vcl::TBitmap* lineHorz = picture("Image_LineHorz");
+    vcl::TBitmap* cornerTop = picture(ViewImageName(TViewImage::CornerRT));
+    vcl::TBitmap* arrow = picture(ViewImageName(TViewImage::Arrow));
+    vcl::TBitmap* cornerBottom = picture(ViewImageName(TViewImage::CornerRB));
+    vcl::TBitmap* lineVert = picture(ViewImageName(TViewImage::LineVert));
+    vcl::TBitmap* lineHorz = picture(ViewImageName(TViewImage::LineHorz));
 
     const int cornerTopY = stripPoint.y - cornerTop->GetHeight() / 2;
     blit(cornerTop, stripPoint.x, cornerTopY);
