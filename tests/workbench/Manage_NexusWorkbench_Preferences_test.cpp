@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <future>
+#include <regex>
 #include <thread>
 
 namespace workbenchtest {
@@ -424,15 +425,38 @@ TEST_F(PreferencesTest, PortsHeldByAnotherInstanceKeepLiveModeOffButStillRefresh
     Preferences->SetLive(false);
 }
 
+// The speeds the library was given and the ports it let go, from its report.
+std::vector<int> ReportedTicks(const std::string& report) {
+    std::smatch found;
+    std::vector<int> ticks;
+    if (!std::regex_search(report, found, std::regex(R"("jtagTicks": \[([^\]]*)\])")))
+        return ticks;
+    const std::string list = found[1].str();
+    const std::regex digits(R"(\d+)");
+    for (std::sregex_iterator number(list.begin(), list.end(), digits), end; number != end; ++number)
+        ticks.push_back(std::stoi(number->str()));
+    return ticks;
+}
+int ReportedPortReleases(const std::string& report) {
+    std::smatch found;
+    return std::regex_search(report, found, std::regex(R"("portReleases": (\d+))")) ? std::stoi(found[1].str()) : -1;
+}
+
+// Counted from what the library had recorded before: a whole test program may have loaded it already.
 TEST_F(PreferencesTest, TheJTagLibraryGetsTheSpeedAndLetsThePortsGoWhenLiveModeEnds) {
     InstallJTagLibrary();
+    const std::vector<int> ticksBefore = ReportedTicks(JTagLibraryReport());
+    const int releasesBefore = ReportedPortReleases(JTagLibraryReport());
+    ASSERT_GE(releasesBefore, 0);
     Preferences->SetJTagTicks(7);
     Preferences->SetJTagTicks(7);
     Preferences->SetLive(true);
-    EXPECT_THAT(JTagLibraryReport(), ContainsRegex(R"("jtagTicks": \[\s*7\s*\])")) << "once, for the change";
-    EXPECT_THAT(JTagLibraryReport(), HasSubstr(R"("portReleases": 0)"));
+    std::vector<int> expectedTicks = ticksBefore;
+    expectedTicks.push_back(7);
+    EXPECT_EQ(ReportedTicks(JTagLibraryReport()), expectedTicks) << "once, for the change";
+    EXPECT_EQ(ReportedPortReleases(JTagLibraryReport()), releasesBefore);
     Preferences->SetLive(false);
-    EXPECT_THAT(JTagLibraryReport(), HasSubstr(R"("portReleases": 1)"));
+    EXPECT_EQ(ReportedPortReleases(JTagLibraryReport()), releasesBefore + 1);
 }
 
 } // namespace
