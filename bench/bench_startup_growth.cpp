@@ -45,6 +45,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -340,21 +341,17 @@ void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds)
     }
     const auto ms = [](double seconds) { return seconds * 1000.0; };
     const auto ratio = [](double at100, double at10) { return at10 > 0 ? at100 / (10.0 * at10) : 0.0; };
-    state.counters["startup_10x_ms"] = ms(small.Startup);
-    state.counters["startup_100x_ms"] = ms(large.Startup);
-    state.counters["ratio_startup_growth"] = ratio(large.Startup, small.Startup);
-    state.counters["refresh_10x_ms"] = ms(small.Refresh);
-    state.counters["refresh_100x_ms"] = ms(large.Refresh);
-    state.counters["ratio_refresh_growth"] = ratio(large.Refresh, small.Refresh);
-    state.counters["view_10x_ms"] = ms(small.View);
-    state.counters["view_100x_ms"] = ms(large.View);
-    state.counters["ratio_view_growth"] = ratio(large.View, small.View);
-    state.counters["flow_10x_ms"] = ms(small.Flow);
-    state.counters["flow_100x_ms"] = ms(large.Flow);
-    state.counters["ratio_flow_growth"] = ratio(large.Flow, small.Flow);
-    state.counters["close_10x_ms"] = ms(small.Close);
-    state.counters["close_100x_ms"] = ms(large.Close);
-    state.counters["ratio_close_growth"] = ratio(large.Close, small.Close);
+    // Each figure at 10x and 100x, and its growth.
+    const std::pair<const char*, double TFigures::*> figures[] = {{"startup", &TFigures::Startup},
+                                                                  {"refresh", &TFigures::Refresh},
+                                                                  {"view", &TFigures::View},
+                                                                  {"flow", &TFigures::Flow},
+                                                                  {"close", &TFigures::Close}};
+    for (const auto& [name, figure] : figures) {
+        state.counters[std::string(name) + "_10x_ms"] = ms(small.*figure);
+        state.counters[std::string(name) + "_100x_ms"] = ms(large.*figure);
+        state.counters["ratio_" + std::string(name) + "_growth"] = ratio(large.*figure, small.*figure);
+    }
     state.counters["startup_with_view_open"] = 0;
     state.counters["runs_100x"] = rounds.LargeBenchRuns;
     state.counters["startup_rounds"] = rounds.StartupRounds;
