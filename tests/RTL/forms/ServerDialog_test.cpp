@@ -78,6 +78,15 @@ protected:
     static os::LONG_PTR ExStyle(vcl::TWinControl* control) {
         return os::GetWindowLongPtr(control->GetHandle(), os::GWL_EXSTYLE);
     }
+    // Shows the dialog, moves it to the bounds given, closes it as its close box would, and frees it.
+    static void CloseAt(TPortDialog* dialog, int left, int top, int width, int height) {
+        dialog->Show();
+        Pump();
+        dialog->SetBounds(left, top, width, height);
+        dialog->Close();
+        Pump();
+        dialog->Free();
+    }
     // What the frame answers at a point of its right edge, halfway down.
     static os::LRESULT HitAtRightEdge(vcl::TCustomForm* form) {
         os::RECT frame;
@@ -237,12 +246,7 @@ TEST_F(ServerDialog, ADialogIsCentredOnTheActiveMonitorAndASizeableOneComesBackW
     auto* first = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
     EXPECT_EQ(first->GetLeft(), (800 - first->GetWidth()) / 2);
     EXPECT_EQ(first->GetTop(), (600 - first->GetHeight()) / 2);
-    first->Show();
-    Pump();
-    first->SetBounds(40, 50, 420, 260);
-    first->Close();
-    Pump();
-    first->Free();
+    CloseAt(first, 40, 50, 420, 260);
 
     auto* second = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
     EXPECT_EQ(second->GetBoundsRect(), vcl::Rect(40, 50, 460, 310));
@@ -259,12 +263,7 @@ TEST_F(ServerDialog, ADialogIsCentredOnTheActiveMonitorAndASizeableOneComesBackW
     for (const auto& c : notKept) {
         auto* dialog = new TPortDialog(&vcl::Application(), c.style, c.answers);
         EXPECT_EQ(dialog->GetLeft(), (800 - dialog->GetWidth()) / 2) << c.name << ": centred, not restored";
-        dialog->Show();
-        Pump();
-        dialog->SetBounds(5, 6, 400, 250);
-        dialog->Close();
-        Pump();
-        dialog->Free();
+        CloseAt(dialog, 5, 6, 400, 250);
         auto* again = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
         EXPECT_EQ(again->GetBoundsRect(), vcl::Rect(40, 50, 460, 310)) << c.name << ": nothing saved";
         again->Free();
@@ -278,13 +277,7 @@ TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysSoOnce) {
     enum class TFault { FolderInItsPlace, FullDisk };
     for (const TFault fault : {TFault::FolderInItsPlace, TFault::FullDisk}) {
         SCOPED_TRACE(fault == TFault::FolderInItsPlace ? "a folder in the hive's place" : "a full disk");
-        auto* first = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
-        first->Show();
-        Pump();
-        first->SetBounds(40, 50, 420, 260);
-        first->Close();
-        Pump();
-        first->Free();
+        CloseAt(new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable), 40, 50, 420, 260);
 
         os::ClearMessageBoxLog();
         auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
