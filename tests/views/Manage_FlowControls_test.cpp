@@ -77,6 +77,11 @@ public:
         Link->Port = Port;
         Link->ChainDevice = TChainDeviceDouble::Create();
         Link->ProcessFlow = Root;
+        MakeFlows();
+    }
+    // The three categories of two stages each, and the download flow.
+    void MakeFlows() {
+        Root->Children.clear();
         for (const char* name : {"Compile", "Synthesize", "Build"}) {
             ComPtr<TStripFlowDouble> category = TStripFlowDouble::Create(name, true);
             category->AddStage(std::string(name) + " One");
@@ -787,14 +792,7 @@ TEST_F(FlowStrip, ARebuildKeepsTheBarsOfTheSameFlowsAndMakesNewOnesForOthers) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Root->Children.clear();
-        for (const char* name : {"Compile", "Synthesize", "Build"}) {
-            ComPtr<TStripFlowDouble> category = TStripFlowDouble::Create(name, true);
-            category->AddStage(std::string(name) + " One");
-            category->AddStage(std::string(name) + " Two");
-            Root->Children.push_back(category);
-        }
-        Link->DownloadFlow = Download;
+        MakeFlows();
         MakeStrip(300);
         Strip->ExpandCategory(&Category(1), false);
         std::vector<BarRef> before;
