@@ -281,6 +281,36 @@ bool FileSetDate(std::string_view fileName, TDateTime age);
 // Size in bytes, -1 when the file does not exist.
 int64_t FileSize(std::string_view fileName);
 
+// A pass that reads the dates of many files and changes none: while it is in use on a thread,
+// FileExists, DirectoryExists, FileAge and FileSize there look at each file once and answer
+// again from what they saw. The entries outlive a use, so a pass may step out of it (to tell
+// others what it found) and go on with what it saw; a file routine of this library that writes
+// forgets them.
+class TFileStatusCache {
+public:
+    TFileStatusCache();
+    ~TFileStatusCache();
+    TFileStatusCache(const TFileStatusCache&) = delete;
+    TFileStatusCache& operator=(const TFileStatusCache&) = delete;
+
+    // The cache in use on this thread for the scope's life; the one used before comes back after.
+    class TUse {
+    public:
+        explicit TUse(TFileStatusCache& cache);
+        ~TUse();
+        TUse(const TUse&) = delete;
+        TUse& operator=(const TUse&) = delete;
+
+    private:
+        TFileStatusCache* FPrevious;
+    };
+
+    struct TImpl;
+
+private:
+    std::unique_ptr<TImpl> FImpl;
+};
+
 // Whole file as bytes; EFOpenError "Cannot open file \"<name>\". <reason>" when it cannot be read.
 std::string ReadFileBytes(std::string_view fileName);
 // Writes the bytes to a temporary file beside the target, then renames it over the target.

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,18 +106,69 @@ std::string ExpandFileName(std::string_view fileName) {
 
 // ---- Files ------------------------------------------------------------------------------------
 
+struct TFileStatusCache::TImpl {
+    struct TStatus {
+        bool Found = false;
+        struct stat Stat{};
+    };
+    std::unordered_map<std::string, TStatus> Entries;
+};
+
+namespace {
+
+thread_local TFileStatusCache* tFileStatusCache = nullptr;
+thread_local TFileStatusCache::TImpl* tFileStatusEntries = nullptr;
+
+// stat() of the name, through the cache in use on this thread.
+bool StatFile(std::string_view fileName, struct stat& st) {
+    if (!tFileStatusEntries)
+        return stat(Str(fileName).c_str(), &st) == 0;
+    auto [entry, added] = tFileStatusEntries->Entries.try_emplace(Str(fileName));
+    if (added)
+        entry->second.Found = stat(entry->first.c_str(), &entry->second.Stat) == 0;
+    st = entry->second.Stat;
+    return entry->second.Found;
+}
+
+// A write of this library makes what the cache in use saw stale.
+void ForgetFileStatus() {
+    if (tFileStatusEntries)
+        tFileStatusEntries->Entries.clear();
+}
+
+} // namespace
+
+TFileStatusCache::TFileStatusCache() : FImpl(std::make_unique<TImpl>()) {}
+TFileStatusCache::~TFileStatusCache() = default;
+
+TFileStatusCache::TUse::TUse(TFileStatusCache& cache) : FPrevious(tFileStatusCache) {
+    tFileStatusCache = &cache;
+    tFileStatusEntries = cache.FImpl.get();
+}
+
+TFileStatusCache::TUse::~TUse() {
+    tFileStatusCache = FPrevious;
+    tFileStatusEntries = FPrevious ? FPrevious->FImpl.get() : nullptr;
+}
+
 bool FileExists(std::string_view fileName) {
     struct stat st{};
-    return stat(Str(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return StatFile(fileName, st) && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view dir) {
     struct stat st{};
-    return !dir.empty() && stat(Str(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !dir.empty() && StatFile(dir, st) && S_ISDIR(st.st_mode);
 }
 
-bool CreateDir(std::string_view dir) { return mkdir(Str(dir).c_str(), 0777) == 0; }
-bool RemoveDir(std::string_view dir) { return rmdir(Str(dir).c_str()) == 0; }
+bool CreateDir(std::string_view dir) {
+    ForgetFileStatus();
+    return mkdir(Str(dir).c_str(), 0777) == 0;
+}
+bool RemoveDir(std::string_view dir) {
+    ForgetFileStatus();
+    return rmdir(Str(dir).c_str()) == 0;
+}
 
 bool ForceDirectories(std::string_view dir) {
     std::string path = ExcludeTrailingPathDelimiter(dir);
@@ -127,10 +180,14 @@ bool ForceDirectories(std::string_view dir) {
     return CreateDir(path) || DirectoryExists(path);
 }
 
-bool DeleteFile(std::string_view fileName) { return os::DeleteFile(Str(fileName).c_str()) != 0; }
+bool DeleteFile(std::string_view fileName) {
+    ForgetFileStatus();
+    return os::DeleteFile(Str(fileName).c_str()) != 0;
+}
 
 bool RenameFile(std::string_view oldName, std::string_view newName) {
     // Like the library's RenameFile, an existing target is not replaced.
+    ForgetFileStatus();
     if (FileExists(newName) || DirectoryExists(newName))
         return false;
     return os::MoveFile(Str(oldName).c_str(), Str(newName).c_str()) != 0;
@@ -138,7 +195,7 @@ bool RenameFile(std::string_view oldName, std::string_view newName) {
 
 bool FileAge(std::string_view fileName, TDateTime& age) {
     struct stat st{};
-    if (stat(Str(fileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!StatFile(fileName, st) || S_ISDIR(st.st_mode))
         return false;
     age = FromTimeT(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     return true;
@@ -159,12 +216,13 @@ bool FileSetDate(std::string_view fileName, TDateTime age) {
     timespec times[2];
     times[0].tv_sec = times[1].tv_sec = t;
     times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(ms) * 1000000;
+    ForgetFileStatus();
     return utimensat(AT_FDCWD, Str(fileName).c_str(), times, 0) == 0;
 }
 
 int64_t FileSize(std::string_view fileName) {
     struct stat st{};
-    if (stat(Str(fileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!StatFile(fileName, st) || S_ISDIR(st.st_mode))
         return -1;
     return static_cast<int64_t>(st.st_size);
 }
@@ -220,6 +278,7 @@ void SyncFolderOf(const std::string& fileName) {
 } // namespace
 
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
+    ForgetFileStatus();
     const std::string name(fileName);
     // A name of its own for every write of every thread and process, made only when it did not
     // exist and never through a link someone placed there.

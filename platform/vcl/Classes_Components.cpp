@@ -205,6 +205,11 @@ void TComponent::Remove(TComponent* component) {
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component)
         RemoveFreeNotification(component);
+    // An insert concerns the new owner alone: told to every component it owns, a form that makes
+    // its n controls would pay n squared. A removal is told on, since any of them may hold the
+    // component that goes.
+    if (operation == TOperation::opInsert)
+        return;
     // Owned components may leave the list while they are told; walk it from the end by index.
     for (int i = GetComponentCount() - 1; i >= 0; --i) {
         if (i >= GetComponentCount()) {

@@ -79,6 +79,7 @@ void TDeviceLink<I>::InitForDevice(INexusPort* port, INexusDevice* device) {
 
 template <class I>
 void TDeviceLink<I>::SetPort(INexusPort* port) {
+    DeviceLinksChanged();
     Port = port;
     Device = nullptr;
     ChainText.clear();
@@ -87,6 +88,7 @@ void TDeviceLink<I>::SetPort(INexusPort* port) {
 
 template <class I>
 void TDeviceLink<I>::BindDevice(INexusDevice* device) {
+    DeviceLinksChanged();
     Device = device;
     BindToChain();
 }
@@ -95,6 +97,7 @@ template <class I>
 void TDeviceLink<I>::FreeDevice() {
     if (!Device)
         return;
+    DeviceLinksChanged();
     rtl::ComPtr<INexusDevice> device = std::move(Device);
     Device = nullptr;
     if (rtl::ComPtr<IDeviceManager> manager = DeviceManagerOrNil())
@@ -278,6 +281,7 @@ std::string TDeviceLink<I>::GetPositionText() {
 
 template <class I>
 void TDeviceLink<I>::ReleaseDevice() {
+    DeviceLinksChanged();
     Device = nullptr;
     Port = nullptr;
 }

@@ -413,4 +413,9 @@ struct INexusWorkspace_Internal : INexusWorkspace {
 // unload. Every user tests it for nil.
 extern rtl::ComPtr<INexusWorkspace_Internal> NexusWorkspace;
 
+// Moves on whenever the workspace's ports, a port's device lists or a link's device change: who
+// keeps what it found among the links knows by it when to look again.
+uint64_t GetDeviceLinksVersion();
+void DeviceLinksChanged();
+
 } // namespace gorvik

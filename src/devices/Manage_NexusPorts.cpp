@@ -105,6 +105,7 @@ void TNexusPort::DropLink(TChannel channel, IDeviceLink* link) {
 }
 
 void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string>* chainNames) {
+    DeviceLinksChanged();
     TDeviceLinkList& list = Lists[channel];
     // The new links may be the old ones again (an edit that re-adds); those keep their port.
     auto stays = [&](IDeviceLink* old) {
@@ -130,6 +131,7 @@ void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vecto
 }
 
 int32_t TNexusPort::Append(TChannel channel, IDeviceLink* link) {
+    DeviceLinksChanged();
     Lists[channel].emplace_back(link);
     ChainReported[channel] = false;
     return static_cast<int32_t>(Lists[channel].size()) - 1;
@@ -139,6 +141,7 @@ void TNexusPort::Delete(TChannel channel, int32_t index) {
     TDeviceLinkList& list = Lists[channel];
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    DeviceLinksChanged();
     rtl::ComPtr<IDeviceLink> old = std::move(list[static_cast<size_t>(index)]);
     list.erase(list.begin() + index);
     ChainReported[channel] = false;

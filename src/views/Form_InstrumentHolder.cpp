@@ -253,15 +253,27 @@ std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceL
     return links;
 }
 
-std::vector<rtl::ComPtr<IInstrumentView>> TInstrumentHolderForm::GetOfferedViews() {
-    // Every notification walks this list, so the walk asks each link for its device only.
-    std::vector<rtl::ComPtr<IInstrumentView>> views;
+std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> TInstrumentHolderForm::GetOfferedViews() {
+    // Every notification reaches these views; a refresh of every link sends one per link, so the
+    // walk over the links is made again only when they changed.
+    int32_t ports = 0;
+    if (const auto workspace = NexusWorkspace)
+        rtl::CheckResult(workspace->GetPortCount(ports));
+    const uint64_t version = GetDeviceLinksVersion();
+    if (FOffered.Known && FOffered.Version == version && FOffered.Ports == ports)
+        return FOffered.Views;
+    FOffered = TOfferedViews();
+    auto views = std::make_shared<std::vector<rtl::ComPtr<IInstrumentView>>>();
     ForEachLinkOfKind([&](const rtl::ComPtr<IDeviceLink>& link) {
         if (const auto device = DeviceOf(link.get()))
             if (auto view = OfferedViewOf(device.get()))
-                views.push_back(std::move(view));
+                views->push_back(std::move(view));
     });
-    return views;
+    FOffered.Views = std::move(views);
+    FOffered.Known = NexusWorkspace != nullptr;
+    FOffered.Version = version;
+    FOffered.Ports = ports;
+    return FOffered.Views;
 }
 
 std::string TInstrumentHolderForm::GetPanelName() const { return FKind->PanelName; }
@@ -490,6 +502,7 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
         if (carrier && carrier->Link) {
             RebuildForDevice(carrier->Link.get());
         } else {
+            FOffered = TOfferedViews();
             if (code == kNexusBeginUpdate)
                 ++FUpdateNesting;
             if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {
@@ -506,7 +519,8 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
     }
     // Every view of the rack's kind hears every notice, also about another device: a soft device's
     // or a board's view follows the FPGA it lives in.
-    for (const auto& view : GetOfferedViews())
+    const auto views = GetOfferedViews();
+    for (const auto& view : *views)
         rtl::CheckResult(view->HandleNotification(notification));
 }
 

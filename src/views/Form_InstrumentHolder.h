@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,10 @@ public:
     // nil beyond the list or without workspace.
     rtl::ComPtr<IDeviceLink_Internal> GetDeviceLink(int32_t index);
     // The views that the rack's devices offer, in running-index order: those a notification
-    // reaches, shown in the rack or not.
-    std::vector<rtl::ComPtr<IInstrumentView>> GetOfferedViews();
+    // reaches, shown in the rack or not. Found again only when the links changed since.
+    // Shared, so that a notification goes on over the views it began with when a view's handling
+    // changes the links.
+    std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> GetOfferedViews();
     // The name of the rack's host panel.
     std::string GetPanelName() const;
 
@@ -190,6 +193,16 @@ private:
     // their end.
     int FUpdateNesting = 0;
     bool FRebuildAfterUpdate = false;
+    // The offered views as last found, and what the links were then: the device links' version
+    // and the workspace's port count (which live mode changes). A device's notice about its own
+    // link keeps them; any other notice lets them go.
+    struct TOfferedViews {
+        bool Known = false;
+        uint64_t Version = 0;
+        int32_t Ports = 0;
+        std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> Views;
+    };
+    TOfferedViews FOffered;
     // Mouse handlers of rack panels running now, and the panels taken off meanwhile (hidden).
     int FMouseHandlers = 0;
     std::vector<TInstrumentPanel*> FRetiredPanels;

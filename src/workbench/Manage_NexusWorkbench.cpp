@@ -85,6 +85,7 @@ TNexusWorkbench::~TNexusWorkbench() {
     FPCBProjectLinks.clear();
     FProjectLinks.clear();
     FPorts.clear();
+    DeviceLinksChanged();
     FVirtualPort = nullptr;
     FCommands = nullptr;
     FLastStateManager = nullptr;

@@ -11,6 +11,7 @@
 #include "devices/Manage_Interfaces.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <deque>
@@ -302,6 +303,9 @@ private:
     // notifications it sends (empty until asked, and outside such a refresh).
     bool FBusyHeld = false;
     std::optional<bool> FHeldBusy;
+    // The file dates of a refresh of several links, each read once for all of them (nil outside
+    // such a refresh).
+    rtl::TFileStatusCache* FRefreshFiles = nullptr;
     int32_t FEnumeratingPorts = 0;
     bool FRefreshInProgress = false;
     bool FChainsNotificationInProgress = false;

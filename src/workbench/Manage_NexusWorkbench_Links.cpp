@@ -16,6 +16,7 @@
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace gorvik {
 
@@ -144,7 +145,13 @@ void TNexusWorkbench::NotifyProjectLinksChanged() {
 void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify) {
     if (FPortScanInProgress || !link)
         return;
-    const bool changed = link->UpdateFlowStates();
+    bool changed = false;
+    {
+        std::optional<rtl::TFileStatusCache::TUse> files;
+        if (FRefreshFiles)
+            files.emplace(*FRefreshFiles);
+        changed = link->UpdateFlowStates();
+    }
     if (const rtl::ComPtr<IProjectLink> project = link->GetProjectLink()) {
         int32_t count = 0;
         rtl::CheckResult(project->GetCoreCount(count));
@@ -162,6 +169,11 @@ void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify)
 void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
     if (FPortScanInProgress || !port)
         return;
+    // The links of a port, or of every port, often share their projects' files. Only the flows'
+    // look at the files uses the dates read in this refresh: the notices go out with the file
+    // system as it is.
+    rtl::TFileStatusCache files;
+    const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, FRefreshFiles ? FRefreshFiles : &files);
     ForEachHardDevice(port, [&](IDeviceLink* link) {
         if (const auto hard = QueryAs<IDeviceLink_Hard>(link))
             RefreshHardDeviceLink(hard.get(), notify);
@@ -173,6 +185,8 @@ void TNexusWorkbench::RefreshAllLinks(bool notify) {
         return;
     const rtl::TTemporaryChange<bool> held(FBusyHeld, true);
     const rtl::TTemporaryChange<std::optional<bool>> answer(FHeldBusy, FHeldBusy);
+    rtl::TFileStatusCache files;
+    const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, &files);
     ForEachPort([&](INexusPort_Internal* port) { RefreshPortLinks(port, notify); });
 }
 

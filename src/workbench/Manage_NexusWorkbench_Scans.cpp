@@ -232,6 +232,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
 bool TNexusWorkbench::EnumeratePhysicalPorts() {
     ++FEnumeratingPorts;
     rtl::TScopeExit done([this] { --FEnumeratingPorts; });
+    DeviceLinksChanged();
     std::vector<rtl::ComPtr<INexusPort_Internal>> old = std::move(FPorts);
     FPorts.clear();
     bool changed = false;

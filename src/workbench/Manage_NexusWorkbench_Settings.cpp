@@ -399,6 +399,7 @@ void TNexusWorkbench::LoadPorts() {
             const std::string description = ReadText(reader.get(), section, "Description", id);
             port = FParts.MakeStoredPort(id, description, kPortKindStored);
             FPorts.push_back(port);
+            DeviceLinksChanged();
         }
         port->LoadState(reader.get(), section);
     }

@@ -470,5 +470,42 @@ TEST_F(FilesTest, CreateWriteAgeRenameDelete) {
     EXPECT_THROW(ReadFileBytes(file), EFOpenError);
 }
 
+// The refresh of many links reads the same project files' dates: a cache in use answers from its
+// first look, forgets what it saw when this library writes, and leaves the thread as it was.
+TEST_F(FilesTest, StatusCacheAnswersFromItsFirstLookWhileInUse) {
+    ASSERT_TRUE(ForceDirectories(FDir.string()));
+    const std::string file = Path("Seen.Txt");
+    const auto writeBehindTheCache = [&](const char* text) { std::ofstream(file, std::ios::binary) << text; };
+    TFileStatusCache cache;
+    {
+        const TFileStatusCache::TUse use(cache);
+        EXPECT_FALSE(FileExists(file));
+        writeBehindTheCache("one");
+        EXPECT_FALSE(FileExists(file)) << "answered from the first look";
+        EXPECT_EQ(FileSize(file), -1);
+    }
+    EXPECT_TRUE(FileExists(file)) << "out of use, the file system answers";
+    {
+        const TFileStatusCache::TUse use(cache);
+        EXPECT_FALSE(FileExists(file)) << "a use goes on with what the cache saw";
+        TFileStatusCache inner;
+        {
+            const TFileStatusCache::TUse nested(inner);
+            EXPECT_EQ(FileSize(file), 3);
+        }
+        EXPECT_FALSE(FileExists(file)) << "the outer cache is back in use";
+        WriteFileBytesAtomic(Path("Other.Txt"), "written");
+        EXPECT_EQ(FileSize(file), 3) << "a write of this library forgets what was seen";
+        TDateTime age = 0;
+        ASSERT_TRUE(FileAge(file, age));
+        ASSERT_TRUE(FileSetDate(file, age - 1));
+        TDateTime older = 0;
+        ASSERT_TRUE(FileAge(file, older));
+        EXPECT_NEAR(older, age - 1, 1.0 / kMSecsPerDay);
+        EXPECT_TRUE(DeleteFile(file));
+        EXPECT_FALSE(FileExists(file));
+    }
+}
+
 } // namespace
 } // namespace rtl

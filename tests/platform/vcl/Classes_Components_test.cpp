@@ -108,6 +108,16 @@ TEST(ComponentTree, InsertingMovesAComponentBetweenOwners) {
     EXPECT_NE(std::find(log.begin(), log.end(), "second saw insert of child"), log.end());
 }
 
+TEST(ComponentTree, AnInsertIsToldToTheNewOwnerOnly) {
+    std::vector<std::string> log;
+    auto root = CreateOwned<TRecorder>("root", &log);
+    Create<TRecorder>(root.get(), "a", &log);
+    auto b = CreateOwned<TRecorder>("b", &log);
+    log.clear();
+    root->InsertComponent(b.release());
+    EXPECT_EQ(log, std::vector<std::string>{"root saw insert of b"});
+}
+
 TEST(ComponentTree, FreeNotificationTellsTheWatcherAcrossOwners) {
     std::vector<std::string> log;
     auto watcher = CreateOwned<TRecorder>("watcher", &log);
