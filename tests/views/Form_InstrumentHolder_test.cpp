@@ -292,6 +292,27 @@ TEST_F(InstrumentRack, ADeviceNotificationReachesEveryViewAndRebuildsOnlyItsOwnR
     EXPECT_EQ(PanelDevices(*Soft), std::vector<std::string>{"LAX8"});
 }
 
+// A refresh sends a notice per link, so the rack keeps the views it found while the links stay as
+// they were; a change of the links (the ports and links move the version on) is seen at the next
+// notice about a device.
+TEST_F(InstrumentRack, ADeviceNotificationFindsTheViewsAgainOnceTheLinksChanged) {
+    const auto notice = gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged,
+                                                                         static_cast<IDeviceLink*>(Kestrel.get()));
+    const ComPtr<IDeviceLink> term(static_cast<IDeviceLink*>(Term.get()));
+    Soft->HandleNotification(notice.get());
+    const int heard = ViewCount("TERM", "notifications");
+
+    std::erase(Usb1->SoftDevices, term);
+    gorvik::DeviceLinksChanged();
+    Soft->HandleNotification(notice.get());
+    EXPECT_EQ(ViewCount("TERM", "notifications"), heard) << "a device no port lists any more";
+
+    Usb1->SoftDevices.push_back(term);
+    gorvik::DeviceLinksChanged();
+    Soft->HandleNotification(notice.get());
+    EXPECT_EQ(ViewCount("TERM", "notifications"), heard + 1) << "listed again";
+}
+
 TEST_F(InstrumentRack, DeviceNotificationsInsideAnUpdateRebuildTheRackOnceAtItsEnd) {
     Soft->ShowInstrument(Lax.get());
     const auto device = gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged,

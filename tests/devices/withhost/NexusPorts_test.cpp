@@ -466,6 +466,28 @@ TEST_F(NexusPortsTest, VirtualPortTakesItsSoftDevicesFromTheLinkedProjects) {
     EXPECT_TRUE(Virtual->GetList(eChannel_Soft).empty());
 }
 
+// Who keeps what it found among the links (the racks, for every notice) looks again once the
+// version moved on: every change of a list or of a link's device moves it.
+TEST_F(NexusPortsTest, ChangesOfTheListsMoveTheDeviceLinksVersionOn) {
+    UseBench(ReadAll(gorvik::test::TestPath("GORVIK_EXAMPLES") + "/bench/hardware.json"));
+    uint64_t version = gorvik::GetDeviceLinksVersion();
+    const auto movedOn = [&] {
+        const uint64_t now = gorvik::GetDeviceLinksVersion();
+        const bool moved = now != version;
+        version = now;
+        return moved;
+    };
+    Port->Scan(TChannelSet::All(), kPoll, nullptr, 0);
+    EXPECT_TRUE(movedOn()) << "a scan that found the devices";
+    ComPtr<gorvik::IDeviceLink_Hard> link;
+    gorvik::CreateHardDeviceLink("KL3S400", Virtual.get(), nullptr, "", link);
+    EXPECT_TRUE(movedOn()) << "a new link on its port";
+    Virtual->AddHardDevice(link.get());
+    EXPECT_TRUE(movedOn()) << "added";
+    Virtual->DeleteHardDevice(0);
+    EXPECT_TRUE(movedOn()) << "deleted";
+}
+
 // ---- Settings section ------------------------------------------------------------------------------------
 
 class NexusPortsStateTest : public NexusPortsTest {
