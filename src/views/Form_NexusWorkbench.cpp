@@ -23,7 +23,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
 #include <algorithm>

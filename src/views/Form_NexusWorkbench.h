@@ -3,7 +3,7 @@
 // devices-view document makes one per view and forwards the view's operations to it.
 //
 // The workbench calls only the operations of the first block, and its test programs link doubles of
-// them; everything else of the form is held in its state (Form_NexusWorkbench_State.h) and reached
+// them; everything else of the form is held in its state (Form_NexusWorkbench_Internal.h) and reached
 // through the form's events, so those doubles need not follow the form.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
 namespace gorvik {

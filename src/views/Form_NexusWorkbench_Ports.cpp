@@ -14,7 +14,7 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 
 #include <algorithm>
 #include <map>

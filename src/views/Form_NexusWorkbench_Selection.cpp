@@ -7,7 +7,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 #include "views/Manage_Workbench_Internal.h"
 

@@ -15,7 +15,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 
 namespace gorvik {
 

@@ -6,7 +6,7 @@
 #include "devices/Manage_LinkDevices.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
 

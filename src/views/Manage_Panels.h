@@ -12,7 +12,7 @@
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/Controls.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels_Shape.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #include "views/Manage_Panels.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
 

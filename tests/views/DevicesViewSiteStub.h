@@ -3,7 +3,7 @@
 #pragma once
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels.h"
 
 #include "rtl/SysUtils.h"

@@ -6,7 +6,7 @@
 
 #include "RTL/RT_Parameters.h"
 #include "os/MessageBox.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "rtl/Classes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"

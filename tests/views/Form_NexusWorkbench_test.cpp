@@ -6,7 +6,7 @@
 #include "views/Form_NexusWorkbench.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
 #include "common/DeviceDoubles.h"

@@ -8,7 +8,7 @@
 #include "rtl/Interfaces.h"
 #include "rtl/Scope.h"
 #include "vcl/Classes_Components.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 
 #include <cstdint>
 #include <functional>
