@@ -131,7 +131,7 @@ void TNexusWorkbenchForm::SetPortParameters(const std::string& parameters) {
         description = portId;
     state.ShownChoice.PortId = portId;
     state.ShownChoice.Description = CarriableDescription(description);
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     state.PortSettings.Clear();
     if (rtl::SameText(portId, kAllPortsId)) {
         // Every port but the virtual port, also those that appear later.

@@ -266,7 +266,7 @@ void TNexusWorkbenchForm::SelectDeviceLink(IDeviceLink* link) {
 }
 
 void TNexusWorkbenchForm::UpdateSoftOutlines() {
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     const bool several = GetSoftDeviceCount() > 1;
     const auto current = GetCurrentSoftDevice();
     for (TNexusPortPanel* row : FState->PortRows)
