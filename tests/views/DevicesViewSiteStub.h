@@ -10,6 +10,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     void SelectDeviceLink(gorvik::IDeviceLink* link) override {
         Calls.push_back("SelectDeviceLink");
         Selected = link;
+        if (Selecting)
+            Selecting();
     }
     void SetContextPort(gorvik::INexusPort* port) override {
         Calls.push_back(port ? "SetContextPort port" : "SetContextPort nil");
@@ -74,6 +77,8 @@ public:
     int32_t CurrentSoftDeviceIndex = -1;
     bool RunReported = false;
     bool PortRowMenuHandles = false;
+    // Runs once a selection is recorded, for work that rebuilds rows meanwhile.
+    std::function<void()> Selecting;
     // What was asked.
     std::vector<std::string> Calls;
     rtl::ComPtr<gorvik::IDeviceLink> Selected;
