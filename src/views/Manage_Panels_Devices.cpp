@@ -88,11 +88,7 @@ void StyleSoftButton(TXPButton* button) {
 
 TDeviceLinkPanel::TDeviceLinkPanel(TNexusPortPanel* row, IDeviceLink* link)
     : TXPExtPanel(row->GetSite().GetOwnerComponent()), FPortRow(row), FDeviceLink(link) {
-    SetDoubleBuffered(true);
-    vcl::TControlStyle style = GetControlStyle();
-    style.Include(vcl::csOpaque);
-    style.Exclude(vcl::csParentBackground);
-    SetControlStyle(style);
+    PaintOpaque(*this);
     SetKind(epkSimple);
     SetColor(vcl::clBtnFace);
     SetTransparent(true);
