@@ -4,7 +4,8 @@
 //
 // Only the first block is public: the workbench calls it, and its test programs link doubles of
 // it. Everything else is private: the form's own units reach it as members, the rows and panels
-// through the site (Form_NexusWorkbench_Site.h), the views tests through the one friend below.
+// through the site (Form_NexusWorkbench_Site.h), the views tests and the view's benchmark through
+// the one friend below.
 // What the form keeps beyond its controls is in its state (Form_NexusWorkbench_Internal.h), so
 // those doubles need not follow the form.
 #pragma once
@@ -92,7 +93,8 @@ private:
     // The site answers the rows from the form's insides; it is the form's own unit, kept apart so
     // that the panels see only its interface.
     friend class TNexusWorkbenchFormSite;
-    // The views tests reach the form's insides through this one struct (defined with them).
+    // The views tests and the view's benchmark reach the form's insides through this one struct
+    // (tests/views/Form_NexusWorkbench_TestAccess.h).
     friend struct TNexusWorkbenchFormTestAccess;
 
     // Drawing of the rows is off for the length of a scope (Form_NexusWorkbench_Internal.h).
