@@ -13,6 +13,7 @@
 
 #include "common/DeviceDoubles.h"
 #include "views/FlowStripTestSupport.h"
+#include "views/Form_NexusWorkbench_TestAccess.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ClientAPI.h"
@@ -410,8 +411,8 @@ public:
         return all;
     }
     gorvik::THardLinkFlowsControl* FirstStrip() {
-        for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i) {
-            gorvik::TNexusPortPanel* row = Form->GetPortPanel(i);
+        for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i) {
+            gorvik::TNexusPortPanel* row = Inside(*Form).GetPortPanel(i);
             for (int32_t k = 0; k < row->GetRowPanelCount(gorvik::eChannel_Hard); ++k)
                 if (auto* hard = dynamic_cast<gorvik::TDeviceLinkPanel_Hard*>(row->GetRowPanel(gorvik::eChannel_Hard, k)))
                     if (hard->GetFlowStrip() && hard->GetFlowStrip()->GetBarCount() > 0)
@@ -475,12 +476,12 @@ void BM_FirstRefreshAll(benchmark::State& state) {
             bench.MakeForm(TViewBench::EShow::Empty);
         }
         state.ResumeTiming();
-        bench.Form->RefreshAll();
+        Inside(*bench.Form).RefreshAll();
         TViewBench::Pump();
         ++updates;
     }
     ReportPerUpdate(state, updates);
-    state.counters["rows"] = bench.Form->GetPortPanelCount();
+    state.counters["rows"] = Inside(*bench.Form).GetPortPanelCount();
 }
 
 void BM_SameChainsNotification(benchmark::State& state) {
@@ -566,8 +567,8 @@ void BM_ExpandWithoutAnimation(benchmark::State& state) {
     gorvik::THardLinkFlowsControl* strip = bench.FirstStrip();
     if (!strip) {
         std::string what = "no flow strip in the view:";
-        for (int32_t i = 0; i < bench.Form->GetPortPanelCount(); ++i) {
-            gorvik::TNexusPortPanel* row = bench.Form->GetPortPanel(i);
+        for (int32_t i = 0; i < Inside(*bench.Form).GetPortPanelCount(); ++i) {
+            gorvik::TNexusPortPanel* row = Inside(*bench.Form).GetPortPanel(i);
             what += " row";
             for (int32_t c = 0; c < 3; ++c)
                 what += " " + std::to_string(row->GetRowPanelCount(c));
@@ -597,7 +598,7 @@ double FirstRefreshAllSeconds(const TShape& shape, int rounds) {
     for (int i = 0; i < rounds; ++i) {
         bench.MakeForm(TViewBench::EShow::Empty);
         const double start = ThreadSeconds();
-        bench.Form->RefreshAll();
+        Inside(*bench.Form).RefreshAll();
         TViewBench::Pump();
         const double spent = ThreadSeconds() - start;
         best = i == 0 ? spent : std::min(best, spent);

@@ -23,7 +23,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
 #include <algorithm>
@@ -115,8 +115,8 @@ void TNexusWorkbenchForm::TStateDeleter::operator()(TNexusWorkbenchFormState* st
 TNexusWorkbenchForm::TNexusWorkbenchForm(vcl::TComponent* owner, IServerDocument* document)
     : TServerEditorForm(owner), FState(new TNexusWorkbenchFormState(*this)) {
     FState->Document = document;
-    ReadFormResource([this](vcl::TReader& reader) { DesignNexusWorkbenchForm(*this, reader); });
-    LoadNexusWorkbenchImages(*this);
+    ReadFormResource([this](vcl::TReader& reader) { Design(reader); });
+    LoadImages();
     DoCreate();
 }
 
@@ -140,10 +140,6 @@ TNexusWorkbenchFormState& TNexusWorkbenchForm::GetState() const {
 
 IDevicesViewSite& TNexusWorkbenchForm::GetSite() {
     return FState->Site;
-}
-
-IServerDocument* TNexusWorkbenchForm::GetDocument() const {
-    return FState->Document.get();
 }
 
 vcl::TImage* TNexusWorkbenchForm::GetViewImage(std::string_view name) const {
@@ -195,7 +191,7 @@ void TNexusWorkbenchForm::FormHide(vcl::TObject*) {
 void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
     BeginControlUpdate(Panel_MainGradient);
     const rtl::TScopeExit endView([this] { EndViewUpdate(Panel_MainGradient, nullptr); });
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     UpdateHeights(false);
     LayoutPortPanels(); // runs when the update ends
     UpdateHeights(true);
@@ -209,14 +205,12 @@ void TNexusWorkbenchForm::FormKeyDown(vcl::TObject*, uint16_t& key, vcl::TShiftS
 
 // ---- Update nesting --------------------------------------------------------------------------------
 
-namespace {
-std::function<void()> BeginFormUpdate(TNexusWorkbenchForm& form) {
+TNexusWorkbenchForm::TUpdateScope::TUpdateScope(TNexusWorkbenchForm& form) : FEnd(Begin(form)) {}
+
+std::function<void()> TNexusWorkbenchForm::TUpdateScope::Begin(TNexusWorkbenchForm& form) {
     form.BeginUpdate();
     return [&form] { form.EndUpdate(false); };
 }
-} // namespace
-
-TFormUpdateScope::TFormUpdateScope(TNexusWorkbenchForm& form) : FEnd(BeginFormUpdate(form)) {}
 
 void TNexusWorkbenchForm::BeginUpdate() {
     TNexusWorkbenchFormState& state = *FState;
@@ -318,7 +312,7 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
 
 void TNexusWorkbenchForm::RebuildPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     state.ShownPorts.clear();
     if (const auto workspace = NexusWorkspace) {
         int32_t count = 0;
@@ -509,24 +503,19 @@ void TNexusWorkbenchForm::LayoutPortPanels() {
     Panel_Workbench->SetWidth(layout.AreaWidth);
 }
 
-namespace {
-
 // The row area takes the height the rows need, the core grid the rest but at least 100 pixels;
 // neither height goes below 0 in a short window.
-void SplitHeights(TNexusWorkbenchForm& form) {
-    const int32_t available =
-        form.Panel_MainGradient->GetHeight() -
-        (2 * form.Panel_MainGradient->GetBorderWidth() + form.Panel_TopControls->GetHeight() +
-         form.Shape_TopSpacer->GetHeight() + form.Shape_BottomSpacer->GetHeight());
+void TNexusWorkbenchForm::SplitHeights() {
+    const int32_t available = Panel_MainGradient->GetHeight() -
+                              (2 * Panel_MainGradient->GetBorderWidth() + Panel_TopControls->GetHeight() +
+                               Shape_TopSpacer->GetHeight() + Shape_BottomSpacer->GetHeight());
     int32_t rows = available - kCoreGridMinimum;
-    if (form.ScrollBox_Workbench->GetClientWidth() < form.Panel_Workbench->GetWidth())
+    if (ScrollBox_Workbench->GetClientWidth() < Panel_Workbench->GetWidth())
         rows -= os::GetSystemMetrics(os::SM_CYHSCROLL);
-    rows = std::max(0, std::min(rows, form.Panel_Workbench->GetHeight()));
-    form.ScrollBox_Workbench->SetClientHeight(rows);
-    form.Panel_NexusCores->SetHeight(std::max(0, available - form.ScrollBox_Workbench->GetHeight()));
+    rows = std::max(0, std::min(rows, Panel_Workbench->GetHeight()));
+    ScrollBox_Workbench->SetClientHeight(rows);
+    Panel_NexusCores->SetHeight(std::max(0, available - ScrollBox_Workbench->GetHeight()));
 }
-
-} // namespace
 
 void TNexusWorkbenchForm::UpdateHeights(bool full) {
     TNexusWorkbenchFormState& state = *FState;
@@ -540,7 +529,7 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
     // they are laid out again, and the split follows their new width once more.
     for (int pass = 0; pass < 2; ++pass) {
         const int32_t clientWidth = ScrollBox_Workbench->GetClientWidth();
-        SplitHeights(*this);
+        SplitHeights();
         if (ScrollBox_Workbench->GetClientWidth() == clientWidth || state.PortRows.empty())
             return;
         LayoutPortPanels();
@@ -550,7 +539,7 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
 }
 
 void TNexusWorkbenchForm::RefreshAll() {
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     UpdateLiveBox();
     RebuildPortPanels();
     RefreshProjects();

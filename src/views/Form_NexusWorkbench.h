@@ -2,9 +2,12 @@
 // boards, hard devices and soft devices, the connection status line and the Nexus core grid. The
 // devices-view document makes one per view and forwards the view's operations to it.
 //
-// The workbench calls only the operations of the first block, and its test programs link doubles of
-// them; everything else of the form is held in its state (Form_NexusWorkbench_State.h) and reached
-// through the form's events, so those doubles need not follow the form.
+// Only the first block is public: the workbench calls it, and its test programs link doubles of
+// it. Everything else is private: the form's own units reach it as members, the rows and panels
+// through the site (Form_NexusWorkbench_Site.h), the views tests and the view's benchmark through
+// the one friend below.
+// What the form keeps beyond its controls is in its state (Form_NexusWorkbench_Internal.h), so
+// those doubles need not follow the form.
 #pragma once
 
 #include "RTL/RT_ServerImplementation_Views.h"
@@ -19,6 +22,7 @@
 
 namespace vcl {
 class TImage;
+class TReader;
 class TScrollBox;
 class TShape;
 } // namespace vcl
@@ -85,12 +89,22 @@ public:
     // parameters under it; the document takes the name followed by ".Gorvik".
     void SaveConfiguration();
 
+private:
+    // The site answers the rows from the form's insides; it is the form's own unit, kept apart so
+    // that the panels see only its interface.
+    friend class TNexusWorkbenchFormSite;
+    // The views tests and the view's benchmark reach the form's insides through this one struct
+    // (tests/views/Form_NexusWorkbench_TestAccess.h).
+    friend struct TNexusWorkbenchFormTestAccess;
+
+    // Drawing of the rows is off for the length of a scope (Form_NexusWorkbench_Internal.h).
+    class TUpdateScope;
+
     // ---- The form itself -------------------------------------------------------------------------
 
     // What the rows, panels and flow strips ask of the form.
     IDevicesViewSite& GetSite();
-    IServerDocument* GetDocument() const;
-    // What the form keeps beyond its controls; for the form's own units and their tests.
+    // What the form keeps beyond its controls.
     TNexusWorkbenchFormState& GetState() const;
     // The hidden image of the view's image library of that name; EArgumentException for a name
     // the library does not have.
@@ -162,6 +176,19 @@ public:
     bool IsRunReported();
     bool IsWorkspaceIdle();
 
+    // ---- The form's resource (Form_NexusWorkbench_Design.cpp) ---------------------------------------
+
+    // The controls with their settings and events, the grid's columns and the image library.
+    void Design(vcl::TReader& reader);
+    void DesignStatusLine(vcl::TReader& reader);
+    void DesignCoreGrid(vcl::TReader& reader);
+    void DesignImageLibrary(vcl::TReader& reader);
+    // Loads each picture of the image library from the module's bitmap of its upper-cased name;
+    // raises EResNotFound for a missing one and rtl::Exception for one of another size.
+    void LoadImages();
+    // The row area takes the height the rows need, the core grid the rest.
+    void SplitHeights();
+
     // ---- Controls (made by the form's resource; owned by the form) -----------------------------------
 
     TXPExtPanel* Panel_MainGradient = nullptr;
@@ -183,7 +210,6 @@ public:
     grid::TdxTreeListColumn* Column_Edif = nullptr;
     grid::TdxTreeListImageColumn* Column_Status_EDIF = nullptr;
 
-private:
     struct TStateDeleter {
         void operator()(TNexusWorkbenchFormState* state) const noexcept;
     };

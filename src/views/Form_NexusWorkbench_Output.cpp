@@ -5,7 +5,7 @@
 
 #include "RTL/RT_WorkspaceAccess.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 
 #include <string>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 
 #include <algorithm>
 #include <map>
@@ -131,7 +131,7 @@ void TNexusWorkbenchForm::SetPortParameters(const std::string& parameters) {
         description = portId;
     state.ShownChoice.PortId = portId;
     state.ShownChoice.Description = CarriableDescription(description);
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     state.PortSettings.Clear();
     if (rtl::SameText(portId, kAllPortsId)) {
         // Every port but the virtual port, also those that appear later.

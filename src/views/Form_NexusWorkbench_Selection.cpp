@@ -7,7 +7,7 @@
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "rtl/SysUtils.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 #include "views/Manage_Workbench_Internal.h"
 
@@ -266,7 +266,7 @@ void TNexusWorkbenchForm::SelectDeviceLink(IDeviceLink* link) {
 }
 
 void TNexusWorkbenchForm::UpdateSoftOutlines() {
-    const TFormUpdateScope update(*this);
+    const TUpdateScope update(*this);
     const bool several = GetSoftDeviceCount() > 1;
     const auto current = GetCurrentSoftDevice();
     for (TNexusPortPanel* row : FState->PortRows)

@@ -1,10 +1,11 @@
 // The Devices view form as its port rows, device panels and flow strips see it: each question goes
 // to the form, the pictures and the drag object come from the form's state.
-#include "views/Form_NexusWorkbench.h"
+#include "views/Form_NexusWorkbench_Site.h"
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
 namespace gorvik {

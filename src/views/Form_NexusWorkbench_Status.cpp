@@ -15,7 +15,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 
 namespace gorvik {
 
@@ -67,19 +67,25 @@ rtl::ComPtr<rtl::IInterface> CarriedBy(grid::TdxTreeListNode* node) {
     return carrier ? carrier->GetInterface() : nullptr;
 }
 
+// A schematic component's or core's columns: its designator, type and document; no EDIF state.
+template <class TPart>
+void ShowPart(grid::TdxTreeListNode* node, TPart& part, rtl::HRESULT (TPart::*designator)(std::u16string&)) {
+    std::u16string text;
+    rtl::CheckResult((part.*designator)(text));
+    node->SetStrings(kColumnDesignator, Utf8(text));
+    rtl::CheckResult(part.GetLibraryReference(text));
+    node->SetStrings(kColumnType, Utf8(text));
+    node->SetStrings(kColumnEdif, "");
+    node->SetStrings(kColumnEdifStatus, "");
+    rtl::CheckResult(part.GetDocumentPath(text));
+    ShowPath(node, Utf8(text));
+}
+
 // A core's own row: its designator, type and document; a sub-project that is open in the host gets
 // a row of its own below it, a closed one shows its file in the core's row; without a sub-project
 // the row shows the core's program file when it has one.
 void AddCoreNode(INexusCore* core, grid::TdxTreeListNode* node) {
-    std::u16string text;
-    rtl::CheckResult(core->GetComponentDesignator(text));
-    node->SetStrings(kColumnDesignator, Utf8(text));
-    rtl::CheckResult(core->GetLibraryReference(text));
-    node->SetStrings(kColumnType, Utf8(text));
-    node->SetStrings(kColumnEdif, "");
-    node->SetStrings(kColumnEdifStatus, "");
-    rtl::CheckResult(core->GetDocumentPath(text));
-    ShowPath(node, Utf8(text));
+    ShowPart(node, *core, &INexusCore::GetComponentDesignator);
 
     const auto internal = rtl::ComPtr<INexusCore>(core).As<INexusCore_Internal>();
     const std::string subProject = internal ? internal->GetSubProjectPath() : std::string();
@@ -95,9 +101,10 @@ void AddCoreNode(INexusCore* core, grid::TdxTreeListNode* node) {
             ShowPath(node, subProject);
         }
     } else {
-        rtl::CheckResult(core->GetProgramFilePath(text));
-        if (!text.empty())
-            ShowPath(node, Utf8(text));
+        std::u16string programFile;
+        rtl::CheckResult(core->GetProgramFilePath(programFile));
+        if (!programFile.empty())
+            ShowPath(node, Utf8(programFile));
     }
     Carry(node, core);
     SetImages(node, kComponentImage);
@@ -245,15 +252,7 @@ void TNexusWorkbenchForm::AddPCBProjectNode(IPCBProjectLink* link) {
         if (!component)
             continue;
         grid::TdxTreeListNode* node = root->AddChild();
-        std::u16string text;
-        rtl::CheckResult(component->GetDesignator(text));
-        node->SetStrings(kColumnDesignator, Utf8(text));
-        rtl::CheckResult(component->GetLibraryReference(text));
-        node->SetStrings(kColumnType, Utf8(text));
-        node->SetStrings(kColumnEdif, "");
-        node->SetStrings(kColumnEdifStatus, "");
-        rtl::CheckResult(component->GetDocumentPath(text));
-        ShowPath(node, Utf8(text));
+        ShowPart(node, *component, &ISchComponentLink::GetDesignator);
         SetImages(node, kComponentImage);
         Carry(node, component.get());
         rtl::ComPtr<IProjectLink> fpgaProject;

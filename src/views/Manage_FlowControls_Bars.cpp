@@ -3,7 +3,7 @@
 #include "views/Manage_FlowControls.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls_Internal.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"

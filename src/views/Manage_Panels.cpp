@@ -6,7 +6,7 @@
 #include "devices/Manage_LinkDevices.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
 
@@ -171,6 +171,14 @@ std::string FormatFirmwareVersion(uint32_t version) {
            (low.size() < 2 ? "0" + low : low);
 }
 
+void PaintOpaque(vcl::TWinControl& panel) {
+    panel.SetDoubleBuffered(true);
+    vcl::TControlStyle style = panel.GetControlStyle();
+    style.Include(vcl::csOpaque);
+    style.Exclude(vcl::csParentBackground);
+    panel.SetControlStyle(style);
+}
+
 // ---- The row ----------------------------------------------------------------------------------------
 
 TNexusPortPanel::TNexusPortPanel(IDevicesViewSite& site, vcl::TWinControl* parent, INexusPort* port)
@@ -211,11 +219,7 @@ TNexusPortPanel::TNexusPortPanel(IDevicesViewSite& site, vcl::TWinControl* paren
     FDescriptionLabel->SetVisible(true);
 
     FRebuilding = false;
-    SetDoubleBuffered(true);
-    vcl::TControlStyle style = GetControlStyle();
-    style.Include(vcl::csOpaque);
-    style.Exclude(vcl::csParentBackground);
-    SetControlStyle(style);
+    PaintOpaque(*this);
     SetKind(epkSimple);
     SetTransparent(true);
     SetUseDefaultColor(true);

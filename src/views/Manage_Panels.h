@@ -12,7 +12,7 @@
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
 #include "vcl/Controls.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels_Shape.h"
 
 #include <array>
@@ -60,6 +60,8 @@ inline constexpr int32_t kRowSideMargin = 80;
 
 // "V1.2.03" for $00010203; empty for 0 and $FFFFFFFF.
 std::string FormatFirmwareVersion(uint32_t version);
+// A row or device panel paints all of itself, double-buffered, without its parent's background.
+void PaintOpaque(vcl::TWinControl& panel);
 // The colour `to` at the last step, else each channel (to * (step + 1) + from * (steps - step - 1))
 // div steps, on the resolved RGB values.
 vcl::TColor BlendColor(vcl::TColor from, vcl::TColor to, int32_t step, int32_t steps);

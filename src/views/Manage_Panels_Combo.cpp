@@ -3,7 +3,7 @@
 // coincide, and the binding of the chosen one to the device.
 #include "views/Manage_Panels.h"
 
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 
 #include "RTL/COMPONENTS/XP/XPBitmapUtils.h"
 #include "RTL/COMPONENTS/XP/XPCombo.h"

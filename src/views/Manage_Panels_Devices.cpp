@@ -4,7 +4,7 @@
 #include "views/Manage_Panels.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls.h"
 #include "views/Manage_Workbench_Internal.h"
 
@@ -88,11 +88,7 @@ void StyleSoftButton(TXPButton* button) {
 
 TDeviceLinkPanel::TDeviceLinkPanel(TNexusPortPanel* row, IDeviceLink* link)
     : TXPExtPanel(row->GetSite().GetOwnerComponent()), FPortRow(row), FDeviceLink(link) {
-    SetDoubleBuffered(true);
-    vcl::TControlStyle style = GetControlStyle();
-    style.Include(vcl::csOpaque);
-    style.Exclude(vcl::csParentBackground);
-    SetControlStyle(style);
+    PaintOpaque(*this);
     SetKind(epkSimple);
     SetColor(vcl::clBtnFace);
     SetTransparent(true);

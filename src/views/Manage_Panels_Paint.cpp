@@ -6,7 +6,7 @@
 #include "views/Manage_Panels.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls.h"
 
 #include "RTL/COMPONENTS/XP/XPBitmapUtils.h"

@@ -1,15 +1,13 @@
 // What the tests of the device panels and the configuration combo share: devices, cores, chain
-// devices, project links and device links of the three kinds that answer from public fields, a
-// command set that records what it is asked into one call list, and a fixture with the host, the
-// workspace double, a form, the site stand and a port row on it.
+// devices, project links and device links of the three kinds that answer from public fields, and
+// the panels' fixture with one port row at a time on its form.
 #pragma once
 
-#include "DevicesViewSiteStub.h"
+#include "PanelsTestFixture.h"
 
 #include "RTL/RT_ClientServerInterface.h"
 #include "common/DeviceDoubles.h"
 #include "common/FailingDeviceModel.h"
-#include "common/FrameworkTestSupport.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ClientAPI.h"
@@ -209,81 +207,16 @@ protected:
     TPanelSoftLink() = default;
 };
 
-// ---- Commands --------------------------------------------------------------------------------------------
-
-// The commands record into the fixture's Calls, between the host's menus.
-using TPanelCommands = devicestest::TCommandsDouble;
-
-// The site stand with a hook into the selection, for work that rebuilds rows meanwhile.
-class TPanelSite : public viewstest::TDevicesViewSiteStub {
-public:
-    using TDevicesViewSiteStub::TDevicesViewSiteStub;
-    void SelectDeviceLink(gorvik::IDeviceLink* link) override {
-        TDevicesViewSiteStub::SelectDeviceLink(link);
-        if (Selecting)
-            Selecting();
-    }
-    std::function<void()> Selecting;
-};
-
 // ---- Fixture ---------------------------------------------------------------------------------------------
 
-// A host whose context menus are recorded in Calls ("Menu <name>") together with the commands, a
-// workspace double, a shown form with one port row and the site stand.
-class DevicePanelsTestBase : public frameworktest::FrameworkTest {
+// The panels' fixture with one port row at a time, made by MakeRow.
+class DevicePanelsTestBase : public viewstest::PanelsTest {
 protected:
-    DevicePanelsTestBase() {
-        host::KeepHostExports();
-        gorvik::BindClientAPI();
-        Context().UseTestClock(1000, 0);
-        Context().SetGuiThread();
-        os::text::TTestFontSettings font;
-        font.ForAllFaces = true;
-        os::text::SetTestFontSettings(font);
-        os::screen::SetMonitors({{os::RECT{0, 0, 1600, 1000}, os::RECT{0, 0, 1600, 970}}});
-        host::THostSettings settings;
-        settings.InstallRoot = InstallFolder;
-        settings.SettingsFolder = Temp / "settings";
-        Host = std::make_unique<host::THost>(settings);
-        gorvik::SetClient(Host->Client());
-        Host->GUI().SetContextMenuHandler([this](const std::string& name) {
-            Calls.push_back("Menu " + name);
-            if (MenuShowing)
-                MenuShowing();
-        });
-        Workspace = devicestest::TWorkspaceDouble::Create();
-        Commands = TPanelCommands::Create(Calls);
-        Workspace->Commands = Commands;
-        Workspace->HardwarePresent = true;
-        gorvik::NexusWorkspace = Workspace;
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBounds(0, 0, 1400, 700);
-        Site = std::make_unique<TPanelSite>(Form);
-    }
-    ~DevicePanelsTestBase() override {
-        vcl::FreeObject(Form);
-        // The links hold their port: the ports let go of their links.
-        for (const auto& port : Ports)
-            port->ClearDevices();
-        Site.reset();
-        gorvik::NexusWorkspace = nullptr;
-        vcl::DestroyToolkitGlobals();
-        // The smooth text's work bitmaps live in this test's screen.
-        gorvik::ClearCache();
-        gorvik::SetClient(nullptr);
-        Host.reset();
-        os::text::ResetTextContext();
-    }
-
-    static void Pump() { os::TTestInput::PumpUntilIdle(); }
-
-    // A port of that kind, its row on the form and the form shown.
+    // A port of that kind and its row on the form.
     gorvik::TNexusPortPanel* MakeRow(uint8_t kind = gorvik::kPortKindLive) {
-        Port = devicestest::TPortDouble::Create("USB1", kind);
-        Ports.push_back(Port);
-        Row = new gorvik::TNexusPortPanel(*Site, Form, Port.get());
+        Port = MakePort("USB1", kind);
+        Row = NewRow(Port.get());
         Row->SetBounds(0, 0, 1200, gorvik::kPortRowHeight);
-        Form->Show();
         return Row;
     }
 
@@ -301,15 +234,7 @@ protected:
         return link;
     }
 
-    std::unique_ptr<host::THost> Host;
-    ComPtr<devicestest::TWorkspaceDouble> Workspace;
-    std::vector<std::string> Calls; // commands and host menus, in order
-    ComPtr<TPanelCommands> Commands;
-    std::function<void()> MenuShowing;
-    vcl::TForm* Form = nullptr;
-    std::unique_ptr<TPanelSite> Site;
     ComPtr<devicestest::TPortDouble> Port;
-    std::vector<ComPtr<devicestest::TPortDouble>> Ports; // every port made
     gorvik::TNexusPortPanel* Row = nullptr;
 };
 

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels.h"
 
 #include "rtl/SysUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     void SelectDeviceLink(gorvik::IDeviceLink* link) override {
         Calls.push_back("SelectDeviceLink");
         Selected = link;
+        if (Selecting)
+            Selecting();
     }
     void SetContextPort(gorvik::INexusPort* port) override {
         Calls.push_back(port ? "SetContextPort port" : "SetContextPort nil");
@@ -74,6 +77,8 @@ public:
     int32_t CurrentSoftDeviceIndex = -1;
     bool RunReported = false;
     bool PortRowMenuHandles = false;
+    // Runs once a selection is recorded, for work that rebuilds rows meanwhile.
+    std::function<void()> Selecting;
     // What was asked.
     std::vector<std::string> Calls;
     rtl::ComPtr<gorvik::IDeviceLink> Selected;

@@ -103,9 +103,9 @@ protected:
         Show("PortID=ALL|Description=All Connected Devices");
         Form->SetClientSize(1200, 800);
         os::TTestInput::PumpUntilIdle();
-        for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i)
-            if (Form->GetPortPanel(i)->GetPort() == port.get())
-                return Form->GetPortPanel(i);
+        for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i)
+            if (Inside(*Form).GetPortPanel(i)->GetPort() == port.get())
+                return Inside(*Form).GetPortPanel(i);
         return nullptr;
     }
 

@@ -4,6 +4,7 @@
 // whose one view answers the command set's questions from the form.
 #pragma once
 
+#include "Form_NexusWorkbench_TestAccess.h"
 #include "ViewsJTagHost.h"
 
 #include "common/DeviceDoubles.h"
@@ -167,7 +168,7 @@ protected:
     void Show(const std::string& parameters) { Form->SetPortParameters(parameters); }
     std::string Parameters() {
         std::string parameters;
-        Form->GetPortParameters(parameters);
+        Inside(*Form).GetPortParameters(parameters);
         return parameters;
     }
     // The ids of the shown ports, in order, joined by blanks.

@@ -31,7 +31,7 @@ protected:
     }
     int BusyQuestionsOfRefreshAll() {
         Workspace->IsBusyCalls = 0;
-        Form->RefreshAll();
+        Inside(*Form).RefreshAll();
         os::TTestInput::PumpUntilIdle();
         return Workspace->IsBusyCalls;
     }
@@ -43,9 +43,9 @@ TEST_F(NexusWorkbenchIdle, ARefreshAsksAsOftenForSixPortsAsForOne) {
     os::TTestInput::PumpUntilIdle();
     const int one = BusyQuestionsOfRefreshAll();
     AddPorts(5);
-    Form->RefreshAll();
+    Inside(*Form).RefreshAll();
     os::TTestInput::PumpUntilIdle();
-    ASSERT_EQ(Form->GetPortPanelCount(), 6);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
     EXPECT_EQ(BusyQuestionsOfRefreshAll(), one);
 }
 
@@ -63,7 +63,7 @@ TEST_F(NexusWorkbenchIdle, ShowingNewRowsAsksAsOftenForSixPortsAsForOne) {
     const int one = questionsOfShowingAll();
     AddPorts(5);
     const int six = questionsOfShowingAll();
-    ASSERT_EQ(Form->GetPortPanelCount(), 6);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
     EXPECT_EQ(six, one);
 }
 
@@ -73,19 +73,19 @@ TEST_F(NexusWorkbenchIdle, TheAnswerHoldsForOneUpdateAndNoLongerThanTheNextNotif
     os::TTestInput::PumpUntilIdle();
 
     Workspace->Busy = false;
-    EXPECT_TRUE(Form->IsWorkspaceIdle()) << "outside an update the workspace is asked";
+    EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle()) << "outside an update the workspace is asked";
     Workspace->Busy = true;
-    EXPECT_FALSE(Form->IsWorkspaceIdle());
+    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle());
 
     Notify(*Form, 1);
-    EXPECT_FALSE(Form->IsWorkspaceIdle());
+    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle());
     Workspace->Busy = false;
-    EXPECT_FALSE(Form->IsWorkspaceIdle()) << "inside an update the first answer holds";
+    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "inside an update the first answer holds";
     Notify(*Form, 8);
-    EXPECT_TRUE(Form->IsWorkspaceIdle()) << "a notification may have ended the run";
+    EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle()) << "a notification may have ended the run";
     Workspace->Busy = true;
     Notify(*Form, 2);
-    EXPECT_FALSE(Form->IsWorkspaceIdle()) << "after the update the workspace is asked again";
+    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "after the update the workspace is asked again";
 }
 
 } // namespace

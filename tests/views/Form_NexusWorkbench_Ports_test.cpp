@@ -6,7 +6,7 @@
 
 #include "RTL/RT_Parameters.h"
 #include "os/MessageBox.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "rtl/Classes.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST_F(ShownPorts, TheSameIdInAnotherCaseKeepsTheChoice) {
 TEST_F(ShownPorts, APortIdThatBreaksAParameterTextIsNotApplied) {
     AddPort("USB", gorvik::kPortKindLive, "Short");
     Show("PortID=USB1|Description=Bench A");
-    Form->ShowPortChoice("USB|9", "Split");
+    Inside(*Form).ShowPortChoice("USB|9", "Split");
     EXPECT_EQ(ShownIds(), "USB1");
     EXPECT_EQ(Parameters(), "PortID=USB1|Description=Bench A");
     Show("PortID=USB\n9|Description=Two lines");
@@ -116,7 +116,7 @@ TEST_F(ShownPorts, APortIdThatBreaksAParameterTextIsNotApplied) {
 }
 
 TEST_F(ShownPorts, ADescriptionLosesWhatWouldBreakTheParameterText) {
-    Form->ShowPortChoice("USB1", "Bench|A\r\nleft");
+    Inside(*Form).ShowPortChoice("USB1", "Bench|A\r\nleft");
     EXPECT_EQ(Parameters(), "PortID=USB1|Description=Bench A  left");
     EXPECT_EQ(ShownIds(), "USB1");
 }
@@ -147,7 +147,7 @@ TEST_F(ShownPorts, TheChoiceFollowsLiveMode) {
         Show("PortID=OLD1");
         Show(c.Shown);
         Workspace->Preferences->Live = c.Live;
-        Form->SyncPortChoiceWithLive();
+        Inside(*Form).SyncPortChoiceWithLive();
         EXPECT_EQ(Parameters(), c.After);
     }
 }
@@ -161,7 +161,7 @@ TEST_F(ShownPorts, TheChoicesAreTheLivePortsThenTheVirtualPort) {
     EXPECT_EQ(state.Items, (std::vector<std::string>{"All Connected Devices", "Bench A", "Bench B [2 ports]",
                                                      "Virtual Device List"}));
     EXPECT_EQ(state.Value, "All Connected Devices");
-    EXPECT_EQ(Form->GetPortGroupCaption(gorvik::TNexusPortGroup{}), "");
+    EXPECT_EQ(Inside(*Form).GetPortGroupCaption(gorvik::TNexusPortGroup{}), "");
 }
 
 TEST_F(ShownPorts, AChoiceNoPortCarriesAnyMoreStaysSelectable) {
@@ -191,11 +191,11 @@ TEST_F(ShownPorts, TheCommandIsDisabledWhileAFlowRuns) {
 TEST_F(ShownPorts, GroupsFollowTheWorkspacePorts) {
     Show("PortID=ALL|Description=All Connected Devices");
     Workspace->Ports = {Virtual, Usb2a};
-    Form->RebuildPortPanels();
+    Inside(*Form).RebuildPortPanels();
     EXPECT_EQ(QueryState().Items,
               (std::vector<std::string>{"All Connected Devices", "Bench B", "Virtual Device List"}));
     Workspace->Ports.emplace_back(Usb1.get());
-    Form->RebuildPortPanels();
+    Inside(*Form).RebuildPortPanels();
     EXPECT_EQ(QueryState().Items,
               (std::vector<std::string>{"All Connected Devices", "Bench B", "Bench A", "Virtual Device List"}));
 }

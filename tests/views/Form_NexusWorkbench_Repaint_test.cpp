@@ -82,16 +82,16 @@ protected:
 };
 
 TEST_P(NexusWorkbenchRepaint, EachShownRowPaintsOnceAndHiddenRowsNotAtAll) {
-    ASSERT_EQ(Form->GetPortPanelCount(), 6);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
     const TPaintCounter counter;
     GetParam().Change(*Form);
     os::TTestInput::PumpUntilIdle();
-    const int viewLeft = -Form->Panel_Workbench->GetLeft();
-    const int viewRight = viewLeft + Form->ScrollBox_Workbench->GetClientWidth();
+    const int viewLeft = -Inside(*Form).Panel_Workbench()->GetLeft();
+    const int viewRight = viewLeft + Inside(*Form).ScrollBox_Workbench()->GetClientWidth();
     int shown = 0;
     int hidden = 0;
-    for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i) {
-        gorvik::TNexusPortPanel* row = Form->GetPortPanel(i);
+    for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i) {
+        gorvik::TNexusPortPanel* row = Inside(*Form).GetPortPanel(i);
         const bool inView = row->GetVisible() && row->GetWidth() > 0 && row->GetLeft() < viewRight &&
                             row->GetLeft() + row->GetWidth() > viewLeft;
         EXPECT_EQ(TPaintCounter::Paints()[row->GetHandle()], inView ? 1 : 0)
@@ -104,15 +104,16 @@ TEST_P(NexusWorkbenchRepaint, EachShownRowPaintsOnceAndHiddenRowsNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Updates, NexusWorkbenchRepaint,
-    ::testing::Values(TRepaintCase{"NestedWorkspaceUpdate",
-                                   [](gorvik::TNexusWorkbenchForm& form) {
-                                       Notify(form, 1);
-                                       Notify(form, 1);
-                                       Notify(form, 2);
-                                       Notify(form, 2);
-                                   }},
-                      TRepaintCase{"Resize", [](gorvik::TNexusWorkbenchForm& form) { form.SetClientSize(880, 690); }},
-                      TRepaintCase{"RefreshAll", [](gorvik::TNexusWorkbenchForm& form) { form.RefreshAll(); }}),
+    ::testing::Values(
+        TRepaintCase{"NestedWorkspaceUpdate",
+                     [](gorvik::TNexusWorkbenchForm& form) {
+                         Notify(form, 1);
+                         Notify(form, 1);
+                         Notify(form, 2);
+                         Notify(form, 2);
+                     }},
+        TRepaintCase{"Resize", [](gorvik::TNexusWorkbenchForm& form) { form.SetClientSize(880, 690); }},
+        TRepaintCase{"RefreshAll", [](gorvik::TNexusWorkbenchForm& form) { Inside(form).RefreshAll(); }}),
     [](const ::testing::TestParamInfo<TRepaintCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

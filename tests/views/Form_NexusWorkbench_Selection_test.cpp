@@ -5,7 +5,7 @@
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_Panels.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
@@ -105,72 +105,72 @@ TEST_F(DeviceSelection, DevicesAreCountedOverTheShownPortsInOrder) {
 // would.
 TEST_F(DeviceSelection, TheFirstHardDeviceIsCurrentWhenTheViewOpens) {
     ExpectCurrent(Usb1, B1, H1, S1);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), 0);
+    EXPECT_EQ(Inside(*Form).GetCurrentSoftDeviceIndex(), 0);
 }
 
 TEST_F(DeviceSelection, ASoftDeviceOfAnotherPortMovesPortBoardAndHardDevice) {
-    Form->SelectDeviceLink(H1.get());
+    Inside(*Form).SelectDeviceLink(H1.get());
     ExpectCurrent(Usb1, B1, H1, S1);
     // USB2 has no board.
-    Form->SelectDeviceLink(S3.get());
+    Inside(*Form).SelectDeviceLink(S3.get());
     ExpectCurrent(Usb2, nullptr, H4, S3);
     // Back on USB1 the board is its first one again.
-    Form->SelectDeviceLink(S2.get());
+    Inside(*Form).SelectDeviceLink(S2.get());
     ExpectCurrent(Usb1, B1, H2, S2);
 }
 
 TEST_F(DeviceSelection, TheCurrentHardDeviceKeepsItsSoftDeviceAnotherTakesItsFirst) {
-    Form->SelectDeviceLink(S2.get());
+    Inside(*Form).SelectDeviceLink(S2.get());
     ExpectCurrent(Usb1, B1, H2, S2);
-    Form->SelectDeviceLink(H2.get());
+    Inside(*Form).SelectDeviceLink(H2.get());
     ExpectCurrent(Usb1, B1, H2, S2);
-    Form->SelectDeviceLink(H1.get());
+    Inside(*Form).SelectDeviceLink(H1.get());
     ExpectCurrent(Usb1, B1, H1, S1);
     // An FPGA without soft devices leaves none current.
-    Form->SelectDeviceLink(H3.get());
+    Inside(*Form).SelectDeviceLink(H3.get());
     ExpectCurrent(Usb1, B1, H3, nullptr);
 }
 
 TEST_F(DeviceSelection, ASoftDeviceOfTheSameHardDeviceKeepsIt) {
     const auto s4 = AddSoft(Usb1, "FCNT", H2.get());
-    Form->SelectDeviceLink(S2.get());
-    Form->SelectDeviceLink(H1.get());
-    Form->SelectDeviceLink(S1.get());
+    Inside(*Form).SelectDeviceLink(S2.get());
+    Inside(*Form).SelectDeviceLink(H1.get());
+    Inside(*Form).SelectDeviceLink(S1.get());
     ExpectCurrent(Usb1, B1, H1, S1);
-    Form->SelectDeviceLink(s4.get());
+    Inside(*Form).SelectDeviceLink(s4.get());
     ExpectCurrent(Usb1, B1, H2, s4);
 }
 
 TEST_F(DeviceSelection, ABoardOfAnotherPortTakesItsFirstHardDeviceAndItsFirstSoftDevice) {
-    Form->SelectDeviceLink(H4.get());
+    Inside(*Form).SelectDeviceLink(H4.get());
     ExpectCurrent(Usb2, nullptr, H4, S3);
-    Form->SelectDeviceLink(B1.get());
+    Inside(*Form).SelectDeviceLink(B1.get());
     ExpectCurrent(Usb1, B1, H1, S1);
 }
 
 TEST_F(DeviceSelection, NilSelectsTheFirstShownHardDevice) {
-    Form->SelectDeviceLink(nullptr);
+    Inside(*Form).SelectDeviceLink(nullptr);
     ExpectCurrent(Usb1, B1, H1, S1);
     Workspace->Ports = {Virtual};
-    Form->RebuildPortPanels();
+    Inside(*Form).RebuildPortPanels();
     TakeCommandCalls();
-    Form->SelectDeviceLink(nullptr);
+    Inside(*Form).SelectDeviceLink(nullptr);
     EXPECT_TRUE(TakeCommandCalls().empty()) << "nothing to select, nothing told";
 }
 
 TEST_F(DeviceSelection, TheCurrentDevicesGoWithTheirPortAndComeBackWithIt) {
-    Form->SelectDeviceLink(S3.get());
+    Inside(*Form).SelectDeviceLink(S3.get());
     Workspace->Ports = {Virtual, Usb1};
-    Form->RebuildPortPanels();
+    Inside(*Form).RebuildPortPanels();
     ExpectCurrent(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), -1);
+    EXPECT_EQ(Inside(*Form).GetCurrentSoftDeviceIndex(), -1);
     // The port is found again by its id, at another place.
     Workspace->Ports = {Virtual, Usb2, Usb1};
-    Form->RebuildPortPanels();
+    Inside(*Form).RebuildPortPanels();
     ExpectCurrent(Usb2, nullptr, H4, S3);
     Workspace->Ports = {Virtual, Usb1};
-    Form->RebuildPortPanels();
-    Form->SelectDeviceLink(nullptr);
+    Inside(*Form).RebuildPortPanels();
+    Inside(*Form).SelectDeviceLink(nullptr);
     ExpectCurrent(Usb1, B1, H1, S1);
 }
 
@@ -178,14 +178,14 @@ TEST_F(DeviceSelection, TheSoftDeviceIndexRunsOverAllShownPorts) {
     const std::pair<ComPtr<IDeviceLink>, int32_t> cases[] = {{S1, 0}, {S2, 1}, {S3, 2}};
     for (const auto& [soft, index] : cases) {
         SCOPED_TRACE(index);
-        Form->SelectDeviceLink(soft.get());
-        EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), index);
-        EXPECT_EQ(Form->GetSite().GetCurrentSoftDeviceIndex(), index);
+        Inside(*Form).SelectDeviceLink(soft.get());
+        EXPECT_EQ(Inside(*Form).GetCurrentSoftDeviceIndex(), index);
+        EXPECT_EQ(Inside(*Form).GetSite().GetCurrentSoftDeviceIndex(), index);
     }
     // A soft device of a port the view does not show is not current.
-    Form->SelectDeviceLink(SV.get());
+    Inside(*Form).SelectDeviceLink(SV.get());
     EXPECT_EQ(Form->GetCurrentSoftDevice().get(), nullptr);
-    EXPECT_EQ(Form->GetCurrentSoftDeviceIndex(), -1);
+    EXPECT_EQ(Inside(*Form).GetCurrentSoftDeviceIndex(), -1);
 }
 
 // ---- Outlines --------------------------------------------------------------------------------------
@@ -193,8 +193,8 @@ TEST_F(DeviceSelection, TheSoftDeviceIndexRunsOverAllShownPorts) {
 // The outline of each soft panel of the shown rows, in row order.
 std::vector<bool> Outlines(TNexusWorkbenchForm& form) {
     std::vector<bool> shown;
-    for (int32_t r = 0; r < form.GetPortPanelCount(); ++r) {
-        gorvik::TNexusPortPanel* row = form.GetPortPanel(r);
+    for (int32_t r = 0; r < Inside(form).GetPortPanelCount(); ++r) {
+        gorvik::TNexusPortPanel* row = Inside(form).GetPortPanel(r);
         for (int32_t i = 0; i < row->GetRowPanelCount(gorvik::pcSoft); ++i)
             if (auto* panel = dynamic_cast<gorvik::TDeviceLinkPanel_Soft*>(row->GetRowPanel(gorvik::pcSoft, i)))
                 shown.push_back(panel->GetOutlineVisible());
@@ -203,31 +203,31 @@ std::vector<bool> Outlines(TNexusWorkbenchForm& form) {
 }
 
 TEST_F(DeviceSelection, OnlyTheCurrentOfSeveralSoftDevicesIsOutlined) {
-    Form->SelectDeviceLink(S2.get());
+    Inside(*Form).SelectDeviceLink(S2.get());
     EXPECT_EQ(Outlines(*Form), (std::vector<bool>{false, true, false}));
-    Form->SelectDeviceLink(S3.get());
+    Inside(*Form).SelectDeviceLink(S3.get());
     EXPECT_EQ(Outlines(*Form), (std::vector<bool>{false, false, true}));
     Show("PortID=USB2|Description=Bench B");
-    Form->SelectDeviceLink(S3.get());
+    Inside(*Form).SelectDeviceLink(S3.get());
     EXPECT_EQ(Outlines(*Form), (std::vector<bool>{false})) << "one soft device: no outline";
 }
 
 // ---- The command set's view ------------------------------------------------------------------------
 
 TEST_F(DeviceSelection, TheCommandSetSeesTheViewFromASelectionUntilTheContextGoes) {
-    Form->SelectDeviceLink(H2.get());
+    Inside(*Form).SelectDeviceLink(H2.get());
     EXPECT_EQ(TakeCommandCalls(), (std::vector<std::string>{"SetDevicesView view"}));
     EXPECT_TRUE(CommandsSeeThisView());
-    Form->SetContextPort(Usb2.get());
+    Inside(*Form).SetContextPort(Usb2.get());
     EXPECT_EQ(Form->GetPopupPort().get(), static_cast<INexusPort*>(Usb2.get()));
     EXPECT_EQ(Commands->View->GetPopupPort().get(), static_cast<INexusPort*>(Usb2.get()));
     EXPECT_EQ(TakeCommandCalls(), (std::vector<std::string>{"SetDevicesView view"}));
-    Form->SetContextPort(nullptr);
+    Inside(*Form).SetContextPort(nullptr);
     EXPECT_EQ(Form->GetPopupPort().get(), nullptr);
     EXPECT_EQ(TakeCommandCalls(), (std::vector<std::string>{"SetDevicesView nil"}));
-    Form->UpdateCommandsView(false);
+    Inside(*Form).UpdateCommandsView(false);
     EXPECT_TRUE(CommandsSeeThisView());
-    Form->UpdateCommandsView(true);
+    Inside(*Form).UpdateCommandsView(true);
     EXPECT_EQ(Commands->View, nullptr);
 }
 
@@ -240,7 +240,7 @@ TEST_F(DeviceSelection, TheContextPortIsHeldOnlyWhileItsPortIsShown) {
     Form->HandleNotification(gorvik::TNexusNotification::Create(5).get());
     ASSERT_EQ(ShownIds(), "USB1 USB2 USB7");
     // What a double-click on a device of a port that is not live leaves behind.
-    Form->SetContextPort(leaving.get());
+    Inside(*Form).SetContextPort(leaving.get());
     EXPECT_EQ(Form->GetPopupPort().get(), static_cast<INexusPort*>(leaving.get()));
     const rtl::TInterfacedObject* counted = leaving.get();
     const int32_t held = counted->RefCount();
@@ -253,7 +253,7 @@ TEST_F(DeviceSelection, TheContextPortIsHeldOnlyWhileItsPortIsShown) {
     EXPECT_EQ(Form->GetPopupPort().get(), nullptr);
     EXPECT_LT(counted->RefCount(), held);
 
-    Form->SetContextPort(Usb1.get());
+    Inside(*Form).SetContextPort(Usb1.get());
     const ComPtr<gorvik::IHostSystemNotification> closing(rtl::MakeCounted<host::THostSystemNotification>(7));
     Form->HandleNotification(closing.get());
     EXPECT_EQ(Form->GetPopupPort().get(), nullptr) << "the host closes";
@@ -262,7 +262,7 @@ TEST_F(DeviceSelection, TheContextPortIsHeldOnlyWhileItsPortIsShown) {
 // A changed hard device refreshes its own panel and the soft panels of the soft devices inside it,
 // not those of another hard device.
 TEST_F(DeviceSelection, AChangedHardDeviceRefreshesTheSoftPanelsInsideIt) {
-    gorvik::TNexusPortPanel* row = Form->FindPortPanel(Usb1.get());
+    gorvik::TNexusPortPanel* row = Inside(*Form).FindPortPanel(Usb1.get());
     ASSERT_NE(row, nullptr);
     auto* inside = dynamic_cast<gorvik::TDeviceLinkPanel_Soft*>(row->FindDevicePanel(gorvik::pcSoft, S1.get()));
     auto* elsewhere = dynamic_cast<gorvik::TDeviceLinkPanel_Soft*>(row->FindDevicePanel(gorvik::pcSoft, S2.get()));
@@ -282,10 +282,10 @@ TEST_F(DeviceSelection, AChangedHardDeviceRefreshesTheSoftPanelsInsideIt) {
 TEST_F(DeviceSelection, ClosingLeavesEveryPanelShowingWhatItShowed) {
     const auto texts = [this] {
         std::vector<std::string> shown;
-        for (int32_t r = 0; r < Form->GetPortPanelCount(); ++r)
+        for (int32_t r = 0; r < Inside(*Form).GetPortPanelCount(); ++r)
             for (int32_t channel = 0; channel < gorvik::kChannelCount; ++channel)
-                for (int32_t i = 0; i < Form->GetPortPanel(r)->GetRowPanelCount(channel); ++i) {
-                    gorvik::TDeviceLinkPanel* panel = Form->GetPortPanel(r)->GetRowPanel(channel, i);
+                for (int32_t i = 0; i < Inside(*Form).GetPortPanel(r)->GetRowPanelCount(channel); ++i) {
+                    gorvik::TDeviceLinkPanel* panel = Inside(*Form).GetPortPanel(r)->GetRowPanel(channel, i);
                     for (int c = 0; c < panel->GetControlCount(); ++c)
                         if (auto* label = dynamic_cast<gorvik::TXPLabel*>(panel->GetControl(c)))
                             shown.push_back(label->GetCaption() + (label->GetVisible() ? "" : " (hidden)"));
@@ -298,17 +298,18 @@ TEST_F(DeviceSelection, ClosingLeavesEveryPanelShowingWhatItShowed) {
     const ComPtr<gorvik::IHostSystemNotification> closing(rtl::MakeCounted<host::THostSystemNotification>(7));
     Form->HandleNotification(closing.get());
     EXPECT_EQ(texts(), before);
-    for (int32_t r = 0; r < Form->GetPortPanelCount(); ++r) {
-        EXPECT_EQ(Form->GetPortPanel(r)->GetPort(), nullptr);
-        for (int32_t i = 0; i < Form->GetPortPanel(r)->GetRowPanelCount(gorvik::pcSoft); ++i)
-            EXPECT_EQ(Form->GetPortPanel(r)->GetRowPanel(gorvik::pcSoft, i)->GetDeviceLink(), nullptr);
+    for (int32_t r = 0; r < Inside(*Form).GetPortPanelCount(); ++r) {
+        EXPECT_EQ(Inside(*Form).GetPortPanel(r)->GetPort(), nullptr);
+        for (int32_t i = 0; i < Inside(*Form).GetPortPanel(r)->GetRowPanelCount(gorvik::pcSoft); ++i)
+            EXPECT_EQ(Inside(*Form).GetPortPanel(r)->GetRowPanel(gorvik::pcSoft, i)->GetDeviceLink(),
+                      nullptr);
     }
 }
 
 // The command set keeps the view uncounted: a form that goes while the command set sees it withdraws
 // it, hidden or not.
 TEST_F(DeviceSelection, AFormThatGoesWithdrawsItsViewFromTheCommandSet) {
-    Form->SelectDeviceLink(H2.get());
+    Inside(*Form).SelectDeviceLink(H2.get());
     ASSERT_TRUE(CommandsSeeThisView());
     TakeCommandCalls();
     // The view goes, and the form with it.
@@ -322,10 +323,10 @@ TEST_F(DeviceSelection, AFormThatGoesWithdrawsItsViewFromTheCommandSet) {
 
 TEST_F(DeviceSelection, WithoutWorkspaceTheCommandSetIsNotTold) {
     gorvik::NexusWorkspace = nullptr;
-    Form->UpdateCommandsView(false);
-    Form->SetContextPort(Usb1.get());
+    Inside(*Form).UpdateCommandsView(false);
+    Inside(*Form).SetContextPort(Usb1.get());
     EXPECT_TRUE(TakeCommandCalls().empty());
-    Form->SetContextPort(nullptr);
+    Inside(*Form).SetContextPort(nullptr);
     gorvik::NexusWorkspace = Workspace;
 }
 
@@ -338,7 +339,7 @@ TEST_F(NexusFormTest, AChainsNotificationForAShownPortRebuildsItsFlaggedChannels
     AddHard(port, "KX100");
     AddHard(AddPort("USB6", gorvik::kPortKindLive, "Bench F"), "KX200");
     Show("PortID=ALL|Description=All Connected Devices");
-    gorvik::TNexusPortPanel* row = Form->FindPortPanel(port.get());
+    gorvik::TNexusPortPanel* row = Inside(*Form).FindPortPanel(port.get());
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->GetNaturalWidth(), 276 + 80);
     const int32_t width = row->GetWidth();
@@ -353,7 +354,7 @@ TEST_F(NexusFormTest, AChainsNotificationForAShownPortRebuildsItsFlaggedChannels
     EXPECT_EQ(row->GetRowPanelCount(gorvik::pcHard), 2);
     EXPECT_EQ(row->GetNaturalWidth(), 2 * 276 + 80);
     EXPECT_GT(row->GetWidth(), width) << "laid out again";
-    EXPECT_EQ(Form->GetPortPanel(1)->GetLeft(), row->GetLeft() + row->GetWidth() + 4);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(1)->GetLeft(), row->GetLeft() + row->GetWidth() + 4);
     EXPECT_FALSE(row->GetHardPlaceholder()->GetVisible());
     port->HardDevices.clear();
     notify(2);
@@ -375,7 +376,7 @@ protected:
     }
     bool Popup(vcl::TObject* sender) {
         bool handled = false;
-        Form->PortRowContextPopup(sender, vcl::Point(5, 5), handled);
+        Inside(*Form).PortRowContextPopup(sender, vcl::Point(5, 5), handled);
         return handled;
     }
     std::vector<std::string> DuringMenu;
@@ -384,7 +385,7 @@ protected:
 TEST_F(PortRowMenu, TheVirtualPortsRowOpensTheNoDeviceMenu) {
     Show("PortID=VIRTUALPORT|Description=Virtual Device List");
     TakeCommandCalls();
-    gorvik::TNexusPortPanel* row = Form->FindPortPanel(Virtual.get());
+    gorvik::TNexusPortPanel* row = Inside(*Form).FindPortPanel(Virtual.get());
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(Popup(row));
     EXPECT_EQ(DuringMenu, (std::vector<std::string>{"MNGorvik_NoDevice on virtual seen"}));
@@ -399,7 +400,7 @@ TEST_F(PortRowMenu, TheVirtualPortsRowOpensTheNoDeviceMenu) {
 }
 
 TEST_F(PortRowMenu, OtherRowsAndOtherControlsOpenNothing) {
-    gorvik::TNexusPortPanel* row = Form->FindPortPanel(Usb1.get());
+    gorvik::TNexusPortPanel* row = Inside(*Form).FindPortPanel(Usb1.get());
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(Popup(row));
     EXPECT_FALSE(Popup(Form));
@@ -413,14 +414,14 @@ TEST_F(PortRowMenu, NothingOpensWhileARunIsReported) {
     Show("PortID=VIRTUALPORT|Description=Virtual Device List");
     TakeCommandCalls();
     Workspace->Runner->SummaryEnabled = true;
-    EXPECT_TRUE(Form->IsRunReported());
-    EXPECT_TRUE(Form->GetSite().IsRunReported());
-    EXPECT_FALSE(Popup(Form->FindPortPanel(Virtual.get())));
+    EXPECT_TRUE(Inside(*Form).IsRunReported());
+    EXPECT_TRUE(Inside(*Form).GetSite().IsRunReported());
+    EXPECT_FALSE(Popup(Inside(*Form).FindPortPanel(Virtual.get())));
     EXPECT_TRUE(DuringMenu.empty());
     EXPECT_TRUE(TakeCommandCalls().empty());
     Workspace->Runner->SummaryEnabled = false;
-    EXPECT_FALSE(Form->IsRunReported());
-    EXPECT_TRUE(Popup(Form->FindPortPanel(Virtual.get())));
+    EXPECT_FALSE(Inside(*Form).IsRunReported());
+    EXPECT_TRUE(Popup(Inside(*Form).FindPortPanel(Virtual.get())));
 }
 
 // ---- Device menus through the panels --------------------------------------------------------------
@@ -428,7 +429,7 @@ TEST_F(PortRowMenu, NothingOpensWhileARunIsReported) {
 class DeviceMenus : public DeviceSelection {
 protected:
     gorvik::TDeviceLinkPanel* PanelOf(const ComPtr<TPortDouble>& port, int32_t channel, IDeviceLink* link) {
-        gorvik::TNexusPortPanel* row = Form->FindPortPanel(port.get());
+        gorvik::TNexusPortPanel* row = Inside(*Form).FindPortPanel(port.get());
         return row ? row->FindDevicePanel(channel, link) : nullptr;
     }
     bool OpenMenu(gorvik::TDeviceLinkPanel* panel) {
@@ -473,7 +474,7 @@ TEST_F(DeviceMenus, BoardAndHardDeviceMenusAndTheRunTest) {
 // ---- The form as its rows and panels see it --------------------------------------------------------
 
 TEST_F(DeviceSelection, TheSiteAnswersFromTheForm) {
-    gorvik::IDevicesViewSite& site = Form->GetSite();
+    gorvik::IDevicesViewSite& site = Inside(*Form).GetSite();
     EXPECT_EQ(site.GetOwnerComponent(), Form);
     for (const auto& info : gorvik::kViewImages) {
         SCOPED_TRACE(info.Name);

@@ -6,8 +6,10 @@
 #include "views/Form_NexusWorkbench.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "views/Form_NexusWorkbench_Images.h"
-#include "views/Form_NexusWorkbench_State.h"
+#include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
+
+#include "Form_NexusWorkbench_TestAccess.h"
 
 #include "common/DeviceDoubles.h"
 #include "common/FailingDeviceModel.h"
@@ -57,6 +59,24 @@ using rtl::ComPtr;
 using rtl::HRESULT;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+
+// What code outside the form may call: the workbench's operations, and none of the handlers,
+// controls and internals, which only the form's own units and Inside() reach.
+template <class F>
+concept ShowsPorts = requires(F& form) { form.SetPortParameters(""); };
+template <class F>
+concept AnswersTheCommandSet = requires(F& form) { form.GetCurrentHardDevice(); };
+template <class F>
+concept ExposesAHandler = requires(F& form) { form.Grid_NexusCoresDblClick(nullptr); };
+template <class F>
+concept ExposesAControl = requires(F& form) { form.Check_GoLive; };
+template <class F>
+concept ExposesTheRows = requires(F& form) { form.GetPortPanel(0); };
+template <class F>
+concept ExposesTheState = requires(F& form) { form.GetState(); };
+static_assert(ShowsPorts<TNexusWorkbenchForm> && AnswersTheCommandSet<TNexusWorkbenchForm>);
+static_assert(!ExposesAHandler<TNexusWorkbenchForm> && !ExposesAControl<TNexusWorkbenchForm>);
+static_assert(!ExposesTheRows<TNexusWorkbenchForm> && !ExposesTheState<TNexusWorkbenchForm>);
 
 std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
 
@@ -244,7 +264,7 @@ protected:
         return *Form;
     }
 
-    TNexusWorkbenchFormState& State() { return Form->GetState(); }
+    TNexusWorkbenchFormState& State() { return Inside(*Form).GetState(); }
 
     void Notify(int32_t code) { Form->HandleNotification(gorvik::TNexusNotification::Create(code).get()); }
     void NotifyHost(int32_t code) {
@@ -253,7 +273,7 @@ protected:
         Form->HandleNotification(notification.get());
     }
 
-    bool RowAreaDraws() { return os::IsWindowVisible(Form->Panel_Workbench->GetHandle()); }
+    bool RowAreaDraws() { return os::IsWindowVisible(Inside(*Form).Panel_Workbench()->GetHandle()); }
 
     ComPtr<TPortDouble> AddPort(const std::string& id, uint8_t kind = gorvik::kPortKindLive) {
         auto port = TPortDouble::Create(id, kind);
@@ -263,8 +283,8 @@ protected:
 
     std::vector<std::string> RowIds() {
         std::vector<std::string> ids;
-        for (int32_t i = 0; i < Form->GetPortPanelCount(); ++i) {
-            gorvik::INexusPort* port = Form->GetPortPanel(i)->GetPort();
+        for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i) {
+            gorvik::INexusPort* port = Inside(*Form).GetPortPanel(i)->GetPort();
             std::u16string id;
             if (port)
                 rtl::CheckResult(port->GetPortId(id));
@@ -284,6 +304,7 @@ protected:
 
 TEST_F(NexusWorkbenchFormTest, TheResourceHoldsTheViewsControlsTopToBottom) {
     TNexusWorkbenchForm& form = ShowForm();
+    const auto inside = Inside(form);
     EXPECT_EQ(form.GetCaption(), "Gorvik Controller");
     EXPECT_TRUE(form.GetKeyPreview());
     EXPECT_EQ(form.GetFont()->GetName(), "Tahoma");
@@ -297,31 +318,32 @@ TEST_F(NexusWorkbenchFormTest, TheResourceHoldsTheViewsControlsTopToBottom) {
     };
     // Inside the 8-pixel border: the status line, a 3-pixel spacer, the rows, another spacer and
     // the grid, which takes the rest down to the border.
-    const int rowsHeight = form.ScrollBox_Workbench->GetHeight();
+    const int rowsHeight = inside.ScrollBox_Workbench()->GetHeight();
     for (const TPlaced& placed : {
-             TPlaced{form.Panel_TopControls, form.Panel_MainGradient, 8, 33},
-             TPlaced{form.Shape_TopSpacer, form.Panel_MainGradient, 41, 3},
-             TPlaced{form.ScrollBox_Workbench, form.Panel_MainGradient, 44, rowsHeight},
-             TPlaced{form.Shape_BottomSpacer, form.Panel_MainGradient, 44 + rowsHeight, 3},
-             TPlaced{form.Panel_NexusCores, form.Panel_MainGradient, 47 + rowsHeight, 800 - 8 - 47 - rowsHeight},
+             TPlaced{inside.Panel_TopControls(), inside.Panel_MainGradient(), 8, 33},
+             TPlaced{inside.Shape_TopSpacer(), inside.Panel_MainGradient(), 41, 3},
+             TPlaced{inside.ScrollBox_Workbench(), inside.Panel_MainGradient(), 44, rowsHeight},
+             TPlaced{inside.Shape_BottomSpacer(), inside.Panel_MainGradient(), 44 + rowsHeight, 3},
+             TPlaced{inside.Panel_NexusCores(), inside.Panel_MainGradient(), 47 + rowsHeight,
+                     800 - 8 - 47 - rowsHeight},
          }) {
         EXPECT_EQ(placed.Control->GetParent(), placed.Parent) << placed.Control->GetName();
         EXPECT_EQ(placed.Control->GetTop(), placed.Top) << placed.Control->GetName();
         EXPECT_EQ(placed.Control->GetHeight(), placed.Height) << placed.Control->GetName();
         EXPECT_EQ(placed.Control->GetWidth(), 1184) << placed.Control->GetName();
     }
-    EXPECT_EQ(form.Panel_Workbench->GetParent(), form.ScrollBox_Workbench);
-    EXPECT_EQ(form.Check_GoLive->GetCaption(), "Live");
-    EXPECT_EQ(form.Label_Settings->GetCaption(), "Settings...");
-    EXPECT_EQ(form.Label_Settings->GetFont()->GetColor(), vcl::clHotLight);
-    EXPECT_EQ(form.Shape_TopSpacer->GetPen()->GetStyle(), vcl::TPenStyle::psClear);
-    EXPECT_EQ(form.Panel_MainGradient->GetBeginColor(), gorvik::GetLightBtnFaceColor());
-    EXPECT_EQ(form.Panel_MainGradient->GetEndColor(), vcl::clBtnFace);
+    EXPECT_EQ(inside.Panel_Workbench()->GetParent(), inside.ScrollBox_Workbench());
+    EXPECT_EQ(inside.Check_GoLive()->GetCaption(), "Live");
+    EXPECT_EQ(inside.Label_Settings()->GetCaption(), "Settings...");
+    EXPECT_EQ(inside.Label_Settings()->GetFont()->GetColor(), vcl::clHotLight);
+    EXPECT_EQ(inside.Shape_TopSpacer()->GetPen()->GetStyle(), vcl::TPenStyle::psClear);
+    EXPECT_EQ(inside.Panel_MainGradient()->GetBeginColor(), gorvik::GetLightBtnFaceColor());
+    EXPECT_EQ(inside.Panel_MainGradient()->GetEndColor(), vcl::clBtnFace);
 }
 
 TEST_F(NexusWorkbenchFormTest, TheCoreGridHasOneBandAndSixColumnsTwoOfThemHidden) {
-    TNexusWorkbenchForm& form = ShowForm();
-    grid::TdxTreeList* grid = form.Grid_NexusCores;
+    const auto inside = Inside(ShowForm());
+    grid::TdxTreeList* grid = inside.Grid_NexusCores();
     ASSERT_EQ(grid->GetBands()->GetCount(), 1);
     EXPECT_EQ(grid->GetBands()->GetItem(0)->GetCaption(), "Embedded Cores In All FPGA Projects");
     EXPECT_EQ(grid->GetBandFont()->GetName(), "Arial Black");
@@ -337,21 +359,21 @@ TEST_F(NexusWorkbenchFormTest, TheCoreGridHasOneBandAndSixColumnsTwoOfThemHidden
         EXPECT_EQ(grid->GetColumn(static_cast<int>(i))->GetCaption(), expected[i].Caption) << i;
         EXPECT_EQ(grid->GetColumn(static_cast<int>(i))->GetVisible(), expected[i].Visible) << i;
     }
-    EXPECT_EQ(form.Column_LibraryReference->GetSorted(), grid::TdxSortOrder::soAscending);
-    EXPECT_EQ(form.Column_Status_EDIF->Descriptions(),
+    EXPECT_EQ(inside.Column_LibraryReference()->GetSorted(), grid::TdxSortOrder::soAscending);
+    EXPECT_EQ(inside.Column_Status_EDIF()->Descriptions(),
               (std::vector<std::string>{"Up to Date", "Out of Date", "Errors", "Missing", "N/A"}));
 }
 
 TEST_F(NexusWorkbenchFormTest, TheImageLibraryHoldsEveryPictureHiddenAtItsSize) {
-    TNexusWorkbenchForm& form = ShowForm();
+    const auto inside = Inside(ShowForm());
     for (const gorvik::TViewImageInfo& info : gorvik::kViewImages) {
-        vcl::TImage* image = form.GetViewImage(info.Name);
-        EXPECT_EQ(image->GetParent(), form.Panel_Workbench) << info.Name;
+        vcl::TImage* image = inside.GetViewImage(info.Name);
+        EXPECT_EQ(image->GetParent(), inside.Panel_Workbench()) << info.Name;
         EXPECT_FALSE(image->GetVisible()) << info.Name;
         EXPECT_EQ(image->GetPicture()->GetWidth(), info.Width) << info.Name;
         EXPECT_EQ(image->GetPicture()->GetHeight(), info.Height) << info.Name;
     }
-    EXPECT_THROW(form.GetViewImage("Image_Nowhere"), rtl::EArgumentException);
+    EXPECT_THROW(inside.GetViewImage("Image_Nowhere"), rtl::EArgumentException);
 }
 
 // ---- Update nesting ---------------------------------------------------------------------------------------
@@ -362,7 +384,7 @@ TEST_F(NexusWorkbenchFormTest, NestedUpdatesDrawAgainAtTheOutermostEndAndLayOutO
     ASSERT_TRUE(RowAreaDraws());
     Notify(1);
     Notify(1);
-    Form->LayoutPortPanels();
+    Inside(*Form).LayoutPortPanels();
     EXPECT_FALSE(RowAreaDraws());
     EXPECT_TRUE(State().LayoutPending);
     Notify(2);
@@ -392,14 +414,15 @@ TEST_F(NexusWorkbenchFormTest, WithoutHardwareOnePlaceholderRowTakesTheWholeWidt
     Workspace->HardwarePresent = false;
     AddPort("USB0"); // without devices
     ShowForm();
-    ASSERT_EQ(Form->GetPortPanelCount(), 2);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 2);
     EXPECT_THAT(RowIds(), ElementsAre("USB0", ""));
-    EXPECT_FALSE(Form->GetPortPanel(0)->GetVisible()) << "a live port without devices";
-    TNexusPortPanel* placeholder = Form->GetPortPanel(1);
+    EXPECT_FALSE(Inside(*Form).GetPortPanel(0)->GetVisible()) << "a live port without devices";
+    TNexusPortPanel* placeholder = Inside(*Form).GetPortPanel(1);
     EXPECT_TRUE(placeholder->GetVisible());
     EXPECT_EQ(placeholder->GetLeft(), 0);
-    EXPECT_EQ(placeholder->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
-    EXPECT_EQ(Form->Panel_Workbench->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
+    EXPECT_EQ(placeholder->GetWidth(), Inside(*Form).ScrollBox_Workbench()->GetClientWidth());
+    EXPECT_EQ(Inside(*Form).Panel_Workbench()->GetWidth(),
+              Inside(*Form).ScrollBox_Workbench()->GetClientWidth());
 }
 
 TEST_F(NexusWorkbenchFormTest, TheVirtualPortShownTakesThePlaceOfThePlaceholder) {
@@ -416,12 +439,12 @@ TEST_F(NexusWorkbenchFormTest, ARebuildKeepsTheRowsOfPortsStillShownAndFreesTheO
     second->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX200"));
     ShowForm();
     ASSERT_THAT(RowIds(), ElementsAre("USB0", "USB1"));
-    TNexusPortPanel* kept = Form->GetPortPanel(1);
+    TNexusPortPanel* kept = Inside(*Form).GetPortPanel(1);
 
     Workspace->Ports.erase(Workspace->Ports.begin() + 1); // USB0 goes
     Notify(5);
     ASSERT_THAT(RowIds(), ElementsAre("USB1"));
-    EXPECT_EQ(Form->GetPortPanel(0), kept);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(0), kept);
     EXPECT_EQ(Form->GetPortCount(), 1);
 }
 
@@ -429,14 +452,14 @@ TEST_F(NexusWorkbenchFormTest, AChainsNotificationForAPortNotShownChangesNothing
     auto shown = AddPort("USB0");
     shown->HardDevices.push_back(devicestest::THardLinkDouble::Create("KX100"));
     ShowForm();
-    const int left = Form->GetPortPanel(0)->GetLeft();
-    const int width = Form->GetPortPanel(0)->GetWidth();
+    const int left = Inside(*Form).GetPortPanel(0)->GetLeft();
+    const int width = Inside(*Form).GetPortPanel(0)->GetWidth();
     auto other = TPortDouble::Create("USB9");
     auto data = std::make_shared<gorvik::TNexusPortChainsData>(other.get(), gorvik::TChannelSet::All());
     Form->HandleNotification(gorvik::TNexusNotificationWithObject::Create(6, data).get());
-    ASSERT_EQ(Form->GetPortPanelCount(), 1);
-    EXPECT_EQ(Form->GetPortPanel(0)->GetLeft(), left);
-    EXPECT_EQ(Form->GetPortPanel(0)->GetWidth(), width);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 1);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(0)->GetLeft(), left);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(0)->GetWidth(), width);
 }
 
 // When the host closes, the view writes what it shows and lets go of the model; the rows stay.
@@ -450,9 +473,9 @@ TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRo
     EXPECT_THAT(Host->Workspace().OutputLines(),
                 ElementsAre("Devices view", "  Port USB JTAG Adapter", "    Hard device KX100"));
     EXPECT_EQ(Form->GetPortCount(), 0);
-    ASSERT_EQ(Form->GetPortPanelCount(), 1);
-    EXPECT_EQ(Form->GetPortPanel(0)->GetPort(), nullptr);
-    EXPECT_TRUE(Form->GetPortPanel(0)->GetVisible());
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 1);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(0)->GetPort(), nullptr);
+    EXPECT_TRUE(Inside(*Form).GetPortPanel(0)->GetVisible());
 }
 
 // Writing the Output text fails (a port that can no longer be read): the error passes on, and the
@@ -465,8 +488,8 @@ TEST_F(NexusWorkbenchFormTest, ClosingDetachesTheRowsAlsoWhenWritingTheOutputFai
     EXPECT_THROW(NotifyHost(7), rtl::Exception);
     port->OnReadHardDevice = nullptr;
     EXPECT_EQ(Form->GetPortCount(), 0);
-    ASSERT_EQ(Form->GetPortPanelCount(), 1);
-    EXPECT_EQ(Form->GetPortPanel(0)->GetPort(), nullptr);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 1);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(0)->GetPort(), nullptr);
 }
 
 // The host has started: the form lays itself out, and a shown choice that no workspace port carries
@@ -484,12 +507,13 @@ TEST_F(NexusWorkbenchFormTest, TheHostsStartKeepsAChoiceAPortCarriesAndDropsOneN
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shown);
         Form->SetPortParameters(c.Shown);
-        Form->Panel_Workbench->SetWidth(10);
+        Inside(*Form).Panel_Workbench()->SetWidth(10);
         NotifyHost(6);
         std::string parameters;
-        Form->GetPortParameters(parameters);
+        Inside(*Form).GetPortParameters(parameters);
         EXPECT_EQ(parameters, c.After);
-        EXPECT_EQ(Form->Panel_Workbench->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth())
+        EXPECT_EQ(Inside(*Form).Panel_Workbench()->GetWidth(),
+                  Inside(*Form).ScrollBox_Workbench()->GetClientWidth())
             << "laid out again";
     }
 }
@@ -497,14 +521,14 @@ TEST_F(NexusWorkbenchFormTest, TheHostsStartKeepsAChoiceAPortCarriesAndDropsOneN
 // A notification 7 refills the core grid from the workspace's project links.
 TEST_F(NexusWorkbenchFormTest, ChangedProjectLinksRefillTheGrid) {
     ShowForm();
-    ASSERT_EQ(Form->Grid_NexusCores->GetAbsoluteCount(), 0);
+    ASSERT_EQ(Inside(*Form).Grid_NexusCores()->GetAbsoluteCount(), 0);
     auto fpga = rtl::MakeCounted<TGridProjectLink>();
     fpga->Path = "/designs/Lumis/Lumis.PrjFpg";
     fpga->Project = devicestest::TProjectDouble::Create(fpga->Path);
     Workspace->ProjectLinks.push_back(fpga);
     Notify(7);
-    ASSERT_EQ(Form->Grid_NexusCores->GetAbsoluteCount(), 1);
-    EXPECT_EQ(Form->Grid_NexusCores->GetAbsoluteItem(0)->GetStrings(0), "Lumis.PrjFpg");
+    ASSERT_EQ(Inside(*Form).Grid_NexusCores()->GetAbsoluteCount(), 1);
+    EXPECT_EQ(Inside(*Form).Grid_NexusCores()->GetAbsoluteItem(0)->GetStrings(0), "Lumis.PrjFpg");
 }
 
 // A rebuild that fails part-way passes its error on and leaves the nesting balanced and the row
@@ -532,12 +556,12 @@ TEST_F(NexusWorkbenchFormTest, AnErrorInsideARebuildLeavesDrawingOnAndTheNesting
 TEST_F(NexusWorkbenchFormTest, AViewShownWhileAFlowRunsHasItsLiveBoxOff) {
     Workspace->Busy = true;
     ShowForm();
-    EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
+    EXPECT_FALSE(Inside(*Form).Check_GoLive()->GetEnabled());
     Workspace->Busy = false;
     Form->Hide();
     Form->Show();
     Pump();
-    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+    EXPECT_TRUE(Inside(*Form).Check_GoLive()->GetEnabled());
 }
 
 // ---- Layout ----------------------------------------------------------------------------------------------
@@ -588,30 +612,30 @@ TEST_F(NexusWorkbenchFormTest, TheHeightSplitLeavesTheGridItsHundredPixelsAndNev
     ShowForm(1200, 800);
     // The designed row area is lower than a row: its vertical bar goes with the first split, and
     // the rows, laid out with the bar, are laid out again to the whole width.
-    ASSERT_EQ(Form->GetPortPanelCount(), 2);
-    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientWidth(), 1184);
-    EXPECT_EQ(Form->GetPortPanel(1)->GetLeft() + Form->GetPortPanel(1)->GetWidth(), 1184);
-    const int rows = Form->GetPortPanel(0)->GetHeight();
-    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), rows);
-    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 800 - 16 - 33 - 6 - rows);
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 2);
+    EXPECT_EQ(Inside(*Form).ScrollBox_Workbench()->GetClientWidth(), 1184);
+    EXPECT_EQ(Inside(*Form).GetPortPanel(1)->GetLeft() + Inside(*Form).GetPortPanel(1)->GetWidth(), 1184);
+    const int rows = Inside(*Form).GetPortPanel(0)->GetHeight();
+    EXPECT_EQ(Inside(*Form).ScrollBox_Workbench()->GetClientHeight(), rows);
+    EXPECT_EQ(Inside(*Form).Panel_NexusCores()->GetHeight(), 800 - 16 - 33 - 6 - rows);
 
     Form->SetClientSize(1200, 500); // 500 - 16 - 33 - 6 = 445 for rows and grid
     Pump();
-    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 100);
-    EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 345);
+    EXPECT_EQ(Inside(*Form).Panel_NexusCores()->GetHeight(), 100);
+    EXPECT_EQ(Inside(*Form).ScrollBox_Workbench()->GetHeight(), 345);
     // The vertical bar took its width from the rows, which were laid out again to end at it.
     // The rows (the port's and the placeholder's) now end at the bar.
-    TNexusPortPanel* row = Form->GetPortPanel(1);
-    EXPECT_EQ(row->GetLeft() + row->GetWidth(), Form->ScrollBox_Workbench->GetClientWidth());
-    EXPECT_FALSE(Form->ScrollBox_Workbench->GetHorzScrollBar()->IsScrollBarVisible());
+    TNexusPortPanel* row = Inside(*Form).GetPortPanel(1);
+    EXPECT_EQ(row->GetLeft() + row->GetWidth(), Inside(*Form).ScrollBox_Workbench()->GetClientWidth());
+    EXPECT_FALSE(Inside(*Form).ScrollBox_Workbench()->GetHorzScrollBar()->IsScrollBarVisible());
 
     // 60 - 16 - 33 - 6 = 5 for rows and grid: the rows' share 5 - 100 is below 0 and stays 0, the
     // grid takes the 5 pixels.
     Form->SetClientSize(1200, 60);
     Pump();
-    EXPECT_EQ(Form->ScrollBox_Workbench->GetClientHeight(), 0);
-    EXPECT_EQ(Form->ScrollBox_Workbench->GetHeight(), 0);
-    EXPECT_EQ(Form->Panel_NexusCores->GetHeight(), 5);
+    EXPECT_EQ(Inside(*Form).ScrollBox_Workbench()->GetClientHeight(), 0);
+    EXPECT_EQ(Inside(*Form).ScrollBox_Workbench()->GetHeight(), 0);
+    EXPECT_EQ(Inside(*Form).Panel_NexusCores()->GetHeight(), 5);
 }
 
 // ---- Status line -------------------------------------------------------------------------------------------
@@ -631,10 +655,10 @@ TEST_P(NexusWorkbenchStatusLine, TheLineSaysTheLiveStateWithItsPicture) {
     Workspace->LiveState = c.State;
     ShowForm();
     Notify(4);
-    EXPECT_EQ(Form->Label_Connected->GetCaption(), c.Text);
-    EXPECT_EQ(Form->Check_GoLive->GetChecked(), c.Live);
-    vcl::TGraphic* shown = Form->Image_Connected->GetPicture()->GetGraphic();
-    vcl::TGraphic* expected = Form->GetViewImage(c.Image)->GetPicture()->GetGraphic();
+    EXPECT_EQ(Inside(*Form).Label_Connected()->GetCaption(), c.Text);
+    EXPECT_EQ(Inside(*Form).Check_GoLive()->GetChecked(), c.Live);
+    vcl::TGraphic* shown = Inside(*Form).Image_Connected()->GetPicture()->GetGraphic();
+    vcl::TGraphic* expected = Inside(*Form).GetViewImage(c.Image)->GetPicture()->GetGraphic();
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(expected, nullptr);
     auto* shownBitmap = dynamic_cast<vcl::TBitmap*>(shown);
@@ -658,14 +682,14 @@ INSTANTIATE_TEST_SUITE_P(States, NexusWorkbenchStatusLine,
 
 TEST_F(NexusWorkbenchFormTest, TheLiveBoxIsOffWhileAFlowRunsAndTheNextChangedLinkSaysSo) {
     ShowForm();
-    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+    EXPECT_TRUE(Inside(*Form).Check_GoLive()->GetEnabled());
     Workspace->Busy = true;
     auto link = devicestest::THardLinkDouble::Create("KX100");
     Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
-    EXPECT_FALSE(Form->Check_GoLive->GetEnabled());
+    EXPECT_FALSE(Inside(*Form).Check_GoLive()->GetEnabled());
     Workspace->Busy = false;
     Form->HandleNotification(gorvik::TNexusNotificationWithInterface::Create(8, link.get()).get());
-    EXPECT_TRUE(Form->Check_GoLive->GetEnabled());
+    EXPECT_TRUE(Inside(*Form).Check_GoLive()->GetEnabled());
 }
 
 TEST_F(NexusWorkbenchFormTest, TickingTheLiveBoxWhileAnotherInstanceHoldsThePortsWarnsOnce) {
@@ -674,13 +698,13 @@ TEST_F(NexusWorkbenchFormTest, TickingTheLiveBoxWhileAnotherInstanceHoldsThePort
     ShowForm();
     os::ClearMessageBoxLog();
     os::SetMessageBoxProvider(os::ScriptedMessageBoxAnswers({{os::IDOK, false}}));
-    Form->Check_GoLive->SetChecked(true); // as a click sets it
+    Inside(*Form).Check_GoLive()->SetChecked(true); // as a click sets it
     Pump();
     const auto shown = os::GetMessageBoxLog();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, "Unable to go live. Another instance is running");
     EXPECT_EQ(shown[0].Caption, "Warning");
-    EXPECT_FALSE(Form->Check_GoLive->GetChecked());
+    EXPECT_FALSE(Inside(*Form).Check_GoLive()->GetChecked());
     EXPECT_FALSE(Workspace->Preferences->Live);
 }
 
@@ -689,14 +713,14 @@ TEST_F(NexusWorkbenchFormTest, ThePreferencesChangedOnlySetTheBoxWithoutActing) 
     ShowForm();
     Workspace->Preferences->Live = true;
     Form->HandleNotification(gorvik::TSystemNotification::Create(15).get());
-    EXPECT_TRUE(Form->Check_GoLive->GetChecked());
+    EXPECT_TRUE(Inside(*Form).Check_GoLive()->GetChecked());
     EXPECT_TRUE(Workspace->Preferences->Live) << "setting the box by code switches nothing";
 }
 
 TEST_F(NexusWorkbenchFormTest, SettingsOpensThePlugInsPreferencesAndKeysGoToTheHost) {
     ShowForm();
     Host->Log().Clear();
-    Form->Label_Settings->Click();
+    Inside(*Form).Label_Settings()->Click();
     EXPECT_THAT(Host->Log().Texts("ProcessLauncher", "RunProcess"),
                 ElementsAre("ProcessLauncher.RunProcess(\"Client:SetupPreferences\", \"Server=Gorvik\")"));
     os::WORD key = 'R';
@@ -732,7 +756,7 @@ TEST_F(NexusWorkbenchFormTest, TheGridShowsAnFpgaProjectOnlyUnderItsComponentAnd
     Workspace->ProjectLinks.push_back(closed);
 
     ShowForm();
-    grid::TdxTreeList* grid = Form->Grid_NexusCores;
+    grid::TdxTreeList* grid = Inside(*Form).Grid_NexusCores();
     std::vector<std::string> rows;
     for (int i = 0; i < grid->GetAbsoluteCount(); ++i) {
         grid::TdxTreeListNode* node = grid->GetAbsoluteItem(i);
@@ -771,9 +795,9 @@ protected:
     }
     // The row whose first column reads `text`.
     grid::TdxTreeListNode* Row(const std::string& text) {
-        for (int i = 0; i < Form->Grid_NexusCores->GetAbsoluteCount(); ++i)
-            if (Form->Grid_NexusCores->GetAbsoluteItem(i)->GetStrings(0) == text)
-                return Form->Grid_NexusCores->GetAbsoluteItem(i);
+        for (int i = 0; i < Inside(*Form).Grid_NexusCores()->GetAbsoluteCount(); ++i)
+            if (Inside(*Form).Grid_NexusCores()->GetAbsoluteItem(i)->GetStrings(0) == text)
+                return Inside(*Form).Grid_NexusCores()->GetAbsoluteItem(i);
         ADD_FAILURE() << "no row " << text;
         return nullptr;
     }
@@ -810,13 +834,13 @@ TEST_F(CoreGridActions, ADoubleClickActsOnWhatTheFocusedRowCarries) {
         SCOPED_TRACE(c.Row);
         clearCalls();
         Row(c.Row)->SetFocused(true);
-        Form->Grid_NexusCoresDblClick(Form->Grid_NexusCores);
+        Inside(*Form).Grid_NexusCoresDblClick(Inside(*Form).Grid_NexusCores());
         EXPECT_THAT(Calls(), ElementsAre(c.Call));
     }
-    Form->Grid_NexusCores->SetFocusedNode(nullptr);
-    ASSERT_EQ(Form->Grid_NexusCores->GetFocusedNode(), nullptr);
+    Inside(*Form).Grid_NexusCores()->SetFocusedNode(nullptr);
+    ASSERT_EQ(Inside(*Form).Grid_NexusCores()->GetFocusedNode(), nullptr);
     clearCalls();
-    Form->Grid_NexusCoresDblClick(Form->Grid_NexusCores);
+    Inside(*Form).Grid_NexusCoresDblClick(Inside(*Form).Grid_NexusCores());
     EXPECT_TRUE(Calls().empty()) << "nothing without a focused row";
 }
 
@@ -829,22 +853,22 @@ TEST_F(CoreGridActions, FocusingAProjectsRowFocusesTheProjectInTheHost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Row);
         FpgaProject->Focused = PcbProject->Focused = 0;
-        Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row(c.Row));
+        Inside(*Form).Grid_NexusCoresChangeNode(Inside(*Form).Grid_NexusCores(), nullptr, Row(c.Row));
         EXPECT_EQ(FpgaProject->Focused, c.FpgaFocused);
         EXPECT_EQ(PcbProject->Focused, c.PcbFocused);
     }
     // A project that is not open, and no workspace: nothing.
     Fpga->Project = nullptr;
-    Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row("Lumis.PrjFpg"));
+    Inside(*Form).Grid_NexusCoresChangeNode(Inside(*Form).Grid_NexusCores(), nullptr, Row("Lumis.PrjFpg"));
     gorvik::NexusWorkspace = nullptr;
-    Form->Grid_NexusCoresChangeNode(Form->Grid_NexusCores, nullptr, Row("Board.PrjPcb"));
+    Inside(*Form).Grid_NexusCoresChangeNode(Inside(*Form).Grid_NexusCores(), nullptr, Row("Board.PrjPcb"));
     gorvik::NexusWorkspace = Workspace;
     EXPECT_EQ(FpgaProject->Focused + PcbProject->Focused, 0);
 }
 
 // A refill keeps the focused row, the selected rows and the top row, found again by their texts.
 TEST_F(CoreGridActions, ARefillKeepsTheFocusTheSelectionAndTheTopRow) {
-    grid::TdxTreeList* grid = Form->Grid_NexusCores;
+    grid::TdxTreeList* grid = Inside(*Form).Grid_NexusCores();
     const auto state = [grid] {
         std::vector<std::string> texts;
         for (int i = 0; i < grid->GetAbsoluteCount(); ++i)
@@ -880,7 +904,7 @@ TEST_F(NexusWorkbenchFormTest, ASubProjectIsAChildRowWhenOpenElseTheCoresSource)
     Workspace->ProjectLinks.push_back(fpga);
     const auto rows = [this] {
         std::vector<std::string> texts;
-        grid::TdxTreeList* grid = Form->Grid_NexusCores;
+        grid::TdxTreeList* grid = Inside(*Form).Grid_NexusCores();
         for (int i = 0; i < grid->GetAbsoluteCount(); ++i) {
             grid::TdxTreeListNode* node = grid->GetAbsoluteItem(i);
             texts.push_back(std::string(static_cast<size_t>(node->GetLevel()) * 2, ' ') + node->GetStrings(0) +
@@ -897,7 +921,7 @@ TEST_F(NexusWorkbenchFormTest, ASubProjectIsAChildRowWhenOpenElseTheCoresSource)
 
 TEST_F(NexusWorkbenchFormTest, RootRowsAreGreyWithWhiteBoldTextWhateverTheirSelection) {
     ShowForm();
-    grid::TdxTreeListNode* root = Form->Grid_NexusCores->Add();
+    grid::TdxTreeListNode* root = Inside(*Form).Grid_NexusCores()->Add();
     grid::TdxTreeListNode* child = root->AddChild();
     vcl::TFont font;
     for (const bool selected : {false, true}) {
@@ -905,7 +929,7 @@ TEST_F(NexusWorkbenchFormTest, RootRowsAreGreyWithWhiteBoldTextWhateverTheirSele
         params.Node = root;
         params.Font = &font;
         params.Selected = selected;
-        Form->Grid_NexusCoresCustomDrawCell(Form->Grid_NexusCores, params);
+        Inside(*Form).Grid_NexusCoresCustomDrawCell(Inside(*Form).Grid_NexusCores(), params);
         EXPECT_EQ(params.Color, 0x808080);
         EXPECT_EQ(font.GetColor(), vcl::clWhite);
         EXPECT_TRUE(font.GetStyle().Contains(vcl::fsBold));
@@ -914,7 +938,7 @@ TEST_F(NexusWorkbenchFormTest, RootRowsAreGreyWithWhiteBoldTextWhateverTheirSele
     params.Node = child;
     params.Font = &font;
     params.Focused = true;
-    Form->Grid_NexusCoresCustomDrawCell(Form->Grid_NexusCores, params);
+    Inside(*Form).Grid_NexusCoresCustomDrawCell(Inside(*Form).Grid_NexusCores(), params);
     EXPECT_EQ(params.Color, vcl::clHighlight);
     EXPECT_EQ(font.GetColor(), vcl::clHighlightText);
 }

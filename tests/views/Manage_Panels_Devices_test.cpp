@@ -62,6 +62,14 @@ protected:
         link->ChainDevice = TPanelChainDevice::Create("VRX4100A");
         return link;
     }
+    // A panel on the row: 0 a board's, 1 a hard device's, 2 a soft processor's.
+    TDeviceLinkPanel* MakePanelOfKind(int kind) {
+        if (kind == 0)
+            return MakePanel<TDeviceLinkPanel_Board>(OnPort(TPanelBoardLink::Create("TRB2")).get(), 210);
+        if (kind == 1)
+            return MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
+        return MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
+    }
 };
 
 // ---- Layout -------------------------------------------------------------------------------------------
@@ -194,14 +202,7 @@ TEST_F(DevicePanelsTest, ADoubleClickRunsTheDeviceActionOnLivePortsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Kind) + " on port kind " + std::to_string(c.PortKind));
         MakeRow(c.PortKind);
-        TDeviceLinkPanel* panel = nullptr;
-        if (c.Kind == 0)
-            panel = MakePanel<TDeviceLinkPanel_Board>(OnPort(TPanelBoardLink::Create("TRB2")).get(), 210);
-        else if (c.Kind == 1)
-            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
-        else
-            panel =
-                MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
+        TDeviceLinkPanel* panel = MakePanelOfKind(c.Kind);
         Calls.clear();
         Site->Calls.clear();
         panel->ButtonDblClick(panel->GetDeviceButton());
@@ -231,14 +232,7 @@ TEST_F(DevicePanelsTest, ContextMenusAreNamedByKindAndTheSoftDevicesPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Kind) + " at " + std::to_string(c.SoftIndex));
         MakeRow(kPortKindVirtual);
-        TDeviceLinkPanel* panel = nullptr;
-        if (c.Kind == 0)
-            panel = MakePanel<TDeviceLinkPanel_Board>(OnPort(TPanelBoardLink::Create("TRB2")).get(), 210);
-        else if (c.Kind == 1)
-            panel = MakePanel<TDeviceLinkPanel_Hard>(OnPort(TPanelHardLink::Create("KL3S400")).get(), 276);
-        else
-            panel =
-                MakePanel<TDeviceLinkPanel_Soft>(LiveSoftLink(eCoreKind_Processor_OCDS, "", 5).get(), 150);
+        TDeviceLinkPanel* panel = MakePanelOfKind(c.Kind);
         Calls.clear();
         Site->Calls.clear();
         Site->CurrentSoftDeviceIndex = c.SoftIndex;

@@ -1,11 +1,10 @@
 // What the tests of the port rows share: devices of the JTAG device library stand-in on a bench of
 // one live port, link doubles of the three kinds over them, a core double, a port double whose soft
-// chain match the test sets, a recording command set, and a fixture that makes rows on a shown form
-// with the view's site answered by a stub.
+// chain match the test sets, a recording command set, and the panels' fixture with the bench loaded,
+// making filled rows on its form.
 #pragma once
 
-#include "DevicesViewSiteStub.h"
-#include "ViewsJTagHost.h"
+#include "PanelsTestFixture.h"
 
 #include "common/DeviceDoubles.h"
 #include "common/DeviceTestSupport.h"
@@ -80,9 +79,9 @@ using TRowPortDouble = devicestest::TPortDouble;
 
 // ---- The fixture ---------------------------------------------------------------------------------------
 
-class PortRowTest : public devicestest::DevicesTest {
+class PortRowTest : public viewstest::PanelsTest {
 protected:
-    PortRowTest() : Host(viewstest::StartHostWithJTagLibrary(InstallFolder, Temp / "settings")) {
+    PortRowTest() {
         auto load = reinterpret_cast<oblenvaskor::TLoadBenchText>(
             os::GetProcAddress(os::GetModuleHandle("OblenVaskor.dll"), "OblenVaskorTest_LoadBenchText"));
         char message[256] = {};
@@ -90,33 +89,16 @@ protected:
         rtl::CheckResult(gorvik::ScanJTagPorts());
         rtl::CheckResult(gorvik::GetDeviceManager(Manager.put()));
         rtl::CheckResult(gorvik::GetJTagPort(0, LibraryPort.put()));
-
-        Workspace = devicestest::TWorkspaceDouble::Create();
-        Workspace->HardwarePresent = true;
         Workspace->Preferences->Live = true;
-        Commands = TCommandsDouble::Create();
-        Workspace->Commands = Commands;
-        gorvik::NexusWorkspace = Workspace;
-
-        Form = vcl::Create<vcl::TForm>(&vcl::Application());
-        Form->SetBounds(0, 0, 1300, 640);
-        Form->Show();
-        Site = std::make_unique<viewstest::TDevicesViewSiteStub>(Form);
-        Live = TRowPortDouble::Create("USB1", gorvik::kPortKindLive, "USB JTAG Port 1");
-        Virtual = TRowPortDouble::Create("VIRTUAL", gorvik::kPortKindVirtual, "Virtual Port");
+        Live = MakePort("USB1", gorvik::kPortKindLive, "USB JTAG Port 1");
+        Virtual = MakePort("VIRTUAL", gorvik::kPortKindVirtual, "Virtual Port");
     }
     ~PortRowTest() override {
+        // The rows go before the library takes back the devices their links hold.
         vcl::FreeObject(Form);
-        Site.reset();
+        Form = nullptr;
         for (const auto& device : HandedOut)
             static_cast<void>(Manager->ReleaseDevice(device.get()));
-        // Links hold their port, which lists them.
-        Live->ClearDevices();
-        Virtual->ClearDevices();
-        gorvik::NexusWorkspace = nullptr;
-        // The smooth renderer's work bitmaps belong to this test's system.
-        gorvik::ClearCache();
-        viewstest::StopHost(Host);
     }
 
     // A new device object of the library for the part; placed at the position of the library
@@ -175,7 +157,7 @@ protected:
 
     // A row for the port on the form, filled as the form fills a new one.
     gorvik::TNexusPortPanel* MakeRow(INexusPort* port) {
-        auto* row = new gorvik::TNexusPortPanel(*Site, Form, port); // owned by the form
+        gorvik::TNexusPortPanel* row = NewRow(port);
         row->RebuildRows(gorvik::kAllChannelFlags);
         row->UpdatePlaceholders(gorvik::kAllChannelFlags);
         return row;
@@ -183,17 +165,11 @@ protected:
 
     static std::string Text(gorvik::TXPLabel* label) { return rtl::Utf16ToUtf8(label->GetUnicodeText()); }
 
-    std::unique_ptr<host::THost> Host;
     ComPtr<gorvik::IDeviceManager> Manager;
     ComPtr<gorvik::IJtagPort> LibraryPort;
     std::vector<ComPtr<gorvik::INexusDevice>> HandedOut;
-    ComPtr<devicestest::TWorkspaceDouble> Workspace;
-    ComPtr<TCommandsDouble> Commands;
-    vcl::TForm* Form = nullptr;
-    std::unique_ptr<viewstest::TDevicesViewSiteStub> Site;
     ComPtr<TRowPortDouble> Live;
     ComPtr<TRowPortDouble> Virtual;
-    os::TTestInput User;
 };
 
 } // namespace manage_panels_test

@@ -8,7 +8,8 @@
 #include "rtl/Interfaces.h"
 #include "rtl/Scope.h"
 #include "vcl/Classes_Components.h"
-#include "views/Manage_DevicesViewSite.h"
+#include "views/Form_NexusWorkbench.h"
+#include "views/Form_NexusWorkbench_Site.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,6 @@
 
 namespace vcl {
 class TImage;
-class TReader;
 } // namespace vcl
 
 namespace gorvik {
@@ -28,7 +28,6 @@ namespace gorvik {
 class TDeviceWorkQueue;
 class TDragDeviceObject;
 class TNexusPortPanel;
-class TNexusWorkbenchForm;
 class TScrollBoxWrapper;
 
 // Whether the ports of one port id are shown.
@@ -141,11 +140,14 @@ struct TNexusWorkbenchFormState {
 
 // Drawing of the rows is off for the length of a scope: BeginUpdate when made, EndUpdate (False)
 // when the scope ends, whichever way.
-class TFormUpdateScope {
+class TNexusWorkbenchForm::TUpdateScope {
 public:
-    explicit TFormUpdateScope(TNexusWorkbenchForm& form);
+    explicit TUpdateScope(TNexusWorkbenchForm& form);
 
 private:
+    // Begins the update and gives the step that ends it, so that the end is armed only once the
+    // begin has been made.
+    static std::function<void()> Begin(TNexusWorkbenchForm& form);
     rtl::TScopeExit<std::function<void()>> FEnd;
 };
 
@@ -160,12 +162,6 @@ struct TPortRowLayout {
 };
 TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth);
 
-// The form's resource: its controls with their settings, the grid's columns and the image
-// library (Form_NexusWorkbench_Design.cpp).
-void DesignNexusWorkbenchForm(TNexusWorkbenchForm& form, vcl::TReader& reader);
-// Loads each picture of the image library from the module's bitmap of its upper-cased name;
-// raises EResNotFound for a missing one and rtl::Exception for one of another size.
-void LoadNexusWorkbenchImages(TNexusWorkbenchForm& form);
 // What the view shows, written into the host's Output panel when the host closes: every shown port
 // with its boards, hard devices (with the results of their flow stages) and soft devices.
 void WriteDevicesViewOutput(TNexusWorkbenchForm& form);

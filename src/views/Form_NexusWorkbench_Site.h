@@ -1,6 +1,7 @@
 // What the port rows, device panels and flow strips of a Devices view ask of the view's form: its
 // pictures, the current devices, the selection and the context port, the port rows' context menu,
-// the drag object and the run test. The form answers it; tests answer it with a stand of their own.
+// the drag object and the run test. The form answers it (Form_NexusWorkbench_Site.cpp); tests answer
+// it with a stand of their own. The panels include this header alone, never the form's.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
