@@ -34,6 +34,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -163,9 +164,30 @@ TChildRun RunChild(const std::string& program, std::vector<std::string> argument
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
+// objcopy's file as the path finds it, looked up once: spawned by name, each run would try every
+// folder of the path before it and the failed attempts would count as objcopy's time. Empty when
+// it is not installed.
+const std::string& ObjcopyPath() {
+    static const std::string path = [] {
+        const char* folders = std::getenv("PATH");
+        std::string_view rest = folders ? folders : "";
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find(':'), rest.size());
+            const std::string candidate = std::string(end == 0 ? "." : rest.substr(0, end)) + "/objcopy";
+            if (access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        return std::string();
+    }();
+    return path;
+}
+
 // Runs objcopy on the HEX file, as a user would convert it to raw bytes.
 TChildRun RunObjcopy(const std::string& input, const std::string& output) {
-    return RunChild("objcopy", {"-I", "ihex", "-O", "binary", input, output});
+    if (ObjcopyPath().empty())
+        return {};
+    return RunChild(ObjcopyPath(), {"-I", "ihex", "-O", "binary", input, output});
 }
 
 // Our loader as a process of its own, started as objcopy is.

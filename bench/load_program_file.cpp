@@ -26,16 +26,24 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
     return true;
 }
 
+// Bytes written per call: one small buffer used again for every chunk, so that the output costs
+// no memory of the image's size (each page of which the system would have to fault in).
+constexpr size_t kOutputChunkBytes = 64 * 1024;
+
 // The low byte of each of the first `size` cells.
 bool WriteLowBytes(const char* fileName, const uint32_t* image, int32_t size) {
     const int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const auto count = static_cast<size_t>(size);
-    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<unsigned char>(image[i]);
-    const bool written = WriteAll(fd, bytes.get(), count);
+    unsigned char bytes[kOutputChunkBytes];
+    bool written = true;
+    for (size_t at = 0; written && at < count; at += kOutputChunkBytes) {
+        const size_t chunk = std::min(kOutputChunkBytes, count - at);
+        for (size_t i = 0; i < chunk; ++i)
+            bytes[i] = static_cast<unsigned char>(image[at + i]);
+        written = WriteAll(fd, bytes, chunk);
+    }
     return close(fd) == 0 && written;
 }
 
