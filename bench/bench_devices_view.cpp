@@ -96,59 +96,59 @@ os::LRESULT CountReadPaints(int code, os::WPARAM wParam, os::LPARAM lParam) {
 class TBenchDevice : public rtl::Implements<rtl::TInterfacedObject, gorvik::INexusDevice> {
 public:
     HRESULT GetJTagId(uint32_t& id) override { ++gLinkCalls; id = JTagId; return rtl::S_OK; }
-    HRESULT GetVendor(std::u16string& vendor) override { ++gLinkCalls;  return rtl::S_OK; }
+    HRESULT GetVendor(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
     HRESULT GetDeviceFamily(std::u16string& family) override { ++gLinkCalls; family = u"Kestrel"; return rtl::S_OK; }
-    HRESULT GetPackage(std::u16string& package) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetSpeedGrade(std::u16string& grade) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetTemperatureGrade(std::u16string& grade) override { ++gLinkCalls;  return rtl::S_OK; }
+    HRESULT GetPackage(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetSpeedGrade(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetTemperatureGrade(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
     HRESULT GetName(std::u16string& name) override { ++gLinkCalls; name = Name; return rtl::S_OK; }
     HRESULT GetDisplayName(std::u16string& name) override { ++gLinkCalls; name = Name; return rtl::S_OK; }
-    HRESULT GetInstanceName(std::u16string& name) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetBoardCaption(std::u16string& caption) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT HasProperty(const std::u16string& name, rtl::BOOL32& has) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetParameterValue(const std::u16string& name, std::u16string& value) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetPartInfo(rtl::IInterface** partInfo) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetImage(os::HBITMAP& image) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetStatusText(std::u16string& text) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetFirmwareVersion(int32_t& version) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsChanged(rtl::BOOL32& changed) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetChain(gorvik::IJTagChannel** chain) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT SetChain(gorvik::IJTagChannel* chain) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT SetChainPosition(int32_t position) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT SetJtagPort(gorvik::IJtagPort* port) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetProgrammingState(int32_t& state) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetProgrammingFileExtensions(std::u16string& extensions) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT SetProgressCallback(gorvik::IPercentCallback* callback) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ResetJTag(rtl::BOOL32& ok) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ProgramFromFile(const std::u16string& fileName, int32_t& bits) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ResetFlash(rtl::BOOL32& ok) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ProgramFlashFromFile(const std::u16string& fileName, int32_t& bits) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ProgramTargetFromFile(int32_t flags, const std::u16string& fileName, const std::u16string& target, rtl::BOOL32& succeeded) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ConfigureFlash() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ConfigureFpgaProject(gorvik::IProject* project, rtl::BOOL32& ok) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsProcessorRunning(rtl::BOOL32& running) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsProcessorPaused(rtl::BOOL32& paused) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsProcessorInReset(rtl::BOOL32& inReset) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT PauseProcessor() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ContinueProcessor() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ResetProcessor() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT SingleStepProcessor() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetMemoryAccess(gorvik::IMemoryAccess** memory) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsVendorToolInstalled(rtl::BOOL32& installed) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT IsVendorToolVersionSupported(rtl::BOOL32& supported) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetVendorToolText(std::u16string& text) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetCoreFileSuffix(std::u16string& suffix) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetBuildFlow(gorvik::IProcessFlow** flow) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT HasInstrumentView(rtl::BOOL32& has) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetInstrumentView(gorvik::IInstrumentView** view) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT CloseInstrumentView() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ShowDeviceWindow() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ShowAboutDialog() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ShowConfiguration() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT ShowCurrentSense() override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT RunCustomAction(int32_t action) override { ++gLinkCalls;  return rtl::S_OK; }
-    HRESULT GetCustomActionState(int32_t action, rtl::BOOL32& enabled, rtl::BOOL32& flag2, rtl::BOOL32& flag3, char* caption, int32_t captionSize, uint8_t& flag5) override { ++gLinkCalls;  return rtl::S_OK; }
+    HRESULT GetInstanceName(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetBoardCaption(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT HasProperty(const std::u16string&, rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetParameterValue(const std::u16string&, std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetPartInfo(rtl::IInterface**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetImage(os::HBITMAP&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetStatusText(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetFirmwareVersion(int32_t&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsChanged(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetChain(gorvik::IJTagChannel**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT SetChain(gorvik::IJTagChannel*) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT SetChainPosition(int32_t) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT SetJtagPort(gorvik::IJtagPort*) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetProgrammingState(int32_t&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetProgrammingFileExtensions(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT SetProgressCallback(gorvik::IPercentCallback*) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ResetJTag(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ProgramFromFile(const std::u16string&, int32_t&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ResetFlash(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ProgramFlashFromFile(const std::u16string&, int32_t&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ProgramTargetFromFile(int32_t, const std::u16string&, const std::u16string&, rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ConfigureFlash() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ConfigureFpgaProject(gorvik::IProject*, rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsProcessorRunning(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsProcessorPaused(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsProcessorInReset(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT PauseProcessor() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ContinueProcessor() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ResetProcessor() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT SingleStepProcessor() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetMemoryAccess(gorvik::IMemoryAccess**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsVendorToolInstalled(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT IsVendorToolVersionSupported(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetVendorToolText(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetCoreFileSuffix(std::u16string&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetBuildFlow(gorvik::IProcessFlow**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetDownloadFlow(gorvik::IProcessFlow**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT HasInstrumentView(rtl::BOOL32&) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetInstrumentView(gorvik::IInstrumentView**) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT CloseInstrumentView() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ShowDeviceWindow() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ShowAboutDialog() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ShowConfiguration() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT ShowCurrentSense() override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT RunCustomAction(int32_t) override { ++gLinkCalls; return rtl::S_OK; }
+    HRESULT GetCustomActionState(int32_t, rtl::BOOL32&, rtl::BOOL32&, rtl::BOOL32&, char*, int32_t, uint8_t&) override { ++gLinkCalls; return rtl::S_OK; }
 
     std::u16string Name;
     uint32_t JTagId = 0;

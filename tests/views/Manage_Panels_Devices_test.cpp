@@ -311,8 +311,9 @@ TEST_F(DevicePanelsTest, AHardDeviceIsDraggedFromLivePortsAfterEightPixelsWithou
         const bool asked = std::count(Site->Calls.begin(), Site->Calls.end(), "PrepareDragObject") == 1;
         EXPECT_EQ(asked, c.Drags);
         EXPECT_EQ(hard->GetDeviceButton()->Dragging(), c.Drags);
-        if (c.Drags)
+        if (c.Drags) {
             EXPECT_EQ(Site->DragObject->GetDeviceLink(), static_cast<IDeviceLink*>(link.get()));
+        }
         input.Release(c.Button);
         if (c.Modifier)
             input.KeyUp(c.Modifier);

@@ -557,8 +557,9 @@ TEST_F(PortRowTest, AfterTheHostClosedTheRowLetsGoOfTheModelAndIgnoresInput) {
     EXPECT_EQ(row->GetPort(), nullptr);
     auto* hard = dynamic_cast<TDeviceLinkPanel_Hard*>(row->GetRowPanel(gorvik::pcHard, 0));
     ASSERT_NE(hard, nullptr);
-    if (hard->GetFlowStrip())
+    if (hard->GetFlowStrip()) {
         EXPECT_EQ(hard->GetFlowStrip()->GetHardLink(), nullptr);
+    }
 
     // A drop asks nothing and copies nothing.
     bool accept = true;
