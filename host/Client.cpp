@@ -117,7 +117,8 @@ rtl::HRESULT THostClient::GetDocumentKindOfFile(const std::u16string& fileName, 
     return rtl::SafeCall([&] {
         THost& host = FLink.Host();
         const std::string file = Utf16ToUtf8(fileName);
-        host.Log().Record("Client", "GetDocumentKindOfFile", {Quote(file)});
+        if (host.Log().IsRecording())
+            host.Log().Record("Client", "GetDocumentKindOfFile", {Quote(file)});
         if (const THostDocumentKind* known = host.Documents().KindOfFile(file))
             kind = Utf8ToUtf16(known->Kind);
     });

@@ -255,7 +255,9 @@ rtl::HRESULT THostWorkspace::GetProjectByPath(const std::u16string& path, gorvik
         *project = nullptr;
     return rtl::SafeCall([&] {
         const std::string wanted = Utf16ToUtf8(path);
-        FLink.Host().Log().Record("Workspace", "GetProjectByPath", {Quote(wanted)});
+        // Asked for every stage of every flow at each refresh: the quoted text only for a log.
+        if (FLink.Host().Log().IsRecording())
+            FLink.Host().Log().Record("Workspace", "GetProjectByPath", {Quote(wanted)});
         if (THostProject* found = FindProject(wanted))
             *project = rtl::ComPtr<gorvik::IProject>(static_cast<gorvik::IFPGAProject*>(found)).detach();
     });
