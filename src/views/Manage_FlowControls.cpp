@@ -11,6 +11,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "os/Messages.h"
+#include "os/Windowing.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 
@@ -112,6 +113,29 @@ TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, con
 void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->SetVisible(true); }
 void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); }
 
+// Whether some part of the window lies inside the client area of every window it sits in. A row
+// scrolled out of sight has none: refreshing it would paint nothing that can be seen, and it is
+// painted in full when it comes to light.
+bool HasPartOnScreen(os::HWND window) {
+    if (!os::IsWindowVisible(window))
+        return false;
+    os::RECT shown{};
+    if (!os::GetWindowRect(window, &shown))
+        return true;
+    const os::HWND desktop = os::GetDesktopWindow();
+    for (os::HWND parent = os::GetAncestor(window, os::GA_PARENT); parent && parent != desktop;
+         parent = os::GetAncestor(parent, os::GA_PARENT)) {
+        os::RECT client{};
+        os::POINT origin{0, 0};
+        if (!os::GetClientRect(parent, &client) || !os::ClientToScreen(parent, &origin))
+            return true;
+        os::OffsetRect(&client, origin.x, origin.y);
+        if (!os::IntersectRect(&shown, &shown, &client))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Life ------------------------------------------------------------------------------------------
@@ -141,7 +165,18 @@ THardLinkFlowsControl::~THardLinkFlowsControl() {
     vcl::FreeAndNil(FVendorToolLabel);
 }
 
-void THardLinkFlowsControl::SetHardLink(IDeviceLink_Hard* link) { FHardLink = link; }
+void THardLinkFlowsControl::SetHardLink(IDeviceLink_Hard* link) {
+    FHardLink = link;
+    FDownloadFlowInUpdate.reset();
+}
+
+rtl::ComPtr<IProcessFlow> THardLinkFlowsControl::GetDownloadFlow() const {
+    if (FUpdateCount == 0)
+        return DownloadFlowOf(FHardLink);
+    if (!FDownloadFlowInUpdate)
+        FDownloadFlowInUpdate = DownloadFlowOf(FHardLink);
+    return *FDownloadFlowInUpdate;
+}
 
 void THardLinkFlowsControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
     vcl::TComponent::Notification(component, operation);
@@ -169,6 +204,8 @@ void THardLinkFlowsControl::ClearBars() {
 // ---- Rebuild ---------------------------------------------------------------------------------------
 
 void THardLinkFlowsControl::BeginUpdate() {
+    if (FUpdateCount == 0)
+        FDownloadFlowInUpdate.reset();
     if (FUpdateCount++ == 0 && FHardPanel)
         BeginControlUpdate(FHardPanel->GetParent());
 }
@@ -176,10 +213,14 @@ void THardLinkFlowsControl::BeginUpdate() {
 void THardLinkFlowsControl::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
-    if (FHardPanel && FHardPanel->GetParent() && FHardPanel->GetParent()->HandleAllocated()) {
-        EndControlUpdate(FHardPanel->GetParent());
-        ProcessPaintMessages();
-    }
+    FDownloadFlowInUpdate.reset();
+    vcl::TWinControl* row = FHardPanel ? FHardPanel->GetParent() : nullptr;
+    if (!row || !row->HandleAllocated())
+        return;
+    row->Perform(os::WM_SETREDRAW, 1, 0);
+    if (HasPartOnScreen(row->GetHandle()))
+        RefreshControlTree(row);
+    ProcessPaintMessages();
 }
 
 void THardLinkFlowsControl::Rebuild() {
@@ -244,7 +285,7 @@ void THardLinkFlowsControl::ShowFlows(IProcessFlow* root) {
     const int32_t count = FlowChildCount(root);
     for (int32_t i = 0; i < count; ++i)
         flows.push_back(FlowChild(root, i));
-    if (rtl::ComPtr<IProcessFlow> download = DownloadFlowOf(FHardLink))
+    if (rtl::ComPtr<IProcessFlow> download = GetDownloadFlow())
         flows.push_back(std::move(download));
     // The list open before stays open; a running flow's list opens instead (the last one running).
     const std::string openName = FlowName(GetOpenFlow().get());

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +241,9 @@ public:
     // Stores the link (nil clears it); does not rebuild.
     void SetHardLink(IDeviceLink_Hard* link);
     IDeviceLink_Hard* GetHardLink() const { return FHardLink; }
+    // The link's download flow (nil without link). Every bar and stage asks while an update lays
+    // them out, so the link is asked once per update.
+    rtl::ComPtr<IProcessFlow> GetDownloadFlow() const;
     // Lays the bars out in that area of the hard panel.
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
     void Relayout();
@@ -306,6 +310,8 @@ private:
     // children).
     std::vector<TFlowCategoryControl*> FBars;
     int32_t FUpdateCount = 0;
+    // The download flow as asked in the running update; empty outside updates.
+    mutable std::optional<rtl::ComPtr<IProcessFlow>> FDownloadFlowInUpdate;
     TXPShape* FSpacer = nullptr;
     TXPLabel* FNoFlowLabel = nullptr;
     TXPLabel* FVendorToolLabel = nullptr;

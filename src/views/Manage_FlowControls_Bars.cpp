@@ -224,8 +224,7 @@ void TFlowBaseControl::Dispatch(vcl::TMessage& message) {
 bool TFlowBaseControl::IsWorkspaceIdle() const { return FStrip->GetSite().IsWorkspaceIdle(); }
 
 bool TFlowBaseControl::IsDownloadFlow() const {
-    IDeviceLink_Hard* link = FStrip->GetHardLink();
-    return link && FFlow && DownloadFlowOf(link).get() == FFlow.get();
+    return FStrip->GetHardLink() && FFlow && FStrip->GetDownloadFlow().get() == FFlow.get();
 }
 
 bool TFlowBaseControl::CanDownload() const {

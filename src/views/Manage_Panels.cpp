@@ -598,11 +598,11 @@ void TNexusPortPanel::UpdateSoftChainStatus() {
     for (TDeviceLinkPanel* base : FRows[pcSoft]) {
         auto* panel = static_cast<TDeviceLinkPanel_Soft*>(base);
         TXPLabel* status = panel->GetStatusLabel();
-        status->SetVisible(false);
         IDeviceLink* link = panel->GetDeviceLink();
+        // Set once: a label hidden and shown again lays out and repaints its panel for nothing.
+        status->SetVisible(live && link);
         if (!live || !link)
             continue;
-        status->SetVisible(true);
         const auto device = DeviceOf(link);
         if (!device)
             continue;

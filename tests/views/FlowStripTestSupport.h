@@ -101,7 +101,8 @@ protected:
 using devicestest::TChainDeviceDouble;
 
 // A hard link of the device "KX100" whose vendor tool is there and usable; its flows, project,
-// port, chain device and vendor tool are the test's to set.
+// port, chain device and vendor tool are the test's to set. It counts the questions for its
+// download flow.
 class TStripLinkDouble : public devicestest::THardLinkDoubleOf<> {
 public:
     static ComPtr<TStripLinkDouble> Create() {
@@ -111,6 +112,13 @@ public:
         link->VendorToolUsable = true;
         return link;
     }
+
+    rtl::HRESULT GetDownloadFlow(gorvik::IProcessFlow** flow) override {
+        ++DownloadFlowAsked;
+        return devicestest::THardLinkDoubleOf<>::GetDownloadFlow(flow);
+    }
+
+    int DownloadFlowAsked = 0;
 
 protected:
     TStripLinkDouble() = default;

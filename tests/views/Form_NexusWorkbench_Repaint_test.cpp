@@ -1,5 +1,6 @@
 // How the Devices view paints when an update of its rows ends: each port row the row area shows is
-// painted once, rows scrolled out of its view not at all.
+// painted once, rows scrolled out of its view not at all; a device notice paints the device's row
+// only while the row is in view.
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "devices/Manage_Notifications.h"
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace nexusform_repaint_test {
 namespace {
@@ -66,37 +68,78 @@ void Notify(gorvik::TNexusWorkbenchForm& form, int32_t code) {
     form.HandleNotification(gorvik::TNexusNotification::Create(code).get());
 }
 
+// Paints counted for the window and every window inside it.
+int PaintsWithin(vcl::TWinControl* control) {
+    int paints = control->HandleAllocated() ? TPaintCounter::Paints()[control->GetHandle()] : 0;
+    for (int i = 0; i < control->GetControlCount(); ++i)
+        if (auto* windowed = dynamic_cast<vcl::TWinControl*>(control->GetControl(i)))
+            paints += PaintsWithin(windowed);
+    return paints;
+}
+
 // Six live ports of three FPGAs each, side by side in a view that shows the first of them only.
-class NexusWorkbenchRepaint : public NexusFormTest, public ::testing::WithParamInterface<TRepaintCase> {
+class SixRowsView : public NexusFormTest {
 protected:
-    NexusWorkbenchRepaint() {
+    SixRowsView() {
         for (int p = 0; p < 6; ++p) {
             auto port = AddPort("USB" + std::to_string(p + 1), gorvik::kPortKindLive);
             for (int h = 0; h < 3; ++h)
-                AddHard(port, h % 2 ? "KX200" : "KX100");
+                Links.push_back(AddHard(port, h % 2 ? "KX200" : "KX100"));
         }
         Form->SetClientSize(900, 700);
         Show("PortID=ALL|Description=All Connected Devices");
         os::TTestInput::PumpUntilIdle();
     }
+
+    bool InView(gorvik::TNexusPortPanel* row) {
+        const int viewLeft = -Inside(*Form).Panel_Workbench()->GetLeft();
+        const int viewRight = viewLeft + Inside(*Form).ScrollBox_Workbench()->GetClientWidth();
+        return row->GetVisible() && row->GetWidth() > 0 && row->GetLeft() < viewRight &&
+               row->GetLeft() + row->GetWidth() > viewLeft;
+    }
+
+    std::vector<rtl::ComPtr<gorvik::IDeviceLink>> Links;
 };
+
+class NexusWorkbenchRepaint : public SixRowsView, public ::testing::WithParamInterface<TRepaintCase> {};
 
 TEST_P(NexusWorkbenchRepaint, EachShownRowPaintsOnceAndHiddenRowsNotAtAll) {
     ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
     const TPaintCounter counter;
     GetParam().Change(*Form);
     os::TTestInput::PumpUntilIdle();
-    const int viewLeft = -Inside(*Form).Panel_Workbench()->GetLeft();
-    const int viewRight = viewLeft + Inside(*Form).ScrollBox_Workbench()->GetClientWidth();
     int shown = 0;
     int hidden = 0;
     for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i) {
         gorvik::TNexusPortPanel* row = Inside(*Form).GetPortPanel(i);
-        const bool inView = row->GetVisible() && row->GetWidth() > 0 && row->GetLeft() < viewRight &&
-                            row->GetLeft() + row->GetWidth() > viewLeft;
+        const bool inView = InView(row);
         EXPECT_EQ(TPaintCounter::Paints()[row->GetHandle()], inView ? 1 : 0)
             << "row " << i << (inView ? " in view" : " out of view");
         ++(inView ? shown : hidden);
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(hidden, 0) << "the rows must not all fit";
+}
+
+// A notice about a device refreshes its row when the row is in view, and paints nothing at all of a
+// row scrolled out of sight (it is painted in full when it comes to light).
+TEST_F(SixRowsView, DeviceNoticePaintsItsRowOnlyWhileInView) {
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
+    int shown = 0;
+    int hidden = 0;
+    for (int32_t i = 0; i < Inside(*Form).GetPortPanelCount(); ++i) {
+        gorvik::TNexusPortPanel* row = Inside(*Form).GetPortPanel(i);
+        const TPaintCounter counter;
+        Form->HandleNotification(
+            gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged, Links[3 * i + 1].get()).get());
+        os::TTestInput::PumpUntilIdle();
+        if (InView(row)) {
+            EXPECT_GT(PaintsWithin(row), 0) << "row " << i << " in view";
+            ++shown;
+        } else {
+            EXPECT_EQ(PaintsWithin(row), 0) << "row " << i << " out of view";
+            ++hidden;
+        }
     }
     EXPECT_GT(shown, 0);
     EXPECT_GT(hidden, 0) << "the rows must not all fit";

@@ -799,7 +799,10 @@ TEST_F(FlowStrip, ARebuildKeepsTheBarsOfTheSameFlowsAndMakesNewOnesForOthers) {
         for (int i = 0; i < Strip->GetBarCount(); ++i)
             before.emplace_back(Bar(i));
         c.Change(*this);
+        Link->DownloadFlowAsked = 0;
         Strip->Rebuild();
+        // Every bar and stage asks whether it shows the download flow: the link is asked once.
+        EXPECT_EQ(Link->DownloadFlowAsked, 1);
         for (int i = 0; i < Strip->GetBarCount(); ++i)
             EXPECT_EQ(i < static_cast<int>(before.size()) && Bar(i) == before[static_cast<size_t>(i)].Get(),
                       c.Kept)

@@ -345,6 +345,19 @@ TEST_F(PortRowTest, SoftDevicesCompareTheChainWithTheDesign) {
         EXPECT_EQ(panel->GetStatusLabel()->GetFont()->GetStyle().Contains(vcl::fsBold), c.Bold);
         EXPECT_EQ(Text(panel->GetCaptionLabel()), c.NameLabel);
         EXPECT_EQ(Text(panel->GetKindLabel()), "VRX4100A");
+        // Each device notice refreshes the texts: a status that stays shown is not hidden on the way.
+        gorvik::TXPLabel* status = panel->GetStatusLabel();
+        std::vector<os::WPARAM> changes;
+        auto inherited = status->WindowProc;
+        status->WindowProc = [&changes, inherited](vcl::TMessage& message) {
+            if (message.Msg == vcl::CM_VISIBLECHANGED)
+                changes.push_back(message.WParam);
+            inherited(message);
+        };
+        row->UpdateStatusTexts(gorvik::kChannelSoftFlag);
+        status->WindowProc = inherited;
+        EXPECT_EQ(changes, std::vector<os::WPARAM>{});
+        EXPECT_EQ(Text(status), c.Status);
         vcl::FreeObject(row);
     }
 }
