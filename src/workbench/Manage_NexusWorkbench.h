@@ -303,8 +303,8 @@ private:
     // notifications it sends (empty until asked, and outside such a refresh).
     bool FBusyHeld = false;
     std::optional<bool> FHeldBusy;
-    // The file dates of a refresh of several links, each read once for all of them (nil outside
-    // such a refresh).
+    // The file dates of a refresh of several links, each read once for all of them and for the
+    // receivers of their notices (nil outside such a refresh).
     rtl::TFileStatusCache* FRefreshFiles = nullptr;
     int32_t FEnumeratingPorts = 0;
     bool FRefreshInProgress = false;

@@ -145,13 +145,10 @@ void TNexusWorkbench::NotifyProjectLinksChanged() {
 void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify) {
     if (FPortScanInProgress || !link)
         return;
-    bool changed = false;
-    {
-        std::optional<rtl::TFileStatusCache::TUse> files;
-        if (FRefreshFiles)
-            files.emplace(*FRefreshFiles);
-        changed = link->UpdateFlowStates();
-    }
+    std::optional<rtl::TFileStatusCache::TUse> files;
+    if (FRefreshFiles)
+        files.emplace(*FRefreshFiles);
+    const bool changed = link->UpdateFlowStates();
     if (const rtl::ComPtr<IProjectLink> project = link->GetProjectLink()) {
         int32_t count = 0;
         rtl::CheckResult(project->GetCoreCount(count));
@@ -169,9 +166,9 @@ void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify)
 void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
     if (FPortScanInProgress || !port)
         return;
-    // The links of a port, or of every port, often share their projects' files. Only the flows'
-    // look at the files uses the dates read in this refresh: the notices go out with the file
-    // system as it is.
+    // The links of a port, or of every port, often share their projects' files: the flows, and the
+    // receivers of each link's notice as they show its state, read each file's date once in this
+    // refresh (a write through the run-time library makes them look again).
     rtl::TFileStatusCache files;
     const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, FRefreshFiles ? FRefreshFiles : &files);
     ForEachHardDevice(port, [&](IDeviceLink* link) {
