@@ -288,6 +288,8 @@ int64_t FileSize(std::string_view fileName);
 // forgets them.
 class TFileStatusCache {
 public:
+    struct TImpl;
+
     TFileStatusCache();
     ~TFileStatusCache();
     TFileStatusCache(const TFileStatusCache&) = delete;
@@ -302,10 +304,8 @@ public:
         TUse& operator=(const TUse&) = delete;
 
     private:
-        TFileStatusCache* FPrevious;
+        TImpl* FPrevious;
     };
-
-    struct TImpl;
 
 private:
     std::unique_ptr<TImpl> FImpl;

@@ -116,7 +116,7 @@ struct TFileStatusCache::TImpl {
 
 namespace {
 
-thread_local TFileStatusCache* tFileStatusCache = nullptr;
+// The entries of the cache in use on this thread; nil when none is.
 thread_local TFileStatusCache::TImpl* tFileStatusEntries = nullptr;
 
 // stat() of the name, through the cache in use on this thread.
@@ -141,14 +141,12 @@ void ForgetFileStatus() {
 TFileStatusCache::TFileStatusCache() : FImpl(std::make_unique<TImpl>()) {}
 TFileStatusCache::~TFileStatusCache() = default;
 
-TFileStatusCache::TUse::TUse(TFileStatusCache& cache) : FPrevious(tFileStatusCache) {
-    tFileStatusCache = &cache;
+TFileStatusCache::TUse::TUse(TFileStatusCache& cache) : FPrevious(tFileStatusEntries) {
     tFileStatusEntries = cache.FImpl.get();
 }
 
 TFileStatusCache::TUse::~TUse() {
-    tFileStatusCache = FPrevious;
-    tFileStatusEntries = FPrevious ? FPrevious->FImpl.get() : nullptr;
+    tFileStatusEntries = FPrevious;
 }
 
 bool FileExists(std::string_view fileName) {
