@@ -164,6 +164,9 @@ void TNexusWorkbenchForm::FormCreate(vcl::TObject*) {
     Panel_MainGradient->SetEndColor(vcl::clBtnFace);
     Panel_TopControls->SetDoubleBuffered(true);
     FState->ScrollBoxWrapper = std::make_unique<TScrollBoxWrapper>(ScrollBox_Workbench);
+    // Scrolling moves the row area: rows that come into sight then take the notices they missed.
+    FState->SavedRowAreaWindowProc = Panel_Workbench->WindowProc;
+    Panel_Workbench->WindowProc = [this](vcl::TMessage& message) { RowAreaWindowProc(message); };
     Grid_NexusCores->SetNodeClass<grid::TdxTreeListNodeWithInterface>();
     Grid_NexusCores->SetImages(&GetMainImageList());
     Shape_TopSpacer->GetPen()->SetStyle(vcl::TPenStyle::psClear);
@@ -172,6 +175,16 @@ void TNexusWorkbenchForm::FormCreate(vcl::TObject*) {
 
 void TNexusWorkbenchForm::FormDestroy(vcl::TObject*) {
     FState->ScrollBoxWrapper.reset();
+    if (FState->SavedRowAreaWindowProc) {
+        Panel_Workbench->WindowProc = std::move(FState->SavedRowAreaWindowProc);
+        FState->SavedRowAreaWindowProc = nullptr;
+    }
+}
+
+void TNexusWorkbenchForm::RowAreaWindowProc(vcl::TMessage& message) {
+    FState->SavedRowAreaWindowProc(message);
+    if (message.Msg == os::WM_WINDOWPOSCHANGED)
+        RefreshPortPanelsInSight();
 }
 
 // A view that opens has its current hard device selected (the first shown one when it has none), as
@@ -246,6 +259,7 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
     if (state.LayoutPending)
         LayoutPortPanels();
     UpdateHeights(true);
+    RefreshPortPanelsInSight();
 }
 
 // ---- Notifications ---------------------------------------------------------------------------------
@@ -370,6 +384,7 @@ void TNexusWorkbenchForm::RebuildPortPanels() {
         }))
         state.ContextPort = nullptr;
     for (auto row = oldRows.rbegin(); row != oldRows.rend(); ++row) {
+        state.RowsToRefresh.erase(*row);
         (*row)->SetVisible(false);
         vcl::FreeObject(*row);
     }
@@ -417,10 +432,29 @@ void TNexusWorkbenchForm::RefreshHardDevicePanels(IDeviceLink* hardLink) {
     TNexusPortPanel* row = FindPortPanel(link->GetPort().get());
     if (!row)
         return;
+    // Every flow run refreshes every device a few times; on a big bench almost all rows lie
+    // outside the scroll box, and refreshing them would cost the run more than its own device.
+    if (!IsPortPanelInSight(row)) {
+        FState->RowsToRefresh.insert(row);
+        return;
+    }
+    RefreshRowPanelsOf(row, hardLink);
+}
+
+// The row's panels of one hard device link and of the soft devices it holds, or of every hard
+// device when the link is nil; then the status texts of what was refreshed.
+void TNexusWorkbenchForm::RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* hardLink) {
     int32_t flags = 0;
-    if (TDeviceLinkPanel* panel = row->FindDevicePanel(pcHard, hardLink)) {
-        panel->Refresh();
-        flags |= kChannelHardFlag;
+    if (hardLink) {
+        if (TDeviceLinkPanel* panel = row->FindDevicePanel(pcHard, hardLink)) {
+            panel->Refresh();
+            flags |= kChannelHardFlag;
+        }
+    } else {
+        for (int32_t i = 0; i < row->GetRowPanelCount(pcHard); ++i) {
+            row->GetRowPanel(pcHard, i)->Refresh();
+            flags |= kChannelHardFlag;
+        }
     }
     for (int32_t i = 0; i < row->GetRowPanelCount(pcSoft); ++i) {
         TDeviceLinkPanel* panel = row->GetRowPanel(pcSoft, i);
@@ -430,12 +464,39 @@ void TNexusWorkbenchForm::RefreshHardDevicePanels(IDeviceLink* hardLink) {
         if (!soft)
             continue;
         const auto owner = soft->GetHardDeviceLink();
-        if (owner && rtl::SameObject(owner.get(), hardLink)) {
+        if (owner && (!hardLink || rtl::SameObject(owner.get(), hardLink))) {
             panel->Refresh();
             flags |= kChannelSoftFlag;
         }
     }
     row->UpdateStatusTexts(flags);
+}
+
+// Whether some part of the row lies in the part of the row area the scroll box shows.
+bool TNexusWorkbenchForm::IsPortPanelInSight(TNexusPortPanel* row) const {
+    if (!row->GetVisible() || row->GetWidth() <= 0)
+        return false;
+    const int32_t left = row->GetLeft() + Panel_Workbench->GetLeft();
+    const int32_t top = row->GetTop() + Panel_Workbench->GetTop();
+    return left < ScrollBox_Workbench->GetClientWidth() && left + row->GetWidth() > 0 &&
+           top < ScrollBox_Workbench->GetClientHeight() && top + row->GetHeight() > 0;
+}
+
+// Rows that missed device notices while out of sight take them now that they can be seen. Inside
+// an update the end of the update does it, once the rows have their places.
+void TNexusWorkbenchForm::RefreshPortPanelsInSight() {
+    TNexusWorkbenchFormState& state = *FState;
+    if (state.RowsToRefresh.empty() || state.UpdateNesting > 0 || state.RefreshingRowsInSight)
+        return;
+    const rtl::TTemporaryChange refreshing(state.RefreshingRowsInSight, true);
+    std::vector<TNexusPortPanel*> due;
+    for (TNexusPortPanel* row : state.RowsToRefresh)
+        if (IsPortPanelInSight(row))
+            due.push_back(row);
+    for (TNexusPortPanel* row : due) {
+        state.RowsToRefresh.erase(row);
+        RefreshRowPanelsOf(row, nullptr);
+    }
 }
 
 void TNexusWorkbenchForm::RefreshConfigurationCombos() {
@@ -448,6 +509,7 @@ void TNexusWorkbenchForm::DetachPortPanels() {
     for (TNexusPortPanel* row : FState->PortRows)
         row->DetachDevicePanels();
     FState->PortRowsByPort.clear();
+    FState->RowsToRefresh.clear();
     FState->ShownPorts.clear();
     FState->ContextPort = nullptr;
 }
@@ -501,6 +563,7 @@ void TNexusWorkbenchForm::LayoutPortPanels() {
     for (size_t i = 0; i < state.PortRows.size(); ++i)
         SetPortPanelBounds(state.PortRows[i], layout.Lefts[i], layout.Widths[i]);
     Panel_Workbench->SetWidth(layout.AreaWidth);
+    RefreshPortPanelsInSight();
 }
 
 // The row area takes the height the rows need, the core grid the rest but at least 100 pixels;

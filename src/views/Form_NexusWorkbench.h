@@ -128,6 +128,10 @@ private:
     TNexusPortPanel* FindPortPanel(INexusPort* port);
     void RefreshPortRows(INexusPort* port, int32_t flags);
     void RefreshHardDevicePanels(IDeviceLink* hardLink);
+    void RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* hardLink);
+    bool IsPortPanelInSight(TNexusPortPanel* row) const;
+    void RefreshPortPanelsInSight();
+    void RowAreaWindowProc(vcl::TMessage& message);
     void RefreshConfigurationCombos();
     void DetachPortPanels();
     void LayoutPortPanels();

@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,12 @@ struct TNexusWorkbenchFormState {
     // The same rows by their port's identity, so a notice about one device finds its row without
     // walking the others; kept with PortRows and emptied when the rows let their ports go.
     std::map<const rtl::IInterface*, TNexusPortPanel*> PortRowsByPort;
+    // Rows out of sight that a device notice concerned: refreshed as they come into sight, which
+    // shows the same as refreshing them at every notice while nobody can see them.
+    std::set<TNexusPortPanel*> RowsToRefresh;
+    bool RefreshingRowsInSight = false;
+    // The row area's own window procedure, which the form's watch on its moves passes on to.
+    std::function<void(vcl::TMessage&)> SavedRowAreaWindowProc;
     std::vector<std::unique_ptr<TNexusPortGroup>> PortGroups;
     TNexusPortGroup ShownChoice;
     // Case-insensitive; each choice's object is its group (nil for "All Connected Devices").

@@ -1,6 +1,6 @@
 // How the Devices view paints when an update of its rows ends: each port row the row area shows is
 // painted once, rows scrolled out of its view not at all; a device notice paints the device's row
-// only while the row is in view.
+// only while the row is in view, and a row out of sight takes the notice when it comes into sight.
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "devices/Manage_Notifications.h"
@@ -143,6 +143,43 @@ TEST_F(SixRowsView, DeviceNoticePaintsItsRowOnlyWhileInView) {
     }
     EXPECT_GT(shown, 0);
     EXPECT_GT(hidden, 0) << "the rows must not all fit";
+}
+
+// A notice about a device whose row is out of sight leaves the row as it was; the row shows what
+// the notice would have shown once it is scrolled into sight.
+TEST_F(SixRowsView, RowOutOfSightTakesItsDeviceNoticeWhenScrolledIntoSight) {
+    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
+    // Whether hardware is present decides whether a hard device shows its second label; only a
+    // refresh of the device's row reads it again.
+    const auto secondLabelShown = [&](int32_t row) {
+        auto* panel = static_cast<gorvik::TDeviceLinkPanel_Hard*>(
+            Inside(*Form).GetPortPanel(row)->FindDevicePanel(gorvik::pcHard, Links[3 * row].get()));
+        return panel->GetSecondLabel()->GetVisible();
+    };
+    const bool before = Workspace->HardwarePresent;
+    for (int32_t i = 0; i < 6; ++i)
+        ASSERT_EQ(secondLabelShown(i), before) << "row " << i;
+    Workspace->HardwarePresent = !before;
+
+    std::vector<bool> inView;
+    for (int32_t i = 0; i < 6; ++i) {
+        inView.push_back(InView(Inside(*Form).GetPortPanel(i)));
+        Form->HandleNotification(
+            gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged, Links[3 * i].get()).get());
+    }
+    os::TTestInput::PumpUntilIdle();
+    ASSERT_TRUE(inView.front());
+    ASSERT_FALSE(inView.back()) << "the rows must not all fit";
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(secondLabelShown(i), inView[i] ? !before : before) << "row " << i;
+
+    vcl::TControlScrollBar* bar = Inside(*Form).ScrollBox_Workbench()->GetHorzScrollBar();
+    bar->SetPosition(bar->GetMaxPosition());
+    os::TTestInput::PumpUntilIdle();
+    ASSERT_TRUE(InView(Inside(*Form).GetPortPanel(5)));
+    for (int32_t i = 0; i < 6; ++i)
+        if (InView(Inside(*Form).GetPortPanel(i)))
+            EXPECT_EQ(secondLabelShown(i), !before) << "row " << i << " scrolled into sight";
 }
 
 INSTANTIATE_TEST_SUITE_P(
