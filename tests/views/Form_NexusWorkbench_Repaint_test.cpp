@@ -177,9 +177,11 @@ TEST_F(SixRowsView, RowOutOfSightTakesItsDeviceNoticeWhenScrolledIntoSight) {
     bar->SetPosition(bar->GetMaxPosition());
     os::TTestInput::PumpUntilIdle();
     ASSERT_TRUE(InView(Inside(*Form).GetPortPanel(5)));
-    for (int32_t i = 0; i < 6; ++i)
-        if (InView(Inside(*Form).GetPortPanel(i)))
+    for (int32_t i = 0; i < 6; ++i) {
+        if (InView(Inside(*Form).GetPortPanel(i))) {
             EXPECT_EQ(secondLabelShown(i), !before) << "row " << i << " scrolled into sight";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
