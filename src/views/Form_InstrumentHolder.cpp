@@ -502,7 +502,10 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
         if (carrier && carrier->Link) {
             RebuildForDevice(carrier->Link.get());
         } else {
-            FOffered = TOfferedViews();
+            // The brackets of an update change nothing by themselves; a flow run sends them while
+            // every link is refreshed, and the walk over the links would follow each of them.
+            if (code != kNexusBeginUpdate && code != kNexusEndUpdate)
+                FOffered = TOfferedViews();
             if (code == kNexusBeginUpdate)
                 ++FUpdateNesting;
             if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {
