@@ -299,14 +299,14 @@ TProcessFlowResult TProcessFlowStage::DoRun(IProcessFlowRunner* context, bool, b
 
 bool TProcessFlowStage::UpdateState() {
     const TProcessFlowState old = State;
-    if (!HasOutput())
+    if (!AskHasOutput())
         State = psNoOutput;
     else if (!DependenciesUpToDate())
         State = psOutOfDate;
     else if (!DependenciesHaveOutput())
         State = psOutOfDate;
     else
-        State = GetOutputDate() < GetInputDate() ? psOutOfDate : psUpToDate;
+        State = AskOutputDate() < GetInputDate() ? psOutOfDate : psUpToDate;
     return State != old;
 }
 
