@@ -3,7 +3,6 @@
 #include "RTL/RT_TextHelpers.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/SysUtils.h"
 
 namespace gorvik {
@@ -37,9 +36,7 @@ rtl::ComPtr<TFlowStage_DownloadEmbeddedProject> TFlowStage_DownloadEmbeddedProje
     return stage;
 }
 
-rtl::ComPtr<IProject> TFlowStage_DownloadEmbeddedProject::GetFlowProject() {
-    return TFlowStateUpdateScope::FindProject(ProjectText, FindOpenProject);
-}
+rtl::ComPtr<IProject> TFlowStage_DownloadEmbeddedProject::GetFlowProject() { return FindOpenProject(ProjectText); }
 
 void TFlowStage_DownloadEmbeddedProject::SetProjectText(const std::string& text) {
     if (!SameTextAscii(text, ProjectText)) {

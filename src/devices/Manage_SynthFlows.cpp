@@ -11,7 +11,6 @@
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -153,9 +152,7 @@ TFlowStage_CompileProject::TFlowStage_CompileProject(std::string name, std::stri
     : TProcessFlowStage(std::move(name), std::move(caption), std::move(description)),
       ProjectPath(FullPathOf(project)) {}
 
-rtl::ComPtr<IProject> TFlowStage_CompileProject::GetProject() {
-    return TFlowStateUpdateScope::FindProject(ProjectPath, FindOpenProject);
-}
+rtl::ComPtr<IProject> TFlowStage_CompileProject::GetProject() { return FindOpenProject(ProjectPath); }
 
 rtl::TDateTime TFlowStage_CompileProject::GetSourceDocumentsDate() {
     rtl::ComPtr<IProject> project = GetProject();
@@ -591,9 +588,7 @@ rtl::ComPtr<TFlowStage_SynthFPGAProject> TFlowStage_SynthFPGAProject::Create(IPr
         new TFlowStage_SynthFPGAProject(project, device, std::move(configuration)));
 }
 
-rtl::ComPtr<IProject> TFlowStage_SynthFPGAProject::GetProject() {
-    return TFlowStateUpdateScope::FindProject(ProjectPath, FindOpenProject);
-}
+rtl::ComPtr<IProject> TFlowStage_SynthFPGAProject::GetProject() { return FindOpenProject(ProjectPath); }
 
 bool TFlowStage_SynthFPGAProject::IsStampedVendor() {
     return Device && SameTextAscii(DeviceText(Device.get(), &INexusDevice::GetVendor), kStampedSynthesisVendor);

@@ -2,6 +2,7 @@
 // their output, in small trees with dependencies, refreshed with and without an update scope.
 #include "ProcessFlow_TestSupport.h"
 #include "common/DeviceTestSupport.h"
+#include "common/FailingContracts.h"
 #include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 
 #include <gmock/gmock.h>
@@ -268,24 +269,28 @@ TEST_F(FlowStateUpdateScope, ADateThatReadThePresentTimeIsNotKept) {
     }
 }
 
-TEST_F(FlowStateUpdateScope, AProjectIsLookedUpOncePerUpdateAndPath) {
+TEST_F(FlowStateUpdateScope, AProjectFoundIsKeptForTheUpdateAndOneNotFoundIsAskedAgain) {
+    // Only the project's identity matters here.
+    ComPtr<gorvik::IProject> open(
+        rtl::MakeCounted<rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProject>>());
     std::vector<std::string> asked;
     const auto lookup = [&](const std::string& path) {
         asked.push_back(path);
-        return ComPtr<gorvik::IProject>();
+        return path == "open.PrjFpg" ? open : ComPtr<gorvik::IProject>();
     };
-    TFlowStateUpdateScope::FindProject("a.PrjFpg", lookup);
-    TFlowStateUpdateScope::FindProject("a.PrjFpg", lookup);
+    EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
+    EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
     EXPECT_EQ(asked.size(), 2u) << "outside an update";
     asked.clear();
     {
         const TFlowStateUpdateScope update;
-        for (const char* path : {"a.PrjFpg", "b.PrjFpg", "a.PrjFpg", "b.PrjFpg"})
+        for (const char* path : {"open.PrjFpg", "closed.PrjFpg", "open.PrjFpg", "closed.PrjFpg"})
             TFlowStateUpdateScope::FindProject(path, lookup);
+        EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
     }
-    EXPECT_EQ(asked, (std::vector<std::string>{"a.PrjFpg", "b.PrjFpg"}));
-    TFlowStateUpdateScope::FindProject("a.PrjFpg", lookup);
-    EXPECT_EQ(asked.size(), 3u) << "the update is over";
+    EXPECT_EQ(asked, (std::vector<std::string>{"open.PrjFpg", "closed.PrjFpg", "closed.PrjFpg"}));
+    TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup);
+    EXPECT_EQ(asked.size(), 4u) << "the update is over";
 }
 
 } // namespace

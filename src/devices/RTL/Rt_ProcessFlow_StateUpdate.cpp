@@ -40,7 +40,8 @@ rtl::ComPtr<IProject> TFlowStateUpdateScope::FindProject(
     if (auto found = scope->FProjects.find(path); found != scope->FProjects.end())
         return found->second;
     rtl::ComPtr<IProject> project = lookup(path);
-    scope->FProjects.emplace(path, project);
+    if (project)
+        scope->FProjects.emplace(path, project);
     return project;
 }
 

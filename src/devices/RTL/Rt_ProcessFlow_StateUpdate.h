@@ -27,7 +27,8 @@ public:
     // An answer stored with this number holds until the update ends.
     static uint64_t CurrentGeneration();
 
-    // The open project at the path: looked up once per update and path, each time outside one.
+    // The open project at the path: once found, kept for the rest of the update (a project found
+    // stays open; one not found may still be opened by what the update asks); each time outside one.
     static rtl::ComPtr<IProject> FindProject(const std::string& path,
                                              const std::function<rtl::ComPtr<IProject>(const std::string&)>& lookup);
 
