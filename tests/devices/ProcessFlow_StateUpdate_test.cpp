@@ -21,12 +21,16 @@ using rtl::ComPtr;
 
 const rtl::TDateTime kDay = rtl::EncodeDateTime(2026, 3, 1, 9, 0, 0, 0);
 
-rtl::TDateTime AtSecond(int second) { return kDay + second / 86400.0; }
+rtl::TDateTime AtSecond(int second) {
+    return kDay + second / 86400.0;
+}
 
 // A stage whose output lives in memory and which counts each time it works its output out.
 class TCountedStage : public gorvik::TProcessFlowStage {
 public:
-    static ComPtr<TCountedStage> Create(const std::string& name) { return rtl::MakeCounted<TCountedStage>(name); }
+    static ComPtr<TCountedStage> Create(const std::string& name) {
+        return rtl::MakeCounted<TCountedStage>(name);
+    }
 
     gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner*) override { return gorvik::prDone; }
     std::string GetInputFileName() override { return {}; }
@@ -62,7 +66,8 @@ enum class TTreeShape {
 
 class TCountedTree {
 public:
-    explicit TCountedTree(TTreeShape shape) : Root(TProcessFlowCategory::Create("Process All", "&Process All", "")) {
+    explicit TCountedTree(TTreeShape shape)
+        : Root(TProcessFlowCategory::Create("Process All", "&Process All", "")) {
         if (shape == TTreeShape::Categories)
             BuildCategories();
         else
@@ -97,7 +102,9 @@ public:
     std::map<std::string, ComPtr<TCountedStage>> Stages;
 
 private:
-    ComPtr<TCountedStage> AddStage(const std::string& name) { return Stages[name] = TCountedStage::Create(name); }
+    ComPtr<TCountedStage> AddStage(const std::string& name) {
+        return Stages[name] = TCountedStage::Create(name);
+    }
     ComPtr<TProcessFlowCategory> AddCategory(const std::string& name) {
         auto category = TProcessFlowCategory::Create(name, "&" + name, "");
         Categories.push_back(category);
@@ -114,7 +121,8 @@ private:
         Check(synthesize->AsFlow()->AddChild(AddStage("s")->AsFlow()));
         auto build = AddStage("b");
         Check(build->AsFlow()->AddDependency(synthesize->AsFlow()));
-        for (IProcessFlow* child : {compile->AsFlow(), synthesize->AsFlow(), build->AsFlow(), AddStage("m")->AsFlow()})
+        for (IProcessFlow* child :
+             {compile->AsFlow(), synthesize->AsFlow(), build->AsFlow(), AddStage("m")->AsFlow()})
             Check(Root->AsFlow()->AddChild(child));
     }
     void BuildChildBeforeItsDependency() {
@@ -138,20 +146,34 @@ struct TStateUpdateCase {
     std::map<std::string, int32_t> States;
 };
 
-void PrintTo(const TStateUpdateCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const TStateUpdateCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 const TStateUpdateCase kStateUpdateCases[] = {
-    {"EverythingUpToDate", TTreeShape::Categories, {{"c", 1}, {"s", 2}, {"b", 3}, {"m", 1}},
+    {"EverythingUpToDate",
+     TTreeShape::Categories,
+     {{"c", 1}, {"s", 2}, {"b", 3}, {"m", 1}},
      {{"", psUpToDate}, {"c", psUpToDate}, {"s", psUpToDate}, {"b", psUpToDate}, {"m", psUpToDate}}},
-    {"SynthesisMissing", TTreeShape::Categories, {{"c", 1}, {"s", -1}, {"b", 3}, {"m", 1}},
+    {"SynthesisMissing",
+     TTreeShape::Categories,
+     {{"c", 1}, {"s", -1}, {"b", 3}, {"m", 1}},
      {{"", psOutOfDate}, {"c", psUpToDate}, {"s", psNoOutput}, {"b", psOutOfDate}, {"m", psUpToDate}}},
-    {"CompileNewerThanSynthesis", TTreeShape::Categories, {{"c", 5}, {"s", 2}, {"b", 3}, {"m", 1}},
+    {"CompileNewerThanSynthesis",
+     TTreeShape::Categories,
+     {{"c", 5}, {"s", 2}, {"b", 3}, {"m", 1}},
      {{"", psOutOfDate}, {"c", psUpToDate}, {"s", psOutOfDate}, {"b", psOutOfDate}, {"m", psUpToDate}}},
-    {"NothingBuilt", TTreeShape::Categories, {{"c", -1}, {"s", -1}, {"b", -1}, {"m", -1}},
+    {"NothingBuilt",
+     TTreeShape::Categories,
+     {{"c", -1}, {"s", -1}, {"b", -1}, {"m", -1}},
      {{"", psNoOutput}, {"c", psNoOutput}, {"s", psNoOutput}, {"b", psNoOutput}, {"m", psNoOutput}}},
-    {"DependencyBehindUpToDate", TTreeShape::ChildBeforeItsDependency, {{"x", 2}, {"y", 1}},
+    {"DependencyBehindUpToDate",
+     TTreeShape::ChildBeforeItsDependency,
+     {{"x", 2}, {"y", 1}},
      {{"", psUpToDate}, {"x", psUpToDate}, {"y", psUpToDate}}},
-    {"DependencyBehindNewer", TTreeShape::ChildBeforeItsDependency, {{"x", 2}, {"y", 3}},
+    {"DependencyBehindNewer",
+     TTreeShape::ChildBeforeItsDependency,
+     {{"x", 2}, {"y", 3}},
      {{"", psOutOfDate}, {"x", psOutOfDate}, {"y", psUpToDate}}},
 };
 

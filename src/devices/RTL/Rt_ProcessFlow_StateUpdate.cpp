@@ -14,11 +14,14 @@ std::atomic<uint64_t> gLastGeneration{0};
 thread_local TFlowStateUpdateScope* tCurrentScope = nullptr;
 thread_local uint64_t tPresentTimeReads = 0;
 
-uint64_t NextGeneration() { return gLastGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t NextGeneration() {
+    return gLastGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 } // namespace
 
-TFlowStateUpdateScope::TFlowStateUpdateScope() : FGeneration(NextGeneration()), FCurrent(tCurrentScope, this) {}
+TFlowStateUpdateScope::TFlowStateUpdateScope()
+    : FGeneration(NextGeneration()), FCurrent(tCurrentScope, this) {}
 
 TFlowStateUpdateScope::~TFlowStateUpdateScope() {
     if (TFlowStateUpdateScope* outer = FCurrent.Saved())
@@ -30,10 +33,13 @@ void TFlowStateUpdateScope::Forget() {
     FProjects.clear();
 }
 
-uint64_t TFlowStateUpdateScope::CurrentGeneration() { return tCurrentScope ? tCurrentScope->FGeneration : 0; }
+uint64_t TFlowStateUpdateScope::CurrentGeneration() {
+    return tCurrentScope ? tCurrentScope->FGeneration : 0;
+}
 
-rtl::ComPtr<IProject> TFlowStateUpdateScope::FindProject(
-    const std::string& path, const std::function<rtl::ComPtr<IProject>(const std::string&)>& lookup) {
+rtl::ComPtr<IProject>
+TFlowStateUpdateScope::FindProject(const std::string& path,
+                                   const std::function<rtl::ComPtr<IProject>(const std::string&)>& lookup) {
     TFlowStateUpdateScope* scope = tCurrentScope;
     if (!scope)
         return lookup(path);
@@ -45,8 +51,12 @@ rtl::ComPtr<IProject> TFlowStateUpdateScope::FindProject(
     return project;
 }
 
-void NotePresentTimeRead() { ++tPresentTimeReads; }
+void NotePresentTimeRead() {
+    ++tPresentTimeReads;
+}
 
-uint64_t PresentTimeReads() { return tPresentTimeReads; }
+uint64_t PresentTimeReads() {
+    return tPresentTimeReads;
+}
 
 } // namespace gorvik

@@ -29,8 +29,9 @@ public:
 
     // The open project at the path: once found, kept for the rest of the update (a project found
     // stays open; one not found may still be opened by what the update asks); each time outside one.
-    static rtl::ComPtr<IProject> FindProject(const std::string& path,
-                                             const std::function<rtl::ComPtr<IProject>(const std::string&)>& lookup);
+    static rtl::ComPtr<IProject>
+    FindProject(const std::string& path,
+                const std::function<rtl::ComPtr<IProject>(const std::string&)>& lookup);
 
 private:
     void Forget();
