@@ -1,7 +1,8 @@
 // Refreshing the state of a process-flow tree: UpdateState over 30 stages (10 compile stages with
 // 50 source files each, 10 synthesis stages each depending on its compile category, 10 build stages
 // each depending on its synthesis category) whose output is up to date, reporting the number of
-// file-status calls one refresh makes.
+// file-status calls one refresh makes; once as a bare call and once inside a state update scope, as a
+// device link refreshes its flows.
 //
 // The reference a user would know is GNU make asking the same question of an equivalent makefile
 // (the same 500 sources and 30 targets, everything up to date), timed here as an external process
@@ -10,6 +11,7 @@
 // and, as a second variant, with make's built-in implicit rules switched off (-r), since most of
 // make's time goes into looking for ways to remake each source file.
 #include "devices/RTL/Rt_ProcessFlow.h"
+#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -142,9 +144,15 @@ void BM_UpdateStateOfThirtyStages(benchmark::State& state) {
     root->AsFlow()->GetState(rootState);
     if (rootState != gorvik::psUpToDate)
         state.SkipWithError("the tree is not up to date");
+    const bool inUpdateScope = state.range(0) != 0;
     gFileStatusCalls = 0;
     for (auto _ : state) {
-        root->AsFlow()->UpdateState(changed);
+        if (inUpdateScope) {
+            const gorvik::TFlowStateUpdateScope update;
+            root->AsFlow()->UpdateState(changed);
+        } else {
+            root->AsFlow()->UpdateState(changed);
+        }
         benchmark::DoNotOptimize(changed);
     }
     state.counters["file_status_calls_per_refresh"] =
@@ -153,7 +161,12 @@ void BM_UpdateStateOfThirtyStages(benchmark::State& state) {
     for (auto& category : categories)
         category->AsFlow()->ClearChildren();
 }
-BENCHMARK(BM_UpdateStateOfThirtyStages)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UpdateStateOfThirtyStages)
+    ->ArgName("update_scope")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_MakeQuestion(benchmark::State& state) {
     const TBenchFolder& folder = Folder();

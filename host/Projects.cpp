@@ -140,11 +140,36 @@ std::string THostProject::Resolve(const std::string& relative) const {
     return rtl::ExtractFilePath(FFullPath) + path;
 }
 
+std::optional<THostProject::TFileStamp> THostProject::CurrentStamp() const {
+    std::error_code error;
+    const std::filesystem::path path(FFullPath);
+    TFileStamp stamp;
+    stamp.Date = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    stamp.Size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
+void THostProject::ReloadIfChanged() {
+    if (FFullPath.empty())
+        return;
+    const std::optional<TFileStamp> stamp = CurrentStamp();
+    if (stamp && FReadStamp && *stamp == *FReadStamp)
+        return;
+    Reload();
+}
+
 void THostProject::Reload() {
     if (FFullPath.empty())
         return;
     if (!rtl::FileExists(FFullPath))
         throw rtl::Exception("The project file \"" + FFullPath + "\" does not exist");
+    // Taken before the read, so a change made while reading is read next time.
+    const std::optional<TFileStamp> stamp = CurrentStamp();
+    FReadStamp.reset();
     rtl::TMemIniFile file(FFullPath);
     const std::string name = rtl::ChangeFileExt(rtl::ExtractFileName(FFullPath), "");
     FOutputFolder = Resolve(file.ReadString("Project", "OutputFolder", "Project Outputs for " + name));
@@ -192,6 +217,7 @@ void THostProject::Reload() {
     for (const std::string& generated : Numbered(file, "HDL", "GeneratedFile"))
         FGeneratedFiles.push_back(Resolve(generated));
     FDownloadResult = ParseResult(file.ReadString("Download", "Result", ""), FFullPath);
+    FReadStamp = stamp;
 }
 
 void THostProject::AddDocument(const std::string& fullPath) {
@@ -296,7 +322,9 @@ rtl::HRESULT THostProject::GetConfiguration(const std::u16string& name,
 rtl::HRESULT THostProject::RefreshConfigurations() {
     return rtl::SafeCall([&] {
         Record("RefreshConfigurations");
-        Reload();
+        // Asked for every device at every refresh of the Devices view: an unchanged file is not
+        // parsed again.
+        ReloadIfChanged();
     });
 }
 
@@ -401,9 +429,11 @@ rtl::HRESULT THostProject::GetGeneratedFiles(const std::u16string&, std::u16stri
 rtl::HRESULT THostEmbeddedTool::SetProject(gorvik::IProject* project, int32_t mode) {
     return rtl::SafeCall([&] {
         THostProject* hostProject = HostProjectOf(project);
-        FLink.Host().Log().Record(
-            "EmbeddedTool", "SetProject",
-            {Number(FIndex), Quote(hostProject ? hostProject->FullPath() : ""), Number(mode)});
+        // Asked for every device at every refresh: the quoted text only for a log.
+        if (FLink.Host().Log().IsRecording())
+            FLink.Host().Log().Record(
+                "EmbeddedTool", "SetProject",
+                {Number(FIndex), Quote(hostProject ? hostProject->FullPath() : ""), Number(mode)});
         FProject = hostProject;
     });
 }

@@ -18,6 +18,9 @@
 #include "host/HostLink.h"
 #include "rtl/Interfaces.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,8 @@ public:
 
     // Reads the project file again.
     void Reload();
+    // Reads the project file again when its date or size changed since the last read.
+    void ReloadIfChanged();
     // Adds a document (the free-documents project's way of growing).
     void AddDocument(const std::string& fullPath);
     bool HasDocument(std::string_view fullPath) const;
@@ -136,7 +141,17 @@ private:
     // Writes each file (making its folder) so that it is newer than before.
     void WriteOutputs(const std::vector<std::string>& files) const;
 
+    // The project file's date and size as the last read found them.
+    struct TFileStamp {
+        std::filesystem::file_time_type Date{};
+        std::uintmax_t Size = 0;
+        bool operator==(const TFileStamp&) const = default;
+    };
+    // The stamp of the file now; none when it cannot be read.
+    std::optional<TFileStamp> CurrentStamp() const;
+
     THostLink FLink;
+    std::optional<TFileStamp> FReadStamp; // none: never read
     std::string FFullPath; // empty for the free-documents project
     std::string FKind;
     std::string FOutputFolder;

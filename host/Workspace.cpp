@@ -20,6 +20,11 @@ using rtl::Utf8ToUtf16;
 constexpr int32_t kMessageAdded = 0;
 constexpr int32_t kMessagesAdded = 1;
 
+// A project path as paths are compared: backslashes read as slashes, a..z as A..Z.
+std::string PathKey(std::string_view path) {
+    return rtl::LowerCase(rtl::StringReplace(path, "\\", "/", rtl::TReplaceFlag::ReplaceAll));
+}
+
 } // namespace
 
 // ---- Messages -----------------------------------------------------------------------------------
@@ -202,6 +207,7 @@ THostProject& THostWorkspace::OpenProject(const std::string& fileName, const std
         projectKind = known->Kind;
     }
     FProjects.emplace_back(new THostProject(FLink, fileName, projectKind));
+    FProjectsByPath.emplace(PathKey(FProjects.back()->FullPath()), FProjects.back().get());
     if (!FFocused)
         FFocused = FProjects.back().get();
     return *FProjects.back();
@@ -215,11 +221,8 @@ void THostWorkspace::AddFreeDocument(const std::string& fileName) {
 }
 
 THostProject* THostWorkspace::FindProject(std::string_view path) const {
-    const std::string wanted = rtl::StringReplace(path, "\\", "/", rtl::TReplaceFlag::ReplaceAll);
-    for (const auto& project : FProjects)
-        if (rtl::SameText(project->FullPath(), wanted))
-            return project.get();
-    return nullptr;
+    const auto found = FProjectsByPath.find(PathKey(path));
+    return found == FProjectsByPath.end() ? nullptr : found->second;
 }
 
 THostProject& THostWorkspace::ProjectOf(gorvik::IProject* project) const {

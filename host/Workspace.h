@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -153,6 +154,9 @@ private:
 
     THostLink FLink;
     std::vector<rtl::ComPtr<THostProject>> FProjects;
+    // The open projects by path, backslashes read as slashes and letters in lower case, as
+    // FindProject compares them.
+    std::unordered_map<std::string, THostProject*> FProjectsByPath;
     rtl::ComPtr<THostProject> FFreeDocuments;
     THostProject* FFocused = nullptr;
     rtl::ComPtr<THostMessageList> FMessages;

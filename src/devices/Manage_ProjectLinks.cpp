@@ -6,6 +6,7 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/RTL/Rt_NameTables.h"
+#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/Classes.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
@@ -73,12 +74,15 @@ std::vector<rtl::ComPtr<INexusCore>> ReadStructureFileCores(const std::string& f
 }
 
 rtl::ComPtr<IProject> FindOpenProject(const std::string& projectPath) {
-    rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
-    if (!workspace || projectPath.empty())
-        return nullptr;
-    rtl::ComPtr<IProject> project;
-    rtl::CheckResult(workspace->GetProjectByPath(Utf8ToUtf16(projectPath), project.put()));
-    return project;
+    // Every stage and link of a device asks this at each state update: once per update suffices.
+    return TFlowStateUpdateScope::FindProject(projectPath, [](const std::string& path) {
+        rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
+        if (!workspace || path.empty())
+            return rtl::ComPtr<IProject>();
+        rtl::ComPtr<IProject> project;
+        rtl::CheckResult(workspace->GetProjectByPath(Utf8ToUtf16(path), project.put()));
+        return project;
+    });
 }
 
 void ShowProjectOptions(const std::string& projectPath) {

@@ -11,6 +11,7 @@
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -155,6 +156,17 @@ TFlowStage_CompileProject::TFlowStage_CompileProject(std::string name, std::stri
 rtl::ComPtr<IProject> TFlowStage_CompileProject::GetProject() { return FindOpenProject(ProjectPath); }
 
 rtl::TDateTime TFlowStage_CompileProject::GetSourceDocumentsDate() {
+    // Asked at every pass of a state update; the documents and their dates hold still in one.
+    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
+    if (generation != 0 && FSourceDocumentsDateGeneration == generation)
+        return FSourceDocumentsDate;
+    const rtl::TDateTime date = WorkOutSourceDocumentsDate();
+    FSourceDocumentsDateGeneration = generation;
+    FSourceDocumentsDate = date;
+    return date;
+}
+
+rtl::TDateTime TFlowStage_CompileProject::WorkOutSourceDocumentsDate() {
     rtl::ComPtr<IProject> project = GetProject();
     if (!project)
         return 0;

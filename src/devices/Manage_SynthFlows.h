@@ -16,6 +16,7 @@
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ public:
 
 protected:
     TFlowStage_CompileProject(std::string name, std::string caption, std::string description, IProject* project);
+
+private:
+    rtl::TDateTime WorkOutSourceDocumentsDate();
+
+    // The sources' date kept for the state update numbered so (0: none kept).
+    uint64_t FSourceDocumentsDateGeneration = 0;
+    rtl::TDateTime FSourceDocumentsDate = 0;
 };
 
 // A compile whose only trace is a marker file written after it succeeded.

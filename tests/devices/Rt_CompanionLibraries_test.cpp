@@ -316,6 +316,37 @@ TEST_F(CompanionLibrariesTest, WithADeviceManagerItsComparisonDecides) {
     EXPECT_EQ(GetBoardTypeIndex(0x12345), 0);
 }
 
+TEST_F(CompanionLibrariesTest, AnExportIsLookedUpOncePerLibrary) {
+    // A module that is gone answers no lookup, so only an address found before can answer.
+    const os::HMODULE jtag = os::RegisterVirtualModule(
+        "OblenVaskor.dll", {{"GetDeviceManager", reinterpret_cast<void*>(&VirtualDeviceManagerSaysSame)}});
+    const os::HMODULE synthesis = os::RegisterVirtualModule(
+        "FaskGMKT.DLL", {{"GetFaskGMKTSynthesizer", reinterpret_cast<void*>(&VirtualSynthesizer)}});
+    ComPtr<IDeviceManager> manager;
+    ASSERT_EQ(GetDeviceManager(manager.put()), rtl::S_OK);
+    EXPECT_TRUE(manager);
+    EXPECT_TRUE(GetSynthesizer());
+    int32_t count = -1;
+    ASSERT_EQ(GetJTagPortCount(count), rtl::S_OK);
+    EXPECT_EQ(count, 0) << "a missing export";
+
+    os::UnregisterVirtualModule(jtag);
+    os::UnregisterVirtualModule(synthesis);
+    ASSERT_EQ(GetDeviceManager(manager.put()), rtl::S_OK);
+    EXPECT_TRUE(manager) << "the device manager's export was looked up again";
+    EXPECT_TRUE(GetSynthesizer()) << "the synthesizer's export was looked up again";
+    ASSERT_EQ(GetJTagPortCount(count), rtl::S_OK);
+    EXPECT_EQ(count, 0) << "a missing export stays missing";
+
+    // Finalizing the unit forgets the libraries and their addresses: the next ones are asked.
+    gorvik::FinalizeCompanionLibrariesUnit();
+    os::RegisterVirtualModule("OblenVaskor.dll", {{"GetJTagPortCount", reinterpret_cast<void*>(&VirtualPortCount)}});
+    ASSERT_EQ(GetDeviceManager(manager.put()), rtl::S_OK);
+    EXPECT_FALSE(manager);
+    ASSERT_EQ(GetJTagPortCount(count), rtl::S_OK);
+    EXPECT_EQ(count, 3);
+}
+
 TEST_F(CompanionLibrariesTest, BoardControllerDevices) {
     InstallJTagLibrary();
     ASSERT_TRUE(LoadJTagLibrary());

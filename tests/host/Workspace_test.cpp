@@ -5,6 +5,8 @@
 #include "host/Projects.h"
 #include "host/Workspace.h"
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace hosttest {
@@ -328,6 +330,85 @@ TEST_F(Workspace, LockOptionsSpecialDocumentsAndTheFreeDocumentsProject) {
     int32_t count = 0;
     ASSERT_EQ(free->GetDocumentCount(count), rtl::S_OK);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(Workspace, ProjectsAreFoundByPathWhateverTheCaseAndSlashes) {
+    WriteFile(Path("later/Late.PrjFpg"), kBoardProject);
+    host::THostProject& late = Host().Workspace().OpenProject(Path("later/Late.PrjFpg"));
+    std::string backslashed = Path("designs/Board.PrjFpg");
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    struct TCase {
+        std::string Asked;
+        std::string Found; // the full path of the project found; empty: none
+    };
+    const TCase cases[] = {
+        {Path("designs/Board.PrjFpg"), Path("designs/Board.PrjFpg")},
+        {Path("designs/BOARD.prjfpg"), Path("designs/Board.PrjFpg")},
+        {backslashed, Path("designs/Board.PrjFpg")},
+        {Path("designs/Cpu/Cpu.PrjEmb"), Path("designs/Cpu/Cpu.PrjEmb")},
+        {Path("LATER/late.PrjFpg"), Path("later/Late.PrjFpg")},
+        {Path("designs/Board.PrjFp"), ""},
+        {Path("designs/Cpu.PrjEmb"), ""},
+    };
+    for (const TCase& c : cases) {
+        host::THostProject* found = Host().Workspace().FindProject(c.Asked);
+        EXPECT_EQ(found ? found->FullPath() : "", c.Found) << c.Asked;
+    }
+    EXPECT_EQ(&Host().Workspace().OpenProject(Path("Later/LATE.PrjFpg")), &late) << "an open project is kept";
+    int32_t count = 0;
+    ASSERT_EQ(FWorkspace->GetProjectCount(count), rtl::S_OK);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(Workspace, RefreshingConfigurationsReadsTheProjectFileOnlyWhenItChanged) {
+    struct TCase {
+        const char* Name;
+        const char* Device; // replaces KL3S200-4FG320C in the file
+        bool NewDate;
+        const char* Answer; // the device of the Bench configuration after the refresh
+    };
+    const TCase cases[] = {
+        {"same size and date", "KL3S300-4FG320C", false, "KL3S200-4FG320C"},
+        {"same size, new date", "KL3S300-4FG320C", true, "KL3S300-4FG320C"},
+        {"other size, same date", "KL3S1000-4FG320C", false, "KL3S1000-4FG320C"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Path(std::string("bench/") + c.Name + ".PrjFpg");
+        WriteFile(file, kBoardProject);
+        ComPtr<gorvik::IFPGAProject> project(&Host().Workspace().OpenProject(file));
+        const auto date = fs::last_write_time(file);
+        std::string text = kBoardProject;
+        text.replace(text.find("KL3S200-4FG320C"), 15, c.Device);
+        WriteFile(file, text);
+        fs::last_write_time(file, c.NewDate ? date + std::chrono::seconds(1) : date);
+        ASSERT_EQ(project->RefreshConfigurations(), rtl::S_OK);
+        EXPECT_EQ(Text([&](auto& t) { return project->GetConfigurationDevice(u"Bench", t); }), c.Answer);
+        ASSERT_EQ(project->RefreshConfigurations(), rtl::S_OK);
+        EXPECT_EQ(Text([&](auto& t) { return project->GetConfigurationDevice(u"Bench", t); }), c.Answer);
+    }
+    EXPECT_EQ(Calls("Project", "RefreshConfigurations").size(), 6u) << "every refresh is recorded";
+
+    ComPtr<gorvik::IFPGAProject> board(&Host().Workspace().OpenProject(Path("designs/Board.PrjFpg")));
+    fs::remove(Path("designs/Board.PrjFpg"));
+    EXPECT_EQ(board->RefreshConfigurations(), rtl::E_UNEXPECTED) << "a file that went is an error";
+}
+
+TEST_F(Workspace, TheToolTakesItsProjectWhetherOrNotTheLogRecords) {
+    ComPtr<gorvik::IProject> cpu = Project("designs/Cpu/Cpu.PrjEmb");
+    ComPtr<gorvik::IEmbeddedTool> tool;
+    ASSERT_EQ(FWorkspace.As<gorvik::IEmbeddedToolchainManager>()->GetTool(2, tool.put()), rtl::S_OK);
+    Host().Log().SetRecording(false);
+    ASSERT_EQ(tool->SetProject(cpu.get(), 1), rtl::S_OK);
+    int32_t outputs = -1;
+    ASSERT_EQ(tool->GetOutputCount(outputs), rtl::S_OK);
+    EXPECT_EQ(outputs, 1);
+    EXPECT_TRUE(Calls("EmbeddedTool", "SetProject").empty());
+    Host().Log().SetRecording(true);
+    ASSERT_EQ(tool->SetProject(nullptr, 0), rtl::S_OK);
+    ASSERT_EQ(tool->GetOutputCount(outputs), rtl::S_OK);
+    EXPECT_EQ(outputs, 0);
+    EXPECT_EQ(Calls("EmbeddedTool", "SetProject").size(), 1u);
 }
 
 TEST_F(Workspace, AProjectFileThatCannotBeReadIsNamed) {

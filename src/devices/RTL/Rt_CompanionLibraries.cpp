@@ -9,6 +9,10 @@
 #include "os/Modules.h"
 #include "rtl/SysUtils.h"
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace gorvik {
 
 namespace {
@@ -35,15 +39,41 @@ struct TCompanionSlots {
 
 TCompanionSlots gSlots;
 
+// An export's address as the first lookup in a loaded library found it (nil: missing). A library
+// stays loaded once loaded, so the address holds; the wrappers ask on every call, some of them for
+// every device at every refresh.
+struct TKnownExport {
+    os::HMODULE Module;
+    std::string Name;
+    os::FARPROC Address;
+};
+
+// Guards the known exports: the wrappers may be called from more than one thread.
+std::mutex gKnownExportsLock;
+std::vector<TKnownExport> gKnownExports;
+
+os::FARPROC FindKnownExport(os::HMODULE module, const char* name) {
+    {
+        const std::lock_guard lock(gKnownExportsLock);
+        for (const TKnownExport& known : gKnownExports)
+            if (known.Module == module && known.Name == name)
+                return known.Address;
+    }
+    os::FARPROC address = os::GetProcAddress(module, name);
+    const std::lock_guard lock(gKnownExportsLock);
+    gKnownExports.push_back({module, name, address});
+    return address;
+}
+
 // The export of a loaded library; nil when the handle is 0 or the export is missing.
 template <class F>
 F FindExport(os::HMODULE module, const char* name) {
     if (!module)
         return nullptr;
-    return reinterpret_cast<F>(os::GetProcAddress(module, name));
+    return reinterpret_cast<F>(FindKnownExport(module, name));
 }
 
-// The JTAG library's export, looked up anew on every call.
+// The JTAG library's export; the library is looked for on every call until it is there.
 template <class F>
 F JTagExport(const char* name) {
     LoadJTagLibrary();
@@ -99,7 +129,11 @@ bool LoadUSBDriverLibrary() {
     return gSlots.USBDriver != nullptr;
 }
 
-void FinalizeCompanionLibrariesUnit() { gSlots = TCompanionSlots(); }
+void FinalizeCompanionLibrariesUnit() {
+    gSlots = TCompanionSlots();
+    const std::lock_guard lock(gKnownExportsLock);
+    gKnownExports.clear();
+}
 
 // ---- JTAG device library ---------------------------------------------------------------------------
 

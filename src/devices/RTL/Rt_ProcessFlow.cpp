@@ -4,6 +4,7 @@
 #include "devices/RTL/Rt_ProcessFlow.h"
 
 #include "RTL/RT_TextHelpers.h"
+#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/SysUtils.h"
 
 #include <utility>
@@ -219,12 +220,12 @@ rtl::HRESULT TAbstractProcessFlow::AddDependency(IProcessFlow* dependency) {
 
 rtl::HRESULT TAbstractProcessFlow::HasOutput(rtl::BOOL32& hasOutput) {
     hasOutput = rtl::kFalse32;
-    return rtl::SafeCall([&] { hasOutput = rtl::ToBool32(HasOutput()); });
+    return rtl::SafeCall([&] { hasOutput = rtl::ToBool32(AskHasOutput()); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::GetOutputDate(rtl::TDateTime& date) {
     date = 0;
-    return rtl::SafeCall([&] { date = GetOutputDate(); });
+    return rtl::SafeCall([&] { date = AskOutputDate(); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::DependenciesHaveOutput(rtl::BOOL32& haveOutput) {
@@ -291,6 +292,32 @@ rtl::HRESULT TAbstractProcessFlow::FinishRun() {
 
 rtl::HRESULT TAbstractProcessFlow::SetResult(int32_t result) {
     return rtl::SafeCall([&] { SetProcessFlowResult(RunFields(), ToResult(result)); });
+}
+
+// ---- Answers kept for one state update ---------------------------------------------------------------
+
+bool TAbstractProcessFlow::AskHasOutput() {
+    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
+    if (generation != 0 && FHasOutputGeneration == generation)
+        return FHasOutputAnswer;
+    const bool answer = HasOutput();
+    FHasOutputGeneration = generation;
+    FHasOutputAnswer = answer;
+    return answer;
+}
+
+rtl::TDateTime TAbstractProcessFlow::AskOutputDate() {
+    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
+    if (generation != 0 && FOutputDateGeneration == generation)
+        return FOutputDateAnswer;
+    const uint64_t presentTimeReads = PresentTimeReads();
+    const rtl::TDateTime answer = GetOutputDate();
+    // A date that read the present time moves on while the update runs.
+    if (PresentTimeReads() != presentTimeReads)
+        return answer;
+    FOutputDateGeneration = generation;
+    FOutputDateAnswer = answer;
+    return answer;
 }
 
 // ---- Virtual operations with a base behaviour ---------------------------------------------------------
@@ -376,6 +403,7 @@ rtl::TDateTime TAbstractProcessFlow::GetInputDate() {
         rtl::BOOL32 running = rtl::kFalse32;
         rtl::CheckResult(dependency->IsRunning(running));
         if (running) {
+            NotePresentTimeRead();
             date = rtl::Now();
             continue;
         }

@@ -9,6 +9,7 @@
 #include "contracts/RTL/Rt_ProcessFlow_RunProtocol.h"
 #include "devices/RTL/Rt_AdvancedInterfaceList.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,12 @@ public:
     // Whether every dependency is up to date; without dependencies the owner's (no owner: true).
     virtual bool DependenciesUpToDate();
 
+    // HasOutput and GetOutputDate as every caller asks them: within one state update each flow
+    // computes them once (an output date that read the present time excepted), outside one each
+    // call computes anew.
+    bool AskHasOutput();
+    rtl::TDateTime AskOutputDate();
+
     // The flow as its interface, for handing itself to others.
     IProcessFlow* AsFlow() { return static_cast<IProcessFlow_Internal*>(this); }
 
@@ -143,6 +150,12 @@ private:
     // dependencies (counting owners) form a cycle.
     bool FInRun = false;
     bool FInInputDate = false;
+
+    // The answers kept for the state update numbered so (0: none kept).
+    uint64_t FHasOutputGeneration = 0;
+    bool FHasOutputAnswer = false;
+    uint64_t FOutputDateGeneration = 0;
+    rtl::TDateTime FOutputDateAnswer = 0;
 };
 
 // True when Y is among X's dependencies or, recursively, their dependencies (dependencies only,

@@ -53,6 +53,29 @@ std::vector<int32_t> TreeStates(IProcessFlow* flow) {
     return states;
 }
 
+// The direct dependencies of the category's runnable children.
+std::unordered_set<IProcessFlow*> DependenciesOfRunnableChildren(IProcessFlow* category) {
+    std::unordered_set<IProcessFlow*> dependencies;
+    int32_t count = 0;
+    rtl::CheckResult(category->GetChildCount(count));
+    for (int32_t i = 0; i < count; ++i) {
+        rtl::ComPtr<IProcessFlow> child;
+        rtl::CheckResult(category->GetChild(i, child.put()));
+        rtl::BOOL32 runnable = rtl::kFalse32;
+        rtl::CheckResult(child->IsRunnable(runnable));
+        if (!runnable)
+            continue;
+        int32_t dependencyCount = 0;
+        rtl::CheckResult(child->GetDependencyCount(dependencyCount));
+        for (int32_t j = 0; j < dependencyCount; ++j) {
+            rtl::ComPtr<IProcessFlow> dependency;
+            rtl::CheckResult(child->GetDependency(j, dependency.put()));
+            dependencies.insert(dependency.get());
+        }
+    }
+    return dependencies;
+}
+
 } // namespace
 
 bool FlowDependsOn(IProcessFlow* x, IProcessFlow* y) {
@@ -71,25 +94,7 @@ int32_t CompareFlowsByDependency(IProcessFlow* existing, IProcessFlow* item) {
 }
 
 bool IsDependencyOfRunnableChild(IProcessFlow* category, IProcessFlow* flow) {
-    int32_t count = 0;
-    rtl::CheckResult(category->GetChildCount(count));
-    for (int32_t i = 0; i < count; ++i) {
-        rtl::ComPtr<IProcessFlow> child;
-        rtl::CheckResult(category->GetChild(i, child.put()));
-        rtl::BOOL32 runnable = rtl::kFalse32;
-        rtl::CheckResult(child->IsRunnable(runnable));
-        if (!runnable)
-            continue;
-        int32_t dependencyCount = 0;
-        rtl::CheckResult(child->GetDependencyCount(dependencyCount));
-        for (int32_t j = 0; j < dependencyCount; ++j) {
-            rtl::ComPtr<IProcessFlow> dependency;
-            rtl::CheckResult(child->GetDependency(j, dependency.put()));
-            if (dependency.get() == flow)
-                return true;
-        }
-    }
-    return false;
+    return DependenciesOfRunnableChildren(category).contains(flow);
 }
 
 // ---- Categories ------------------------------------------------------------------------------------
@@ -178,12 +183,14 @@ bool TProcessFlowCategory::UpdateChildStates() {
 bool TProcessFlowCategory::UpdateState() {
     const TProcessFlowState old = State;
     const bool changed = UpdateChildStates();
+    // Asked once for all children rather than once per child.
+    const std::unordered_set<IProcessFlow*> serving = DependenciesOfRunnableChildren(AsFlow());
     const int32_t count = Children->GetCount();
     bool allUpToDate = true;
     bool somethingMissing = false;
     for (int32_t i = 0; i < count; ++i) {
         IProcessFlow* child = ItemAsFlow(Children->Get(i).get());
-        if (IsDependencyOfRunnableChild(AsFlow(), child))
+        if (serving.contains(child))
             continue;
         int32_t state = psUpToDate;
         rtl::CheckResult(child->GetState(state));
@@ -299,14 +306,14 @@ TProcessFlowResult TProcessFlowStage::DoRun(IProcessFlowRunner* context, bool, b
 
 bool TProcessFlowStage::UpdateState() {
     const TProcessFlowState old = State;
-    if (!HasOutput())
+    if (!AskHasOutput())
         State = psNoOutput;
     else if (!DependenciesUpToDate())
         State = psOutOfDate;
     else if (!DependenciesHaveOutput())
         State = psOutOfDate;
     else
-        State = GetOutputDate() < GetInputDate() ? psOutOfDate : psUpToDate;
+        State = AskOutputDate() < GetInputDate() ? psOutOfDate : psUpToDate;
     return State != old;
 }
 

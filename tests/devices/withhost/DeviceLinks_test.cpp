@@ -388,6 +388,31 @@ TEST_F(DeviceLinksTest, StatesThroughARun) {
     EXPECT_TRUE(link->HasFlashFile());
 }
 
+TEST_F(DeviceLinksTest, OneStateUpdateAsksTheHostForItsProjectAndDocumentKindsOnce) {
+    auto faskgmkt = InstallCompanion(gorvik::test::TestPath("GORVIK_FASKGMKT"), "FaskGMKT.so");
+    TestExport<faskgmkt::TReset>(faskgmkt, "FaskGMKTTest_Reset")();
+    auto link = Hard("KL3S400", BoardLink().get(), "Bench");
+    ComPtr<IProcessFlow> root;
+    ASSERT_EQ(link->GetProcessFlow(root.put()), rtl::S_OK);
+    int32_t result = 0;
+    ASSERT_EQ(root->RunForced(Workspace->Runner.get(), result), rtl::S_OK) << LastError();
+    ASSERT_EQ(result, gorvik::prDone);
+    // The first update after the run changes states, so the tree is refreshed pass after pass;
+    // the second finds nothing changed. Both ask the host the same.
+    std::vector<std::vector<std::string>> kindsAsked;
+    for (const char* update : {"after the run", "again"}) {
+        Host->Log().Clear();
+        link->UpdateFlowStates();
+        EXPECT_THAT(Host->Log().Texts("Workspace", "GetProjectByPath"), ::testing::SizeIs(1)) << update;
+        kindsAsked.push_back(Host->Log().Texts("Client", "GetDocumentKindOfFile"));
+        int32_t state = -1;
+        root->GetState(state);
+        EXPECT_EQ(state, gorvik::psUpToDate) << update;
+    }
+    EXPECT_THAT(kindsAsked[1], ::testing::Not(::testing::IsEmpty()));
+    EXPECT_EQ(kindsAsked[0], kindsAsked[1]);
+}
+
 // Calls OnBegin with every flow whose own work starts, while it runs.
 class TProbeRunner : public rtl::Implements<rtl::TInterfacedObject, gorvik::IProcessFlowRunner_Internal> {
 public:
