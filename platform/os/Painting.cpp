@@ -184,20 +184,27 @@ bool NeedsSyncPaint(TWindowState& windows, const TWindowRecord& record) {
     return record.Erase || !Combine(record.Update, TRegion(record.Client), RGN_DIFF).IsEmpty();
 }
 
-// Each window's position among its siblings, read in one pass over a parent's children the first
-// time a window of that parent is asked for.
+// Each window's position among its siblings: a parent asked for once is searched, one asked for
+// again has its children's positions read in one pass.
 class TSiblingPositions {
 public:
     // False when the window is not among its parent's children (it is being taken out).
     bool Find(const TWindowRecord& parent, HWND child, size_t& position) {
-        auto [it, made] = FByParent.try_emplace(parent.Handle);
-        if (made) {
-            it->second.reserve(parent.Children.size());
-            for (size_t i = 0; i < parent.Children.size(); ++i)
-                it->second.emplace(parent.Children[i], i);
+        const std::vector<HWND>& children = parent.Children;
+        auto [it, first] = FByParent.try_emplace(parent.Handle);
+        if (first) {
+            const auto at = std::find(children.begin(), children.end(), child);
+            position = static_cast<size_t>(at - children.begin());
+            return at != children.end();
         }
-        const auto found = it->second.find(child);
-        if (found == it->second.end())
+        std::unordered_map<HWND, size_t>& positions = it->second;
+        if (positions.empty()) {
+            positions.reserve(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                positions.emplace(children[i], i);
+        }
+        const auto found = positions.find(child);
+        if (found == positions.end())
             return false;
         position = found->second;
         return true;
