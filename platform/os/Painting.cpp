@@ -9,6 +9,8 @@
 #include "os/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace os {
 
@@ -173,37 +175,92 @@ void RebindWindowDCs(TWindowState& windows) {
         BindWindowDC(windows, reinterpret_cast<HDC>(value), dc);
 }
 
+namespace {
+
+// Whether the window has a frame to paint or a background to erase now (lock held).
+bool NeedsSyncPaint(TWindowState& windows, const TWindowRecord& record) {
+    if (record.Update.IsEmpty() || !IsShowing(windows, record))
+        return false;
+    return record.Erase || !Combine(record.Update, TRegion(record.Client), RGN_DIFF).IsEmpty();
+}
+
+// Each window's position among its siblings: a parent asked for once is searched, one asked for
+// again has its children's positions read in one pass.
+class TSiblingPositions {
+public:
+    // False when the window is not among its parent's children (it is being taken out).
+    bool Find(const TWindowRecord& parent, HWND child, size_t& position) {
+        const std::vector<HWND>& children = parent.Children;
+        auto [it, first] = FByParent.try_emplace(parent.Handle);
+        if (first) {
+            const auto at = std::find(children.begin(), children.end(), child);
+            position = static_cast<size_t>(at - children.begin());
+            return at != children.end();
+        }
+        std::unordered_map<HWND, size_t>& positions = it->second;
+        if (positions.empty()) {
+            positions.reserve(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                positions.emplace(children[i], i);
+        }
+        const auto found = positions.find(child);
+        if (found == positions.end())
+            return false;
+        position = found->second;
+        return true;
+    }
+
+private:
+    std::unordered_map<HWND, std::unordered_map<HWND, size_t>> FByParent;
+};
+
+// The path of child positions from the desktop down to the window; false when the window does not
+// hang under the desktop (lock held).
+bool PathFromDesktop(TWindowState& windows, const TWindowRecord& window, TSiblingPositions& positions,
+                     std::vector<size_t>& path) {
+    path.clear();
+    for (const TWindowRecord* record = &window; record->Handle != windows.Desktop;) {
+        const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
+        size_t at = 0;
+        if (!parent || !positions.Find(*parent, record->Handle, at))
+            return false;
+        path.push_back(at);
+        record = parent;
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
+// The listed windows that need a frame or a background now, each once, in painting order: the order
+// of their paths of child positions from the desktop (lock held).
+std::vector<HWND> SyncPaintOrder(TWindowState& windows, const std::vector<HWND>& list) {
+    std::unordered_set<HWND> seen;
+    std::vector<std::pair<std::vector<size_t>, HWND>> paths;
+    TSiblingPositions positions;
+    std::vector<size_t> path;
+    for (HWND h : list) {
+        const TWindowRecord* record = h == windows.Desktop ? nullptr : FindRecord(windows, h);
+        if (!record || !seen.insert(h).second || !NeedsSyncPaint(windows, *record))
+            continue;
+        if (PathFromDesktop(windows, *record, positions, path))
+            paths.emplace_back(path, h);
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<HWND> order;
+    order.reserve(paths.size());
+    for (const auto& [where, h] : paths)
+        order.push_back(h);
+    return order;
+}
+
+} // namespace
+
 void SyncPaint(const std::vector<HWND>& list) {
     TWindowState& windows = Ctx().Windows;
     std::vector<HWND> order;
     {
         std::lock_guard lock(windows.Lock);
-        // Painting order is the order of each window's path of child positions from the desktop:
-        // worked out for the listed windows alone, not by walking every window there is.
-        std::vector<std::pair<std::vector<size_t>, HWND>> paths;
-        for (HWND h : list) {
-            std::vector<size_t> path;
-            const TWindowRecord* record = h == windows.Desktop ? nullptr : FindRecord(windows, h);
-            while (record && record->Handle != windows.Desktop) {
-                const TWindowRecord* parent = FindRecord(windows, record->TreeParent);
-                const auto at = parent ? std::find(parent->Children.begin(), parent->Children.end(), record->Handle)
-                                       : std::vector<HWND>::const_iterator{};
-                if (!parent || at == parent->Children.end()) {
-                    record = nullptr;
-                    break;
-                }
-                path.push_back(static_cast<size_t>(at - parent->Children.begin()));
-                record = parent;
-            }
-            if (!record)
-                continue;
-            std::reverse(path.begin(), path.end());
-            paths.emplace_back(std::move(path), h);
-        }
-        std::sort(paths.begin(), paths.end());
-        for (size_t i = 0; i < paths.size(); ++i)
-            if (i == 0 || paths[i].second != paths[i - 1].second)
-                order.push_back(paths[i].second);
+        order = SyncPaintOrder(windows, list);
     }
     for (HWND window : order) {
         HRGN frame = nullptr;
@@ -359,8 +416,9 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
     }
     windows.Arrived.notify_all();
     if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        std::unordered_set<HWND> listed(order.begin(), order.end());
         for (HWND h : touched)
-            if (std::find(order.begin(), order.end(), h) == order.end())
+            if (listed.insert(h).second)
                 order.push_back(h);
         SyncPaint(order);
         if (flags & RDW_UPDATENOW)

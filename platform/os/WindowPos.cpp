@@ -359,6 +359,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         client.right = std::max(client.right, client.left);
         client.bottom = std::max(client.bottom, client.top);
         record->Client = client;
+        NoteGeometryChange(windows);
         if (pos.flags & SWP_SHOWWINDOW) {
             record->Style |= WS_VISIBLE;
             NotePaintChange(windows);
@@ -565,6 +566,7 @@ HWND SetParent(HWND window, HWND newParent) {
         const auto before = PixelOwners(windows, area);
         Unlink(windows, *record);
         record->TreeParent = newParent;
+        NoteGeometryChange(windows);
         record->Parent = newParent == windows.Desktop ? nullptr : newParent;
         record->MessageOnly = false;
         LinkAfter(windows, *record, HWND_TOP);

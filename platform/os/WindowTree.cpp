@@ -84,6 +84,7 @@ HWND DesktopLocked(TWindowState& windows) {
     record.Style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     record.Bounds = windows.Screen.Virtual;
     record.Client = RECT{0, 0, record.Bounds.right - record.Bounds.left, record.Bounds.bottom - record.Bounds.top};
+    NoteGeometryChange(windows);
     record.SizeMoveSent = true;
     ++windows.Classes[kDesktopClass].WindowCount;
     windows.Desktop = desktop;
@@ -109,11 +110,16 @@ bool IsShowing(TWindowState& windows, const TWindowRecord& record) {
 POINT ScreenClientOrigin(TWindowState& windows, const TWindowRecord& record) {
     if (record.Handle == windows.Desktop)
         return POINT{0, 0};
+    if (record.OriginAt == windows.GeometryChanges)
+        return record.Origin;
     POINT base{0, 0};
     if (record.TreeParent && record.TreeParent != windows.Desktop)
         if (const TWindowRecord* parent = FindRecord(windows, record.TreeParent))
             base = ScreenClientOrigin(windows, *parent);
-    return POINT{base.x + record.Bounds.left + record.Client.left, base.y + record.Bounds.top + record.Client.top};
+    record.Origin =
+        POINT{base.x + record.Bounds.left + record.Client.left, base.y + record.Bounds.top + record.Client.top};
+    record.OriginAt = windows.GeometryChanges;
+    return record.Origin;
 }
 
 RECT ScreenWindowRect(TWindowState& windows, const TWindowRecord& record) {

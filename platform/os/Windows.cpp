@@ -84,6 +84,7 @@ void RemoveWindow(TWindowState& windows, HWND window) {
         windows.Input.Pending->Dropped = true;
     windows.MayNeedPaint.erase(window);
     windows.Windows.erase(reinterpret_cast<uintptr_t>(window));
+    NoteGeometryChange(windows);
 }
 
 BOOL Fail(DWORD error) {
@@ -139,6 +140,7 @@ void CalculateClient(HWND window) {
         inside.right = std::clamp<LONG>(inside.right, inside.left, width);
         inside.bottom = std::clamp<LONG>(inside.bottom, inside.top, height);
         record->Client = inside;
+        NoteGeometryChange(windows);
     }
 }
 
@@ -288,6 +290,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         record.Extra.assign(static_cast<size_t>(windowClass->Info.cbWndExtra), 0);
         record.Bounds = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
         record.Client = RECT{0, 0, std::max(width, 0), std::max(height, 0)};
+        NoteGeometryChange(windows);
         if (realParent)
             LinkAfter(windows, record, realParent == desktop ? HWND_TOP : HWND_BOTTOM);
         ++windowClass->WindowCount;
@@ -296,8 +299,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (!messageOnly && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
         LimitToTrackSize(window, width, height);
         std::lock_guard lock(windows.Lock);
-        if (TWindowRecord* record = FindRecord(windows, window))
+        if (TWindowRecord* record = FindRecord(windows, window)) {
             record->Bounds = RECT{x, y, x + width, y + height};
+            NoteGeometryChange(windows);
+        }
     }
     CREATESTRUCT create;
     create.lpCreateParams = param;

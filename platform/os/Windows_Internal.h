@@ -69,6 +69,10 @@ struct TWindowRecord {
     std::vector<HWND> ActivePopupOf;
     bool Destroying = false;
     std::shared_ptr<TWindowHandler> Handler; // of a utility window
+    // The client area's origin on the screen, as worked out when the windows' geometry count was
+    // OriginAt (0: never); a window's origin is asked for far more often than any window moves.
+    mutable POINT Origin;
+    mutable unsigned long long OriginAt = 0;
 };
 
 struct TTimer {
@@ -228,6 +232,8 @@ struct TWindowState {
     std::map<std::string, TWindowClass> Classes;
     ATOM NextAtom = 0xC000;
     std::map<uintptr_t, TWindowRecord> Windows;
+    // Counts the changes of any window's place, size, frame or parent, and windows going.
+    unsigned long long GeometryChanges = 1;
     uintptr_t NextWindow = 0x20000;
     std::deque<MSG> Posted;
     bool QuitPosted = false;
@@ -288,6 +294,9 @@ inline void NoteArrival(TWindowState& windows) { ++windows.Sequence; }
 
 // Notes that a window may have something to paint now (lock held).
 inline void NotePaintChange(TWindowState& windows) { ++windows.PaintChanges; }
+// A window moved, was resized, changed its frame or parent, or went: the screen origins worked out
+// before may be stale.
+inline void NoteGeometryChange(TWindowState& windows) { ++windows.GeometryChanges; }
 
 // ---- Window tree and geometry (windows/WindowTree.cpp; lock held) ----------------------------------
 

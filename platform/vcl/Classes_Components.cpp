@@ -132,6 +132,9 @@ void TComponent::SetComponentIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     list.erase(list.begin() + current);
     list.insert(list.begin() + index, this);
+    FOwner->FNextOwnerOrder = 0;
+    for (TComponent* component : list)
+        component->FOwnerOrder = FOwner->FNextOwnerOrder++;
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
@@ -193,6 +196,7 @@ void TComponent::RemoveComponent(TComponent* component) {
 void TComponent::Insert(TComponent* component) {
     FComponents.push_back(component);
     component->FOwner = this;
+    component->FOwnerOrder = FNextOwnerOrder++;
 }
 
 void TComponent::Remove(TComponent* component) {

@@ -149,6 +149,10 @@ public:
     TComponent* GetComponent(int index) const;
     int GetComponentIndex() const;
     void SetComponentIndex(int index);
+    // A key that orders the components of one owner as their indexes do, so that an order among
+    // components far apart in the tree is worked out without searching the owners' lists. It
+    // changes only when the component moves within or out of its owner.
+    uint64_t GetOwnerOrder() const { return FOwnerOrder; }
     // The owned component of that name (letter case ignored); nullptr when none.
     TComponent* FindComponent(std::string_view name) const;
 
@@ -198,6 +202,8 @@ private:
     std::string FName;
     intptr_t FTag = 0;
     std::vector<TComponent*> FComponents; // owned
+    uint64_t FOwnerOrder = 0;
+    uint64_t FNextOwnerOrder = 0; // for the next component this one takes
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState;
     bool FDestructionStarted = false;

@@ -29,6 +29,7 @@ void ControlDestroyed(TControl* control) {
         g.MouseControl = nullptr;
     if (g.CreationControl == control)
         g.CreationControl = nullptr;
+    g.ActionClients.Forget(control);
 }
 
 // ---- Helper routines ---------------------------------------------------------------------------------

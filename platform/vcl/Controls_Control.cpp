@@ -99,8 +99,10 @@ void TControl::Notification(TComponent* component, TOperation operation) {
         return;
     if (component == FPopupMenu)
         FPopupMenu = nullptr;
-    if (component == FAction)
+    if (component == FAction) {
         FAction = nullptr;
+        ActionClients().Forget(this);
+    }
 }
 
 void TControl::SetName(const std::string& name) {
@@ -383,6 +385,7 @@ void TControl::SetAction(TBasicAction* action) {
     if (FAction)
         FAction->UnregisterClient(this);
     FAction = action;
+    ActionClients().Set(this, action);
     if (!action)
         return;
     action->RegisterClient(this);

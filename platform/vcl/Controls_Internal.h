@@ -3,6 +3,7 @@
 // key messages, and the drag under way.
 #pragma once
 
+#include "vcl/ActnList_Internal.h"
 #include "vcl/Controls.h"
 
 #include "os/OsContext.h"
@@ -39,6 +40,8 @@ struct TControlGlobals {
     unsigned long long ContextMenus = 0;
     // Control canvases holding a device context of their own, freed after every message.
     std::vector<TControlCanvas*> CanvasesWithContext;
+    // The controls and menu items that follow an action.
+    TActionClients ActionClients;
 };
 
 TControlGlobals& ControlGlobals();

@@ -372,18 +372,13 @@ TControl* MouseIdleControl() {
     return capture ? capture : ControlGlobals().MouseControl;
 }
 
-void UpdateActionsOf(TComponent* component) {
-    for (int i = 0; i < component->GetComponentCount(); ++i) {
-        TComponent* child = component->GetComponent(i);
-        TBasicAction* action = nullptr;
-        if (auto* control = dynamic_cast<TControl*>(child))
-            action = control->GetAction();
-        else if (auto* item = dynamic_cast<TMenuItem*>(child))
-            action = item->GetAction();
-        if (action)
-            action->Update();
-        UpdateActionsOf(child);
-    }
+// The actions of the controls and menu items that visible forms own.
+void UpdateActionsOfVisibleForms() {
+    std::vector<TComponent*> visible;
+    for (int i = 0; i < Screen().GetCustomFormCount(); ++i)
+        if (TCustomForm* form = Screen().GetCustomForm(i); form->GetVisible())
+            visible.push_back(form);
+    ActionClients().UpdateOwnedBy(visible);
 }
 
 } // namespace
@@ -549,11 +544,7 @@ void TApplication::Idle(bool wait) {
         if (OnIdle)
             OnIdle(this, done);
         if (done)
-            for (int i = 0; i < Screen().GetCustomFormCount(); ++i) {
-                TCustomForm* form = Screen().GetCustomForm(i);
-                if (form->GetVisible())
-                    UpdateActionsOf(form);
-            }
+            UpdateActionsOfVisibleForms();
     } catch (...) {
         HandleException(this);
     }

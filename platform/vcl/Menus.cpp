@@ -96,6 +96,9 @@ TShortCut TextToShortCut(const std::string& text) {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TMenuItem::~TMenuItem() {
+    // Freed without Free() the item has not let go of its action.
+    if (FAction)
+        ActionClients().Forget(this);
     if (FParent)
         FParent->Remove(this);
 }
@@ -111,8 +114,10 @@ void TMenuItem::BeforeDestruction() {
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FAction)
+    if (operation == TOperation::opRemove && component == FAction) {
         FAction = nullptr;
+        ActionClients().Forget(this);
+    }
 }
 
 void TMenuItem::Changed() {}
@@ -148,6 +153,7 @@ void TMenuItem::SetAction(TBasicAction* action) {
     if (FAction)
         FAction->UnregisterClient(this);
     FAction = action;
+    ActionClients().Set(this, action);
     if (!action)
         return;
     action->RegisterClient(this);

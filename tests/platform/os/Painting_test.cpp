@@ -287,6 +287,84 @@ TEST_F(Painting, TransparentWindowsPaintAfterTheSiblingsBeneath) {
     EXPECT_EQ(ScreenPixel(20, 20), kRed);
 }
 
+// Frames and backgrounds painted at once come in painting order: a window before its children,
+// siblings from the top of the z-order down; a window with nothing to paint hears nothing.
+TEST_F(Painting, FramesAndBackgroundsPaintedAtOnceFollowThePaintingOrder) {
+    HWND parent = Make(WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{0, 0, 122, 362});
+    std::vector<HWND> rows;
+    for (int i = 0; i < 60; ++i) {
+        const DWORD border = i % 7 == 3 ? WS_BORDER : 0;
+        const DWORD visible = i == 40 ? 0 : WS_VISIBLE;
+        rows.push_back(Make(WS_CHILD | border | visible, RECT{0, 6 * i, 100, 6 * i + 6}, parent));
+        if (i % 10 == 5)
+            Make(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{60, 1, 90, 5}, rows.back());
+    }
+    // The z-order no longer follows the order of making.
+    for (size_t i = 0; i < rows.size(); i += 3)
+        SetWindowPos(rows[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump();
+    // Every visible window below the parent, the parent first, each before its children.
+    std::vector<HWND> order;
+    std::function<void(HWND)> walk = [&](HWND window) {
+        if (!IsWindowVisible(window))
+            return;
+        order.push_back(window);
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            walk(child);
+    };
+    walk(parent);
+    const RECT everything{-1, -1, 121, 361};
+    // A window over the parent, taken away: what it uncovers is painted at once.
+    const UINT kUncover = 0;
+    struct TCase {
+        const char* Name;
+        RECT Area; // in the parent's client area
+        UINT Flags;
+    };
+    for (const TCase c : {
+             TCase{"whole", everything, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASENOW},
+             TCase{"band", RECT{0, 30, 120, 40}, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW},
+             TCase{"frames", everything, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASENOW},
+             TCase{"paint", RECT{0, 60, 120, 70}, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW},
+             TCase{"uncovered", RECT{10, 100, 110, 250}, kUncover | RDW_ERASE},
+         }) {
+        const bool whole = c.Area == everything;
+        RECT area = c.Area;
+        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        HWND cover = nullptr;
+        if (!(c.Flags & RDW_INVALIDATE)) {
+            cover = Make(WS_POPUP | WS_VISIBLE, area);
+            Pump();
+        }
+        std::vector<std::pair<HWND, UINT>> expected;
+        for (HWND window : order) {
+            RECT bounds;
+            RECT common;
+            GetWindowRect(window, &bounds);
+            if (!IntersectRect(&common, &bounds, &area))
+                continue;
+            const bool framed = (GetWindowLongPtr(window, GWL_STYLE) & WS_BORDER) != 0;
+            if (framed && (window != parent || whole))
+                expected.emplace_back(window, WM_NCPAINT);
+            if (c.Flags & RDW_ERASE)
+                expected.emplace_back(window, WM_ERASEBKGND);
+        }
+        gSeen.clear();
+        if (cover)
+            SetWindowPos(cover, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else
+            RedrawWindow(parent, whole ? nullptr : &c.Area, nullptr, c.Flags);
+        std::vector<std::pair<HWND, UINT>> seen;
+        for (const ostest::TSeen& message : gSeen)
+            if (message.Message == WM_NCPAINT || message.Message == WM_ERASEBKGND)
+                seen.emplace_back(message.Window, message.Message);
+        EXPECT_EQ(seen, expected) << c.Name;
+        Pump();
+        if (cover)
+            DestroyWindow(cover);
+    }
+}
+
 TEST_F(Painting, SavedBitsComeBackWithoutRepainting) {
     WNDCLASS saving;
     saving.style = CS_SAVEBITS;

@@ -4,6 +4,8 @@
 
 #include "os/LastError.h"
 
+#include <functional>
+
 namespace {
 
 using namespace os;
@@ -131,6 +133,48 @@ TEST_F(WindowGeometry, CoordinatesMapThroughEveryParent) {
     EXPECT_TRUE(IsChild(top, inner));
     EXPECT_FALSE(IsChild(inner, top));
     EXPECT_EQ(GetAncestor(inner, GA_ROOT), top);
+}
+
+// A window's place on the screen follows every change of the windows above it, asked for before
+// and after each change.
+TEST_F(WindowGeometry, ScreenPositionsFollowEveryChangeAbove) {
+    HWND top = Make(WS_POPUP | WS_BORDER, RECT{100, 50, 400, 300});
+    HWND other = Make(WS_POPUP, RECT{300, 300, 600, 600});
+    HWND panel = Make(WS_CHILD, RECT{10, 20, 210, 120}, top, WS_EX_CLIENTEDGE);
+    HWND inner = Make(WS_CHILD, RECT{5, 6, 25, 26}, panel);
+    const auto originOf = [](HWND window) {
+        POINT p{0, 0};
+        ClientToScreen(window, &p);
+        return p;
+    };
+    const UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        POINT Inner;
+    };
+    const TStep steps[] = {
+        {"made", [] {}, POINT{100 + 1 + 10 + 2 + 5, 50 + 1 + 20 + 2 + 6}},
+        {"top moved", [&] { SetWindowPos(top, nullptr, 200, 60, 0, 0, SWP_NOSIZE | kKeep); }, POINT{218, 89}},
+        {"panel moved", [&] { MoveWindow(panel, 30, 40, 200, 100, FALSE); }, POINT{238, 109}},
+        {"panel's frame gone",
+         [&] {
+             SetWindowLongPtr(panel, GWL_EXSTYLE, 0);
+             SetWindowPos(panel, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | kKeep);
+         },
+         POINT{236, 107}},
+        {"panel in another window", [&] { SetParent(panel, other); }, POINT{335, 346}},
+        {"inner moved", [&] { SetWindowPos(inner, nullptr, 7, 8, 0, 0, SWP_NOSIZE | kKeep); }, POINT{337, 348}},
+        {"the first window gone", [&] { DestroyWindow(top); }, POINT{337, 348}},
+    };
+    for (const TStep& step : steps) {
+        originOf(inner);
+        step.Change();
+        EXPECT_EQ(originOf(inner), step.Inner) << step.Name;
+        RECT r;
+        GetWindowRect(inner, &r);
+        EXPECT_EQ((POINT{r.left, r.top}), step.Inner) << step.Name;
+    }
 }
 
 TEST_F(WindowGeometry, ShowingAndHiding) {

@@ -4,8 +4,10 @@
 #include "common/VclTestSupport.h"
 
 #include "vcl/ActnList.h"
+#include "vcl/ActnList_Internal.h"
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -23,6 +25,19 @@ protected:
         form->SetBorderStyle(TBorderStyle::bsNone);
         form->SetBounds(100, 100, 300, 200);
         return form;
+    }
+
+    // An action that notes its name in the log when asked for its state.
+    TAction* LoggedAction(TComponent* owner, const std::string& name) {
+        auto* action = Create<TAction>(owner);
+        action->OnUpdate = [this, name](TObject*) { Log.Add(name); };
+        return action;
+    }
+
+    std::vector<std::string> IdleUpdates() {
+        Log.Clear();
+        Application().Idle(false);
+        return Log.Lines;
     }
 
     TLog Log;
@@ -63,6 +78,68 @@ TEST_F(Toolkit, ControlsFollowTheirActionAndClickRunsIt) {
     // A freed action leaves its clients without one.
     action->Free();
     EXPECT_EQ(button->GetAction(), nullptr);
+}
+
+// The idle work asks the actions of the controls and menu items of visible forms, each form's in the
+// order of its components, depth first, and forgets clients that let go of their action.
+TEST_F(Toolkit, IdleUpdatesTheActionsOfVisibleFormsInTheOrderOfTheirComponents) {
+    TForm* shown = MakeForm();
+    TForm* hidden = MakeForm();
+    auto* panel = Create<TPanel>(shown);
+    panel->SetParent(shown);
+    auto* first = Create<TButton>(shown);
+    first->SetParent(shown);
+    first->SetAction(LoggedAction(shown, "first"));
+    auto* inner = Create<TButton>(panel); // made after `first`, but its owner comes before it
+    inner->SetParent(panel);
+    inner->SetAction(LoggedAction(shown, "inner"));
+    auto* item = Create<TMenuItem>(shown);
+    item->SetAction(LoggedAction(shown, "item"));
+    auto* elsewhere = Create<TButton>(hidden);
+    elsewhere->SetParent(hidden);
+    elsewhere->SetAction(LoggedAction(hidden, "hidden"));
+    shown->Show();
+    Pump();
+    using TLines = std::vector<std::string>;
+    EXPECT_EQ(IdleUpdates(), (TLines{"inner", "first", "item"}));
+    first->SetComponentIndex(0);
+    EXPECT_EQ(IdleUpdates(), (TLines{"first", "inner", "item"}));
+    inner->SetAction(nullptr);
+    EXPECT_EQ(IdleUpdates(), (TLines{"first", "item"}));
+    first->Free(); // a stale client would be read after it is freed
+    item->GetAction()->Free();
+    EXPECT_EQ(IdleUpdates(), TLines{});
+    inner->SetAction(LoggedAction(shown, "again"));
+    shown->Hide();
+    hidden->Show();
+    EXPECT_EQ(IdleUpdates(), TLines{"hidden"});
+    // An update that frees a client still to come passes it over.
+    shown->Show();
+    auto* doomed = Create<TButton>(shown);
+    doomed->SetAction(LoggedAction(shown, "doomed"));
+    inner->GetAction()->OnUpdate = [&](TObject*) {
+        Log.Add("again");
+        FreeAndNil(doomed);
+    };
+    const TLines updates = IdleUpdates();
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), "again"), 1);
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), "doomed"), 0);
+    EXPECT_EQ(doomed, nullptr);
+}
+
+// The idle work grows with the controls that have an action, not with every control of the form.
+TEST_F(Toolkit, ControlsWithoutAnActionCostTheIdleWorkNothing) {
+    TForm* form = MakeForm();
+    auto* row = Create<TPanel>(form);
+    for (int i = 0; i < 2000; ++i)
+        Create<TLabel>(i % 2 ? form : static_cast<TComponent*>(row));
+    auto* button = Create<TButton>(form);
+    button->SetParent(form);
+    button->SetAction(LoggedAction(form, "button"));
+    form->Show();
+    Pump();
+    EXPECT_EQ(IdleUpdates(), std::vector<std::string>{"button"});
+    EXPECT_EQ(ActionClients().LastLookedAt(), 1u);
 }
 
 TEST_F(Toolkit, FramesAreContainersPlacedInForms) {
