@@ -73,10 +73,14 @@ void CopyCarried(TScreenState& screen, const std::vector<TCarry>& carries) {
         from = std::clamp(-x, 0, n);
         to = std::clamp(width - x, from, n);
     };
-    // Every run is read before any is written: a carry may land where another one comes from.
-    std::vector<std::vector<uint32_t>> pixels;
+    // Every run is read before any is written: a carry may land where another one comes from. The
+    // runs are read into the screen's scratch buffer, kept from one move to the next: a fresh buffer
+    // of a window's size each time costs fresh pages.
+    std::vector<uint32_t>& line = screen.CarryScratch;
+    line.clear();
+    std::vector<size_t> starts;
     for (const TCarry& carry : carries) {
-        std::vector<uint32_t>& line = pixels.emplace_back();
+        starts.push_back(line.size());
         forEachRun(carry, [&](int x, int y, int n) {
             const size_t at = line.size();
             line.resize(at + static_cast<size_t>(n), 0);
@@ -95,7 +99,7 @@ void CopyCarried(TScreenState& screen, const std::vector<TCarry>& carries) {
         });
     }
     for (size_t c = 0; c < carries.size(); ++c) {
-        const uint32_t* in = pixels[c].data();
+        const uint32_t* in = line.data() + starts[c];
         forEachRun(carries[c], [&](int x, int y, int n) {
             const uint32_t* run = in;
             in += n;

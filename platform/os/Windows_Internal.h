@@ -104,6 +104,8 @@ struct TScreenState {
     NONCLIENTMETRICSW NonClient;
     unsigned long long Generation = 0;
     bool Ready = false;
+    // Pixels on their way while windows move (lock held); kept between moves.
+    std::vector<uint32_t> CarryScratch;
 };
 
 // A device context handed out for a window (or the screen); kept so that it follows the window.

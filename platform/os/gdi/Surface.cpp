@@ -1,8 +1,17 @@
 // Pixel buffers behind bitmaps and device contexts.
 #include "os/gdi/Surface.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace os::gdi {
 
@@ -23,7 +32,86 @@ int BitsOf(EPixelFormat format) {
     return 32;
 }
 
+// Window contents are painted through surfaces made and freed again for every paint (double
+// buffers, the pixels under a shown window). Buffers of that size come from the system as fresh
+// pages each time once the heap gives them back, and touching them costs more than the paint;
+// a few are kept for the next surface of the same size. Under the address checker a kept buffer
+// is out of bounds until it is handed out again, so a freed surface's pixels stay caught.
+constexpr size_t kKeptBuffers = 8;
+constexpr size_t kSmallestKeptBuffer = size_t{64} << 10;
+constexpr size_t kLargestKeptBuffer = size_t{32} << 20;
+
+void MarkKept(uint8_t* memory, size_t bytes, bool kept) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (kept)
+        __asan_poison_memory_region(memory, bytes);
+    else
+        __asan_unpoison_memory_region(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+    (void)kept;
+#endif
+}
+
+struct TKeptBuffers {
+    std::mutex Lock;
+    // Least recently kept first.
+    std::vector<std::pair<size_t, uint8_t*>> Buffers;
+};
+
+// Never destroyed: surfaces held by other statics may be freed after it would be.
+TKeptBuffers& KeptBuffers() {
+    static auto* kept = new TKeptBuffers;
+    return *kept;
+}
+
+bool Keepable(size_t bytes) { return bytes >= kSmallestKeptBuffer && bytes <= kLargestKeptBuffer; }
+
+// A zeroed buffer of the size: a kept one when there is one, else a new one; null when there is
+// no memory for it.
+uint8_t* ZeroedBuffer(size_t bytes) {
+    if (Keepable(bytes)) {
+        TKeptBuffers& kept = KeptBuffers();
+        uint8_t* found = nullptr;
+        {
+            std::lock_guard lock(kept.Lock);
+            const auto it = std::find_if(kept.Buffers.rbegin(), kept.Buffers.rend(),
+                                         [bytes](const auto& buffer) { return buffer.first == bytes; });
+            if (it != kept.Buffers.rend()) {
+                found = it->second;
+                kept.Buffers.erase(std::next(it).base());
+            }
+        }
+        if (found) {
+            MarkKept(found, bytes, false);
+            std::memset(found, 0, bytes);
+            return found;
+        }
+    }
+    return new (std::nothrow) uint8_t[bytes]();
+}
+
 } // namespace
+
+void TSurfaceMemoryRelease::operator()(uint8_t* memory) const {
+    if (!memory)
+        return;
+    if (Keepable(Bytes)) {
+        TKeptBuffers& kept = KeptBuffers();
+        std::lock_guard lock(kept.Lock);
+        MarkKept(memory, Bytes, true);
+        kept.Buffers.emplace_back(Bytes, memory);
+        if (kept.Buffers.size() <= kKeptBuffers)
+            return;
+        const auto [bytes, oldest] = kept.Buffers.front();
+        kept.Buffers.erase(kept.Buffers.begin());
+        MarkKept(oldest, bytes, false);
+        delete[] oldest;
+        return;
+    }
+    delete[] memory;
+}
 
 std::shared_ptr<TSurface> TSurface::Create(int width, int height, EPixelFormat format, ERowOrder order) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
@@ -38,7 +126,8 @@ std::shared_ptr<TSurface> TSurface::Create(int width, int height, EPixelFormat f
     s->FFormat = format;
     s->FOrder = order;
     s->FStride = stride;
-    s->FMemory.reset(new (std::nothrow) uint8_t[stride * static_cast<size_t>(height)]());
+    const size_t bytes = stride * static_cast<size_t>(height);
+    s->FMemory = std::unique_ptr<uint8_t[], TSurfaceMemoryRelease>(ZeroedBuffer(bytes), TSurfaceMemoryRelease{bytes});
     if (!s->FMemory)
         return nullptr;
     return s;

@@ -30,6 +30,13 @@ constexpr uint32_t NearestMono(uint32_t p) {
     return ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) >= 383 ? kMonoWhite : 0;
 }
 
+// Frees a surface's pixel buffer: a large one goes back to a small store for the next surface of
+// its size (see Surface.cpp).
+struct TSurfaceMemoryRelease {
+    size_t Bytes = 0;
+    void operator()(uint8_t* memory) const;
+};
+
 class TSurface {
 public:
     // A zeroed buffer; null when the size is not positive or too large.
@@ -67,7 +74,7 @@ private:
     EPixelFormat FFormat = EPixelFormat::Bgra32;
     ERowOrder FOrder = ERowOrder::TopDown;
     size_t FStride = 0;
-    std::unique_ptr<uint8_t[]> FMemory;
+    std::unique_ptr<uint8_t[], TSurfaceMemoryRelease> FMemory;
 };
 
 // Reading and writing one pixel of a row, chosen at compile time so that loops over a row stay

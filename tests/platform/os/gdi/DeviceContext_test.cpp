@@ -1,5 +1,9 @@
-// Device contexts: saved states, selected objects, handles, quarter-turn transforms.
+// Device contexts: saved states, selected objects, handles, quarter-turn transforms; fresh surfaces.
 #include "GdiTestSupport.h"
+#include "os/gdi/Surface.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace gditest;
 using namespace os;
@@ -278,3 +282,33 @@ TEST_F(DeviceContextTest, HandlesOfEveryKindAreAlignedAndExact) {
                            static_cast<HGDIOBJ>(bitmap)})
         EXPECT_TRUE(DeleteObject(object));
 }
+
+namespace surfacetest {
+
+// A new surface is zeroed, also when it is made right after a surface of its size was painted
+// over and freed (large buffers are kept for the next surface of their size).
+TEST(Surface, ANewSurfaceIsZeroedAfterOneOfItsSizeWasFreed) {
+    struct TCase {
+        int Width;
+        int Height;
+        gdi::EPixelFormat Format;
+    };
+    const TCase cases[] = {
+        {16, 16, gdi::EPixelFormat::Bgra32},    // too small to keep
+        {512, 333, gdi::EPixelFormat::Bgra32},  // a dialog's double buffer
+        {700, 300, gdi::EPixelFormat::Bgr24},   // padded rows
+        {4096, 200, gdi::EPixelFormat::Mono1},  // one bit a pixel
+    };
+    for (const TCase& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            auto surface = gdi::TSurface::Create(c.Width, c.Height, c.Format);
+            ASSERT_NE(surface, nullptr);
+            const uint8_t* bytes = surface->Memory();
+            EXPECT_TRUE(std::all_of(bytes, bytes + surface->ByteSize(), [](uint8_t b) { return b == 0; }))
+                << c.Width << "x" << c.Height << " round " << round;
+            std::memset(surface->Memory(), 0xA5, surface->ByteSize());
+        }
+    }
+}
+
+} // namespace surfacetest
