@@ -215,6 +215,9 @@ private:
     rtl::ComPtr<IProcessFlow_Internal> NextChildToRun();
     // Refreshes the children until their states hold still; true when any of them changed.
     bool UpdateChildStates();
+    // The children as they are now, taken under one lock of the list: a state update asks them
+    // several times over, and every single read of the list locks it.
+    std::vector<rtl::ComPtr<rtl::IInterface>> TakeChildren() const;
 };
 
 // Raised by a stage's work when the stage cannot run at all (a library, a project or an output

@@ -165,10 +165,11 @@ bool TProcessFlowCategory::UpdateChildStates() {
     std::vector<int32_t> before = TreeStates(AsFlow());
     const size_t maxPasses = before.size() + 1;
     bool changed = false;
+    const std::vector<rtl::ComPtr<rtl::IInterface>> children = TakeChildren();
     for (size_t pass = 0; pass < maxPasses; ++pass) {
-        for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+        for (const rtl::ComPtr<rtl::IInterface>& item : children) {
             rtl::BOOL32 childChanged = rtl::kFalse32;
-            rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->UpdateState(childChanged));
+            rtl::CheckResult(ItemAsFlow(item.get())->UpdateState(childChanged));
             if (childChanged)
                 changed = true;
         }
@@ -185,11 +186,10 @@ bool TProcessFlowCategory::UpdateState() {
     const bool changed = UpdateChildStates();
     // Asked once for all children rather than once per child.
     const std::unordered_set<IProcessFlow*> serving = DependenciesOfRunnableChildren(AsFlow());
-    const int32_t count = Children->GetCount();
     bool allUpToDate = true;
     bool somethingMissing = false;
-    for (int32_t i = 0; i < count; ++i) {
-        IProcessFlow* child = ItemAsFlow(Children->Get(i).get());
+    for (const rtl::ComPtr<rtl::IInterface>& item : TakeChildren()) {
+        IProcessFlow* child = ItemAsFlow(item.get());
         if (serving.contains(child))
             continue;
         int32_t state = psUpToDate;
@@ -209,17 +209,7 @@ bool TProcessFlowCategory::UpdateState() {
 bool TProcessFlowCategory::IsRunning() {
     if (Running)
         return true;
-    // Taken under one lock of the list, then asked without it.
-    std::vector<rtl::ComPtr<rtl::IInterface>> children;
-    {
-        Children->Lock();
-        const rtl::TScopeExit unlock([this] { Children->Unlock(); });
-        const int32_t count = Children->GetCount();
-        children.reserve(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i)
-            children.push_back(Children->Get(i));
-    }
-    for (const rtl::ComPtr<rtl::IInterface>& child : children) {
+    for (const rtl::ComPtr<rtl::IInterface>& child : TakeChildren()) {
         rtl::BOOL32 running = rtl::kFalse32;
         rtl::CheckResult(ItemAsFlow(child.get())->IsRunning(running));
         if (running)
@@ -265,10 +255,21 @@ void TProcessFlowCategory::DoAddChild(IProcessFlow* child) {
     rtl::CheckResult(child->SetOwner(AsFlow()));
 }
 
+std::vector<rtl::ComPtr<rtl::IInterface>> TProcessFlowCategory::TakeChildren() const {
+    std::vector<rtl::ComPtr<rtl::IInterface>> children;
+    Children->Lock();
+    const rtl::TScopeExit unlock([this] { Children->Unlock(); });
+    const int32_t count = Children->GetCount();
+    children.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        children.push_back(Children->Get(i));
+    return children;
+}
+
 bool TProcessFlowCategory::HasOutput() {
-    for (int32_t i = 0, count = Children->GetCount(); i < count; ++i) {
+    for (const rtl::ComPtr<rtl::IInterface>& item : TakeChildren()) {
         rtl::BOOL32 hasOutput = rtl::kFalse32;
-        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->HasOutput(hasOutput));
+        rtl::CheckResult(ItemAsFlow(item.get())->HasOutput(hasOutput));
         if (!hasOutput)
             return false;
     }
@@ -276,13 +277,13 @@ bool TProcessFlowCategory::HasOutput() {
 }
 
 rtl::TDateTime TProcessFlowCategory::GetOutputDate() {
-    const int32_t count = Children->GetCount();
-    if (count == 0)
+    const std::vector<rtl::ComPtr<rtl::IInterface>> children = TakeChildren();
+    if (children.empty())
         return GetInputDate();
     rtl::TDateTime date = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (const rtl::ComPtr<rtl::IInterface>& item : children) {
         rtl::TDateTime childDate = 0;
-        rtl::CheckResult(ItemAsFlow(Children->Get(i).get())->GetOutputDate(childDate));
+        rtl::CheckResult(ItemAsFlow(item.get())->GetOutputDate(childDate));
         date = LaterDate(date, childDate);
     }
     return date;
