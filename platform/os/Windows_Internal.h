@@ -71,7 +71,7 @@ struct TWindowRecord {
     std::shared_ptr<TWindowHandler> Handler; // of a utility window
     // The client area's origin on the screen, as worked out when the windows' geometry count was
     // OriginAt (0: never); a window's origin is asked for far more often than any window moves.
-    mutable POINT Origin;
+    mutable POINT Origin{};
     mutable unsigned long long OriginAt = 0;
 };
 

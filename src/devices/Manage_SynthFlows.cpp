@@ -11,7 +11,6 @@
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -157,13 +156,7 @@ rtl::ComPtr<IProject> TFlowStage_CompileProject::GetProject() { return FindOpenP
 
 rtl::TDateTime TFlowStage_CompileProject::GetSourceDocumentsDate() {
     // Asked at every pass of a state update; the documents and their dates hold still in one.
-    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
-    if (generation != 0 && FSourceDocumentsDateGeneration == generation)
-        return FSourceDocumentsDate;
-    const rtl::TDateTime date = WorkOutSourceDocumentsDate();
-    FSourceDocumentsDateGeneration = generation;
-    FSourceDocumentsDate = date;
-    return date;
+    return FSourceDocumentsDate.Get([this] { return WorkOutSourceDocumentsDate(); });
 }
 
 rtl::TDateTime TFlowStage_CompileProject::WorkOutSourceDocumentsDate() {

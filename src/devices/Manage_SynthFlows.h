@@ -16,7 +16,6 @@
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +55,7 @@ protected:
 private:
     rtl::TDateTime WorkOutSourceDocumentsDate();
 
-    // The sources' date kept for the state update numbered so (0: none kept).
-    uint64_t FSourceDocumentsDateGeneration = 0;
-    rtl::TDateTime FSourceDocumentsDate = 0;
+    TUpdateAnswer<rtl::TDateTime> FSourceDocumentsDate;
 };
 
 // A compile whose only trace is a marker file written after it succeeded.

@@ -18,6 +18,7 @@
 #include "os/Messages.h"
 #include "os/Painting.h"
 #include "os/Screen.h"
+#include "os/Windowing.h"
 #include "rtl/Classes.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
@@ -248,9 +249,7 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
         state.WorkspaceIdleInUpdate.reset();
     });
     const rtl::TScopeExit endView([this] {
-        // The part of the row area the scroll box shows.
-        const os::RECT shown = vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(),
-                                           ScrollBox_Workbench->GetClientWidth(), ScrollBox_Workbench->GetClientHeight());
+        const os::RECT shown = ShownRowArea();
         EndViewUpdate(Panel_Workbench, &shown);
         ProcessPaintMessages();
     });
@@ -473,13 +472,19 @@ void TNexusWorkbenchForm::RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* 
 }
 
 // Whether some part of the row lies in the part of the row area the scroll box shows.
+// The part of the row area the scroll box shows, in the row area's coordinates.
+os::RECT TNexusWorkbenchForm::ShownRowArea() const {
+    return vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(), ScrollBox_Workbench->GetClientWidth(),
+                       ScrollBox_Workbench->GetClientHeight());
+}
+
 bool TNexusWorkbenchForm::IsPortPanelInSight(TNexusPortPanel* row) const {
     if (!row->GetVisible() || row->GetWidth() <= 0)
         return false;
-    const int32_t left = row->GetLeft() + Panel_Workbench->GetLeft();
-    const int32_t top = row->GetTop() + Panel_Workbench->GetTop();
-    return left < ScrollBox_Workbench->GetClientWidth() && left + row->GetWidth() > 0 &&
-           top < ScrollBox_Workbench->GetClientHeight() && top + row->GetHeight() > 0;
+    const os::RECT shown = ShownRowArea();
+    const os::RECT bounds = vcl::Bounds(row->GetLeft(), row->GetTop(), row->GetWidth(), row->GetHeight());
+    os::RECT common{};
+    return os::IntersectRect(&common, &bounds, &shown) != 0;
 }
 
 // Rows that missed device notices while out of sight take them now that they can be seen. Inside

@@ -129,6 +129,7 @@ private:
     void RefreshPortRows(INexusPort* port, int32_t flags);
     void RefreshHardDevicePanels(IDeviceLink* hardLink);
     void RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* hardLink);
+    os::RECT ShownRowArea() const;
     bool IsPortPanelInSight(TNexusPortPanel* row) const;
     void RefreshPortPanelsInSight();
     void RowAreaWindowProc(vcl::TMessage& message);

@@ -297,27 +297,11 @@ rtl::HRESULT TAbstractProcessFlow::SetResult(int32_t result) {
 // ---- Answers kept for one state update ---------------------------------------------------------------
 
 bool TAbstractProcessFlow::AskHasOutput() {
-    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
-    if (generation != 0 && FHasOutputGeneration == generation)
-        return FHasOutputAnswer;
-    const bool answer = HasOutput();
-    FHasOutputGeneration = generation;
-    FHasOutputAnswer = answer;
-    return answer;
+    return FHasOutput.Get([this] { return HasOutput(); });
 }
 
 rtl::TDateTime TAbstractProcessFlow::AskOutputDate() {
-    const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
-    if (generation != 0 && FOutputDateGeneration == generation)
-        return FOutputDateAnswer;
-    const uint64_t presentTimeReads = PresentTimeReads();
-    const rtl::TDateTime answer = GetOutputDate();
-    // A date that read the present time moves on while the update runs.
-    if (PresentTimeReads() != presentTimeReads)
-        return answer;
-    FOutputDateGeneration = generation;
-    FOutputDateAnswer = answer;
-    return answer;
+    return FOutputDate.Get([this] { return GetOutputDate(); });
 }
 
 // ---- Virtual operations with a base behaviour ---------------------------------------------------------

@@ -8,8 +8,8 @@
 #include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "contracts/RTL/Rt_ProcessFlow_RunProtocol.h"
 #include "devices/RTL/Rt_AdvancedInterfaceList.h"
+#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,11 +151,8 @@ private:
     bool FInRun = false;
     bool FInInputDate = false;
 
-    // The answers kept for the state update numbered so (0: none kept).
-    uint64_t FHasOutputGeneration = 0;
-    bool FHasOutputAnswer = false;
-    uint64_t FOutputDateGeneration = 0;
-    rtl::TDateTime FOutputDateAnswer = 0;
+    TUpdateAnswer<bool> FHasOutput;
+    TUpdateAnswer<rtl::TDateTime> FOutputDate;
 };
 
 // True when Y is among X's dependencies or, recursively, their dependencies (dependencies only,

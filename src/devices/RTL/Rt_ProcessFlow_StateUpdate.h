@@ -47,4 +47,27 @@ void NotePresentTimeRead();
 // How often this thread noted that; compared before and after an answer.
 uint64_t PresentTimeReads();
 
+// One answer of a flow, worked out once per state update and anew at every ask outside one; an
+// answer that read the present time is not kept.
+template <typename T> class TUpdateAnswer {
+public:
+    template <typename F> T Get(F&& workOut) {
+        const uint64_t generation = TFlowStateUpdateScope::CurrentGeneration();
+        if (generation != 0 && FGeneration == generation)
+            return FValue;
+        const uint64_t presentTimeReads = PresentTimeReads();
+        T value = workOut();
+        if (PresentTimeReads() == presentTimeReads) {
+            FGeneration = generation;
+            FValue = value;
+        }
+        return value;
+    }
+
+private:
+    // The update the kept value belongs to (0: none).
+    uint64_t FGeneration = 0;
+    T FValue{};
+};
+
 } // namespace gorvik
