@@ -45,7 +45,7 @@ public:
         Grid->BeginUpdate();
         for (int i = 0; i < kNodes; ++i) {
             grid::TdxTreeListNode* node = Grid->Add();
-            node->SetStrings(0, "U" + std::to_string(i));
+            node->SetStrings(0, 'U' + std::to_string(i));
             node->SetStrings(1, i % 3 ? "Processor" : "Memory");
             node->SetStrings(2, "core_" + std::to_string(i) + ".SchDoc");
         }

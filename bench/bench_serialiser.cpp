@@ -158,6 +158,13 @@ GORVIK_PORTAL_RESULT_LIST(Result_GetBCH_WideRecords, BCH_WideRecord)
 
 namespace {
 
+// GCC 12 at -O3 devirtualises the record's setters reached through its interface and then takes
+// the write of a field for a write past the interface's own 8 bytes of the object: a known false
+// positive of that compiler; the address checks of the sanitised build see these writes as sound.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 rtl::ComPtr<IResult_GetBCH_WideRecords> MakeResult(int count) {
     auto result = NewPortalObject<IResult_GetBCH_WideRecords>();
     result->SetMessage(u"ok");
@@ -178,6 +185,9 @@ rtl::ComPtr<IResult_GetBCH_WideRecords> MakeResult(int count) {
     }
     return result;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 std::string WriteTree(const rtl::ComPtr<IResult_GetBCH_WideRecords>& result) {
     auto root = TXMLElement::Create("Result");

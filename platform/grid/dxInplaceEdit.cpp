@@ -48,6 +48,20 @@ int DrawCellTextW(os::HDC dc, const std::u16string& text, const TRect& textRect,
     return os::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
+TdxInplaceEdit* TakeParkedEditor(std::vector<TdxInplaceEdit*>& parked, TdxInplaceEditClass kind) {
+    if (!kind || !kind->Type)
+        return nullptr;
+    const auto found = std::find_if(parked.begin(), parked.end(), [&](const TdxInplaceEdit* editor) {
+        const TdxInplaceEdit& candidate = *editor;
+        return typeid(candidate) == *kind->Type;
+    });
+    if (found == parked.end())
+        return nullptr;
+    TdxInplaceEdit* editor = *found;
+    parked.erase(found);
+    return editor;
+}
+
 namespace {
 
 std::u16string CaseOf(const std::u16string& text, TEditCharCase charCase) {

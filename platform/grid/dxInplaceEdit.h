@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace grid {
 
@@ -83,6 +84,9 @@ TdxInplaceEditClass EditClassOf() {
                                               &T::DrawCell, &typeid(T)};
     return &info;
 }
+
+// Takes an editor of the kind out of those an earlier edit put aside; nullptr when none is there.
+TdxInplaceEdit* TakeParkedEditor(std::vector<TdxInplaceEdit*>& parked, TdxInplaceEditClass kind);
 
 // ---- What the grid lends an editor ---------------------------------------------------------------------
 

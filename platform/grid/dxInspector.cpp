@@ -415,13 +415,7 @@ bool TCustomdxInspector::ShowEditor() {
     if (!kind || !kind->Create)
         return false;
     HandleNeeded();
-    TdxInplaceEdit* editor = nullptr;
-    for (auto it = FParkedEditors.begin(); it != FParkedEditors.end(); ++it)
-        if (kind->Type && typeid(**it) == *kind->Type) {
-            editor = *it;
-            FParkedEditors.erase(it);
-            break;
-        }
+    TdxInplaceEdit* editor = TakeParkedEditor(FParkedEditors, kind);
     if (!editor)
         editor = kind->Create(this);
     editor->SetParent(this);

@@ -69,13 +69,7 @@ bool TCustomdxTreeList::ShowEditor() {
     HandleNeeded();
     // An editor of the same kind put aside by an earlier edit is taken again.
     TdxInplaceEditClass kind = EditorClassOf(column);
-    TdxInplaceEdit* editor = nullptr;
-    for (auto it = FParkedEditors.begin(); it != FParkedEditors.end(); ++it)
-        if (kind && kind->Type && typeid(**it) == *kind->Type) {
-            editor = *it;
-            FParkedEditors.erase(it);
-            break;
-        }
+    TdxInplaceEdit* editor = TakeParkedEditor(FParkedEditors, kind);
     if (!editor)
         editor = CreateEditor(column);
     if (!editor)

@@ -499,7 +499,7 @@ void TStrings::SetValueFromIndex(int index, std::string_view value) {
         return;
     }
     if (index < 0)
-        Add("=" + std::string(value));
+        Add('=' + std::string(value));
     else
         Put(index, GetName(index) + "=" + std::string(value));
 }

@@ -301,7 +301,7 @@ std::string TRegIniFile::SectionPath(std::string_view section) const {
         return std::string(section);
     std::string path = GetFileName();
     if (path.empty() || path.front() != '\\')
-        path.insert(0, "\\");
+        path.insert(0, 1, '\\');
     if (!section.empty()) {
         if (path.back() != '\\')
             path += '\\';

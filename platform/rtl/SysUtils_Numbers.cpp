@@ -215,8 +215,11 @@ std::string ScientificFloat(double value, int precision) {
     std::string exponent = IntToStr(std::abs(d.Exponent));
     if (exponent.size() < 3)
         exponent.insert(0, 3 - exponent.size(), '0');
-    return (std::signbit(value) ? "-" : "") + Mantissa(d.Digits) + "E" + (d.Exponent < 0 ? "-" : "+") +
-           exponent;
+    std::string text(std::signbit(value) ? 1 : 0, '-');
+    text += Mantissa(d.Digits);
+    text += 'E';
+    text += d.Exponent < 0 ? '-' : '+';
+    return text + exponent;
 }
 
 std::string WithThousands(const std::string& fixed) {
@@ -228,7 +231,7 @@ std::string WithThousands(const std::string& fixed) {
     int count = 0;
     for (size_t i = dot; i > start; --i) {
         if (count == 3) {
-            out.insert(0, ",");
+            out.insert(0, 1, ',');
             count = 0;
         }
         out.insert(0, 1, fixed[i - 1]);
@@ -336,7 +339,7 @@ std::string FormatOne(std::string_view fmt, const FormatSpec& spec, const TVarRe
             FormatError(fmt);
         body = IntToHex(bits, spec.precision < 0 ? 0 : spec.precision);
         if (body.empty())
-            body = "0";
+            body = '0';
         break;
     }
     case 's':

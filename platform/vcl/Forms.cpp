@@ -481,7 +481,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         return;
     if (FActive)
         SetWindowFocus();
-    if (&Screen() && Screen().GetActiveCustomForm() == this && Screen().OnActiveControlChange)
+    if (Screen().GetActiveCustomForm() == this && Screen().OnActiveControlChange)
         Screen().OnActiveControlChange(&Screen());
 }
 

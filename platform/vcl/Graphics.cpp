@@ -117,7 +117,7 @@ std::string ColorToString(TColor color) {
     std::string ident;
     if (ColorToIdent(color, ident))
         return ident;
-    return "$" + rtl::IntToHex(static_cast<uint32_t>(color), 8);
+    return '$' + rtl::IntToHex(static_cast<uint32_t>(color), 8);
 }
 
 TColor StringToColor(const std::string& text) {

@@ -52,7 +52,7 @@ std::string KeyText(os::WORD key) {
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return std::string(1, static_cast<char>(key));
     if (key >= os::VK_F1 && key <= os::VK_F12)
-        return "F" + rtl::IntToStr(key - os::VK_F1 + 1);
+        return 'F' + rtl::IntToStr(key - os::VK_F1 + 1);
     return {};
 }
 

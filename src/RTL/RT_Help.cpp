@@ -314,7 +314,7 @@ int32_t ResolveExternalTopic(const std::string& reference, std::string& topic, s
 void ShowHelpTopic(const std::string& helpFile, const std::string& topic, bool dynamic) {
     std::string page = rtl::ChangeFileExt(topic, ".htm");
     if (page.empty() || page.front() != '/')
-        page.insert(0, "/");
+        page.insert(0, 1, '/');
     const std::string file = ResolveHelpFile(rtl::ChangeFileExt(helpFile, ".chm"));
     if (dynamic)
         ShowDynamicHelp(file + "::" + page, false);

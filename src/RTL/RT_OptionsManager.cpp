@@ -29,7 +29,7 @@ bool KeyHoldsSomething(const std::string& keyPath) {
 } // namespace
 
 std::string GetOptionsRootKey() {
-    return "\\" + GetPlatformRegistryKey() + "\\Preferences\\";
+    return '\\' + GetPlatformRegistryKey() + "\\Preferences\\";
 }
 
 // ---- TOptionsManager ---------------------------------------------------------------------------------

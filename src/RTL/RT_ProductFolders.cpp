@@ -140,7 +140,7 @@ std::string GetPreferenceFolder() {
     std::string name;
     if (!ReadPreferenceFromRegistry(name) && !ReadPreferenceFromIniFile(name))
         name = kDefaultPreferenceName;
-    cache.PreferenceFolder = "\\" + AcceptedPreferenceName(name);
+    cache.PreferenceFolder = '\\' + AcceptedPreferenceName(name);
     cache.PreferenceFound = true;
     return cache.PreferenceFolder;
 }

@@ -126,6 +126,10 @@ public:
     std::string ExampleFileName() const;
 
 private:
+    // Entries come with their expression (the Add above); the string list's own Add, which would
+    // make an entry without one, is not for callers of this list.
+    using rtl::TStringList::Add;
+
     void Open();
     rtl::ComPtr<IOptionsManager> OptionsManager() const;
 };

@@ -97,7 +97,7 @@ bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() =
 std::string QuoteText(std::string_view text) {
     if (IsQuoted(text))
         return std::string(text);
-    return "\"" + std::string(text) + "\"";
+    return '"' + std::string(text) + '"';
 }
 
 std::string UnquoteText(std::string_view text) {

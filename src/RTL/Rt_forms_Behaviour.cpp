@@ -96,7 +96,7 @@ rtl::ComPtr<ITranslationManager> TranslationManager() {
 
 // The text in single quotes, quotes inside doubled.
 std::string Quoted(const std::string& text) {
-    return "'" + rtl::StringReplace(text, "'", "''", rtl::TReplaceFlag::ReplaceAll) + "'";
+    return '\'' + rtl::StringReplace(text, "'", "''", rtl::TReplaceFlag::ReplaceAll) + '\'';
 }
 
 // The translation of the key under the current context; false when there is none.

@@ -288,7 +288,7 @@ std::string FormatVersionText(int32_t version) {
     if (version == 0 || version == -1)
         return {};
     const uint32_t v = static_cast<uint32_t>(version);
-    return "V" + rtl::IntToStr((v >> 16) & 0xFF) + "_" + rtl::IntToStr((v >> 8) & 0xFF) + "_" +
+    return 'V' + rtl::IntToStr((v >> 16) & 0xFF) + "_" + rtl::IntToStr((v >> 8) & 0xFF) + "_" +
            PadLeft(rtl::IntToStr(v & 0xFF), '0', 2);
 }
 

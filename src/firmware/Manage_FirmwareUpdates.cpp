@@ -300,7 +300,7 @@ std::string TFirmwareUpdateManager::VersionToText(int32_t version) {
         return {};
     const auto part = [version](int shift) { return (static_cast<uint32_t>(version) >> shift) & 0xFF; };
     const uint32_t release = part(0);
-    return "V" + std::to_string(part(16)) + "_" + std::to_string(part(8)) + "_" + (release < 10 ? "0" : "") +
+    return 'V' + std::to_string(part(16)) + "_" + std::to_string(part(8)) + "_" + (release < 10 ? "0" : "") +
            std::to_string(release);
 }
 

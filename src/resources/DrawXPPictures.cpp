@@ -74,7 +74,7 @@ void DrawFace(TPicture& p, TRect r, TState state, float radius, TFace face = TFa
     const auto outer = shape ? shape : RoundRect(r, radius);
     p.Fill(r, outer, Solid(border));
     const TRect inner = Shrink(r, 1);
-    const auto innerShape = [outer, r, inner](float x, float y) {
+    const auto innerShape = [outer, inner](float x, float y) {
         // Inside by one pixel in every direction.
         return outer(x - 1, y) && outer(x + 1, y) && outer(x, y - 1) && outer(x, y + 1) && x > inner.L - 0.01f &&
                x < inner.R + 0.01f && y > inner.T - 0.01f && y < inner.B + 0.01f;

@@ -106,7 +106,7 @@ TXPBitBtn* ReadPanelButton(vcl::TReader& reader, vcl::TComponent* owner, TXPExtP
     return button;
 }
 
-std::string DeviceIdCodeText(uint32_t id) { return "$" + rtl::IntToHex(id, 8); }
+std::string DeviceIdCodeText(uint32_t id) { return '$' + rtl::IntToHex(id, 8); }
 
 rtl::ComPtr<IDeviceInformation> FindDeviceInformation(IDeviceManager* manager, const std::string& name) {
     rtl::ComPtr<IDeviceInformation> information;

@@ -63,19 +63,21 @@ constexpr TPortList kPortLists[kChannelCount] = {
     {&INexusPort::GetSoftDeviceCount, &INexusPort::GetSoftDevice},
 };
 
-int32_t PortLinkCount(INexusPort* port, int32_t channel) {
+int32_t PortLinkCount(INexusPort* port, TPanelChannel channel) {
+    const TPortList& list = kPortLists[channel];
     int32_t count = 0;
-    rtl::CheckResult((port->*kPortLists[channel].Count)(count));
+    rtl::CheckResult((port->*list.Count)(count));
     return count;
 }
 
 // The links of one of the port's lists, in order.
-std::vector<rtl::ComPtr<IDeviceLink>> PortLinks(INexusPort* port, int32_t channel) {
+std::vector<rtl::ComPtr<IDeviceLink>> PortLinks(INexusPort* port, TPanelChannel channel) {
+    const TPortList& list = kPortLists[channel];
     const int32_t count = PortLinkCount(port, channel);
     std::vector<rtl::ComPtr<IDeviceLink>> links;
     for (int32_t i = 0; i < count; ++i) {
         rtl::ComPtr<IDeviceLink> link;
-        rtl::CheckResult((port->*kPortLists[channel].Item)(i, link.put()));
+        rtl::CheckResult((port->*list.Item)(i, link.put()));
         links.push_back(link);
     }
     return links;
@@ -167,7 +169,7 @@ std::string FormatFirmwareVersion(uint32_t version) {
     if (version == 0 || version == 0xFFFFFFFFu)
         return {};
     const std::string low = std::to_string(version & 0xFFu);
-    return "V" + std::to_string((version >> 16) & 0xFFu) + "." + std::to_string((version >> 8) & 0xFFu) + "." +
+    return 'V' + std::to_string((version >> 16) & 0xFFu) + "." + std::to_string((version >> 8) & 0xFFu) + "." +
            (low.size() < 2 ? "0" + low : low);
 }
 

@@ -171,7 +171,7 @@ void CheckUSBJTAGDriver(bool& checkAgain) {
 bool EditPhysicalDeviceList(rtl::TStrings& names) {
     std::string call = "EditPhysicalDeviceList";
     for (int i = 0; i < names.GetCount(); ++i)
-        call += " " + names.Get(i);
+        call += ' ' + names.Get(i);
     Record(call);
     if (!Current().DeviceListAccepted)
         return false;

@@ -570,8 +570,9 @@ TEST_F(FlowEngine, ACategoryIsUpToDateOnlyWhileItsOwnDependenciesAre) {
         devicestest::Changed(dependency->AsFlow());
         devicestest::Changed(base->AsFlow());
         devicestest::Changed(category->AsFlow());
-        if (c.WithChild)
+        if (c.WithChild) {
             ASSERT_EQ(devicestest::StateOf(child->AsFlow()), psUpToDate);
+        }
         EXPECT_EQ(devicestest::StateOf(category->AsFlow()), c.State);
     }
 }

@@ -183,8 +183,9 @@ TEST_F(FirmwareTest, AReleaseIsFetchedOnlyWhenTheWholeFileArrivesWithSuccess) {
         const TFirmwareVersion release("1.0.0", Server.Url(c.Path));
         EXPECT_EQ(release.DownloadTo(target), c.Fetched) << c.Path;
         EXPECT_EQ(std::filesystem::exists(target), c.Fetched) << c.Path;
-        if (c.Fetched)
+        if (c.Fetched) {
             EXPECT_TRUE(fwtest::ReadFile(target) == c.Content) << c.Path;
+        }
     }
     Server.OpenGate();
     EXPECT_EQ(Server.Hits("/denied.bin"), 1) << "a 401 is probed but never downloaded";

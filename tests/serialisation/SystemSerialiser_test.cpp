@@ -663,8 +663,9 @@ TEST(SerializerTest, XMLDateAndTimeParsesMatchPlainParsesOnRandomTexts) {
             rtl::TDateTime a = -1, b = -1;
             const bool okA = ours(text, a), okB = plain(text, b);
             ASSERT_EQ(okA, okB) << text;
-            if (okA)
+            if (okA) {
                 ASSERT_EQ(a, b) << text;
+            }
         }
     }
 }

@@ -65,8 +65,9 @@ TEST(TextBufferTest, RoomMadeAheadKeepsTheTextAndTakesTheWritesInPlace) {
         }
         // Written up to the room made: the text never moved.
         EXPECT_EQ(std::string_view(buffer), plain) << c.Room;
-        if (c.Room > c.Start.size())
+        if (c.Room > c.Start.size()) {
             EXPECT_EQ(buffer.data(), storage) << c.Room;
+        }
     }
 }
 

@@ -626,13 +626,8 @@ void Resample(TSourceView& view, const TBlitRect& rect, int sx0, int sy0, int sw
 
 // ---- Alpha blending ---------------------------------------------------------------------------
 
-// a * b / 255 rounded to nearest, exact for bytes.
-inline uint32_t Mul255(uint32_t a, uint32_t b) {
-    const uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-// Each byte of the pixel times f / 255, two bytes per multiplication.
+// Each byte of the pixel times f / 255, rounded to nearest (exact for bytes), two bytes per
+// multiplication: with t = x * f + 128, (t + (t >> 8)) >> 8.
 inline uint32_t ScalePixel(uint32_t p, uint32_t f) {
     uint32_t rb = (p & 0x00FF00FF) * f + 0x00800080;
     uint32_t ag = ((p >> 8) & 0x00FF00FF) * f + 0x00800080;
@@ -655,10 +650,10 @@ inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
 inline uint32_t BlendOver(uint32_t s, uint32_t d) { return AddSaturated(s, ScalePixel(d, 255 - (s >> 24))); }
 
 #ifdef __SSE2__
-// Each byte of four pixels times its pixel's factor / 255, rounded as Mul255. The factor of a pixel
-// is in both 16-bit halves of its lane; the bytes are worked on in place, blue and red as one
+// Each byte of four pixels times its pixel's factor / 255, rounded as ScalePixel. The factor of a
+// pixel is in both 16-bit halves of its lane; the bytes are worked on in place, blue and red as one
 // pair of 16-bit lanes, green and alpha as the other, and (t * 257) >> 16 with t = x * f + 128 is
-// the rounding of Mul255 for every t below 65536.
+// the rounding of ScalePixel for every t below 65536.
 inline __m128i ScaleBytes(__m128i p, __m128i factor) {
     const __m128i low = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
     const __m128i rb = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(p, low), factor), round), k257);

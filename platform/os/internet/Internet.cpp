@@ -529,20 +529,23 @@ BOOL InternetCrackUrlA(const char* url, DWORD urlLength, DWORD flags, URL_COMPON
         extra += "#" + fragment;
     std::string path = GetUrlPart(parsed.get(), CURLUPART_PATH, decode);
     if (path.empty())
-        path = "/";
+        path = '/';
 
     components->nScheme = kind;
     components->nPort = port;
-    const bool fits = PutPart(scheme, components->lpszScheme, components->dwSchemeLength) &
-                      PutPart(GetUrlPart(parsed.get(), CURLUPART_HOST, decode), components->lpszHostName,
-                              components->dwHostNameLength) &
-                      PutPart(GetUrlPart(parsed.get(), CURLUPART_USER, decode), components->lpszUserName,
-                              components->dwUserNameLength) &
-                      PutPart(GetUrlPart(parsed.get(), CURLUPART_PASSWORD, decode), components->lpszPassword,
-                              components->dwPasswordLength) &
-                      PutPart(path, components->lpszUrlPath, components->dwUrlPathLength) &
-                      PutPart(extra, components->lpszExtraInfo, components->dwExtraInfoLength);
-    if (!fits) {
+    // Every part is put, also after one that does not fit, so each length says what it needs.
+    const bool fits[] = {
+        PutPart(scheme, components->lpszScheme, components->dwSchemeLength),
+        PutPart(GetUrlPart(parsed.get(), CURLUPART_HOST, decode), components->lpszHostName,
+                components->dwHostNameLength),
+        PutPart(GetUrlPart(parsed.get(), CURLUPART_USER, decode), components->lpszUserName,
+                components->dwUserNameLength),
+        PutPart(GetUrlPart(parsed.get(), CURLUPART_PASSWORD, decode), components->lpszPassword,
+                components->dwPasswordLength),
+        PutPart(path, components->lpszUrlPath, components->dwUrlPathLength),
+        PutPart(extra, components->lpszExtraInfo, components->dwExtraInfoLength),
+    };
+    if (std::find(std::begin(fits), std::end(fits), false) != std::end(fits)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }

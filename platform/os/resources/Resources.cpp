@@ -63,13 +63,13 @@ TResourceState& ContextResources() { return CurrentContext().Extension<TResource
 // A name or type in one comparable form: "#" and the number, or the text in upper case.
 std::string KeyOf(const char* name) {
     if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+        return '#' + std::to_string(reinterpret_cast<uintptr_t>(name));
     std::string key = name;
     if (key.size() > 1 && key[0] == '#') {
         unsigned value = 0;
         const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), value);
         if (error == std::errc() && end == key.data() + key.size() && value < 0x10000)
-            return "#" + std::to_string(value);
+            return '#' + std::to_string(value);
     }
     for (char& c : key)
         if (c >= 'a' && c <= 'z')
@@ -177,7 +177,7 @@ HRSRC FindResource(HMODULE module, const char* name, const char* type) {
                 continue;
             for (size_t i = 0; i < image.Table->Count; ++i) {
                 const TResourceEntry& entry = image.Table->Entries[i];
-                if ("#" + std::to_string(entry.TypeId) != typeKey)
+                if ('#' + std::to_string(entry.TypeId) != typeKey)
                     continue;
                 typeSeen = true;
                 if (KeyOf(entry.Name) == nameKey)

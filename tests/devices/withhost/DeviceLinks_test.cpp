@@ -518,8 +518,9 @@ TEST_F(DeviceLinksTest, RunningDownloadFlowMakesTheLinkRun) {
 bool PlainRunning(IDeviceLink* link) {
     const auto runs = [](IProcessFlow* flow) {
         BOOL32 running = rtl::kFalse32;
-        if (flow)
+        if (flow) {
             EXPECT_EQ(flow->IsRunning(running), rtl::S_OK);
+        }
         return rtl::FromBool32(running);
     };
     ComPtr<IProcessFlow> process, download;

@@ -83,10 +83,13 @@ TEST(PortalRegistryTest, EveryRegisteredNameOfEveryAreaAndSchema) {
         EXPECT_EQ(GetSerializableClassName(PortalSelf(object.get())), name);
     }
     EXPECT_EQ(registered.count("schema"), 1u);
-    for (const auto* rows : {&PortalClassRows(), &LibraryClassRows()})
-        for (const auto& row : *rows)
-            if (*row.Registered)
+    for (const auto* rows : {&PortalClassRows(), &LibraryClassRows()}) {
+        for (const auto& row : *rows) {
+            if (*row.Registered) {
                 EXPECT_EQ(registered.count(row.Registered), 1u) << row.Registered << " is not registered";
+            }
+        }
+    }
     FinalizePortalLibrary();
     EXPECT_TRUE(GetSerializableRegistry().empty()) << "the registry is freed at unload";
 }

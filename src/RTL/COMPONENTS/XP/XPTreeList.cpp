@@ -672,7 +672,7 @@ vcl::TOwned<TTreeListStates>& KeptStates() {
 std::string NodeKey(const grid::TCustomdxTreeList& treeList, const TdxTreeListNode& node) {
     std::string key;
     for (int i = 0; i < treeList.GetColumnCount(); ++i)
-        key += "#" + node.GetStrings(treeList.GetColumn(i)->GetIndex());
+        key += '#' + node.GetStrings(treeList.GetColumn(i)->GetIndex());
     if (key == "#")
         return std::to_string(node.GetData());
     return key;

@@ -70,9 +70,11 @@ TEST_F(XPAnimator, NeverOvershootsTheTarget) {
     animator.AddControl(control, TAnimationBounds::Create(15, 0, 10, 10)); // step round(1.5) = 2
     Log.Clear();
     animator.Run();
-    for (const std::string& line : Log.Lines)
-        if (line.find(',') != std::string::npos)
+    for (const std::string& line : Log.Lines) {
+        if (line.find(',') != std::string::npos) {
             EXPECT_LE(std::stoi(line), 15) << line;
+        }
+    }
     EXPECT_EQ(control->GetLeft(), 15);
 }
 

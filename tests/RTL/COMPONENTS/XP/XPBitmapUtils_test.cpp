@@ -107,8 +107,9 @@ TEST_F(XPDrawing, GradientsOfBothEngines) {
         EXPECT_EQ(b.GetCanvas()->GetPixel(10, 2), last) << engineNo;
         for (int x = 1; x < 11; ++x)
             EXPECT_GT(b.GetCanvas()->GetPixel(x, 1), b.GetCanvas()->GetPixel(x - 1, 1)) << engineNo << " at " << x;
-        if (engine == TGradientEngine::Fallback)
+        if (engine == TGradientEngine::Fallback) {
             EXPECT_EQ(b.GetCanvas()->GetPixel(5, 1), 100);
+        }
         // One pixel wide, changing across: a single column in colour 1.
         vcl::TBitmap column;
         column.SetPixelFormat(vcl::TPixelFormat::pf32bit);
@@ -232,14 +233,18 @@ TEST_F(XPDrawing, TextIsPlacedByAlignmentLayoutAndDirection) {
             EXPECT_EQ(vertical, ink.bottom - ink.top > ink.right - ink.left) << label;
             // The ink is within a few pixels of the named edges (the test font leaves a blank row
             // above each letter and a column after it).
-            if (where.find("left") != std::string::npos)
+            if (where.find("left") != std::string::npos) {
                 EXPECT_LE(ink.left, 14) << label;
-            if (where.find("right") != std::string::npos)
+            }
+            if (where.find("right") != std::string::npos) {
                 EXPECT_GE(ink.right, 66) << label;
-            if (where.find("top") != std::string::npos)
+            }
+            if (where.find("top") != std::string::npos) {
                 EXPECT_LE(ink.top, 14) << label;
-            if (where.find("bottom") != std::string::npos)
+            }
+            if (where.find("bottom") != std::string::npos) {
                 EXPECT_GE(ink.bottom, 66) << label;
+            }
             EXPECT_GE(ink.left, 9) << label;
             EXPECT_LE(ink.right, 71) << label;
         }

@@ -117,8 +117,9 @@ TEST_F(XPPanel, AnUnstretchedBitmapIsPlacedByAlignmentAndLayout) {
         const auto& c = cases[i];
         EXPECT_EQ(ClientPixel(panels[i], c.X + 2, c.Y + 2), Rgb(0x0000C0)) << i;
         EXPECT_EQ(ClientPixel(panels[i], c.X, c.Y), Rgb(kMagenta)) << i;
-        if (c.X > 0)
+        if (c.X > 0) {
             EXPECT_EQ(ClientPixel(panels[i], c.X - 1, c.Y + 2), Rgb(0xFFFFFF)) << i;
+        }
     }
 }
 

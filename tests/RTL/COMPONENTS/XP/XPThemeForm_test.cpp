@@ -115,8 +115,9 @@ TEST_F(XPThemeForms, ElementsFollowBorderStyleAndIcons) {
         const vcl::TRect text = frame->CaptionTextRect(w);
         EXPECT_EQ(text.left, k.TextLeft);
         EXPECT_EQ(text.right, k.TextRight);
-        if (k.Minimize)
+        if (k.Minimize) {
             EXPECT_EQ(frame->ButtonState(cbMinimize), 3) << "minimize drawn disabled without its icon";
+        }
         form->Free();
     }
 }

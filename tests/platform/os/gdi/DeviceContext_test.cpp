@@ -261,8 +261,6 @@ TEST_F(DeviceContextTest, CounterClockwiseTurnOfARectangle) {
     EXPECT_EQ(box, (RECT{-1, -1, 4, 4})); // the surface in logical coordinates
 }
 
-} // namespace
-
 // A handle converted between kinds (a bitmap to the object it is and back) must be as aligned as
 // the handle types, and a handle one off from a live one names nothing.
 TEST_F(DeviceContextTest, HandlesOfEveryKindAreAlignedAndExact) {
@@ -282,6 +280,8 @@ TEST_F(DeviceContextTest, HandlesOfEveryKindAreAlignedAndExact) {
                            static_cast<HGDIOBJ>(bitmap)})
         EXPECT_TRUE(DeleteObject(object));
 }
+
+} // namespace
 
 namespace surfacetest {
 
