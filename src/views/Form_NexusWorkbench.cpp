@@ -205,7 +205,7 @@ void TNexusWorkbenchForm::FormHide(vcl::TObject*) {
 void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
     BeginControlUpdate(Panel_MainGradient);
     const rtl::TScopeExit endView([this] { EndViewUpdate(Panel_MainGradient, nullptr); });
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     UpdateHeights(false);
     LayoutPortPanels(); // runs when the update ends
     UpdateHeights(true);
@@ -218,13 +218,6 @@ void TNexusWorkbenchForm::FormKeyDown(vcl::TObject*, uint16_t& key, vcl::TShiftS
 }
 
 // ---- Update nesting --------------------------------------------------------------------------------
-
-TNexusWorkbenchForm::TUpdateScope::TUpdateScope(TNexusWorkbenchForm& form) : FEnd(Begin(form)) {}
-
-std::function<void()> TNexusWorkbenchForm::TUpdateScope::Begin(TNexusWorkbenchForm& form) {
-    form.BeginUpdate();
-    return [&form] { form.EndUpdate(false); };
-}
 
 void TNexusWorkbenchForm::BeginUpdate() {
     TNexusWorkbenchFormState& state = *FState;
@@ -325,7 +318,7 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
 
 void TNexusWorkbenchForm::RebuildPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     state.ShownPorts.clear();
     if (const auto workspace = NexusWorkspace) {
         int32_t count = 0;
@@ -607,7 +600,7 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
 }
 
 void TNexusWorkbenchForm::RefreshAll() {
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     UpdateLiveBox();
     RebuildPortPanels();
     RefreshProjects();

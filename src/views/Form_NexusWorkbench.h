@@ -97,9 +97,6 @@ private:
     // (tests/views/Form_NexusWorkbench_TestAccess.h).
     friend struct TNexusWorkbenchFormTestAccess;
 
-    // Drawing of the rows is off for the length of a scope (Form_NexusWorkbench_Internal.h).
-    class TUpdateScope;
-
     // ---- The form itself -------------------------------------------------------------------------
 
     // What the rows, panels and flow strips ask of the form.

@@ -6,7 +6,6 @@
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
-#include "rtl/Scope.h"
 #include "vcl/Classes_Components.h"
 #include "views/Form_NexusWorkbench.h"
 #include "views/Form_NexusWorkbench_Site.h"
@@ -143,19 +142,6 @@ struct TNexusWorkbenchFormState {
     // The device panels' work that waits for their mouse handlers to return; it goes with the view,
     // not with a panel that a rebuild frees.
     vcl::TOwned<TDeviceWorkQueue> DeviceWork;
-};
-
-// Drawing of the rows is off for the length of a scope: BeginUpdate when made, EndUpdate (False)
-// when the scope ends, whichever way.
-class TNexusWorkbenchForm::TUpdateScope {
-public:
-    explicit TUpdateScope(TNexusWorkbenchForm& form);
-
-private:
-    // Begins the update and gives the step that ends it, so that the end is armed only once the
-    // begin has been made.
-    static std::function<void()> Begin(TNexusWorkbenchForm& form);
-    rtl::TScopeExit<std::function<void()>> FEnd;
 };
 
 // Where the port rows go side by side: each row's left edge and width (0 hides it) and the width

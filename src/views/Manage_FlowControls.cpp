@@ -12,6 +12,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 
@@ -224,44 +225,38 @@ void THardLinkFlowsControl::EndUpdate() {
 }
 
 void THardLinkFlowsControl::Rebuild() {
-    BeginUpdate();
-    try {
-        rtl::ComPtr<IProject> project;
-        rtl::ComPtr<IProcessFlow> root;
-        if (FHardLink) {
-            rtl::CheckResult(FHardLink->GetProject(project.put()));
-            rtl::CheckResult(FHardLink->GetProcessFlow(root.put()));
-        }
-        const bool vendorToolUsable = FHardLink && FHardLink->CanUseVendorTool();
-        if (FHardLink && project && root && vendorToolUsable) {
-            if (FNoFlowLabel)
-                FNoFlowLabel->Hide();
-            if (FVendorToolLabel)
-                FVendorToolLabel->Hide();
-            ShowFlows(root.get());
-        } else if (FHardLink && !vendorToolUsable) {
-            ClearBars();
-            if (FNoFlowLabel)
-                FNoFlowLabel->Hide();
-            if (FVendorToolLabel) {
-                const std::string tool = FHardLink->GetVendorToolText();
-                const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
-                                                                             : tool + " could not be found";
-                FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
-                FVendorToolLabel->SetVisible(true);
-            }
-        } else {
-            ClearBars();
-            if (FNoFlowLabel)
-                FNoFlowLabel->SetVisible(true);
-            if (FVendorToolLabel)
-                FVendorToolLabel->Hide();
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
+    rtl::ComPtr<IProject> project;
+    rtl::ComPtr<IProcessFlow> root;
+    if (FHardLink) {
+        rtl::CheckResult(FHardLink->GetProject(project.put()));
+        rtl::CheckResult(FHardLink->GetProcessFlow(root.put()));
     }
-    EndUpdate();
+    const bool vendorToolUsable = FHardLink && FHardLink->CanUseVendorTool();
+    if (FHardLink && project && root && vendorToolUsable) {
+        if (FNoFlowLabel)
+            FNoFlowLabel->Hide();
+        if (FVendorToolLabel)
+            FVendorToolLabel->Hide();
+        ShowFlows(root.get());
+    } else if (FHardLink && !vendorToolUsable) {
+        ClearBars();
+        if (FNoFlowLabel)
+            FNoFlowLabel->Hide();
+        if (FVendorToolLabel) {
+            const std::string tool = FHardLink->GetVendorToolText();
+            const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
+                                                                        : tool + " could not be found";
+            FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
+            FVendorToolLabel->SetVisible(true);
+        }
+    } else {
+        ClearBars();
+        if (FNoFlowLabel)
+            FNoFlowLabel->SetVisible(true);
+        if (FVendorToolLabel)
+            FVendorToolLabel->Hide();
+    }
 }
 
 bool THardLinkFlowsControl::ShowsFlows(const std::vector<rtl::ComPtr<IProcessFlow>>& flows) const {

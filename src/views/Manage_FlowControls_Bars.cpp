@@ -10,6 +10,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "os/Input.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ComponentRef.h"
 #include "vcl/ExtCtrls.h"
@@ -287,20 +288,14 @@ void TFlowBaseControl::RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProces
     // strip is rebuilt only if it is still there.
     rtl::ComPtr<IDeviceLink_Hard> link(strip->GetHardLink());
     const vcl::TComponentRef<THardLinkFlowsControl> life(strip);
-    auto rebuildWhenDone = [&] {
+    const rtl::TScopeExit rebuildWhenDone([&] {
         if (FlowResult(flow.get()) == prDone && life)
             life->Rebuild();
-    };
-    try {
-        if (DownloadFlowOf(link.get()).get() == flow.get())
-            commands->DownloadToHardDevice(link.get(), whole, false);
-        else
-            commands->RunProcessFlow(link.get(), flow.get(), whole);
-    } catch (...) {
-        rebuildWhenDone();
-        throw;
-    }
-    rebuildWhenDone();
+    });
+    if (DownloadFlowOf(link.get()).get() == flow.get())
+        commands->DownloadToHardDevice(link.get(), whole, false);
+    else
+        commands->RunProcessFlow(link.get(), flow.get(), whole);
 }
 
 // ---- TFlowGroupControl -----------------------------------------------------------------------------
