@@ -100,8 +100,7 @@ void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
 
 TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
     : Site(form), PlaceholderPort(CreateNexusPort(nullptr, kPortKindStored)),
-      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()),
-      DeviceWork(vcl::CreateOwned<TDeviceWorkQueue>(Site)) {
+      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()) {
     PortChoices->SetCaseSensitive(false);
 }
 

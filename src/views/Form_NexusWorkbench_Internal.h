@@ -25,7 +25,6 @@ class TImage;
 
 namespace gorvik {
 
-class TDeviceWorkQueue;
 class TDragDeviceObject;
 class TNexusPortPanel;
 class TScrollBoxWrapper;
@@ -78,7 +77,6 @@ public:
     void SelectDeviceLink(IDeviceLink* link) override;
     void SetContextPort(INexusPort* port) override;
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) override;
-    void PostDeviceWork(TDeviceWork work) override;
     TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) override;
     bool IsRunReported() override;
     bool IsWorkspaceIdle() override;
@@ -139,9 +137,6 @@ struct TNexusWorkbenchFormState {
     std::unique_ptr<TDragDeviceObject> DragObject;
     // The hidden images of the view, by name.
     std::map<std::string, vcl::TImage*, std::less<>> Images;
-    // The device panels' work that waits for their mouse handlers to return; it goes with the view,
-    // not with a panel that a rebuild frees.
-    vcl::TOwned<TDeviceWorkQueue> DeviceWork;
 };
 
 // Where the port rows go side by side: each row's left edge and width (0 hides it) and the width

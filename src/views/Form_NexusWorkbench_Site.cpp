@@ -36,8 +36,6 @@ void TNexusWorkbenchFormSite::PortRowContextPopup(vcl::TObject* sender, vcl::TPo
     FForm.PortRowContextPopup(sender, mousePos, handled);
 }
 
-void TNexusWorkbenchFormSite::PostDeviceWork(TDeviceWork work) { FForm.GetState().DeviceWork->Post(std::move(work)); }
-
 TDragDeviceObject* TNexusWorkbenchFormSite::PrepareDragObject(IDeviceLink* hardLink) {
     auto& dragObject = FForm.GetState().DragObject;
     // The form's one drag object, reused for every drag.

@@ -24,16 +24,6 @@ namespace gorvik {
 
 class TDragDeviceObject;
 
-// What a device panel leaves to be done once the mouse handler has returned: a device's
-// double-click action, or Compile or Download of a soft device. It holds the device link and its
-// port, so that it runs also after a rebuild has freed the panel.
-enum class TDeviceWorkKind : int32_t { BoardAction, HardAction, SoftAction, CompileProgram, DownloadProgram };
-struct TDeviceWork {
-    TDeviceWorkKind Kind;
-    rtl::ComPtr<IDeviceLink> Link;
-    rtl::ComPtr<INexusPort> Port;
-};
-
 class IDevicesViewSite {
 public:
     virtual ~IDevicesViewSite() = default;
@@ -63,9 +53,6 @@ public:
     // The context menu of a port row, of a hard device panel's background, second label and
     // configuration combo: "MNGorvik_NoDevice" on the virtual port, nothing elsewhere.
     virtual void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) = 0;
-    // Runs the device work (RunDeviceWork) once the current message has been handled, unless the
-    // view goes first.
-    virtual void PostDeviceWork(TDeviceWork work) = 0;
     // The view's one drag object, made ready for dragging the hard device.
     virtual TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) = 0;
     // The run test: true while the flow-run reporter collects a run's summary, when device clicks,

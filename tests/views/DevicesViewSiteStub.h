@@ -56,8 +56,6 @@ public:
         Calls.push_back("PortRowContextPopup");
         handled = PortRowMenuHandles;
     }
-    // Runs as the view does, from the stub's own queue.
-    void PostDeviceWork(gorvik::TDeviceWork work) override { DeviceWork->Post(std::move(work)); }
     gorvik::TDragDeviceObject* PrepareDragObject(gorvik::IDeviceLink* hardLink) override {
         Calls.push_back("PrepareDragObject");
         if (!DragObject)
@@ -84,7 +82,6 @@ public:
     rtl::ComPtr<gorvik::IDeviceLink> Selected;
     rtl::ComPtr<gorvik::INexusPort> ContextPort;
     std::unique_ptr<gorvik::TDragDeviceObject> DragObject;
-    vcl::TOwned<gorvik::TDeviceWorkQueue> DeviceWork = vcl::CreateOwned<gorvik::TDeviceWorkQueue>(*this);
 
 private:
     vcl::TComponent* FOwner;
