@@ -1,6 +1,6 @@
 // The flow button strip of a hard device panel: its bars made anew from the link's flows, their
-// layout in the panel's area, the stage lists opened, closed and expanded (animated when the
-// preferences ask for it), and the strip's window that carries the work of clicks to later.
+// layout in the panel's area, and the stage lists opened, closed and expanded (animated when the
+// preferences ask for it).
 #include "views/Manage_FlowControls.h"
 
 #include "views/Manage_FlowControls_Internal.h"

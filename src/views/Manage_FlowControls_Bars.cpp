@@ -254,13 +254,10 @@ bool TFlowBaseControl::IsHighlighted() const { return FHover || FlowIsRunning(FF
 
 void TFlowBaseControl::RunClick(vcl::TObject*) { PostAction(kFlowActionRun); }
 
-// The control's own message, delivered from the message loop; dropped when a rebuild freed the
-// control meanwhile.
+// Run from the message loop once the click is handled; dropped when a rebuild freed the control
+// meanwhile.
 void TFlowBaseControl::PostAction(int32_t action) {
-    vcl::PostCall(this, [this, action] {
-        vcl::TMessage message{kFlowDeferredActionMessage, static_cast<os::WPARAM>(action), 0, 0};
-        Dispatch(message);
-    });
+    vcl::PostCall(this, [this, action] { DoDeferredAction(action); });
 }
 
 void TFlowBaseControl::WMDeferredAction(vcl::TMessage& message) {
