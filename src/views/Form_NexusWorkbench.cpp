@@ -425,7 +425,7 @@ void TNexusWorkbenchForm::RefreshHardDevicePanels(IDeviceLink* hardLink) {
         return;
     // Every flow run refreshes every device a few times; on a big bench almost all rows lie
     // outside the scroll box, and refreshing them would cost the run more than its own device.
-    if (!IsPortPanelInSight(row)) {
+    if (!IsPortPanelInSight(*row)) {
         FState->RowsToRefresh.insert(row);
         return;
     }
@@ -463,18 +463,19 @@ void TNexusWorkbenchForm::RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* 
     row->UpdateStatusTexts(flags);
 }
 
-// Whether some part of the row lies in the part of the row area the scroll box shows.
 // The part of the row area the scroll box shows, in the row area's coordinates.
 os::RECT TNexusWorkbenchForm::ShownRowArea() const {
     return vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(), ScrollBox_Workbench->GetClientWidth(),
                        ScrollBox_Workbench->GetClientHeight());
 }
 
-bool TNexusWorkbenchForm::IsPortPanelInSight(TNexusPortPanel* row) const {
-    if (!row->GetVisible() || row->GetWidth() <= 0)
+// Whether some part of the row lies in the part of the row area the scroll box shows. The one test
+// of what is out of sight: the rows' flow strips ask it too, through the site.
+bool TNexusWorkbenchForm::IsPortPanelInSight(const vcl::TControl& row) const {
+    if (!row.GetVisible() || row.GetWidth() <= 0)
         return false;
     const os::RECT shown = ShownRowArea();
-    const os::RECT bounds = vcl::Bounds(row->GetLeft(), row->GetTop(), row->GetWidth(), row->GetHeight());
+    const os::RECT bounds = vcl::Bounds(row.GetLeft(), row.GetTop(), row.GetWidth(), row.GetHeight());
     os::RECT common{};
     return os::IntersectRect(&common, &bounds, &shown) != 0;
 }
@@ -488,7 +489,7 @@ void TNexusWorkbenchForm::RefreshPortPanelsInSight() {
     const rtl::TTemporaryChange refreshing(state.RefreshingRowsInSight, true);
     std::vector<TNexusPortPanel*> due;
     for (TNexusPortPanel* row : state.RowsToRefresh)
-        if (IsPortPanelInSight(row))
+        if (IsPortPanelInSight(*row))
             due.push_back(row);
     for (TNexusPortPanel* row : due) {
         state.RowsToRefresh.erase(row);

@@ -127,7 +127,7 @@ private:
     void RefreshHardDevicePanels(IDeviceLink* hardLink);
     void RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* hardLink);
     os::RECT ShownRowArea() const;
-    bool IsPortPanelInSight(TNexusPortPanel* row) const;
+    bool IsPortPanelInSight(const vcl::TControl& row) const;
     void RefreshPortPanelsInSight();
     void RowAreaWindowProc(vcl::TMessage& message);
     void RefreshConfigurationCombos();

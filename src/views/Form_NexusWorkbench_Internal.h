@@ -68,6 +68,7 @@ public:
 
     vcl::TComponent* GetOwnerComponent() override;
     vcl::TPicture& GetImage(std::string_view name) override;
+    bool IsPortRowInSight(const vcl::TControl& row) override;
     int32_t GetHardDeviceCount() override;
     int32_t GetSoftDeviceCount() override;
     rtl::ComPtr<INexusPort> GetCurrentPort() override;

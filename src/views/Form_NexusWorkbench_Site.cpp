@@ -16,6 +16,10 @@ vcl::TPicture& TNexusWorkbenchFormSite::GetImage(std::string_view name) {
     return *FForm.GetViewImage(name)->GetPicture();
 }
 
+bool TNexusWorkbenchFormSite::IsPortRowInSight(const vcl::TControl& row) {
+    return FForm.IsPortPanelInSight(row);
+}
+
 int32_t TNexusWorkbenchFormSite::GetHardDeviceCount() { return FForm.GetHardDeviceCount(); }
 
 int32_t TNexusWorkbenchFormSite::GetSoftDeviceCount() { return FForm.GetSoftDeviceCount(); }

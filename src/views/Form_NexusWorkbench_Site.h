@@ -1,7 +1,8 @@
 // What the port rows, device panels and flow strips of a Devices view ask of the view's form: its
-// pictures, the current devices, the selection and the context port, the port rows' context menu,
-// the drag object and the run test. The form answers it (Form_NexusWorkbench_Site.cpp); tests answer
-// it with a stand of their own. The panels include this header alone, never the form's.
+// pictures, whether a row is in sight, the current devices, the selection and the context port, the
+// port rows' context menu, the drag object and the run test. The form answers it
+// (Form_NexusWorkbench_Site.cpp); tests answer it with a stand of their own. The panels include
+// this header alone, never the form's.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
@@ -16,6 +17,7 @@ class TObject;
 }
 namespace vcl {
 class TComponent;
+class TControl;
 using rtl::TObject; // as the toolkit names it, so that this header may come before the toolkit's
 class TPicture;
 } // namespace vcl
@@ -33,6 +35,9 @@ public:
     // The picture of the view's hidden image of that name ("Image_Failed", "Image_TDI", ...); raises
     // EArgumentException for a name the view does not have.
     virtual vcl::TPicture& GetImage(std::string_view name) = 0;
+    // Whether some part of the port row lies in the part of the view the user can see: a row out
+    // of sight is refreshed as it comes into sight, and painting it before would show nothing.
+    virtual bool IsPortRowInSight(const vcl::TControl& row) = 0;
 
     // The shown hard and soft devices, counted over every shown port.
     virtual int32_t GetHardDeviceCount() = 0;

@@ -3,6 +3,7 @@
 // preferences ask for it).
 #include "views/Manage_FlowControls.h"
 
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls_Internal.h"
 #include "views/Manage_Panels_Shape.h"
 
@@ -114,29 +115,6 @@ TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, con
 void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->SetVisible(true); }
 void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); }
 
-// Whether some part of the window lies inside the client area of every window it sits in. A row
-// scrolled out of sight has none: refreshing it would paint nothing that can be seen, and it is
-// painted in full when it comes to light.
-bool HasPartOnScreen(os::HWND window) {
-    if (!os::IsWindowVisible(window))
-        return false;
-    os::RECT shown{};
-    if (!os::GetWindowRect(window, &shown))
-        return true;
-    const os::HWND desktop = os::GetDesktopWindow();
-    for (os::HWND parent = os::GetAncestor(window, os::GA_PARENT); parent && parent != desktop;
-         parent = os::GetAncestor(parent, os::GA_PARENT)) {
-        os::RECT client{};
-        os::POINT origin{0, 0};
-        if (!os::GetClientRect(parent, &client) || !os::ClientToScreen(parent, &origin))
-            return true;
-        os::OffsetRect(&client, origin.x, origin.y);
-        if (!os::IntersectRect(&shown, &shown, &client))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- Life ------------------------------------------------------------------------------------------
@@ -219,7 +197,9 @@ void THardLinkFlowsControl::EndUpdate() {
     if (!row || !row->HandleAllocated())
         return;
     row->Perform(os::WM_SETREDRAW, 1, 0);
-    if (HasPartOnScreen(row->GetHandle()))
+    // A row that cannot be seen, scrolled out of the view's sight or inside an update of the view
+    // that switched drawing off above it, is painted in full when it comes to light.
+    if (os::IsWindowVisible(row->GetHandle()) && FSite.IsPortRowInSight(*row))
         RefreshControlTree(row);
     ProcessPaintMessages();
 }

@@ -36,6 +36,7 @@ public:
             throw rtl::EArgumentException("No view image " + std::string(name));
         return *found->second;
     }
+    bool IsPortRowInSight(const vcl::TControl&) override { return RowsInSight; }
     int32_t GetHardDeviceCount() override { return HardDeviceCount; }
     int32_t GetSoftDeviceCount() override { return SoftDeviceCount; }
     rtl::ComPtr<gorvik::INexusPort> GetCurrentPort() override { return CurrentPort; }
@@ -67,6 +68,7 @@ public:
     bool IsWorkspaceIdle() override { return gorvik::NexusWorkspace && !gorvik::NexusWorkspace->IsBusy(); }
 
     // Answers.
+    bool RowsInSight = true;
     int32_t HardDeviceCount = 0;
     int32_t SoftDeviceCount = 0;
     rtl::ComPtr<gorvik::INexusPort> CurrentPort;

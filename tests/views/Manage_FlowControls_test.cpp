@@ -1027,5 +1027,26 @@ TEST_F(FlowStrip, OnlyTheOutermostUpdateSwitchesDrawingOfTheRow) {
     Form->WindowProc = inherited;
 }
 
+// The end of the outermost update repaints the row only where the view says it can be seen.
+TEST_F(FlowStrip, TheEndOfAnUpdateRepaintsTheRowOnlyInSight) {
+    MakeStrip(1084);
+    ShowForm();
+    for (bool inSight : {true, false}) {
+        SCOPED_TRACE(inSight ? "in sight" : "out of sight");
+        Site->RowsInSight = inSight;
+        int paints = 0;
+        auto inherited = Form->WindowProc;
+        Form->WindowProc = [&paints, inherited](vcl::TMessage& message) {
+            if (message.Msg == os::WM_PAINT)
+                ++paints;
+            inherited(message);
+        };
+        Strip->BeginUpdate();
+        Strip->EndUpdate();
+        Form->WindowProc = inherited;
+        EXPECT_EQ(paints > 0, inSight) << paints << " paints";
+    }
+}
+
 } // namespace
 } // namespace manage_flowcontrols_test
