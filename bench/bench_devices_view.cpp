@@ -10,10 +10,10 @@
 // update, and the controls a notification made. The view is shown with its devices there, as a
 // user opens it.
 #include "BenchOsContext.h"
+#include "FlowStripTestSupport.h"
+#include "Form_NexusWorkbench_TestAccess.h"
 
 #include "common/DeviceDoubles.h"
-#include "views/FlowStripTestSupport.h"
-#include "views/Form_NexusWorkbench_TestAccess.h"
 
 #include "RTL/COMPONENTS/XP/XPSmoothText.h"
 #include "RTL/RT_ClientAPI.h"

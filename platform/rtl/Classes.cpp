@@ -147,26 +147,6 @@ int LocaleCompare(std::string_view a, std::string_view b, bool ignoreCase) {
     return result;
 }
 
-// Restores the list's update state however the bracketed work ends; a change handler that fails
-// at the end raises unless another error is on its way (the toolkit's rule).
-struct TEndUpdate {
-    TStrings* Strings;
-    void operator()() const { Strings->EndUpdate(); }
-};
-
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TStrings& strings) : FEnd(TEndUpdate{Began(strings)}) {}
-
-private:
-    static TStrings* Began(TStrings& strings) {
-        strings.BeginUpdate();
-        return &strings;
-    }
-
-    TScopeExit<TEndUpdate> FEnd;
-};
-
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
@@ -351,7 +331,7 @@ void TStrings::IndexError(int index) {
 }
 
 void TStrings::Put(int index, std::string_view text) {
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     TObject* object = GetObject(index);
     Delete(index);
     InsertObject(index, text, object);
@@ -381,7 +361,7 @@ void TStrings::InsertObject(int index, std::string_view text, TObject* object) {
 }
 
 void TStrings::Exchange(int index1, int index2) {
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     const std::string text1 = Get(index1);
     TObject* object1 = GetObject(index1);
     Put(index1, Get(index2));
@@ -393,7 +373,7 @@ void TStrings::Exchange(int index1, int index2) {
 void TStrings::Move(int curIndex, int newIndex) {
     if (curIndex == newIndex)
         return;
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     const std::string text = Get(curIndex);
     TObject* object = GetObject(curIndex);
     Delete(curIndex);
@@ -401,7 +381,7 @@ void TStrings::Move(int curIndex, int newIndex) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     const bool withObjects = !OwnsItemObjects();
     const int count = strings.GetCount();
     for (int i = 0; i < count; ++i)
@@ -411,7 +391,7 @@ void TStrings::AddStrings(const TStrings& strings) {
 void TStrings::Assign(const TStrings& source) {
     if (&source == this)
         return;
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     Clear();
     FDelimiter = source.FDelimiter;
     FQuoteChar = source.FQuoteChar;
@@ -515,7 +495,7 @@ std::string TStrings::GetText() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     Clear();
     size_t pos = 0;
     while (pos < text.size()) {
@@ -563,7 +543,7 @@ std::string TStrings::JoinItems(char delimiter, char quote) const {
 }
 
 void TStrings::SplitItems(std::string_view text, char delimiter, char quote) {
-    TUpdateScope update(*this);
+    const TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     Clear();
     size_t pos = 0;
     auto skipBlanks = [&] {

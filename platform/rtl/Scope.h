@@ -1,7 +1,7 @@
-// Guards for the closing half of a bracket: a step that runs when a scope ends, and a value changed
-// for the length of a scope. One rule for a closing half that fails: while another error is on its
-// way the first error wins and the second is kept as the thread's error information; otherwise the
-// failure propagates like any other.
+// Guards for the closing half of a bracket: a step that runs when a scope ends, a bracket whose
+// opening step runs first, and a value changed for the length of a scope. One rule for a closing
+// half that fails: while another error is on its way the first error wins and the second is kept
+// as the thread's error information; otherwise the failure propagates like any other.
 #pragma once
 
 #include <exception>
@@ -50,6 +50,27 @@ private:
     F FStep;
     int FUncaught = std::uncaught_exceptions();
     bool FArmed = true;
+};
+
+// A bracket: its opening step runs now, its closing step when the scope ends (whichever way, by
+// the rule above). The closing step is armed only once the opening one has returned, so an opening
+// that fails leaves nothing to close.
+template <class Close = std::function<void()>>
+class TBracket {
+public:
+    template <class Open>
+    TBracket(Open&& open, Close close) : FClose(Opened(std::forward<Open>(open), std::move(close))) {}
+    TBracket(const TBracket&) = delete;
+    TBracket& operator=(const TBracket&) = delete;
+
+private:
+    template <class Open>
+    static Close Opened(Open&& open, Close close) {
+        std::forward<Open>(open)();
+        return close;
+    }
+
+    TScopeExit<Close> FClose;
 };
 
 // Sets a variable for the length of a scope and gives it its former value back when the scope

@@ -4,13 +4,16 @@
 
 #include "vcl/Classes_Components.h"
 
+#include <functional>
+
 namespace vcl {
 
 namespace detail {
-// Watches one component through free notification and forgets it when it goes.
+// Watches one component through free notification and forgets it when it goes, then runs `gone`
+// (when given) while the component is being freed.
 class TComponentWatch final : public TComponent {
 public:
-    TComponentWatch(TComponent* owner, TComponent* target);
+    TComponentWatch(TComponent* owner, TComponent* target, std::function<void()> gone = {});
     bool IsAlive() const { return FAlive; }
 
 protected:
@@ -18,6 +21,7 @@ protected:
 
 private:
     TComponent* FTarget;
+    std::function<void()> FGone;
     bool FAlive = true;
 };
 } // namespace detail

@@ -14,11 +14,13 @@ namespace {
 constexpr os::UINT kRunPostedCall = os::WM_APP + 0x21;
 
 // One pending call with its own message-only window: freeing it (with the application, or after
-// it ran) destroys the window and drops a message still queued.
+// it ran) destroys the window and drops a message still queued. The call and what it holds go as
+// soon as the target is freed; the message then only frees this object.
 class TPostedCall final : public TComponent {
 public:
     TPostedCall(TComponent* owner, TComponent* target, std::function<void()> call)
-        : TComponent(owner), FTarget(target), FCall(std::move(call)) {
+        : TComponent(owner), FCall(std::move(call)),
+          FTarget(CreateOwned<detail::TComponentWatch>(target, [this] { FCall = nullptr; })) {
         FWindow = os::AllocateHWnd([this](os::HWND window, os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
             if (msg != kRunPostedCall)
                 return os::DefWindowProc(window, msg, wParam, lParam);
@@ -36,15 +38,14 @@ private:
     // The call may free anything, the application included: it runs on its own copy after this
     // object is gone.
     void Run() {
-        const bool live = static_cast<bool>(FTarget);
         std::function<void()> call = std::move(FCall);
         Free();
-        if (live)
+        if (call)
             RunHandlingExceptions(nullptr, call);
     }
 
-    TComponentRef<TComponent> FTarget;
-    std::function<void()> FCall;
+    std::function<void()> FCall; // empty once the target went
+    TOwned<detail::TComponentWatch> FTarget;
     os::HWND FWindow = nullptr;
 };
 
@@ -52,6 +53,7 @@ private:
 
 void PostCall(TComponent* target, std::function<void()> call) {
     assert(target && "a posted call needs the component it works on");
+    assert(call && "a posted call needs something to run");
     Create<TPostedCall>(&Application(), target, std::move(call));
 }
 

@@ -9,9 +9,10 @@
 namespace vcl {
 
 // Runs `call` from the message loop after the messages queued before it, unless `target` has
-// been freed meanwhile (then the call is dropped unrun). An error of the call goes to the
-// application as any handler's. The pending call belongs to the application, which drops it when
-// it ends. `target` must not be nullptr.
+// been freed meanwhile: then the call is dropped unrun, and what it holds is let go while the
+// target is freed. An error of the call goes to the application as any handler's. The pending call
+// belongs to the application, which drops it when it ends. Neither `target` nor `call` may be
+// empty.
 void PostCall(TComponent* target, std::function<void()> call);
 
 } // namespace vcl

@@ -100,8 +100,7 @@ void EndViewUpdate(vcl::TWinControl* control, const os::RECT* area) {
 
 TNexusWorkbenchFormState::TNexusWorkbenchFormState(TNexusWorkbenchForm& form)
     : Site(form), PlaceholderPort(CreateNexusPort(nullptr, kPortKindStored)),
-      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()),
-      DeviceWork(vcl::CreateOwned<TDeviceWorkQueue>(Site)) {
+      PortChoices(std::make_unique<rtl::TStringList>()), DragObject(std::make_unique<TDragDeviceObject>()) {
     PortChoices->SetCaseSensitive(false);
 }
 
@@ -205,7 +204,7 @@ void TNexusWorkbenchForm::FormHide(vcl::TObject*) {
 void TNexusWorkbenchForm::FormResize(vcl::TObject*) {
     BeginControlUpdate(Panel_MainGradient);
     const rtl::TScopeExit endView([this] { EndViewUpdate(Panel_MainGradient, nullptr); });
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     UpdateHeights(false);
     LayoutPortPanels(); // runs when the update ends
     UpdateHeights(true);
@@ -218,13 +217,6 @@ void TNexusWorkbenchForm::FormKeyDown(vcl::TObject*, uint16_t& key, vcl::TShiftS
 }
 
 // ---- Update nesting --------------------------------------------------------------------------------
-
-TNexusWorkbenchForm::TUpdateScope::TUpdateScope(TNexusWorkbenchForm& form) : FEnd(Begin(form)) {}
-
-std::function<void()> TNexusWorkbenchForm::TUpdateScope::Begin(TNexusWorkbenchForm& form) {
-    form.BeginUpdate();
-    return [&form] { form.EndUpdate(false); };
-}
 
 void TNexusWorkbenchForm::BeginUpdate() {
     TNexusWorkbenchFormState& state = *FState;
@@ -325,7 +317,7 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
 
 void TNexusWorkbenchForm::RebuildPortPanels() {
     TNexusWorkbenchFormState& state = *FState;
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     state.ShownPorts.clear();
     if (const auto workspace = NexusWorkspace) {
         int32_t count = 0;
@@ -433,7 +425,7 @@ void TNexusWorkbenchForm::RefreshHardDevicePanels(IDeviceLink* hardLink) {
         return;
     // Every flow run refreshes every device a few times; on a big bench almost all rows lie
     // outside the scroll box, and refreshing them would cost the run more than its own device.
-    if (!IsPortPanelInSight(row)) {
+    if (!IsPortPanelInSight(*row)) {
         FState->RowsToRefresh.insert(row);
         return;
     }
@@ -471,18 +463,19 @@ void TNexusWorkbenchForm::RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* 
     row->UpdateStatusTexts(flags);
 }
 
-// Whether some part of the row lies in the part of the row area the scroll box shows.
 // The part of the row area the scroll box shows, in the row area's coordinates.
 os::RECT TNexusWorkbenchForm::ShownRowArea() const {
     return vcl::Bounds(-Panel_Workbench->GetLeft(), -Panel_Workbench->GetTop(), ScrollBox_Workbench->GetClientWidth(),
                        ScrollBox_Workbench->GetClientHeight());
 }
 
-bool TNexusWorkbenchForm::IsPortPanelInSight(TNexusPortPanel* row) const {
-    if (!row->GetVisible() || row->GetWidth() <= 0)
+// Whether some part of the row lies in the part of the row area the scroll box shows. The one test
+// of what is out of sight: the rows' flow strips ask it too, through the site.
+bool TNexusWorkbenchForm::IsPortPanelInSight(const vcl::TControl& row) const {
+    if (!row.GetVisible() || row.GetWidth() <= 0)
         return false;
     const os::RECT shown = ShownRowArea();
-    const os::RECT bounds = vcl::Bounds(row->GetLeft(), row->GetTop(), row->GetWidth(), row->GetHeight());
+    const os::RECT bounds = vcl::Bounds(row.GetLeft(), row.GetTop(), row.GetWidth(), row.GetHeight());
     os::RECT common{};
     return os::IntersectRect(&common, &bounds, &shown) != 0;
 }
@@ -496,7 +489,7 @@ void TNexusWorkbenchForm::RefreshPortPanelsInSight() {
     const rtl::TTemporaryChange refreshing(state.RefreshingRowsInSight, true);
     std::vector<TNexusPortPanel*> due;
     for (TNexusPortPanel* row : state.RowsToRefresh)
-        if (IsPortPanelInSight(row))
+        if (IsPortPanelInSight(*row))
             due.push_back(row);
     for (TNexusPortPanel* row : due) {
         state.RowsToRefresh.erase(row);
@@ -607,7 +600,7 @@ void TNexusWorkbenchForm::UpdateHeights(bool full) {
 }
 
 void TNexusWorkbenchForm::RefreshAll() {
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     UpdateLiveBox();
     RebuildPortPanels();
     RefreshProjects();

@@ -97,9 +97,6 @@ private:
     // (tests/views/Form_NexusWorkbench_TestAccess.h).
     friend struct TNexusWorkbenchFormTestAccess;
 
-    // Drawing of the rows is off for the length of a scope (Form_NexusWorkbench_Internal.h).
-    class TUpdateScope;
-
     // ---- The form itself -------------------------------------------------------------------------
 
     // What the rows, panels and flow strips ask of the form.
@@ -130,7 +127,7 @@ private:
     void RefreshHardDevicePanels(IDeviceLink* hardLink);
     void RefreshRowPanelsOf(TNexusPortPanel* row, IDeviceLink* hardLink);
     os::RECT ShownRowArea() const;
-    bool IsPortPanelInSight(TNexusPortPanel* row) const;
+    bool IsPortPanelInSight(const vcl::TControl& row) const;
     void RefreshPortPanelsInSight();
     void RowAreaWindowProc(vcl::TMessage& message);
     void RefreshConfigurationCombos();

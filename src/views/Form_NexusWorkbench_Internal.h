@@ -6,7 +6,6 @@
 #include "devices/Manage_Interfaces.h"
 #include "rtl/Classes.h"
 #include "rtl/Interfaces.h"
-#include "rtl/Scope.h"
 #include "vcl/Classes_Components.h"
 #include "views/Form_NexusWorkbench.h"
 #include "views/Form_NexusWorkbench_Site.h"
@@ -26,7 +25,6 @@ class TImage;
 
 namespace gorvik {
 
-class TDeviceWorkQueue;
 class TDragDeviceObject;
 class TNexusPortPanel;
 class TScrollBoxWrapper;
@@ -70,6 +68,7 @@ public:
 
     vcl::TComponent* GetOwnerComponent() override;
     vcl::TPicture& GetImage(std::string_view name) override;
+    bool IsPortRowInSight(const vcl::TControl& row) override;
     int32_t GetHardDeviceCount() override;
     int32_t GetSoftDeviceCount() override;
     rtl::ComPtr<INexusPort> GetCurrentPort() override;
@@ -79,7 +78,6 @@ public:
     void SelectDeviceLink(IDeviceLink* link) override;
     void SetContextPort(INexusPort* port) override;
     void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) override;
-    void PostDeviceWork(TDeviceWork work) override;
     TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) override;
     bool IsRunReported() override;
     bool IsWorkspaceIdle() override;
@@ -140,22 +138,6 @@ struct TNexusWorkbenchFormState {
     std::unique_ptr<TDragDeviceObject> DragObject;
     // The hidden images of the view, by name.
     std::map<std::string, vcl::TImage*, std::less<>> Images;
-    // The device panels' work that waits for their mouse handlers to return; it goes with the view,
-    // not with a panel that a rebuild frees.
-    vcl::TOwned<TDeviceWorkQueue> DeviceWork;
-};
-
-// Drawing of the rows is off for the length of a scope: BeginUpdate when made, EndUpdate (False)
-// when the scope ends, whichever way.
-class TNexusWorkbenchForm::TUpdateScope {
-public:
-    explicit TUpdateScope(TNexusWorkbenchForm& form);
-
-private:
-    // Begins the update and gives the step that ends it, so that the end is armed only once the
-    // begin has been made.
-    static std::function<void()> Begin(TNexusWorkbenchForm& form);
-    rtl::TScopeExit<std::function<void()>> FEnd;
 };
 
 // Where the port rows go side by side: each row's left edge and width (0 hides it) and the width

@@ -12,6 +12,7 @@
 #include "RTL/RT_Dialogs.h"
 #include "RTL/RT_Parameters.h"
 #include "rtl/Classes.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 #include "views/Form_NexusWorkbench_Internal.h"
@@ -131,7 +132,7 @@ void TNexusWorkbenchForm::SetPortParameters(const std::string& parameters) {
         description = portId;
     state.ShownChoice.PortId = portId;
     state.ShownChoice.Description = CarriableDescription(description);
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     state.PortSettings.Clear();
     if (rtl::SameText(portId, kAllPortsId)) {
         // Every port but the virtual port, also those that appear later.

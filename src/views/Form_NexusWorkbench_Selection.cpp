@@ -6,6 +6,7 @@
 #include "views/Form_NexusWorkbench.h"
 
 #include "RTL/RT_ClientServerInterface.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
@@ -266,7 +267,7 @@ void TNexusWorkbenchForm::SelectDeviceLink(IDeviceLink* link) {
 }
 
 void TNexusWorkbenchForm::UpdateSoftOutlines() {
-    const TUpdateScope update(*this);
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(false); });
     const bool several = GetSoftDeviceCount() > 1;
     const auto current = GetCurrentSoftDevice();
     for (TNexusPortPanel* row : FState->PortRows)

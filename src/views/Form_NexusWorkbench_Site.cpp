@@ -16,6 +16,10 @@ vcl::TPicture& TNexusWorkbenchFormSite::GetImage(std::string_view name) {
     return *FForm.GetViewImage(name)->GetPicture();
 }
 
+bool TNexusWorkbenchFormSite::IsPortRowInSight(const vcl::TControl& row) {
+    return FForm.IsPortPanelInSight(row);
+}
+
 int32_t TNexusWorkbenchFormSite::GetHardDeviceCount() { return FForm.GetHardDeviceCount(); }
 
 int32_t TNexusWorkbenchFormSite::GetSoftDeviceCount() { return FForm.GetSoftDeviceCount(); }
@@ -35,8 +39,6 @@ void TNexusWorkbenchFormSite::SetContextPort(INexusPort* port) { FForm.SetContex
 void TNexusWorkbenchFormSite::PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) {
     FForm.PortRowContextPopup(sender, mousePos, handled);
 }
-
-void TNexusWorkbenchFormSite::PostDeviceWork(TDeviceWork work) { FForm.GetState().DeviceWork->Post(std::move(work)); }
 
 TDragDeviceObject* TNexusWorkbenchFormSite::PrepareDragObject(IDeviceLink* hardLink) {
     auto& dragObject = FForm.GetState().DragObject;

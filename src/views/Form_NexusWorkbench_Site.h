@@ -1,7 +1,8 @@
 // What the port rows, device panels and flow strips of a Devices view ask of the view's form: its
-// pictures, the current devices, the selection and the context port, the port rows' context menu,
-// the drag object and the run test. The form answers it (Form_NexusWorkbench_Site.cpp); tests answer
-// it with a stand of their own. The panels include this header alone, never the form's.
+// pictures, whether a row is in sight, the current devices, the selection and the context port, the
+// port rows' context menu, the drag object and the run test. The form answers it
+// (Form_NexusWorkbench_Site.cpp); tests answer it with a stand of their own. The panels include
+// this header alone, never the form's.
 #pragma once
 
 #include "devices/Manage_Interfaces.h"
@@ -16,6 +17,7 @@ class TObject;
 }
 namespace vcl {
 class TComponent;
+class TControl;
 using rtl::TObject; // as the toolkit names it, so that this header may come before the toolkit's
 class TPicture;
 } // namespace vcl
@@ -23,16 +25,6 @@ class TPicture;
 namespace gorvik {
 
 class TDragDeviceObject;
-
-// What a device panel leaves to be done once the mouse handler has returned: a device's
-// double-click action, or Compile or Download of a soft device. It holds the device link and its
-// port, so that it runs also after a rebuild has freed the panel.
-enum class TDeviceWorkKind : int32_t { BoardAction, HardAction, SoftAction, CompileProgram, DownloadProgram };
-struct TDeviceWork {
-    TDeviceWorkKind Kind;
-    rtl::ComPtr<IDeviceLink> Link;
-    rtl::ComPtr<INexusPort> Port;
-};
 
 class IDevicesViewSite {
 public:
@@ -43,6 +35,9 @@ public:
     // The picture of the view's hidden image of that name ("Image_Failed", "Image_TDI", ...); raises
     // EArgumentException for a name the view does not have.
     virtual vcl::TPicture& GetImage(std::string_view name) = 0;
+    // Whether some part of the port row lies in the part of the view the user can see: a row out
+    // of sight is refreshed as it comes into sight, and painting it before would show nothing.
+    virtual bool IsPortRowInSight(const vcl::TControl& row) = 0;
 
     // The shown hard and soft devices, counted over every shown port.
     virtual int32_t GetHardDeviceCount() = 0;
@@ -63,9 +58,6 @@ public:
     // The context menu of a port row, of a hard device panel's background, second label and
     // configuration combo: "MNGorvik_NoDevice" on the virtual port, nothing elsewhere.
     virtual void PortRowContextPopup(vcl::TObject* sender, vcl::TPoint mousePos, bool& handled) = 0;
-    // Runs the device work (RunDeviceWork) once the current message has been handled, unless the
-    // view goes first.
-    virtual void PostDeviceWork(TDeviceWork work) = 0;
     // The view's one drag object, made ready for dragging the hard device.
     virtual TDragDeviceObject* PrepareDragObject(IDeviceLink* hardLink) = 0;
     // The run test: true while the flow-run reporter collects a run's summary, when device clicks,

@@ -1,8 +1,9 @@
 // The flow button strip of a hard device panel: its bars made anew from the link's flows, their
-// layout in the panel's area, the stage lists opened, closed and expanded (animated when the
-// preferences ask for it), and the strip's window that carries the work of clicks to later.
+// layout in the panel's area, and the stage lists opened, closed and expanded (animated when the
+// preferences ask for it).
 #include "views/Manage_FlowControls.h"
 
+#include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls_Internal.h"
 #include "views/Manage_Panels_Shape.h"
 
@@ -12,6 +13,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "os/Messages.h"
 #include "os/Windowing.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
 
@@ -113,29 +115,6 @@ TXPLabel* CreateMessageLabel(vcl::TWinControl* hardPanel, vcl::TColor color, con
 void ShowControl(void* control) { static_cast<vcl::TControl*>(control)->SetVisible(true); }
 void HideControl(void* control) { static_cast<vcl::TControl*>(control)->Hide(); }
 
-// Whether some part of the window lies inside the client area of every window it sits in. A row
-// scrolled out of sight has none: refreshing it would paint nothing that can be seen, and it is
-// painted in full when it comes to light.
-bool HasPartOnScreen(os::HWND window) {
-    if (!os::IsWindowVisible(window))
-        return false;
-    os::RECT shown{};
-    if (!os::GetWindowRect(window, &shown))
-        return true;
-    const os::HWND desktop = os::GetDesktopWindow();
-    for (os::HWND parent = os::GetAncestor(window, os::GA_PARENT); parent && parent != desktop;
-         parent = os::GetAncestor(parent, os::GA_PARENT)) {
-        os::RECT client{};
-        os::POINT origin{0, 0};
-        if (!os::GetClientRect(parent, &client) || !os::ClientToScreen(parent, &origin))
-            return true;
-        os::OffsetRect(&client, origin.x, origin.y);
-        if (!os::IntersectRect(&shown, &shown, &client))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- Life ------------------------------------------------------------------------------------------
@@ -218,50 +197,46 @@ void THardLinkFlowsControl::EndUpdate() {
     if (!row || !row->HandleAllocated())
         return;
     row->Perform(os::WM_SETREDRAW, 1, 0);
-    if (HasPartOnScreen(row->GetHandle()))
+    // A row that cannot be seen, scrolled out of the view's sight or inside an update of the view
+    // that switched drawing off above it, is painted in full when it comes to light.
+    if (os::IsWindowVisible(row->GetHandle()) && FSite.IsPortRowInSight(*row))
         RefreshControlTree(row);
     ProcessPaintMessages();
 }
 
 void THardLinkFlowsControl::Rebuild() {
-    BeginUpdate();
-    try {
-        rtl::ComPtr<IProject> project;
-        rtl::ComPtr<IProcessFlow> root;
-        if (FHardLink) {
-            rtl::CheckResult(FHardLink->GetProject(project.put()));
-            rtl::CheckResult(FHardLink->GetProcessFlow(root.put()));
-        }
-        const bool vendorToolUsable = FHardLink && FHardLink->CanUseVendorTool();
-        if (FHardLink && project && root && vendorToolUsable) {
-            if (FNoFlowLabel)
-                FNoFlowLabel->Hide();
-            if (FVendorToolLabel)
-                FVendorToolLabel->Hide();
-            ShowFlows(root.get());
-        } else if (FHardLink && !vendorToolUsable) {
-            ClearBars();
-            if (FNoFlowLabel)
-                FNoFlowLabel->Hide();
-            if (FVendorToolLabel) {
-                const std::string tool = FHardLink->GetVendorToolText();
-                const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
-                                                                             : tool + " could not be found";
-                FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
-                FVendorToolLabel->SetVisible(true);
-            }
-        } else {
-            ClearBars();
-            if (FNoFlowLabel)
-                FNoFlowLabel->SetVisible(true);
-            if (FVendorToolLabel)
-                FVendorToolLabel->Hide();
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
+    rtl::ComPtr<IProject> project;
+    rtl::ComPtr<IProcessFlow> root;
+    if (FHardLink) {
+        rtl::CheckResult(FHardLink->GetProject(project.put()));
+        rtl::CheckResult(FHardLink->GetProcessFlow(root.put()));
     }
-    EndUpdate();
+    const bool vendorToolUsable = FHardLink && FHardLink->CanUseVendorTool();
+    if (FHardLink && project && root && vendorToolUsable) {
+        if (FNoFlowLabel)
+            FNoFlowLabel->Hide();
+        if (FVendorToolLabel)
+            FVendorToolLabel->Hide();
+        ShowFlows(root.get());
+    } else if (FHardLink && !vendorToolUsable) {
+        ClearBars();
+        if (FNoFlowLabel)
+            FNoFlowLabel->Hide();
+        if (FVendorToolLabel) {
+            const std::string tool = FHardLink->GetVendorToolText();
+            const std::string text = FHardLink->IsVendorToolInstalled() ? "Unsupported version of " + tool
+                                                                        : tool + " could not be found";
+            FVendorToolLabel->SetUnicodeText(rtl::Utf8ToUtf16(text));
+            FVendorToolLabel->SetVisible(true);
+        }
+    } else {
+        ClearBars();
+        if (FNoFlowLabel)
+            FNoFlowLabel->SetVisible(true);
+        if (FVendorToolLabel)
+            FVendorToolLabel->Hide();
+    }
 }
 
 bool THardLinkFlowsControl::ShowsFlows(const std::vector<rtl::ComPtr<IProcessFlow>>& flows) const {

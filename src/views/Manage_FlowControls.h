@@ -37,9 +37,8 @@ class THardLinkFlowsControl;
 
 // A strip narrower than this shows one expanded bar; a wider one shows every bar 200 wide.
 inline constexpr int32_t kWideFlowStripWidth = 806;
-// The message that carries the work of a click to later: the strip posts it to its own window
-// with the action in wParam and the control's serial in lParam, and hands it to that control when
-// it is still one of its bars or stage rows.
+// A bar's or stage row's own message (WM_USER + 2): DoDeferredAction with the action in wParam.
+// The run buttons' clicks post their action with vcl::PostCall, which drops it with the control.
 inline constexpr uint32_t kFlowDeferredActionMessage = 0x0400 + 2;
 // The deferred actions: run the flow, run up to and including it, download the existing file, and
 // edit a stage's properties (whose refresh may rebuild the strip under the clicked button).
@@ -72,7 +71,7 @@ public:
     virtual void UpdateControl();
     virtual void UpdateState();
     virtual void SetHover(bool on);
-    // The work of a click, posted with kFlowDeferredActionMessage: 1 run, 2 run up to, 3 download
+    // The work of a click, run after the click has been handled: 1 run, 2 run up to, 3 download
     // the existing file.
     virtual void DoDeferredAction(int32_t action);
 

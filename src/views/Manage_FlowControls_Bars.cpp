@@ -10,6 +10,7 @@
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "os/Input.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ComponentRef.h"
 #include "vcl/ExtCtrls.h"
@@ -253,13 +254,10 @@ bool TFlowBaseControl::IsHighlighted() const { return FHover || FlowIsRunning(FF
 
 void TFlowBaseControl::RunClick(vcl::TObject*) { PostAction(kFlowActionRun); }
 
-// The control's own message, delivered from the message loop; dropped when a rebuild freed the
-// control meanwhile.
+// Run from the message loop once the click is handled; dropped when a rebuild freed the control
+// meanwhile.
 void TFlowBaseControl::PostAction(int32_t action) {
-    vcl::PostCall(this, [this, action] {
-        vcl::TMessage message{kFlowDeferredActionMessage, static_cast<os::WPARAM>(action), 0, 0};
-        Dispatch(message);
-    });
+    vcl::PostCall(this, [this, action] { DoDeferredAction(action); });
 }
 
 void TFlowBaseControl::WMDeferredAction(vcl::TMessage& message) {
@@ -287,20 +285,14 @@ void TFlowBaseControl::RunFlow(THardLinkFlowsControl* strip, rtl::ComPtr<IProces
     // strip is rebuilt only if it is still there.
     rtl::ComPtr<IDeviceLink_Hard> link(strip->GetHardLink());
     const vcl::TComponentRef<THardLinkFlowsControl> life(strip);
-    auto rebuildWhenDone = [&] {
+    const rtl::TScopeExit rebuildWhenDone([&] {
         if (FlowResult(flow.get()) == prDone && life)
             life->Rebuild();
-    };
-    try {
-        if (DownloadFlowOf(link.get()).get() == flow.get())
-            commands->DownloadToHardDevice(link.get(), whole, false);
-        else
-            commands->RunProcessFlow(link.get(), flow.get(), whole);
-    } catch (...) {
-        rebuildWhenDone();
-        throw;
-    }
-    rebuildWhenDone();
+    });
+    if (DownloadFlowOf(link.get()).get() == flow.get())
+        commands->DownloadToHardDevice(link.get(), whole, false);
+    else
+        commands->RunProcessFlow(link.get(), flow.get(), whole);
 }
 
 // ---- TFlowGroupControl -----------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -163,6 +162,10 @@ void SetPortPanelBounds(TNexusPortPanel* row, int32_t left, int32_t width);
 
 // ---- Device panels ---------------------------------------------------------------------------------
 
+// What a device panel leaves to be done once the mouse handler has returned: a device's
+// double-click action, or Compile or Download of a soft device.
+enum class TDeviceWorkKind : int32_t { BoardAction, HardAction, SoftAction, CompileProgram, DownloadProgram };
+
 class TDeviceLinkPanel : public TXPExtPanel {
 public:
     // Owned by the row's owner, placed on the row by the row; holds the link counted.
@@ -186,8 +189,11 @@ public:
     virtual void Detach();
     virtual void Refresh() = 0;
     // A device action or a soft device's Compile and Download may rebuild the rows and free the
-    // panel: they are posted to the view, holding the link and its port, and run after the mouse
-    // handler has returned.
+    // panel: they are posted to the view (the site's owner component), holding the link and its
+    // port, and run after the mouse handler has returned unless the view went first. They run
+    // through the workspace's command set: the device action of its kind on the view's current
+    // device, or Compile or Download of the current soft device; then the view's context port is
+    // cleared, also when the command fails. Nothing runs without a workspace.
     void PostDeviceWork(TDeviceWorkKind kind, IDeviceLink* link);
 
 protected:
@@ -352,30 +358,6 @@ private:
     std::unique_ptr<vcl::TDragImageList> FDragImages;
     // Counted: a drop may come after a rebuild let the link go.
     rtl::ComPtr<IDeviceLink> FDeviceLink;
-};
-
-// ---- Device work -----------------------------------------------------------------------------------
-
-// Runs a device's work through the workspace's command set: the device action of its kind on the
-// view's current device, or Compile or Download of the current soft device; then the view's
-// context port is cleared, also when the command fails. Nothing runs without a workspace.
-void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work);
-
-// The view's pending device work: each item runs (RunDeviceWork) from the message loop, after the
-// message being handled; work still pending when the queue is freed is dropped, and lets its link
-// and port go.
-class TDeviceWorkQueue : public vcl::TComponent {
-public:
-    TDeviceWorkQueue(vcl::TComponent* owner, IDevicesViewSite& site) : vcl::TComponent(owner), FSite(site) {}
-
-    void Post(TDeviceWork work);
-    size_t GetPendingCount() const { return FPending.size(); }
-
-private:
-    void RunNext();
-
-    IDevicesViewSite& FSite;
-    std::deque<TDeviceWork> FPending;
 };
 
 } // namespace gorvik

@@ -231,11 +231,13 @@ void RunDeviceContextMenu(TDeviceLinkPanel& panel, vcl::TObject* sender, const s
     handled = true;
 }
 
-} // namespace
-
-void TDeviceLinkPanel::PostDeviceWork(TDeviceWorkKind kind, IDeviceLink* link) {
-    FPortRow->GetSite().PostDeviceWork({kind, link, PortOfLink(link)});
-}
+// A device's work, holding the device link and its port, so that it runs also after a rebuild has
+// freed the panel.
+struct TDeviceWork {
+    TDeviceWorkKind Kind;
+    rtl::ComPtr<IDeviceLink> Link;
+    rtl::ComPtr<INexusPort> Port;
+};
 
 void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work) {
     const rtl::TScopeExit clearContext([&site] { site.SetContextPort(nullptr); });
@@ -261,21 +263,13 @@ void RunDeviceWork(IDevicesViewSite& site, const TDeviceWork& work) {
     }
 }
 
-// ---- TDeviceWorkQueue ------------------------------------------------------------------------------
+} // namespace
 
-void TDeviceWorkQueue::Post(TDeviceWork work) {
-    FPending.push_back(std::move(work));
-    vcl::PostCall(this, [this] { RunNext(); });
-}
-
-// The work may rebuild the view and free this queue with it: it runs on its own copy, and nothing of
-// the queue is touched afterwards. Its error is the application's to show, as any handler's.
-void TDeviceWorkQueue::RunNext() {
-    if (FPending.empty())
-        return;
-    const TDeviceWork work = std::move(FPending.front());
-    FPending.pop_front();
-    RunDeviceWork(FSite, work);
+// The work goes with the view (the site's owner component), which drops it when it goes first.
+void TDeviceLinkPanel::PostDeviceWork(TDeviceWorkKind kind, IDeviceLink* link) {
+    IDevicesViewSite& site = FPortRow->GetSite();
+    vcl::PostCall(site.GetOwnerComponent(),
+                  [&site, work = TDeviceWork{kind, link, PortOfLink(link)}] { RunDeviceWork(site, work); });
 }
 
 // ---- TDeviceLinkPanel_Board ------------------------------------------------------------------------

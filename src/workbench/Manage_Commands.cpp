@@ -189,40 +189,21 @@ void SendNotification(INexusWorkspace_Internal* workspace, int32_t code) {
     workspace->SendNotification(TNexusNotification::Create(code).get());
 }
 
-// The opening halves run in the member initialisers, before the guard of the closing half exists:
-// an opening that fails leaves nothing to close.
-
-namespace {
-
-INexusWorkspace_Internal* BeganUpdate(INexusWorkspace_Internal* workspace) {
-    workspace->BeginUpdate();
-    return workspace;
-}
-
-INexusWorkspace_Internal* BeganChange(INexusWorkspace_Internal* workspace) {
-    SendNotification(workspace, kNexusBeginUpdate);
-    return workspace;
-}
-
-INexusWorkspace_Internal* TurnedOff(INexusWorkspace_Internal* workspace) {
-    workspace->DisableDocumentNotifications();
-    return workspace;
-}
-
-} // namespace
-
 TUpdateBracket::TUpdateBracket(INexusWorkspace_Internal* workspace)
-    : FWorkspace(BeganUpdate(workspace)), FEnd([this] { FWorkspace->EndUpdate(); }) {}
+    : FWorkspace(workspace),
+      FUpdate([this] { FWorkspace->BeginUpdate(); }, [this] { FWorkspace->EndUpdate(); }) {}
 
 TChangeBracket::TChangeBracket(INexusWorkspace_Internal* workspace)
-    : FWorkspace(BeganChange(workspace)), FEnd([this] { SendNotification(FWorkspace.get(), kNexusEndUpdate); }),
+    : FWorkspace(workspace), FChange([this] { SendNotification(FWorkspace.get(), kNexusBeginUpdate); },
+                                     [this] { SendNotification(FWorkspace.get(), kNexusEndUpdate); }),
       FChanged([this] {
           if (DevicesChanged)
               SendNotification(FWorkspace.get(), kNexusDevicesChanged);
       }) {}
 
 TDocumentNotificationsOff::TDocumentNotificationsOff(INexusWorkspace_Internal* workspace)
-    : FWorkspace(TurnedOff(workspace)), FEnd([this] { FWorkspace->EnableDocumentNotifications(); }) {}
+    : FWorkspace(workspace), FOff([this] { FWorkspace->DisableDocumentNotifications(); },
+                                  [this] { FWorkspace->EnableDocumentNotifications(); }) {}
 
 } // namespace commands
 

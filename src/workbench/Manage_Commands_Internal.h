@@ -66,8 +66,8 @@ public:
     TUpdateBracket& operator=(const TUpdateBracket&) = delete;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // opened when set
-    rtl::TScopeExit<> FEnd;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::TBracket<> FUpdate;
 };
 
 // Begin of a device-list change (code 1) now; when the scope ends, code 5 when the port had no
@@ -82,8 +82,8 @@ public:
     bool DevicesChanged = false;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // code 1 sent when set
-    rtl::TScopeExit<> FEnd;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::TBracket<> FChange;
     rtl::TScopeExit<> FChanged; // ends first
 };
 
@@ -95,8 +95,8 @@ public:
     TDocumentNotificationsOff& operator=(const TDocumentNotificationsOff&) = delete;
 
 private:
-    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace; // turned off when set
-    rtl::TScopeExit<> FEnd;
+    rtl::ComPtr<INexusWorkspace_Internal> FWorkspace;
+    rtl::TBracket<> FOff;
 };
 
 } // namespace gorvik::commands

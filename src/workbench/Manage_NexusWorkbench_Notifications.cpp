@@ -7,6 +7,7 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
 #include "os/Messages.h"
+#include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <exception>
@@ -16,8 +17,6 @@ namespace gorvik {
 
 namespace {
 
-// The message with which the executor's hidden window opens (0) or closes (1) an instrument view.
-constexpr os::UINT kInstrumentViewMessage = os::WM_USER + 1;
 // Host system codes the workspace reacts to.
 constexpr int32_t kHostRefreshLinks = 8;
 
@@ -179,7 +178,7 @@ void TNexusWorkbench::HandleNexusNotification(INexusNotification* notification) 
         rtl::CheckResult(request->GetDeviceIndex(device));
         rtl::CheckResult(request->GetAction(action));
         // Posted, so the executor acts once this notification is handled.
-        os::PostMessage(FCommands->GetWindowHandle(), kInstrumentViewMessage, device, action);
+        os::PostMessage(FCommands->GetWindowHandle(), kShowInstrumentMessage, device, action);
         return;
     }
     if (code != kNexusDeviceProgrammed)

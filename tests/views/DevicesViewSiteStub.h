@@ -36,6 +36,7 @@ public:
             throw rtl::EArgumentException("No view image " + std::string(name));
         return *found->second;
     }
+    bool IsPortRowInSight(const vcl::TControl&) override { return RowsInSight; }
     int32_t GetHardDeviceCount() override { return HardDeviceCount; }
     int32_t GetSoftDeviceCount() override { return SoftDeviceCount; }
     rtl::ComPtr<gorvik::INexusPort> GetCurrentPort() override { return CurrentPort; }
@@ -56,8 +57,6 @@ public:
         Calls.push_back("PortRowContextPopup");
         handled = PortRowMenuHandles;
     }
-    // Runs as the view does, from the stub's own queue.
-    void PostDeviceWork(gorvik::TDeviceWork work) override { DeviceWork->Post(std::move(work)); }
     gorvik::TDragDeviceObject* PrepareDragObject(gorvik::IDeviceLink* hardLink) override {
         Calls.push_back("PrepareDragObject");
         if (!DragObject)
@@ -69,6 +68,7 @@ public:
     bool IsWorkspaceIdle() override { return gorvik::NexusWorkspace && !gorvik::NexusWorkspace->IsBusy(); }
 
     // Answers.
+    bool RowsInSight = true;
     int32_t HardDeviceCount = 0;
     int32_t SoftDeviceCount = 0;
     rtl::ComPtr<gorvik::INexusPort> CurrentPort;
@@ -84,7 +84,6 @@ public:
     rtl::ComPtr<gorvik::IDeviceLink> Selected;
     rtl::ComPtr<gorvik::INexusPort> ContextPort;
     std::unique_ptr<gorvik::TDragDeviceObject> DragObject;
-    vcl::TOwned<gorvik::TDeviceWorkQueue> DeviceWork = vcl::CreateOwned<gorvik::TDeviceWorkQueue>(*this);
 
 private:
     vcl::TComponent* FOwner;

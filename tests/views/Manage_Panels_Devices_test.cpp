@@ -639,8 +639,21 @@ TEST_F(DevicePanelsRebuildTest, WorkPostedByAPanelRunsAfterARebuildFreedIt) {
         Pump();
         EXPECT_THAT(Calls, ElementsAre(c.Command));
         EXPECT_EQ(Site->Calls.back(), "SetContextPort nil");
-        EXPECT_EQ(Site->DeviceWork->GetPendingCount(), 0u);
     }
+}
+
+// Work still waiting when the view goes is dropped with it, and lets go of its link there and then.
+TEST_F(DevicePanelsRebuildTest, WorkPendingWhenTheViewGoesIsDroppedWithIt) {
+    TDeviceLinkPanel_Hard* hard = HardPanelOfRow();
+    const ComPtr<TPanelHardLink> link(static_cast<TPanelHardLink*>(hard->GetDeviceLink()));
+    Calls.clear();
+    hard->ButtonDblClick(hard->GetDeviceButton());
+    vcl::FreeObject(Form);
+    Form = nullptr;
+    const int32_t held = link->RefCount();
+    Pump();
+    EXPECT_THAT(Calls, IsEmpty());
+    EXPECT_EQ(link->RefCount(), held) << "the work let the link go with the view";
 }
 
 TEST_F(DevicePanelsRebuildTest, TheSoftDevicesDownloadMayFreeThePanel) {

@@ -136,6 +136,47 @@ TEST_F(ScopeTest, GuardHoldsAnyFunction) {
     EXPECT_EQ(count, 1);
 }
 
+// The opening step of a bracket runs first; its closing step runs however the scope ends, but only
+// when the opening returned, and a failing close does not hide the work's own error.
+TEST_F(ScopeTest, BracketClosesOnlyWhatItOpened) {
+    struct Case {
+        const char* Name;
+        bool OpenFails;
+        bool WorkFails;
+        bool CloseFails;
+        std::vector<std::string> Ran;
+        const char* Escaping; // nullptr: nothing comes out
+        const char* Kept;
+    };
+    const Case cases[] = {
+        {"nothing fails", false, false, false, {"open", "work", "close"}, nullptr, "(none)"},
+        {"opening fails", true, false, false, {"open"}, "open", "(none)"},
+        {"work fails", false, true, false, {"open", "work", "close"}, "work", "(none)"},
+        {"closing fails", false, false, true, {"open", "work", "close"}, "close", "(none)"},
+        {"work and closing fail", false, true, true, {"open", "work", "close"}, "work", "close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearThreadErrorInfo();
+        std::vector<std::string> ran;
+        std::string escaped;
+        const auto step = [&](const char* name, bool fails) {
+            ran.push_back(name);
+            if (fails)
+                throw std::runtime_error(name);
+        };
+        try {
+            const TBracket bracket([&] { step("open", c.OpenFails); }, [&] { step("close", c.CloseFails); });
+            step("work", c.WorkFails);
+        } catch (const std::runtime_error& error) {
+            escaped = error.what();
+        }
+        EXPECT_EQ(ran, c.Ran);
+        EXPECT_EQ(escaped, c.Escaping ? c.Escaping : "");
+        EXPECT_EQ(ErrorInfoText(), c.Kept);
+    }
+}
+
 TEST_F(ScopeTest, TemporaryChangeRestoresTheValueEitherWay) {
     bool busy = false;
     {

@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 #include "vcl/PostedCall.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +72,22 @@ TEST_F(Lifetime, APostedCallIsDroppedWhenItsTargetWentFirst) {
     freed.reset();
     Application().ProcessMessages();
     EXPECT_EQ(Ran, std::vector<std::string>{"kept"});
+}
+
+// What a dropped call holds (the links and ports of a device's work) goes with its target, not
+// whenever the loop next runs; also for a target that the application owns, as it owns the call.
+TEST_F(Lifetime, ADroppedCallLetsGoOfWhatItHoldsWithItsTarget) {
+    for (TComponent* owner : {static_cast<TComponent*>(nullptr), static_cast<TComponent*>(&Application())}) {
+        SCOPED_TRACE(owner ? "owned by the application" : "without owner");
+        auto* target = Create<TComponent>(owner);
+        const auto held = std::make_shared<int>(0);
+        PostCall(target, [this, held] { Ran.push_back("dropped"); });
+        EXPECT_EQ(held.use_count(), 2);
+        FreeObject(target);
+        EXPECT_EQ(held.use_count(), 1);
+        Application().ProcessMessages();
+        EXPECT_TRUE(Ran.empty());
+    }
 }
 
 TEST_F(Lifetime, APostedCallMayFreeItsTargetAndItsErrorGoesToTheApplication) {
