@@ -434,6 +434,25 @@ TEST_F(GorvikInHost, TheExitStatusSaysWhatHappened) {
          {"gorvik-host: Gorvik:FlowAction|Action=RunAll failed, code 0x8000FFFF: The flow action \"RunAll\" is "
           "unknown; the flow actions are None, CompileHardDeviceFile, RebuildHardDeviceFile, "
           "CompileHardDeviceFileAndDownload, "}},
+        {"an unknown device action", sample, nullptr,
+         {"--run", "Gorvik:ShowDevicesView", "--run", "Gorvik:DeviceAction|Target=HardDevice|Index=1|Action=Reset",
+          "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:DeviceAction|Target=HardDevice|Index=1|Action=Reset failed, code 0x8000FFFF: The device "
+          "action \"Reset\" is unknown; the device actions are None, PauseProcessor, ContinueProcessor, ",
+          ", UpdateFirmware, ToggleFirmwareAutoUpdate.\n"}},
+        {"an unknown device target", sample, nullptr,
+         {"--run", "Gorvik:ShowDevicesView", "--run", "Gorvik:DeviceAction|Target=Board|Index=1|Action=UpdateFirmware",
+          "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:DeviceAction|Target=Board|Index=1|Action=UpdateFirmware failed, code 0x8000FFFF: The "
+          "target \"Board\" is unknown; the targets are None, SoftDevice, HardDevice, SoftChain, HardChain, "
+          "BoardDevice, BoardChain.\n"}},
+        {"an unknown diagnostic", sample, nullptr, {"--run", "Gorvik:RunDiagnostic|Action=ScanEverything", "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:RunDiagnostic|Action=ScanEverything failed, code 0x8000FFFF: The diagnostic action "
+          "\"ScanEverything\" is unknown; the diagnostic actions are None, ScanFpgaChain, ScanNexusChain, "
+          "ScanTreskelChain, TestCableConnections, ParallelPortDebugger, RefreshStatus.\n"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
