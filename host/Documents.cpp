@@ -16,9 +16,6 @@ namespace {
 using rtl::Utf16ToUtf8;
 using rtl::Utf8ToUtf16;
 
-constexpr int kDocumentOpened = 1;
-constexpr int kDocumentClosed = 8;
-
 std::string FileNameOf(gorvik::IServerDocument* document) {
     std::u16string name;
     rtl::CheckResult(document->GetFileName(name));

@@ -405,6 +405,9 @@ bool THost::PumpMessages() {
 
 void THost::IdlePass() {
     PumpMessages();
+    // Another program may have written a project's file meanwhile.
+    if (!FShuttingDown)
+        FWorkspace->WatchProjectFiles();
     std::vector<THostServer> servers = FServers;
     for (const THostServer& server : servers)
         if (server.Module && rtl::Failed(server.Module->Idle()))

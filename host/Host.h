@@ -215,7 +215,8 @@ public:
     // ---- Message loop ----------------------------------------------------------------------------
     // Dispatches every message that is due now; false when WM_QUIT was read.
     bool PumpMessages();
-    // Pumps, then calls Idle on every running server.
+    // Pumps, looks at the files of the open projects (WatchProjectFiles), then calls Idle on every
+    // running server.
     void IdlePass();
     // The message loop for `milliseconds` of the clock: messages and timers as they come due,
     // an idle pass whenever the queue has run empty. Ends early on WM_QUIT. Waits for the real

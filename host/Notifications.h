@@ -55,7 +55,13 @@ private:
     int32_t FCode;
 };
 
-// A document event the host sends: 1 opened, 8 closed.
+// The document events the host sends.
+inline constexpr int32_t kDocumentOpened = 1;
+inline constexpr int32_t kDocumentChanged = 6; // a project's file changed
+inline constexpr int32_t kDocumentClosed = 8;
+inline constexpr int32_t kDocumentConfigurationsChanged = 9; // its configurations are to be re-bound
+
+// A document event the host sends (the codes above).
 class THostDocumentNotification
     : public rtl::Implements<rtl::TInterfacedObject, gorvik::IDocumentNotification> {
 public:

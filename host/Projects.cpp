@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace host {
 
 namespace {
@@ -117,6 +119,8 @@ rtl::HRESULT THostConfiguration::GetConstraintFile(int32_t index, std::u16string
 THostProject::THostProject(THostLink link, std::string fileName, std::string kind)
     : FLink(std::move(link)), FFullPath(Slashes(fileName)), FKind(std::move(kind)) {
     Reload();
+    FLookStamp = FReadStamp;
+    FLookConfigurations = ConfigurationDevices();
 }
 
 THostProject::THostProject(THostLink link) : FLink(std::move(link)), FKind("FREEDOCUMENTS") {}
@@ -141,16 +145,11 @@ std::string THostProject::Resolve(const std::string& relative) const {
 }
 
 std::optional<THostProject::TFileStamp> THostProject::CurrentStamp() const {
-    std::error_code error;
-    const std::filesystem::path path(FFullPath);
-    TFileStamp stamp;
-    stamp.Date = std::filesystem::last_write_time(path, error);
-    if (error)
+    struct stat status {};
+    if (::stat(FFullPath.c_str(), &status) != 0)
         return std::nullopt;
-    stamp.Size = std::filesystem::file_size(path, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
+    return TFileStamp{static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_mtim.tv_nsec),
+                      static_cast<int64_t>(status.st_size)};
 }
 
 void THostProject::ReloadIfChanged() {
@@ -162,6 +161,29 @@ void THostProject::ReloadIfChanged() {
     Reload();
 }
 
+std::vector<std::string> THostProject::ConfigurationDevices() const {
+    std::vector<std::string> devices;
+    for (const auto& configuration : FConfigurations)
+        devices.push_back(configuration->Name + "=" + configuration->Device);
+    return devices;
+}
+
+THostProject::TFileChange THostProject::LookAtFile() {
+    if (FFullPath.empty())
+        return TFileChange::None;
+    const std::optional<TFileStamp> stamp = CurrentStamp();
+    if (!stamp || stamp == FLookStamp)
+        return TFileChange::None;
+    FLookStamp = stamp;
+    // A refresh of the configurations may have read it since.
+    if (stamp != FReadStamp)
+        Reload();
+    std::vector<std::string> configurations = ConfigurationDevices();
+    const bool rebind = configurations != FLookConfigurations;
+    FLookConfigurations = std::move(configurations);
+    return rebind ? TFileChange::Configurations : TFileChange::Contents;
+}
+
 void THostProject::Reload() {
     if (FFullPath.empty())
         return;
@@ -169,8 +191,10 @@ void THostProject::Reload() {
         throw rtl::Exception("The project file \"" + FFullPath + "\" does not exist");
     // Taken before the read, so a change made while reading is read next time.
     const std::optional<TFileStamp> stamp = CurrentStamp();
-    FReadStamp.reset();
     rtl::TMemIniFile file(FFullPath);
+    // What can be wrong is read first: a file that cannot be read leaves the project as it was.
+    const THostBuildResult compileResult = ParseResult(file.ReadString("Compile", "Result", ""), FFullPath);
+    const THostBuildResult downloadResult = ParseResult(file.ReadString("Download", "Result", ""), FFullPath);
     const std::string name = rtl::ChangeFileExt(rtl::ExtractFileName(FFullPath), "");
     FOutputFolder = Resolve(file.ReadString("Project", "OutputFolder", "Project Outputs for " + name));
     FBuildFolder = file.ValueExists("Project", "BuildFolder")
@@ -207,7 +231,7 @@ void THostProject::Reload() {
         output.Memory = file.ReadString(section, "Memory", "");
         FOutputs.push_back(output);
     }
-    FCompileResult = ParseResult(file.ReadString("Compile", "Result", ""), FFullPath);
+    FCompileResult = compileResult;
     FCompileOutputs.clear();
     for (const std::string& output : Numbered(file, "Compile", "Output"))
         FCompileOutputs.push_back(Resolve(output));
@@ -216,7 +240,7 @@ void THostProject::Reload() {
     FGeneratedFiles.clear();
     for (const std::string& generated : Numbered(file, "HDL", "GeneratedFile"))
         FGeneratedFiles.push_back(Resolve(generated));
-    FDownloadResult = ParseResult(file.ReadString("Download", "Result", ""), FFullPath);
+    FDownloadResult = downloadResult;
     FReadStamp = stamp;
 }
 

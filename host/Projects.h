@@ -19,7 +19,6 @@
 #include "rtl/Interfaces.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,10 +114,18 @@ public:
     // IHostProjectAccess
     THostProject* HostProject() override { return this; }
 
-    // Reads the project file again.
+    // Reads the project file again; raises when it cannot be read, and the project stays as it was.
     void Reload();
     // Reads the project file again when its date or size changed since the last read.
     void ReloadIfChanged();
+    // What a look at the project's file found.
+    enum class TFileChange { None, Contents, Configurations };
+    // Looks at the project's file once (one status read): when its date or size changed since the
+    // last look (the first read, at first), reads it again and tells whether its configurations
+    // (their names and devices) changed too. A file that is not there now is left for a later look.
+    // Raises when the changed file cannot be read; the project stays as it was and the change is
+    // taken as seen.
+    TFileChange LookAtFile();
     // Adds a document (the free-documents project's way of growing).
     void AddDocument(const std::string& fullPath);
     bool HasDocument(std::string_view fullPath) const;
@@ -141,17 +148,23 @@ private:
     // Writes each file (making its folder) so that it is newer than before.
     void WriteOutputs(const std::vector<std::string>& files) const;
 
-    // The project file's date and size as the last read found them.
+    // The project file's date (to the nanosecond) and size.
     struct TFileStamp {
-        std::filesystem::file_time_type Date{};
-        std::uintmax_t Size = 0;
+        int64_t Seconds = 0;
+        int64_t Nanoseconds = 0;
+        int64_t Size = 0;
         bool operator==(const TFileStamp&) const = default;
     };
     // The stamp of the file now; none when it cannot be read.
     std::optional<TFileStamp> CurrentStamp() const;
+    // "Name=Device" of each configuration, in order.
+    std::vector<std::string> ConfigurationDevices() const;
 
     THostLink FLink;
     std::optional<TFileStamp> FReadStamp; // none: never read
+    // What the last look at the file saw: its stamp and the configurations then.
+    std::optional<TFileStamp> FLookStamp;
+    std::vector<std::string> FLookConfigurations;
     std::string FFullPath; // empty for the free-documents project
     std::string FKind;
     std::string FOutputFolder;

@@ -220,6 +220,34 @@ void THostWorkspace::AddFreeDocument(const std::string& fileName) {
     FFreeDocuments->AddDocument(fileName);
 }
 
+void THostWorkspace::WatchProjectFiles() {
+    THost& host = FLink.Host();
+    // A copy: a server may open a project while it hears of a change.
+    const std::vector<rtl::ComPtr<THostProject>> projects = FProjects;
+    for (const rtl::ComPtr<THostProject>& project : projects) {
+        THostProject::TFileChange change = THostProject::TFileChange::None;
+        try {
+            change = project->LookAtFile();
+        } catch (const rtl::Exception& error) {
+            FMessages->Add("Error", error.Message + "; the project stays as it was read before", "",
+                           project->FullPath());
+        }
+        if (change == THostProject::TFileChange::None)
+            continue;
+        const rtl::ComPtr<gorvik::IServerDocument> document = host.Documents().FindByPath(project->FullPath());
+        if (!document)
+            continue;
+        std::vector<int32_t> codes = {kDocumentChanged};
+        if (change == THostProject::TFileChange::Configurations)
+            codes.push_back(kDocumentConfigurationsChanged);
+        for (const int32_t code : codes) {
+            rtl::ComPtr<gorvik::IDocumentNotification> notification(
+                rtl::MakeCounted<THostDocumentNotification>(code, document.get()));
+            host.SendNotification(notification.get());
+        }
+    }
+}
+
 THostProject* THostWorkspace::FindProject(std::string_view path) const {
     const auto found = FProjectsByPath.find(PathKey(path));
     return found == FProjectsByPath.end() ? nullptr : found->second;

@@ -131,6 +131,11 @@ public:
     // Lists a document that no open project holds in the free-documents project.
     void AddFreeDocument(const std::string& fileName);
     THostProject* FindProject(std::string_view path) const;
+    // Looks once at the file of every open project (the host does at each idle pass): a file that
+    // another program changed is read again, and the servers hear that its project changed
+    // (document notification 6) and, when its configurations changed, that they are to be re-bound
+    // (9). A changed file that cannot be read is told in the Messages panel; its project stays.
+    void WatchProjectFiles();
     const std::vector<rtl::ComPtr<THostProject>>& Projects() const { return FProjects; }
     THostProject& FreeDocuments() const { return *FFreeDocuments; }
     void SetFocused(THostProject* project) { FFocused = project; }

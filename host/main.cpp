@@ -81,7 +81,8 @@ Options:
                          8192 pixels a side
   --window               after the processes, shows the virtual screen in an X11 window (on
                          $DISPLAY) and runs the message loop with its pointer and keys as input
-                         until the window is closed (its close box, or Ctrl+Q in it)
+                         until the window is closed (its close box, or Ctrl+Q in it); when the
+                         display cannot be opened, nothing runs (status 2)
   --log                  prints every call the plug-ins made of the host
   --cpu-times            prints on the error output, after each --run, --notify,
                          --portal-connection, --idle, --wait and --advance, the CPU time of the
@@ -128,6 +129,10 @@ Ctrl-C ends the program at once.
 )";
 
 constexpr const char* kHelpHint = "gorvik-host --help lists the options.";
+
+// The command line the user typed, set by a script that runs this program for the user, so that
+// a message about the command line names the script's.
+constexpr const char* kCommandLineVariable = "GORVIK_COMMAND_LINE";
 
 // The exit statuses, as the help lists them.
 constexpr int kFailedStatus = 1;
@@ -472,14 +477,43 @@ TActionResult RunTimedAction(host::THost& host, const TAction& action, bool cpuT
     return result;
 }
 
+// A word of a command line as the shell reads it back: quoted unless it is plain.
+std::string ShellWord(std::string_view word) {
+    constexpr std::string_view kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,:/@%";
+    if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The command line the user typed: the one a script that runs this program names (scripts/run
+// gives its own), else this program's.
+std::string CommandLineTyped(int argc, char** argv) {
+    const char* typed = std::getenv(kCommandLineVariable);
+    if (typed && *typed)
+        return typed;
+    std::string line;
+    for (int i = 0; i < argc; ++i)
+        line += (i == 0 ? "" : " ") + ShellWord(argv[i]);
+    return line;
+}
+
+// Says that --window found no screen, and how to run the same command with one.
+void TellNoScreen(const std::string& error, const std::string& commandLine) {
+    std::cerr << "gorvik-host: --window: " << error << "; without a screen, run it as xvfb-run -a " << commandLine
+              << '\n';
+}
+
 // Shows the virtual screen in an X11 window and keeps the host's loop running, with idle passes,
 // until the window is closed or a server asks to quit. False when no window could be opened.
-bool ShowWindowUntilClosed(host::THost& host) {
+bool ShowWindowUntilClosed(host::THost& host, const std::string& commandLine) {
     std::string error;
     const auto presenter = os::presenter::TX11Presenter::Open(nullptr, "gorvik-host", &error);
     if (!presenter) {
-        std::cerr << "gorvik-host: --window: " << error
-                  << "; without a screen, run it as xvfb-run -a gorvik-host ...\n";
+        TellNoScreen(error, commandLine);
         return false;
     }
     // The screen as --screenshot writes it: the host's main window with the views and panels.
@@ -529,7 +563,7 @@ struct TRunOutcome {
     }
 };
 
-int Run(const TCommandLine& line) {
+int Run(const TCommandLine& line, const std::string& commandLine) {
     if (!BenchCanBeRead())
         return kBenchStatus;
     if (line.TestClock)
@@ -588,7 +622,7 @@ int Run(const TCommandLine& line) {
     }
     if (line.Window)
         closer.reset();
-    const bool windowShown = !line.Window || Interrupted() || ShowWindowUntilClosed(host);
+    const bool windowShown = !line.Window || Interrupted() || ShowWindowUntilClosed(host, commandLine);
     if (Interrupted())
         std::cerr << "gorvik-host: interrupted; closing down\n";
     const long long closeBegan = ProcessCpuMicroseconds();
@@ -626,9 +660,16 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    const std::string commandLine = CommandLineTyped(argc, argv);
+    // A window that cannot open is told before anything runs, not after the whole run.
+    std::string noScreen;
+    if (line.Window && !os::presenter::TX11Presenter::CanOpen(nullptr, &noScreen)) {
+        TellNoScreen(noScreen, commandLine);
+        return kUsageStatus;
+    }
     std::signal(SIGINT, OnInterrupt);
     try {
-        return Run(line);
+        return Run(line, commandLine);
     } catch (const std::exception& error) {
         std::cerr << "gorvik-host: " << error.what() << '\n';
         return kUsageStatus;

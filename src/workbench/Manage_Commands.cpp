@@ -22,6 +22,36 @@ bool ReadParameter(const char* parameters, std::string_view name, std::string& v
     return parameters && FindParameterValue(parameters, name, value);
 }
 
+namespace {
+
+// "None, CompileHardDeviceFile, ...": every keyword of the table, in its order.
+std::string KeywordList(std::span<const rtl::TKeyword> keywords) {
+    std::string names;
+    for (const rtl::TKeyword& keyword : keywords)
+        names += (names.empty() ? "" : ", ") + std::string(keyword.Text);
+    return names;
+}
+
+} // namespace
+
+int32_t CommandKeyword(std::string_view parameters, const TCommandKeywords& keywords) {
+    std::string name;
+    const bool given = FindParameterValueStr(parameters, keywords.Parameter, name);
+    if (!given && keywords.WholeTextWhenAbsent)
+        name = parameters;
+    constexpr int32_t kUnknown = -1;
+    const int32_t value = rtl::KeywordValue(keywords.Keywords, name, kUnknown);
+    if (value != kUnknown)
+        return value;
+    const std::string known = "; the " + std::string(keywords.Plural) + " are " + KeywordList(keywords.Keywords) + ".";
+    if (!given) {
+        const bool vowel = std::strchr("AEIOUaeiou", keywords.Parameter[0]) != nullptr;
+        throw rtl::Exception("The command " + std::string(keywords.Command) + " needs " + (vowel ? "an " : "a ") +
+                             keywords.Parameter + known);
+    }
+    throw rtl::Exception("The " + std::string(keywords.Singular) + " \"" + name + "\" is unknown" + known);
+}
+
 bool TryReadBoolean(std::string_view text, bool& value) {
     if (rtl::SameText(text, "True")) {
         value = true;

@@ -76,14 +76,18 @@ bool IsLiveMode(INexusWorkspace* workspace) {
     return preferences && preferences->IsLive();
 }
 
+constexpr TCommandKeywords kDiagnosticActions{"RunDiagnostic", "Action", "diagnostic action", "diagnostic actions",
+                                              kChainActionNames};
+
 } // namespace
 
 void TNexusWorkbenchCommandsExecutor::RunChainAction(const char* parameters) {
     const auto workspace = NexusWorkspace;
     if (!workspace)
         return;
+    const int32_t action = CommandKeyword(parameters ? parameters : "", kDiagnosticActions);
     TUpdateBracket update(workspace.get());
-    switch (GetChainAction(parameters ? parameters : "")) {
+    switch (action) {
     case eChainAction_ScanFpgaChain:
         ShowChainDeviceList(1);
         break;

@@ -65,11 +65,16 @@ rtl::ComPtr<IProject> CreateNewFpgaProject(IWorkspace* workspace) {
     return project;
 }
 
+constexpr TCommandKeywords kDeviceActions{"DeviceAction", "Action", "device action", "device actions",
+                                          kProcessActionNames, true};
+constexpr TCommandKeywords kDeviceTargets{"DeviceAction", "Target", "target", "targets", kProcessTargetNames, true};
+
 } // namespace
 
 void TNexusWorkbenchCommandsExecutor::RunDeviceAction(const char* parameters) {
     const std::string text = parameters ? parameters : "";
-    const int32_t target = GetProcessTarget(text);
+    CommandKeyword(text, kDeviceActions); // only checked: RunDeviceActionOn reads the action
+    const int32_t target = CommandKeyword(text, kDeviceTargets);
     rtl::ComPtr<IDeviceLink_Internal> link;
     if (target == eTarget_SoftDevice || target == eTarget_HardDevice || target == eTarget_BoardDevice) {
         link = ResolveTargetLink(parameters, target);

@@ -2,13 +2,9 @@
 // each run framed by the workspace's update bracket and the reporter's context.
 #include "workbench/Manage_Commands.h"
 
-#include "RTL/RT_Parameters.h"
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
-#include "rtl/SysUtils.h"
 #include "workbench/Manage_Commands_Internal.h"
-
-#include <string>
 
 namespace gorvik {
 
@@ -83,28 +79,8 @@ void ScanLinkPort(IDeviceLink* link, TChannelSet channels, uint8_t options) {
         port->Scan(channels, options, nullptr, 0);
 }
 
-// "None, CompileHardDeviceFile, ...": every flow action, as the command takes them.
-std::string FlowActionNames() {
-    std::string names;
-    for (const rtl::TKeyword& keyword : kHardDeviceFlowActionNames)
-        names += (names.empty() ? "" : ", ") + std::string(keyword.Text);
-    return names;
-}
-
-// The flow action that "Action" names. A missing or unknown name raises an error that lists the
-// actions: a menu or a script that misspells one would otherwise take "nothing ran" for a run.
-int32_t FlowActionNamed(const char* parameters) {
-    std::string name;
-    if (!FindParameterValueStr(parameters ? parameters : "", "Action", name))
-        throw rtl::Exception("The command FlowAction needs an Action; the flow actions are " + FlowActionNames() +
-                             ".");
-    constexpr auto kUnknown = static_cast<THardDeviceFlowAction>(-1);
-    const THardDeviceFlowAction action = kHardDeviceFlowActionNames.Find(name, kUnknown);
-    if (action == kUnknown)
-        throw rtl::Exception("The flow action \"" + name + "\" is unknown; the flow actions are " +
-                             FlowActionNames() + ".");
-    return action;
-}
+constexpr TCommandKeywords kFlowActions{"FlowAction", "Action", "flow action", "flow actions",
+                                        kHardDeviceFlowActionNames};
 
 } // namespace
 
@@ -144,7 +120,7 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlowAction(const char* parame
     const auto workspace = NexusWorkspace;
     if (!workspace)
         return;
-    const int32_t action = FlowActionNamed(parameters);
+    const int32_t action = CommandKeyword(parameters ? parameters : "", kFlowActions);
     TUpdateBracket update(workspace.get());
     if (action != eFlowAction_StopHardDeviceFlow && workspace->IsBusy())
         return;

@@ -6,9 +6,11 @@
 #include "devices/Manage_Interfaces.h"
 #include "devices/Manage_LinkDevices.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeywordTables.h"
 #include "rtl/Scope.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,21 @@ bool ReadParameter(const char* parameters, std::string_view name, std::string& v
 bool TryReadBoolean(std::string_view text, bool& value);
 // A 1-based list position, n from 1 to count; false otherwise.
 bool ReadListPosition(std::string_view text, int32_t count, int32_t& position);
+
+// A keyword parameter of a host command: its table, and how an error names one and all of them.
+struct TCommandKeywords {
+    const char* Command;   // "FlowAction"
+    const char* Parameter; // "Action"
+    const char* Singular;  // "flow action"
+    const char* Plural;    // "flow actions"
+    std::span<const rtl::TKeyword> Keywords;
+    // A text without the parameter is looked up whole, as a bare keyword.
+    bool WholeTextWhenAbsent = false;
+};
+// The value of the keyword the parameter names. A missing parameter or a keyword the table does
+// not have raises an error naming it and listing the table's keywords: a menu or a script that
+// misspells one would otherwise take "nothing ran" for a run.
+int32_t CommandKeyword(std::string_view parameters, const TCommandKeywords& keywords);
 
 // The parts of a device link, nil (or empty) when absent.
 rtl::ComPtr<INexusPort_Internal> PortOf(IDeviceLink* link);

@@ -232,7 +232,8 @@ private:
     void OnPollTimer(rtl::TObject* sender);
     // Scans every port; one channel set per port in workspace order.
     void ScanChains(bool force, std::vector<TChannelSet>& channelSets);
-    // Tells the Output panel that the live scan just ended found no hardware.
+    // Tells the Output panel that the live scan just ended found no device on any chain, naming the
+    // connected ports.
     void TellWhenNoHardware();
     // True when the list of physical ports changed.
     bool EnumeratePhysicalPorts();
@@ -292,7 +293,7 @@ private:
     int32_t FPollsWithoutHardware = 0;
     bool FLiveScanInProgress = false;
     bool FHardwareFoundInScan = false;
-    // The Output panel was told that a live scan found no hardware, and no scan found any since.
+    // The Output panel was told that a live scan found no device, and no scan found any since.
     bool FNoHardwareTold = false;
     int32_t FDocumentNotificationsSuspended = 0;
     bool FInNotification = false;

@@ -30,6 +30,8 @@ constexpr int32_t kBoardsIdentified = 1;
 // The Output panel's line for a live scan that found nothing on any port: without a view open, a run
 // would otherwise end without a word about the missing hardware.
 constexpr const char* kNoHardwareText = "No devices found: no JTAG port has hardware connected";
+// The line when adapters are connected but nothing answers on their chains.
+constexpr const char* kNoDevicesText = "No devices found: ";
 
 std::u16string PortIdOf(INexusPort* port) {
     std::u16string id;
@@ -41,6 +43,39 @@ rtl::ComPtr<IJtagPort> JtagPortOf(INexusPort* port) {
     rtl::ComPtr<IJtagPort> jtag;
     rtl::CheckResult(port->GetJtagPort(jtag.put()));
     return jtag;
+}
+
+// Whether a chain of the port held a device when the scan last read it.
+bool ChainsHoldADevice(IJtagPort* port) {
+    for (const auto chainOf : {&IJtagPort::GetBoardChain, &IJtagPort::GetHardChain, &IJtagPort::GetSoftChain}) {
+        rtl::ComPtr<IJTagChannel> chain;
+        rtl::CheckResult((port->*chainOf)(chain.put()));
+        int32_t count = 0;
+        if (chain)
+            rtl::CheckResult(chain->GetDeviceCount(count));
+        if (count > 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsConnected(IJtagPort* port) {
+    rtl::BOOL32 connected = rtl::kFalse32;
+    rtl::CheckResult(port->IsConnected(connected));
+    return rtl::FromBool32(connected);
+}
+
+// What the Output panel says of a live scan that found no device: which connected adapters have
+// none on their chains, or that none is connected.
+std::string NoDevicesText(const std::vector<std::string>& connectedPorts) {
+    if (connectedPorts.empty())
+        return kNoHardwareText;
+    std::string names;
+    for (const std::string& port : connectedPorts)
+        names += (names.empty() ? "\"" : ", \"") + port + "\"";
+    if (connectedPorts.size() == 1)
+        return kNoDevicesText + ("the JTAG port " + names + " is connected but has no device on its chains");
+    return kNoDevicesText + ("the JTAG ports " + names + " are connected but have no device on their chains");
 }
 
 } // namespace
@@ -175,17 +210,35 @@ void TNexusWorkbench::ScanPorts(bool force) {
     RefreshAllLinks(force);
 }
 
-// Once each time the hardware goes missing, not at every poll that still finds none.
+// Once each time the devices go missing, not at every poll that still finds none.
 void TNexusWorkbench::TellWhenNoHardware() {
-    if (FHardwarePresent) {
+    const auto forEachLivePort = [this](auto&& visit) {
+        ForEachPort([&](INexusPort_Internal* port) {
+            if (port->GetPortKind() == kPortKindLive)
+                if (const rtl::ComPtr<IJtagPort> jtag = JtagPortOf(port))
+                    visit(port, jtag.get());
+        });
+    };
+    bool devicesFound = false;
+    if (FHardwarePresent)
+        forEachLivePort([&](INexusPort*, IJtagPort* jtag) { devicesFound = devicesFound || ChainsHoldADevice(jtag); });
+    if (devicesFound) {
         FNoHardwareTold = false;
         return;
     }
     if (FNoHardwareTold)
         return;
     FNoHardwareTold = true;
+    std::vector<std::string> connected;
+    forEachLivePort([&](INexusPort* port, IJtagPort* jtag) {
+        if (!IsConnected(jtag))
+            return;
+        std::u16string description;
+        rtl::CheckResult(port->GetDescription(description));
+        connected.push_back(Narrow(description));
+    });
     if (const rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface())
-        rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(kNoHardwareText), 0));
+        rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(NoDevicesText(connected)), 0));
 }
 
 void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSets) {

@@ -434,6 +434,25 @@ TEST_F(GorvikInHost, TheExitStatusSaysWhatHappened) {
          {"gorvik-host: Gorvik:FlowAction|Action=RunAll failed, code 0x8000FFFF: The flow action \"RunAll\" is "
           "unknown; the flow actions are None, CompileHardDeviceFile, RebuildHardDeviceFile, "
           "CompileHardDeviceFileAndDownload, "}},
+        {"an unknown device action", sample, nullptr,
+         {"--run", "Gorvik:ShowDevicesView", "--run", "Gorvik:DeviceAction|Target=HardDevice|Index=1|Action=Reset",
+          "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:DeviceAction|Target=HardDevice|Index=1|Action=Reset failed, code 0x8000FFFF: The device "
+          "action \"Reset\" is unknown; the device actions are None, PauseProcessor, ContinueProcessor, ",
+          ", UpdateFirmware, ToggleFirmwareAutoUpdate.\n"}},
+        {"an unknown device target", sample, nullptr,
+         {"--run", "Gorvik:ShowDevicesView", "--run", "Gorvik:DeviceAction|Target=Board|Index=1|Action=UpdateFirmware",
+          "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:DeviceAction|Target=Board|Index=1|Action=UpdateFirmware failed, code 0x8000FFFF: The "
+          "target \"Board\" is unknown; the targets are None, SoftDevice, HardDevice, SoftChain, HardChain, "
+          "BoardDevice, BoardChain.\n"}},
+        {"an unknown diagnostic", sample, nullptr, {"--run", "Gorvik:RunDiagnostic|Action=ScanEverything", "--idle", "1"},
+         1,
+         {"gorvik-host: Gorvik:RunDiagnostic|Action=ScanEverything failed, code 0x8000FFFF: The diagnostic action "
+          "\"ScanEverything\" is unknown; the diagnostic actions are None, ScanFpgaChain, ScanNexusChain, "
+          "ScanTreskelChain, TestCableConnections, ParallelPortDebugger, RefreshStatus.\n"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -512,6 +531,49 @@ TEST_F(GorvikInHost, AnUnpluggedAdapterWithoutStoredSettingsShowsNoDevicesAndSay
     const TRun plugged = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
     ASSERT_EQ(plugged.ExitCode, 0) << plugged.Out << plugged.Err;
     EXPECT_EQ(plugged.Out.find("No devices found"), std::string::npos) << plugged.Out;
+}
+
+// The sample bench with other ports in place of its adapter.
+std::string BenchWithPorts(const std::string& ports) {
+    const std::string bench = ReadAll(TestPath("GORVIK_SAMPLE_BENCH"));
+    const size_t at = bench.find("\"ports\": [");
+    EXPECT_NE(at, std::string::npos) << "the sample bench has no ports";
+    return bench.substr(0, at) + "\"ports\": [" + ports + "]\n}\n";
+}
+
+// An adapter that is plugged in but finds nothing on its chains is named in the Output panel's line,
+// which says so, once (an unplugged one keeps the line that no port has hardware connected).
+TEST_F(GorvikInHost, AConnectedAdapterWithNothingOnItsChainsIsNamedInTheOutput) {
+    const struct {
+        const char* Name;
+        std::string Bench;
+        const char* Told;
+    } cases[] = {
+        {"no board answers", BenchWith(kAdapter, kAdapter + " \"hardwarePresent\": false,"),
+         "No devices found: the JTAG port \"USB JTAG Adapter (TR2)\" is connected but has no device on its chains"},
+        {"empty chains", BenchWithPorts("{\"id\": \"USB0\", \"description\": \"USB JTAG Adapter (TR2)\"}"),
+         "No devices found: the JTAG port \"USB JTAG Adapter (TR2)\" is connected but has no device on its chains"},
+        {"two adapters, one unplugged",
+         BenchWithPorts("{\"id\": \"USB0\", \"description\": \"USB JTAG Adapter (TR2)\", \"hardwarePresent\": false},"
+                        "{\"id\": \"USB1\", \"description\": \"Lab Adapter\", \"connected\": false}"),
+         "No devices found: the JTAG port \"USB JTAG Adapter (TR2)\" is connected but has no device on its chains"},
+        {"two adapters, both empty",
+         BenchWithPorts("{\"id\": \"USB0\", \"description\": \"USB JTAG Adapter (TR2)\"},"
+                        "{\"id\": \"USB1\", \"description\": \"Lab Adapter\"}"),
+         "No devices found: the JTAG ports \"USB JTAG Adapter (TR2)\", \"Lab Adapter\" are connected but have no "
+         "device on their chains"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UseBench(c.Bench);
+        const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--idle", "1"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        const std::string told = std::string("\n  ") + c.Told + "\n";
+        const size_t at = run.Out.find(told);
+        EXPECT_NE(at, std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("No devices found"), at + 3) << "said once\n" << run.Out;
+        EXPECT_EQ(run.Out.find("No devices found", at + told.size()), std::string::npos) << "said once\n" << run.Out;
+    }
 }
 
 // A view larger than the host's usual 1024x768 main window: the screen grows to hold it, so no

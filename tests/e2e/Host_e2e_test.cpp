@@ -178,16 +178,21 @@ TEST_F(HostProcess, ADocumentOfThePluginsKindOpensThroughItsModule) {
     EXPECT_TRUE(Contains(run.Out, "  Document notification 8 Notes.tdoc\n")) << run.Out;
 }
 
-TEST_F(HostProcess, AWindowThatCannotOpenEndsWithStatusTwoAfterTheProcesses) {
+// --window where no screen can be opened fails before anything runs, and names the command line
+// typed to run under a virtual screen instead.
+TEST_F(HostProcess, AWindowThatCannotOpenEndsWithStatusTwoBeforeAnythingRuns) {
     // A display number no X server answers on fails at once, as does no display at all.
     struct Case {
         const char* display; // nullptr: DISPLAY unset
         const char* error;
     };
     const Case cases[] = {
-        {":9999", "gorvik-host: --window: cannot open the X display \":9999\"; "},
-        {nullptr, "gorvik-host: --window: no X display: DISPLAY is not set; "},
+        {":9999", "cannot open the X display \":9999\""},
+        {nullptr, "no X display: DISPLAY is not set"},
     };
+    const std::string typed = gorvik::test::TestPath("GORVIK_HOST_EXECUTABLE") + " --settings " +
+                              Folder("settings").string() + " --plugin " + gorvik::test::TestPath("GORVIK_TEST_PLUGIN") +
+                              " --run 'TestPlugin:Remember|Value=1' --window";
     const char* saved = std::getenv("DISPLAY");
     const std::string previous = saved ? saved : "";
     for (const Case& c : cases) {
@@ -198,9 +203,9 @@ TEST_F(HostProcess, AWindowThatCannotOpenEndsWithStatusTwoAfterTheProcesses) {
             unsetenv("DISPLAY");
         const TRun run = Run({"--run", "TestPlugin:Remember|Value=1", "--window"});
         EXPECT_EQ(run.ExitCode, 2);
-        EXPECT_TRUE(Contains(run.Err, c.error)) << run.Err;
-        EXPECT_TRUE(Contains(run.Err, "xvfb-run")) << run.Err;
-        EXPECT_TRUE(Contains(run.Out, "  Remembered 1\n")) << run.Out;
+        EXPECT_EQ(run.Err, std::string("gorvik-host: --window: ") + c.error + "; without a screen, run it as xvfb-run -a " +
+                               typed + "\n");
+        EXPECT_EQ(run.Out, "") << "nothing ran";
     }
     if (saved)
         setenv("DISPLAY", previous.c_str(), 1);

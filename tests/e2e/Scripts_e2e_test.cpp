@@ -43,7 +43,9 @@ protected:
         std::vector<std::string> argv = {"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
                                          TestPath("GORVIK_SCRIPTS_RUN")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR="});
+        // No screen: a run that shows its window is a test of its own.
+        std::vector<std::string> environment =
+            gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR=", "DISPLAY="});
         environment.push_back("BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"));
         environment.push_back("BENCH_DIR=" + (FRoot / "bench").string());
         environment.push_back("GORVIK_REGISTRY_ROOT=" + (FRoot / "registry").string());
@@ -134,6 +136,19 @@ TEST_F(ScriptsRun, TheCallersBenchAndPathsAreTakenFromTheCallersFolder) {
     EXPECT_EQ(run.Out.find("USB JTAG Adapter (TR2)"), std::string::npos) << "the sample bench is not used";
     EXPECT_TRUE(fs::exists(FRoot / "caller" / "shot.png")) << "the screenshot lands in the caller's folder";
     EXPECT_EQ(run.Out.find("ninja"), std::string::npos) << "the build's lines stay out of the run's output";
+}
+
+// --window without a screen fails before the host runs anything, and names the command the user
+// typed to run under a virtual screen instead.
+TEST_F(ScriptsRun, AWindowWithoutAScreenFailsBeforeTheRunNamingTheScript) {
+    const auto run = Run({"--no-setup", "--window"});
+    EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("gorvik-host: --window: no X display: DISPLAY is not set; without a screen, run it as "
+                           "xvfb-run -a " + TestPath("GORVIK_SCRIPTS_RUN") + " --no-setup --window\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(fs::exists(FRoot / "bench" / "designs" / "Bench" / "Out")) << "the flow did not run";
 }
 
 // The host's exit status comes through the script as it is.

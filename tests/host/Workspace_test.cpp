@@ -394,6 +394,91 @@ TEST_F(Workspace, RefreshingConfigurationsReadsTheProjectFileOnlyWhenItChanged) 
     EXPECT_EQ(board->RefreshConfigurations(), rtl::E_UNEXPECTED) << "a file that went is an error";
 }
 
+// Records each document event the host sends with the file of its document.
+class TDocumentEventSink : public rtl::Implements<rtl::TInterfacedObject, gorvik::INotificationHandler> {
+public:
+    explicit TDocumentEventSink(TTrace trace) : FTrace(std::move(trace)) {}
+    rtl::HRESULT HandleNotification(rtl::IInterface* notification) override {
+        ComPtr<gorvik::IDocumentNotification> event;
+        if (!rtl::Supports<gorvik::IDocumentNotification>(notification, event))
+            return rtl::S_OK;
+        int32_t code = 0;
+        ComPtr<gorvik::IServerDocument> document;
+        std::u16string file;
+        EXPECT_EQ(event->GetCode(code), rtl::S_OK);
+        EXPECT_EQ(event->GetDocument(document.put()), rtl::S_OK);
+        if (document) {
+            EXPECT_EQ(document->GetFileName(file), rtl::S_OK);
+        }
+        FTrace->push_back("Document " + std::to_string(code) + " " + rtl::ExtractFileName(rtl::Utf16ToUtf8(file)));
+        return rtl::S_OK;
+    }
+
+private:
+    TTrace FTrace;
+};
+
+// Another program writes a project's file while the host runs: the next idle pass reads it again
+// and tells the servers that the project changed, and that its configurations are to be re-bound
+// when they changed; a file that cannot be read leaves its project as it was and says so.
+TEST_F(Workspace, AnIdlePassTellsTheServersOfAProjectFileAnotherProgramWrote) {
+    TTrace trace = MakeTrace();
+    ComPtr<gorvik::INotificationHandler> sink(rtl::MakeCounted<TDocumentEventSink>(trace));
+    Host().RegisterNotificationHandler(sink.get());
+    const std::string file = Path("designs/Board.PrjFpg");
+    ComPtr<gorvik::IFPGAProject> board(Project("designs/Board.PrjFpg").As<gorvik::IFPGAProject>());
+    ASSERT_TRUE(board);
+    const auto device = [&] { return Text([&](auto& t) { return board->GetConfigurationDevice(u"Bench", t); }); };
+    const auto output = [&] { return Text([&](auto& t) { return board->GetOutputFolder(0, t); }); };
+    const auto rewrite = [&](const std::string& from, const std::string& to) {
+        std::string text = kBoardProject;
+        text.replace(text.find(from), from.size(), to);
+        WriteFile(file, text);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::vector<std::string> Told;
+        const char* Device;
+        const char* Output;
+    };
+    const TCase cases[] = {
+        {"untouched", [] {}, {}, "KL3S200-4FG320C", "designs/Out"},
+        {"another output folder", [&] { rewrite("OutputFolder=Out", "OutputFolder=Other"); },
+         {"Document 6 Board.PrjFpg"}, "KL3S200-4FG320C", "designs/Other"},
+        {"another device", [&] { rewrite("Device=KL3S200-4FG320C", "Device=KC2C64-VQ44"); },
+         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"}, "KC2C64-VQ44", "designs/Out"},
+        {"read by a refresh before the pass",
+         [&] {
+             rewrite("Device=KL3S200-4FG320C", "Device=KL3S400-4FG320C");
+             EXPECT_EQ(board->RefreshConfigurations(), rtl::S_OK);
+         },
+         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"}, "KL3S400-4FG320C", "designs/Out"},
+        {"gone for now", [&] { fs::rename(file, file + ".moved"); }, {}, "KL3S400-4FG320C", "designs/Out"},
+        {"back as it was", [&] { fs::rename(file + ".moved", file); }, {}, "KL3S400-4FG320C", "designs/Out"},
+        {"unreadable", [&] { rewrite("[HDL]", "[Download]\r\nResult=Perhaps\r\n[HDL]"); }, {},
+         "KL3S400-4FG320C", "designs/Out"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        Host().IdlePass();
+        EXPECT_EQ(*trace, c.Told);
+        EXPECT_EQ(device(), c.Device);
+        EXPECT_EQ(output(), Path(c.Output));
+        trace->clear();
+        Host().IdlePass();
+        EXPECT_THAT(*trace, ::testing::IsEmpty()) << "told once";
+    }
+    std::ostringstream printed;
+    Host().Workspace().PrintMessages(printed);
+    EXPECT_NE(printed.str().find("[Error] " + file + ": \"Perhaps\" is not a build result (Succeeded, Failed, "
+                                 "Cancelled); the project stays as it was read before | " + file),
+              std::string::npos)
+        << printed.str();
+    Host().UnregisterNotificationHandler(sink.get());
+}
+
 TEST_F(Workspace, TheToolTakesItsProjectWhetherOrNotTheLogRecords) {
     ComPtr<gorvik::IProject> cpu = Project("designs/Cpu/Cpu.PrjEmb");
     ComPtr<gorvik::IEmbeddedTool> tool;

@@ -164,9 +164,37 @@ TEST_F(ChainActionsTest, TheDebuggerOpensOnTheFirstLivePortThatOffersIt) {
 
 TEST_F(ChainActionsTest, CableTestAndRescanReachEveryPort) {
     Executor->RunChainAction("Action=RefreshStatus");
-    Executor->RunChainAction("Action=Nothing");
+    Executor->RunChainAction("Action=None");
     EXPECT_THAT(Calls,
                 ElementsAre("BeginUpdate", "ScanPorts forced", "EndUpdate", "BeginUpdate", "EndUpdate"));
+}
+
+// An action that the table does not have, or none, fails the command with its name and the known
+// ones and does nothing.
+TEST_F(ChainActionsTest, AnUnknownOrMissingActionFailsNamingTheDiagnostics) {
+    const std::string known = "; the diagnostic actions are None, ScanFpgaChain, ScanNexusChain, ScanTreskelChain, "
+                              "TestCableConnections, ParallelPortDebugger, RefreshStatus.";
+    const struct {
+        const char* Parameters;
+        std::string Said;
+    } cases[] = {
+        {"Action=Nothing", "The diagnostic action \"Nothing\" is unknown" + known},
+        {"Action=", "The diagnostic action \"\" is unknown" + known},
+        {"Target=HardChain", "The command RunDiagnostic needs an Action" + known},
+        {"ScanFpgaChain", "The command RunDiagnostic needs an Action" + known},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Parameters);
+        std::string said;
+        try {
+            Executor->RunChainAction(c.Parameters);
+        } catch (const rtl::Exception& error) {
+            said = error.Message;
+        }
+        EXPECT_EQ(said, c.Said);
+    }
+    EXPECT_THAT(Calls, IsEmpty());
+    EXPECT_THAT(TakeMessages(), IsEmpty());
 }
 
 TEST_F(ChainActionsTest, FirmwareNeedsAnExistingFileAndAKnownPort) {

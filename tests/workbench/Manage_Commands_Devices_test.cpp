@@ -49,6 +49,51 @@ TEST_F(DeviceActionsTest, MissingLinksAndMenusDoNothing) {
     EXPECT_THAT(Calls, IsEmpty());
 }
 
+// An action or a target that the tables do not have, or none, fails the command with its name and
+// the known ones and does nothing; keywords compare ignoring case, and a bare keyword names both.
+TEST_F(DeviceActionsTest, AnUnknownOrMissingActionOrTargetFailsNamingTheKnownOnes) {
+    AddHard(Live, "KL3S400");
+    struct TCase {
+        const char* Parameters;
+        const char* Said; // the error's beginning; empty: no error
+        const char* Last; // the last keyword the error lists
+    };
+    const TCase cases[] = {
+        {"Target=HardDevice|Index=1|Action=Reset",
+         "The device action \"Reset\" is unknown; the device actions are None, PauseProcessor, ContinueProcessor,",
+         "ToggleFirmwareAutoUpdate."},
+        {"Target=HardDevice|Index=1|Action=", "The device action \"\" is unknown", "ToggleFirmwareAutoUpdate."},
+        {"Target=HardDevice|Index=1", "The command DeviceAction needs an Action; the device actions are None,",
+         "ToggleFirmwareAutoUpdate."},
+        {"Target=Board|Index=1|Action=ShowAboutDialog",
+         "The target \"Board\" is unknown; the targets are None, SoftDevice, HardDevice, SoftChain, HardChain, "
+         "BoardDevice, BoardChain.",
+         "BoardChain."},
+        {"Index=1|Action=ShowAboutDialog", "The command DeviceAction needs a Target; the targets are None,",
+         "BoardChain."},
+        {"Target=hardDEVICE|Index=1|Action=showaboutdialog", "", ""},
+        {"None", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Parameters);
+        TakeCalls();
+        std::string said;
+        try {
+            Executor->RunDeviceAction(c.Parameters);
+        } catch (const rtl::Exception& error) {
+            said = error.Message;
+        }
+        if (*c.Said) {
+            EXPECT_EQ(said.rfind(c.Said, 0), 0u) << said;
+            EXPECT_TRUE(said.ends_with(c.Last)) << said;
+            EXPECT_THAT(Calls, IsEmpty());
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate")) << "None does nothing";
+}
+
 TEST_F(DeviceActionsTest, BoardActionsNeedTheirPropertyAndTakeConfigIndexNotActionParameter) {
     AddBoard(Live, "Board1", {"CustomAction", "ShowViewer"});
     auto plain = AddBoard(Live, "Board2");

@@ -2,6 +2,8 @@
 // that count for a run, and the boards' firmware by their unique ids.
 #include "WorkspaceTestSupport.h"
 
+#include "host/Documents.h"
+
 namespace workbenchtest {
 namespace {
 
@@ -66,6 +68,38 @@ TEST_F(WorkspaceTest, DocumentEventsCausedByTheHandlingAreIgnored) {
     rtl::CheckResult(gorvik::NexusWorkspace->GetProjectLinkCount(links));
     EXPECT_TRUE(answered);
     EXPECT_EQ(links, 1);
+}
+
+// Another program writes the project's file while the host runs: at the host's next idle pass the
+// workspace hears of it and binds the chip the file now names.
+TEST_F(WorkspaceTest, AProjectFileWrittenElsewhereIsTakenAtTheHostsNextIdlePass) {
+    const std::string path = Temp / "designs/Board/Board.PrjFpg";
+    devicestest::WriteWholeFile(path, kBoardProject);
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    Listener->OnNotification = [](rtl::IInterface* notification) {
+        rtl::CheckResult(gorvik::NexusWorkspace.As<gorvik::INotificationHandler>()->HandleNotification(notification));
+    };
+    ASSERT_TRUE(Host->Documents().Open("FPGAPROJECT", path));
+    const auto configurations = [] {
+        std::string texts;
+        for (int32_t i = 0; i < 2; ++i) {
+            std::u16string configuration;
+            rtl::CheckResult(gorvik::NexusWorkspace->GetHardDevice(i)->GetConfigurationName(configuration));
+            texts += "[" + rtl::Utf16ToUtf8(configuration) + "]";
+        }
+        return texts;
+    };
+    EXPECT_EQ(configurations(), "[Bench][]");
+    Host->IdlePass();
+    EXPECT_EQ(configurations(), "[Bench][]");
+
+    std::string other = kBoardProject;
+    other.replace(other.find("KL3S400"), 7, "KC2C64");
+    devicestest::WriteWholeFile(path, other);
+    Host->IdlePass();
+    EXPECT_EQ(configurations(), "[][Bench]");
+    Listener->OnNotification = nullptr;
 }
 
 TEST_F(WorkspaceTest, ErrorsAndFatalErrorsOfTheHostsMessagesCountForTheRun) {

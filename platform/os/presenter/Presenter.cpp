@@ -118,6 +118,29 @@ unsigned int CursorShapeOf(HCURSOR cursor) {
     }
 }
 
+// The display (nullptr: $DISPLAY) when it opens and has a true-colour visual; else nullptr with a
+// message naming it.
+Display* OpenTrueColourDisplay(const char* display, std::string* error) {
+    Display* opened = XOpenDisplay(display);
+    if (!opened) {
+        if (error) {
+            // The name Xlib tried: the one given, else $DISPLAY.
+            const std::string name = XDisplayName(display);
+            *error = name.empty() ? std::string("no X display: DISPLAY is not set")
+                                  : "cannot open the X display \"" + name + "\"";
+        }
+        return nullptr;
+    }
+    const int screen = DefaultScreen(opened);
+    if (DefaultVisual(opened, screen)->c_class != TrueColor || DefaultDepth(opened, screen) < 15) {
+        if (error)
+            *error = "the X display has no true-colour visual";
+        XCloseDisplay(opened);
+        return nullptr;
+    }
+    return opened;
+}
+
 } // namespace
 
 struct TX11Presenter::TState {
@@ -238,27 +261,22 @@ void TX11Presenter::TState::Inject(const XEvent& e) {
 
 TX11Presenter::TX11Presenter(std::unique_ptr<TState> state) : FState(std::move(state)) {}
 
+bool TX11Presenter::CanOpen(const char* display, std::string* error) {
+    Display* opened = OpenTrueColourDisplay(display, error);
+    if (!opened)
+        return false;
+    XCloseDisplay(opened);
+    return true;
+}
+
 std::unique_ptr<TX11Presenter> TX11Presenter::Open(const char* display, const std::string& title, std::string* error) {
     auto state = std::make_unique<TState>();
-    state->Dpy = XOpenDisplay(display);
-    if (!state->Dpy) {
-        if (error) {
-            // The name Xlib tried: the one given, else $DISPLAY.
-            const std::string name = XDisplayName(display);
-            *error = name.empty() ? std::string("no X display: DISPLAY is not set")
-                                  : "cannot open the X display \"" + name + "\"";
-        }
+    state->Dpy = OpenTrueColourDisplay(display, error);
+    if (!state->Dpy)
         return nullptr;
-    }
     const int screen = DefaultScreen(state->Dpy);
     state->Vis = DefaultVisual(state->Dpy, screen);
     state->Depth = DefaultDepth(state->Dpy, screen);
-    if (state->Vis->c_class != TrueColor || state->Depth < 15) {
-        if (error)
-            *error = "the X display has no true-colour visual";
-        XCloseDisplay(state->Dpy);
-        return nullptr;
-    }
     state->Red = ChannelOf(state->Vis->red_mask);
     state->Green = ChannelOf(state->Vis->green_mask);
     state->Blue = ChannelOf(state->Vis->blue_mask);

@@ -17,6 +17,9 @@ public:
     // screen with the title given. Null with a message naming the display when it cannot be
     // opened.
     static std::unique_ptr<TX11Presenter> Open(const char* display, const std::string& title, std::string* error);
+    // Whether Open would reach the display (nullptr: $DISPLAY) and its visual, without opening a
+    // window; false with the message Open would give.
+    static bool CanOpen(const char* display, std::string* error);
     ~TX11Presenter();
     TX11Presenter(const TX11Presenter&) = delete;
     TX11Presenter& operator=(const TX11Presenter&) = delete;
