@@ -315,11 +315,11 @@ struct TGlyph {
 };
 constexpr uint32_t kGlyphTransparent = 0xFF00FF;
 
-TGlyph ReadGlyph(const std::string& name) {
-    const std::string bytes = ReadAll(TestPath("GORVIK_VIEW_PICTURES") + "/" + name + ".bmp");
+TGlyph ReadBitmap(const std::string& file) {
+    const std::string bytes = ReadAll(file);
     TGlyph glyph;
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        ADD_FAILURE() << name << " is not a bitmap";
+        ADD_FAILURE() << file << " is not a bitmap";
         return glyph;
     }
     const auto at = [&](size_t offset) {
@@ -341,15 +341,36 @@ TGlyph ReadGlyph(const std::string& name) {
     return glyph;
 }
 
-// How often the picture shows the glyph's opaque pixels at or below the row `top`.
-int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
+TGlyph ReadGlyph(const std::string& name) {
+    return ReadBitmap(TestPath("GORVIK_VIEW_PICTURES") + "/" + name + ".bmp");
+}
+
+// The cell `index` of a strip of square cells side by side.
+TGlyph Cell(const TGlyph& strip, int index) {
+    TGlyph cell;
+    cell.Width = cell.Height = strip.Height;
+    if ((index + 1) * strip.Height > strip.Width) {
+        ADD_FAILURE() << "the strip has no cell " << index;
+        return {};
+    }
+    for (int y = 0; y < cell.Height; ++y)
+        for (int x = 0; x < cell.Width; ++x)
+            cell.Pixels.push_back(strip.Pixels[static_cast<size_t>(y * strip.Width + index * strip.Height + x)]);
+    return cell;
+}
+
+// Where the picture shows the glyph's opaque pixels at or below the row `top`: the top left
+// corners, row by row.
+std::vector<std::pair<int, int>> FindGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
     const auto near = [](uint32_t a, uint32_t b) {
         for (int shift = 0; shift < 24; shift += 8)
             if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
                 return false;
         return true;
     };
-    int found = 0;
+    std::vector<std::pair<int, int>> found;
+    if (glyph.Width == 0)
+        return found;
     for (int y = top; y + glyph.Height <= picture.Height(); ++y)
         for (int x = 0; x + glyph.Width <= picture.Width(); ++x) {
             bool all = true;
@@ -358,9 +379,15 @@ int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
                     const uint32_t want = glyph.Pixels[static_cast<size_t>(gy * glyph.Width + gx)];
                     all = want == kGlyphTransparent || near(picture.Get(x + gx, y + gy) & 0xFFFFFF, want);
                 }
-            found += all ? 1 : 0;
+            if (all)
+                found.emplace_back(x, y);
         }
     return found;
+}
+
+// How often the picture shows the glyph's opaque pixels at or below the row `top`.
+int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
+    return static_cast<int>(FindGlyph(picture, glyph, top).size());
 }
 
 // The FPGA's whole flow with its download, once succeeding, once failing at the download and once
@@ -416,6 +443,34 @@ TEST_F(GorvikInHost, EveryBarsStateShowsInTheStripAndTheViewsOutputAlike) {
         EXPECT_EQ(CountGlyph(*picture, failed, kRowsTop), c.Failed);
         EXPECT_EQ(CountGlyph(*picture, missing, kRowsTop), 0) << "a result the strip lost";
     }
+}
+
+// ---- The core grid's pictures ------------------------------------------------------------------------
+
+// The core grid of the sample designs, tall enough for all its rows: each project shows the image
+// of its document kind from the installation, each core the shared list's component image (20),
+// and the core's open sub-project its project's image, in line with its sibling rows.
+TEST_F(GorvikInHost, TheCoreGridShowsTheImagesOfItsProjectsAndCores) {
+    const fs::path shot = Folder("temp") / "grid.png";
+    const TRun run = Run({"--view-size", "800x1000", "--run", "Gorvik:ShowDevicesView", "--idle", "1",
+                          "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    std::string error;
+    const auto picture = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(picture, nullptr) << error;
+    const std::string images = TestPath("GORVIK_INSTALL_ROOT") + "/System/DocumentImages/";
+    const auto fpgaProjects = FindGlyph(*picture, ReadBitmap(images + "FPGAPROJECT.bmp"), 0);
+    const auto embeddedProjects = FindGlyph(*picture, ReadBitmap(images + "EMBEDDEDPROJECT.bmp"), 0);
+    const auto cores = FindGlyph(*picture, Cell(ReadBitmap(TestPath("GORVIK_IMAGE_LIST")), 20), 0);
+    // Bench.PrjFpg; Soft.PrjEmb open below its processor and as a project of its own.
+    EXPECT_EQ(fpgaProjects.size(), 1u);
+    ASSERT_EQ(embeddedProjects.size(), 2u);
+    // CLK1, U_CLKGEN, U_LAX8, U_MEM8K, U_MEM32K and U_VRX4100A, and the processor's RAM_D, ROM_A and
+    // ROM_B.
+    ASSERT_EQ(cores.size(), 9u);
+    const int subProjectLeft = std::max(embeddedProjects[0].first, embeddedProjects[1].first);
+    const int deepestCoreLeft = std::max_element(cores.begin(), cores.end())->first;
+    EXPECT_EQ(subProjectLeft, deepestCoreLeft) << "the sub-project's image lines up with its siblings'";
 }
 
 // The exit status and the error output say what happened in the run.
