@@ -131,8 +131,12 @@ rtl::HRESULT THostClient::GetDocumentKindImageName(const std::u16string& kind, i
         THost& host = FLink.Host();
         const std::string k = Utf16ToUtf8(kind);
         host.Log().Record("Client", "GetDocumentKindImageName", {Quote(k), Number(imageKind)});
-        // The host names a kind's image after the kind.
-        if (const THostDocumentKind* known = host.Documents().FindKind(k))
+        // The host names a kind's image after the kind; asked for a document by its file name, it
+        // answers the image of the file's kind.
+        const THostDocumentKind* known = host.Documents().FindKind(k);
+        if (!known)
+            known = host.Documents().KindOfFile(k);
+        if (known)
             imageName = Utf8ToUtf16(rtl::UpperCase(known->Kind));
     });
 }

@@ -45,7 +45,10 @@ void FindDocumentByName(std::string_view specialName, rtl::ComPtr<IServerDocumen
 // grids and tree lists index.
 class TImageListForm {
 public:
-    TImageListForm() : Main_ImageList(nullptr, 16, 16) {}
+    // The list starts with the images stored with the module, the module's bitmap resource
+    // "MAIN_IMAGELIST" (cells side by side, magenta masked): 20 a schematic component or core, 38 a
+    // firmware index location. Raises when the module lacks it.
+    TImageListForm();
     vcl::TImageList Main_ImageList;
 };
 

@@ -6,6 +6,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_WorkspaceAccess_Internal.h"
 #include "rtl/SysUtils.h"
+#include "vcl/Graphics.h"
 
 #include <memory>
 #include <utility>
@@ -100,6 +101,12 @@ int32_t AddToMainList(const TBitmapImage& bitmap) {
 }
 
 } // namespace
+
+TImageListForm::TImageListForm() : Main_ImageList(nullptr, 16, 16) {
+    vcl::TBitmap stored;
+    stored.LoadFromResourceName(vcl::HInstance(), "MAIN_IMAGELIST");
+    Main_ImageList.AddMasked(&stored, vcl::clFuchsia);
+}
 
 vcl::TImageList& GetMainImageList() {
     TImageCache& cache = Images();

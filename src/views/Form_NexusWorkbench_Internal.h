@@ -152,7 +152,7 @@ struct TPortRowLayout {
 TPortRowLayout LayOutPortRows(const std::vector<int32_t>& naturalWidths, int32_t clientWidth);
 
 // What the view shows, written into the host's Output panel when the host closes: every shown port
-// with its boards, hard devices (with the results of their flow stages) and soft devices.
+// with its boards, hard devices (with the states their flow strips show) and soft devices.
 void WriteDevicesViewOutput(TNexusWorkbenchForm& form);
 
 } // namespace gorvik

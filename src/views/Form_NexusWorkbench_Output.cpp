@@ -1,11 +1,12 @@
 // What the Devices view shows, as text in the host's Output panel when the host closes: every shown
-// port with its boards, its hard devices with the results of their flow stages, and its soft
+// port with its boards, its hard devices with the states that their flow strips show, and its soft
 // devices. Runs of the host without a screen read the view from there.
 #include "views/Form_NexusWorkbench.h"
 
 #include "RTL/RT_WorkspaceAccess.h"
 #include "rtl/SysUtils.h"
 #include "views/Form_NexusWorkbench_Internal.h"
+#include "views/Manage_FlowControls_State.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +14,6 @@
 namespace gorvik {
 
 namespace {
-
-constexpr const char* kResultNames[] = {"not run", "cancelled", "failed", "done"};
 
 std::string NameOf(IDeviceLink* link) {
     if (!link)
@@ -29,21 +28,21 @@ void Output(const std::string& line) {
         rtl::CheckResult(workspace->AddOutputLine(rtl::Utf8ToUtf16(line), 0));
 }
 
-// "Compile done" for one flow: its caption without the menu accelerator mark, and its result.
-std::string FlowState(IProcessFlow& flow) {
+// "Compile up to date" for one bar of the link's flow strip: its flow's caption without the menu
+// accelerator mark, and the state that the bar's glyph shows.
+std::string FlowState(IDeviceLink_Hard* link, IProcessFlow& flow, bool isDownloadFlow) {
     std::u16string caption;
     rtl::CheckResult(flow.GetCaption(caption));
-    int32_t result = 0;
-    rtl::CheckResult(flow.GetResult(result));
-    const char* resultName = result >= 0 && result <= 3 ? kResultNames[result] : "unknown";
+    const TFlowStripState state = GetFlowStripState(&flow, IsFlowStripEnabled(link, &flow, isDownloadFlow));
     std::string shown = rtl::Utf16ToUtf8(caption);
     std::erase(shown, '&');
-    return shown + " " + resultName;
+    return shown + " " + std::string(GetFlowStripStateLook(state).Words);
 }
 
-// "Compile done, Synthesize failed, ..., Program FPGA not run": the top-level stages of a flow tree
-// and then the download flow, each with its result.
+// "Compile up to date, Synthesize failed, ..., Program FPGA missing": the bars of the link's flow
+// strip, the top-level stages of its flow tree and then the download flow.
 std::string FlowStates(IDeviceLink* link) {
+    const rtl::ComPtr<IDeviceLink_Hard> hard = rtl::ComPtr<IDeviceLink>(link).As<IDeviceLink_Hard>();
     std::vector<std::string> states;
     rtl::ComPtr<IProcessFlow> flow;
     rtl::CheckResult(link->GetProcessFlow(flow.put()));
@@ -54,12 +53,12 @@ std::string FlowStates(IDeviceLink* link) {
         rtl::ComPtr<IProcessFlow> child;
         rtl::CheckResult(flow->GetChild(i, child.put()));
         if (child)
-            states.push_back(FlowState(*child));
+            states.push_back(FlowState(hard.get(), *child, false));
     }
     rtl::ComPtr<IProcessFlow> download;
     rtl::CheckResult(link->GetDownloadFlow(download.put()));
     if (download)
-        states.push_back(FlowState(*download));
+        states.push_back(FlowState(hard.get(), *download, true));
     std::string text;
     for (const std::string& state : states)
         text += (text.empty() ? "" : ", ") + state;

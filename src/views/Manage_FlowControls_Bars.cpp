@@ -5,6 +5,7 @@
 #include "views/Form_NexusWorkbench_Images.h"
 #include "views/Form_NexusWorkbench_Site.h"
 #include "views/Manage_FlowControls_Internal.h"
+#include "views/Manage_FlowControls_State.h"
 
 #include "RTL/COMPONENTS/XP/XPButton.h"
 #include "RTL/RT_WindowHelpers.h"
@@ -24,28 +25,6 @@ namespace gorvik {
 using namespace flowstrip;
 
 namespace {
-
-struct TStateRule {
-    bool (*Holds)(IProcessFlow* flow);
-    const char* Image;
-    const char* Text;
-};
-
-// The first rule that holds gives the state glyph and text: a run in progress before the result
-// of the last run, the result before the state of the output.
-constexpr TStateRule kStateRules[] = {
-    {[](IProcessFlow* f) { return FlowIsRunning(f); }, ViewImageName(TViewImage::Running), "Running"},
-    {[](IProcessFlow* f) { return FlowResult(f) == prCancelled; }, ViewImageName(TViewImage::Cancelled),
-     "Cancelled"},
-    {[](IProcessFlow* f) { return FlowResult(f) == prFailed; }, ViewImageName(TViewImage::Failed), "Failed"},
-    {[](IProcessFlow* f) { return FlowState(f) == psUpToDate; }, ViewImageName(TViewImage::UpToDate),
-     "Up to Date"},
-    {[](IProcessFlow* f) { return FlowState(f) == psOutOfDate; }, ViewImageName(TViewImage::OutOfDate),
-     "Out of Date"},
-    {[](IProcessFlow* f) { return FlowState(f) == psNoOutput; }, ViewImageName(TViewImage::Missing),
-     "Missing"},
-    {[](IProcessFlow* f) { return FlowState(f) == 3; }, ViewImageName(TViewImage::Disabled), ""},
-};
 
 void FreeButton(TXPGraphicButton*& button) { vcl::FreeAndNil(button); }
 
@@ -152,14 +131,9 @@ void TFlowBaseControl::UpdateControl() {
 std::string TFlowBaseControl::GetFlowName() const { return FlowName(FFlow.get()); }
 
 void TFlowBaseControl::GetStateGlyphAndText(std::string& imageName, std::string& text) const {
-    imageName = ViewImageName(TViewImage::Disabled);
-    text.clear();
-    for (const TStateRule& rule : kStateRules)
-        if (rule.Holds(FFlow.get())) {
-            imageName = rule.Image;
-            text = rule.Text;
-            return;
-        }
+    const TFlowStripStateLook& look = GetFlowStripStateLook(GetFlowStripState(FFlow.get(), true));
+    imageName = look.Image;
+    text = look.Hint;
 }
 
 void TFlowBaseControl::UpdateState() {
@@ -228,22 +202,10 @@ bool TFlowBaseControl::IsDownloadFlow() const {
     return FStrip->GetHardLink() && FFlow && FStrip->GetDownloadFlow().get() == FFlow.get();
 }
 
-bool TFlowBaseControl::CanDownload() const {
-    IDeviceLink_Hard* link = FStrip->GetHardLink();
-    if (!link)
-        return false;
-    rtl::ComPtr<INexusPort_Internal> port = link->GetPort().As<INexusPort_Internal>();
-    if (!port || port->GetPortKind() != kPortKindLive)
-        return false;
-    rtl::ComPtr<IJTagDevice> chainDevice;
-    rtl::CheckResult(link->GetChainDevice(chainDevice.put()));
-    return chainDevice.get() != nullptr;
-}
+bool TFlowBaseControl::CanDownload() const { return CanFlowStripDownload(FStrip->GetHardLink()); }
 
 bool TFlowBaseControl::IsFlowEnabled() const {
-    if (!FStrip->GetHardLink() || !FFlow)
-        return false;
-    return IsDownloadFlow() ? CanDownload() : FlowIsRunnable(FFlow.get());
+    return IsFlowStripEnabled(FStrip->GetHardLink(), FFlow.get(), IsDownloadFlow());
 }
 
 bool TFlowBaseControl::CanRun() const { return IsWorkspaceIdle() && IsFlowEnabled(); }

@@ -75,6 +75,9 @@ TEST(ImageLists, APictureBecomesAToolkitBitmapOfTheSamePixels) {
     EXPECT_EQ(static_cast<const uint32_t*>(bitmap->ScanLine(1))[2], 0x80654321u) << "alpha stays";
 }
 
+// The cells of the list's stored images, up to the last one the plug-in shows.
+constexpr int32_t kStoredImages = 39;
+
 class SharedImages : public FrameworkTest {
 protected:
     void StoreImage(const std::string& folder, const std::string& name, uint32_t colour) {
@@ -90,12 +93,32 @@ protected:
     }
 };
 
+// The list starts with the images stored with it, of which the plug-in shows two by their index: a
+// schematic component or core (20) and a firmware index location (38).
+TEST_F(SharedImages, TheListStartsWithTheImagesStoredWithIt) {
+    EXPECT_EQ(GetMainImageList().GetCount(), kStoredImages);
+    const struct {
+        int32_t index;
+        int x, y;
+        uint32_t pixel;
+    } cases[] = {
+        {20, 8, 8, 0xFF283040u},  // the chip's body
+        {20, 1, 3, 0xFFB0B0A8u},  // a pin
+        {20, 0, 0, 0u},           // masked beside it
+        {38, 11, 5, 0xFF78B0E8u}, // the globe's sea
+        {38, 0, 15, 0u},          // masked beside it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frameworktest::SharedImagePixel(c.index, c.x, c.y), c.pixel)
+            << c.index << ": " << c.x << "," << c.y;
+}
+
 TEST_F(SharedImages, AnImageIsAddedOnceAndFoundByNameInAnyCase) {
     StoreImage("DocumentImages", "PCBPROJECT", 0x00FF00);
     const int32_t index = ImageIndexByName("PCBPROJECT");
-    EXPECT_GE(index, 0);
+    EXPECT_EQ(index, kStoredImages) << "after the stored images";
     EXPECT_EQ(ImageIndexByName("pcbProject"), index);
-    EXPECT_EQ(GetMainImageList().GetCount(), 1);
+    EXPECT_EQ(GetMainImageList().GetCount(), kStoredImages + 1);
     EXPECT_EQ(frameworktest::SharedImagePixel(index, 8, 3), 0xFF00FF00u);
     EXPECT_EQ(frameworktest::SharedImagePixel(index, 0, 0), 0u) << "the background is masked";
 }
@@ -111,9 +134,9 @@ TEST_F(SharedImages, DocumentImagesComeBeforeButtons) {
 TEST_F(SharedImages, AMissingImageIsNotCachedSoALaterCallFindsIt) {
     EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
     EXPECT_EQ(ImageIndexByName("SCHLIB"), -1);
-    EXPECT_EQ(GetMainImageList().GetCount(), 0);
+    EXPECT_EQ(GetMainImageList().GetCount(), kStoredImages);
     StoreImage("Buttons", "SCHLIB", 0x808080);
-    EXPECT_EQ(ImageIndexByName("SCHLIB"), 0);
+    EXPECT_EQ(ImageIndexByName("SCHLIB"), kStoredImages);
 }
 
 TEST_F(SharedImages, UnknownNamesTakeTheShellIconOfTheirExtension) {
@@ -165,12 +188,12 @@ TEST_F(SharedImages, DocumentKindsAskTheHostForTheirImageName) {
 
 TEST_F(SharedImages, ShutDownFreesTheListAndTheCache) {
     StoreImage("Buttons", "Refresh", 0xFFFF00);
-    EXPECT_EQ(ImageIndexByName("Refresh"), 0);
+    EXPECT_EQ(ImageIndexByName("Refresh"), kStoredImages);
     StoreImage("Buttons", "Other", 0x00FF00);
-    EXPECT_EQ(ImageIndexByName("Other"), 1);
+    EXPECT_EQ(ImageIndexByName("Other"), kStoredImages + 1);
     FinalizeWorkspaceAccessUnit();
-    EXPECT_EQ(GetMainImageList().GetCount(), 0);
-    EXPECT_EQ(ImageIndexByName("Other"), 0);
+    EXPECT_EQ(GetMainImageList().GetCount(), kStoredImages) << "a new list with its stored images alone";
+    EXPECT_EQ(ImageIndexByName("Other"), kStoredImages);
 }
 
 } // namespace

@@ -160,6 +160,11 @@ const std::vector<std::string> kSampleDevices = {
     "      Hard device KC2C64-VQ44\n      Soft device VRX4100A\n      Soft device NXMEM_SP32K",
     "      Soft device CLKGEN_PLL\n      Soft device LAX8\n"};
 
+// The FPGA's line of the view's Output text once its flow has run: every stage before the download
+// is up to date.
+const std::string kFpgaFlowDone =
+    "Hard device KL3S400-4FG320C: Compile up to date, Synthesize up to date, Build up to date";
+
 // The host's Messages panel as printed at close: the text between "Messages:" and "Output:".
 std::string MessagesPanel(const std::string& out) {
     const size_t begin = out.find("Messages:\n");
@@ -240,8 +245,7 @@ TEST_F(GorvikInHost, AFlowRunOnTheFpgaCompilesSynthesizesAndBuilds) {
     const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
                           "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1"});
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done"),
-              std::string::npos)
+    EXPECT_NE(run.Out.find(kFpgaFlowDone), std::string::npos)
         << run.Out;
     // The run ends with its summary dialog, which nobody answers here.
     EXPECT_NE(run.Out.find("Form \"Results Summary\" [closed]"), std::string::npos) << run.Out;
@@ -259,7 +263,7 @@ TEST_F(GorvikInHost, AFlowThatCannotRunForWantOfTheSynthesizerFailsWithItsReason
         << "the command itself succeeded\n" << run.Err;
     EXPECT_NE(MessagesPanel(run.Out).find("\"Compile Bench\" cannot run: no output folder is known"), std::string::npos)
         << run.Out;
-    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile failed, Synthesize not run, Build not run"),
+    EXPECT_NE(run.Out.find("Hard device KL3S400-4FG320C: Compile failed, Synthesize missing, Build missing"),
               std::string::npos)
         << run.Out;
 }
@@ -277,8 +281,7 @@ TEST_F(GorvikInHost, TwoRunsAtOnceOnSeparateBenchesDoWhatALoneRunDoes) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(benches[i].string());
         ASSERT_EQ(runs[i].ExitCode, 0) << runs[i].Out << runs[i].Err;
-        EXPECT_NE(runs[i].Out.find("Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done"),
-                  std::string::npos)
+        EXPECT_NE(runs[i].Out.find(kFpgaFlowDone), std::string::npos)
             << runs[i].Out;
         ExpectTheFpgaFlowReported(runs[i].Out);
         for (const char* output : {"Bench/Out/Bench/Bench.FlwCmp", "Bench/Out/Bench/Bench.edf", "Soft/Out/Soft.hex"})
@@ -312,11 +315,11 @@ struct TGlyph {
 };
 constexpr uint32_t kGlyphTransparent = 0xFF00FF;
 
-TGlyph ReadGlyph(const std::string& name) {
-    const std::string bytes = ReadAll(TestPath("GORVIK_VIEW_PICTURES") + "/" + name + ".bmp");
+TGlyph ReadBitmap(const std::string& file) {
+    const std::string bytes = ReadAll(file);
     TGlyph glyph;
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        ADD_FAILURE() << name << " is not a bitmap";
+        ADD_FAILURE() << file << " is not a bitmap";
         return glyph;
     }
     const auto at = [&](size_t offset) {
@@ -338,15 +341,36 @@ TGlyph ReadGlyph(const std::string& name) {
     return glyph;
 }
 
-// How often the picture shows the glyph's opaque pixels at or below the row `top`.
-int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
+TGlyph ReadGlyph(const std::string& name) {
+    return ReadBitmap(TestPath("GORVIK_VIEW_PICTURES") + "/" + name + ".bmp");
+}
+
+// The cell `index` of a strip of square cells side by side.
+TGlyph Cell(const TGlyph& strip, int index) {
+    TGlyph cell;
+    cell.Width = cell.Height = strip.Height;
+    if ((index + 1) * strip.Height > strip.Width) {
+        ADD_FAILURE() << "the strip has no cell " << index;
+        return {};
+    }
+    for (int y = 0; y < cell.Height; ++y)
+        for (int x = 0; x < cell.Width; ++x)
+            cell.Pixels.push_back(strip.Pixels[static_cast<size_t>(y * strip.Width + index * strip.Height + x)]);
+    return cell;
+}
+
+// Where the picture shows the glyph's opaque pixels at or below the row `top`: the top left
+// corners, row by row.
+std::vector<std::pair<int, int>> FindGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
     const auto near = [](uint32_t a, uint32_t b) {
         for (int shift = 0; shift < 24; shift += 8)
             if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
                 return false;
         return true;
     };
-    int found = 0;
+    std::vector<std::pair<int, int>> found;
+    if (glyph.Width == 0)
+        return found;
     for (int y = top; y + glyph.Height <= picture.Height(); ++y)
         for (int x = 0; x + glyph.Width <= picture.Width(); ++x) {
             bool all = true;
@@ -355,29 +379,46 @@ int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
                     const uint32_t want = glyph.Pixels[static_cast<size_t>(gy * glyph.Width + gx)];
                     all = want == kGlyphTransparent || near(picture.Get(x + gx, y + gy) & 0xFFFFFF, want);
                 }
-            found += all ? 1 : 0;
+            if (all)
+                found.emplace_back(x, y);
         }
     return found;
 }
 
-// The FPGA's whole flow with its download, once succeeding and once failing at the download: the
-// strip's download bar shows the result (the run leaves the state in the library's one download
-// flow of the device), and the Output text the view writes at close names it after the others.
-TEST_F(GorvikInHost, TheDownloadsResultShowsInTheStripAndTheViewsOutput) {
+// How often the picture shows the glyph's opaque pixels at or below the row `top`.
+int CountGlyph(const os::gdi::TSurface& picture, const TGlyph& glyph, int top) {
+    return static_cast<int>(FindGlyph(picture, glyph, top).size());
+}
+
+// The FPGA's whole flow with its download, once succeeding, once failing at the download and once
+// followed by a rescan of the ports (which resets the flows' results but not their outputs' states):
+// the strip's download bar shows the download's state (the run leaves it in the library's one
+// download flow of the device), and the Output text the view writes at close names for every bar
+// the state its glyph shows.
+TEST_F(GorvikInHost, EveryBarsStateShowsInTheStripAndTheViewsOutputAlike) {
+    const std::string sample = ReadAll(TestPath("GORVIK_SAMPLE_BENCH"));
+    const std::string failingDownload =
+        BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
+                  "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }");
+    const std::vector<std::string> rescan = {"--run", "Gorvik:RunDiagnostic|Action=RefreshStatus"};
     // Every bar shows its state glyph: the three categories before the download are done (up to
-    // date) in both runs, the download bar shows the download's own result.
+    // date) in every run, the download bar shows the download's own state.
     const struct {
         const char* Name;
         std::string Bench;
+        std::vector<std::string> After; // run after the flow
         int UpToDate, Failed;
         const char* Output;
     } cases[] = {
-        {"done", ReadAll(TestPath("GORVIK_SAMPLE_BENCH")), 4, 0,
-         "Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done, Program FPGA done\n"},
-        {"failed",
-         BenchWith("\"vendorFlows\": { \"build\": {}, \"download\": {} }",
-                   "\"vendorFlows\": { \"build\": {}, \"download\": { \"failure\": \"Cable lost\" } }"),
-         3, 1, "Hard device KL3S400-4FG320C: Compile done, Synthesize done, Build done, Program FPGA failed\n"},
+        {"done", sample, {}, 4, 0,
+         "Hard device KL3S400-4FG320C: Compile up to date, Synthesize up to date, Build up to date, "
+         "Program FPGA up to date\n"},
+        {"failed", failingDownload, {}, 3, 1,
+         "Hard device KL3S400-4FG320C: Compile up to date, Synthesize up to date, Build up to date, "
+         "Program FPGA failed\n"},
+        {"rescanned", sample, rescan, 4, 0,
+         "Hard device KL3S400-4FG320C: Compile up to date, Synthesize up to date, Build up to date, "
+         "Program FPGA up to date\n"},
     };
     // Below the status line, whose picture is the up-to-date glyph while the view is connected.
     constexpr int kRowsTop = 8 + 33 + 3;
@@ -388,9 +429,12 @@ TEST_F(GorvikInHost, TheDownloadsResultShowsInTheStripAndTheViewsOutput) {
         SCOPED_TRACE(c.Name);
         UseBench(c.Bench);
         const fs::path shot = Folder("temp") / (std::string(c.Name) + ".png");
-        const TRun run = Run({"--run", "Gorvik:ShowDevicesView", "--run",
-                              "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle", "1",
-                              "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+        std::vector<std::string> arguments = {"--run", "Gorvik:ShowDevicesView", "--run",
+                                              "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload"};
+        arguments.insert(arguments.end(), c.After.begin(), c.After.end());
+        arguments.insert(arguments.end(),
+                         {"--idle", "1", "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+        const TRun run = Run(arguments);
         EXPECT_NE(run.Out.find(c.Output), std::string::npos) << run.Out;
         std::string error;
         const auto picture = os::gdi::ReadPng(shot.string(), &error);
@@ -399,6 +443,34 @@ TEST_F(GorvikInHost, TheDownloadsResultShowsInTheStripAndTheViewsOutput) {
         EXPECT_EQ(CountGlyph(*picture, failed, kRowsTop), c.Failed);
         EXPECT_EQ(CountGlyph(*picture, missing, kRowsTop), 0) << "a result the strip lost";
     }
+}
+
+// ---- The core grid's pictures ------------------------------------------------------------------------
+
+// The core grid of the sample designs, tall enough for all its rows: each project shows the image
+// of its document kind from the installation, each core the shared list's component image (20),
+// and the core's open sub-project its project's image, in line with its sibling rows.
+TEST_F(GorvikInHost, TheCoreGridShowsTheImagesOfItsProjectsAndCores) {
+    const fs::path shot = Folder("temp") / "grid.png";
+    const TRun run = Run({"--view-size", "800x1000", "--run", "Gorvik:ShowDevicesView", "--idle", "1",
+                          "--screenshot", shot.string(), "--screenshot-of", "DevicesView0"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    std::string error;
+    const auto picture = os::gdi::ReadPng(shot.string(), &error);
+    ASSERT_NE(picture, nullptr) << error;
+    const std::string images = TestPath("GORVIK_INSTALL_ROOT") + "/System/DocumentImages/";
+    const auto fpgaProjects = FindGlyph(*picture, ReadBitmap(images + "FPGAPROJECT.bmp"), 0);
+    const auto embeddedProjects = FindGlyph(*picture, ReadBitmap(images + "EMBEDDEDPROJECT.bmp"), 0);
+    const auto cores = FindGlyph(*picture, Cell(ReadBitmap(TestPath("GORVIK_IMAGE_LIST")), 20), 0);
+    // Bench.PrjFpg; Soft.PrjEmb open below its processor and as a project of its own.
+    EXPECT_EQ(fpgaProjects.size(), 1u);
+    ASSERT_EQ(embeddedProjects.size(), 2u);
+    // CLK1, U_CLKGEN, U_LAX8, U_MEM8K, U_MEM32K and U_VRX4100A, and the processor's RAM_D, ROM_A and
+    // ROM_B.
+    ASSERT_EQ(cores.size(), 9u);
+    const int subProjectLeft = std::max(embeddedProjects[0].first, embeddedProjects[1].first);
+    const int deepestCoreLeft = std::max_element(cores.begin(), cores.end())->first;
+    EXPECT_EQ(subProjectLeft, deepestCoreLeft) << "the sub-project's image lines up with its siblings'";
 }
 
 // The exit status and the error output say what happened in the run.
@@ -723,7 +795,7 @@ TEST_F(GorvikInHost, ScriptsRunShowsTheSampleBenchAndTheFlowsResult) {
     ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     for (const std::string& rows : kSampleDevices)
         EXPECT_NE(run.Out.find(rows), std::string::npos) << rows << "\n---\n" << run.Out;
-    EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(kFpgaFlowDone), std::string::npos) << run.Out;
     ExpectTheFpgaFlowReported(run.Out);
 }
 
@@ -818,7 +890,7 @@ TEST_F(GorvikInHost, TwoScriptRunsAtOnceInOneSessionBothGoLive) {
         ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
         EXPECT_EQ(run.Out.find("Unable to go live"), std::string::npos) << run.Out;
         EXPECT_NE(run.Out.find(kSampleDevices[0]), std::string::npos) << run.Out;
-        EXPECT_NE(run.Out.find("KL3S400-4FG320C: Compile done, Synthesize done, Build done"), std::string::npos)
+        EXPECT_NE(run.Out.find(kFpgaFlowDone), std::string::npos)
             << run.Out;
     }
 }

@@ -49,8 +49,9 @@ TEST_F(InstalledTree, RunsTheSampleBenchAfterBeingMoved) {
                               installed.string()});
     ASSERT_EQ(install.ExitCode, 0) << install.Out << install.Err;
     for (const char* file : {"gorvik-host", "Plugins/Gorvik.so", "Plugins/Gorvik.server", "System/OblenVaskor.so",
-                             "System/HHCtrl.so", "System/WinHelp.so", "Library/libgorvik_os.so",
-                             "Library/libgorvik_presenter.so", "Library/libgorvik_internet.so"})
+                             "System/HHCtrl.so", "System/WinHelp.so", "System/DocumentImages/FPGAPROJECT.bmp",
+                             "Library/libgorvik_os.so", "Library/libgorvik_presenter.so",
+                             "Library/libgorvik_internet.so"})
         EXPECT_TRUE(fs::exists(installed / file)) << file;
     for (const char* engine : {"HHCtrl.so", "WinHelp.so"})
         EXPECT_TRUE(fs::exists(builtSystem / engine)) << engine << " is built again in the build's tree";

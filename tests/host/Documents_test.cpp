@@ -68,9 +68,26 @@ TEST_F(Documents, KindsComeFromTheFileExtensionIgnoringCase) {
         ASSERT_EQ(Client()->GetDocumentKindOfFile(c.file, kind), rtl::S_OK);
         EXPECT_EQ(kind, c.kind) << rtl::Utf16ToUtf8(c.file);
     }
-    std::u16string image;
-    ASSERT_EQ(Client()->GetDocumentKindImageName(u"fpgaproject", 1, image), rtl::S_OK);
-    EXPECT_EQ(image, u"FPGAPROJECT");
+}
+
+// A kind's image is named after the kind; asked for a document by its file name, the host names
+// the image of the file's kind.
+TEST_F(Documents, AKindsImageIsNamedAfterTheKindAlsoWhenAskedForAFile) {
+    const struct {
+        const char16_t* asked;
+        const char16_t* image;
+    } cases[] = {
+        {u"fpgaproject", u"FPGAPROJECT"},
+        {u"/designs/Soft/Soft.PrjEmb", u"EMBEDDEDPROJECT"},
+        {u"/designs/Bench.prjfpg", u"FPGAPROJECT"},
+        {u"/designs/Makefile", u""},
+        {u"NOSUCHKIND", u""},
+    };
+    for (const auto& c : cases) {
+        std::u16string image = u"stale";
+        ASSERT_EQ(Client()->GetDocumentKindImageName(c.asked, 1, image), rtl::S_OK);
+        EXPECT_EQ(image, c.image) << rtl::Utf16ToUtf8(c.asked);
+    }
 }
 
 TEST_F(Documents, ADocumentOpensThroughItsKindsServerOnceAndIsFoundByPath) {

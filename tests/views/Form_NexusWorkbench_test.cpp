@@ -9,6 +9,7 @@
 #include "views/Form_NexusWorkbench_Internal.h"
 #include "views/Manage_Panels.h"
 
+#include "FlowStripTestSupport.h"
 #include "Form_NexusWorkbench_TestAccess.h"
 
 #include "common/DeviceDoubles.h"
@@ -476,6 +477,53 @@ TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheShownPortsAndDetachesTheRo
     ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 1);
     EXPECT_EQ(Inside(*Form).GetPortPanel(0)->GetPort(), nullptr);
     EXPECT_TRUE(Inside(*Form).GetPortPanel(0)->GetVisible());
+}
+
+// The Output text names for every bar of a hard device's flow strip the state its glyph shows (the
+// strip's own tests hold the glyphs): after a rescan, which resets the results, a stage whose output
+// is up to date is up to date.
+TEST_F(NexusWorkbenchFormTest, ClosingTheHostWritesTheStatesTheFlowStripsShow) {
+    using flowstriptest::TStripFlowDouble;
+    auto port = AddPort("USB0");
+    port->Description = "USB JTAG Adapter";
+    const ComPtr<TStripFlowDouble> root = TStripFlowDouble::Create("Root", true);
+    auto link = flowstriptest::TStripLinkDouble::Create();
+    link->ProcessFlow = root;
+    // Without its port the link's device cannot be programmed: its download bar is disabled.
+    link->DownloadFlow = TStripFlowDouble::Create("Program");
+    port->HardDevices.push_back(link);
+    const struct {
+        const char* Name;
+        bool Running;
+        int32_t Result;
+        int32_t State;
+        bool Runnable; // a category without stages does not run
+    } categories[] = {
+        {"Rescanned", false, gorvik::prNone, gorvik::psUpToDate, true},
+        {"Done", false, gorvik::prDone, gorvik::psUpToDate, true},
+        {"Running", true, gorvik::prNone, gorvik::psOutOfDate, true},
+        {"Cancelled", false, gorvik::prCancelled, gorvik::psUpToDate, true},
+        {"Failed", false, gorvik::prFailed, gorvik::psNoOutput, true},
+        {"Stale", false, gorvik::prNone, gorvik::psOutOfDate, true},
+        {"New", false, gorvik::prNone, gorvik::psNoOutput, true},
+        {"Idle", false, gorvik::prDone, gorvik::psUpToDate, false},
+    };
+    for (const auto& c : categories) {
+        ComPtr<TStripFlowDouble> category = TStripFlowDouble::Create(c.Name, true);
+        if (c.Runnable)
+            category->AddStage(std::string(c.Name) + " Stage");
+        category->Running = c.Running;
+        category->Result = c.Result;
+        category->State = c.State;
+        root->Children.push_back(category);
+    }
+    ShowForm();
+    NotifyHost(7);
+    EXPECT_THAT(Host->Workspace().OutputLines(),
+                ElementsAre("Devices view", "  Port USB JTAG Adapter",
+                            "    Hard device KX100: Rescanned up to date, Done up to date, Running running, "
+                            "Cancelled cancelled, Failed failed, Stale out of date, New missing, Idle disabled, "
+                            "Program disabled"));
 }
 
 // Writing the Output text fails (a port that can no longer be read): the error passes on, and the
