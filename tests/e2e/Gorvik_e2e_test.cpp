@@ -796,7 +796,8 @@ std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text)
 
 // gorvik-host killed at each temporary file and each replacement of its options file while it
 // closes: every section is left as it was before the close or as a whole close writes it, no key
-// the file held is lost, and a whole close writes every key of "General".
+// the file held is lost, a whole close writes every key of "General", and the next close removes
+// the temporary files the killed ones left.
 TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
     const fs::path options = Folder("settings") / "Options" / "Gorvik.ini";
     // Two starts: the fresh file with the firmware feed alone, and the file a whole close wrote.
@@ -879,6 +880,11 @@ void GorvikInHost::KillWhileSavingFrom(const std::string& start) const {
                     << section << " " << key << " lost\n"
                     << ReadAll(options);
     }
+    // The close that finished took the options' lock after every killed one: no temporary file of
+    // theirs is left.
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Gorvik.ini.tmp"))
+            << entry.path() << " is left by a killed close";
 }
 
 } // namespace
