@@ -775,6 +775,43 @@ TEST_F(GorvikInHost, OptionsThatCannotBeWrittenAreToldAndTheRunEndsNormally) {
     EXPECT_NE(run.Out.find("Output:\n"), std::string::npos) << run.Out;
 }
 
+// A registry that cannot keep the size and place of a form the run closes: a registry folder that
+// cannot be made is told in the close's one box, naming the folder and the cause; a folder where
+// the registry's file should be is set aside at the first close with one line naming both, and
+// the place is kept, then and at every later close, without a box.
+TEST_F(GorvikInHost, ARegistryThatCannotKeepAFormsPlaceSaysWhatAndWhere) {
+    const std::vector<std::string> closeAForm = {"--run", "Gorvik:ShowDevicesView", "--run",
+                                                 "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle",
+                                                 "1"};
+    const fs::path plain = Folder("plain");
+    WriteAll(plain, "a file, not a folder");
+    std::vector<std::string> environment = Environment();
+    for (std::string& entry : environment)
+        if (entry.starts_with("GORVIK_REGISTRY_ROOT="))
+            entry = "GORVIK_REGISTRY_ROOT=" + (plain / "registry").string();
+    const TRun blocked = gorvik::e2e::RunProcess(HostCommand(closeAForm), environment, Root());
+    ASSERT_EQ(blocked.ExitCode, 0) << blocked.Out << blocked.Err;
+    EXPECT_NE(blocked.Out.find("Message box \"Error\": The size and place of TFlowSummaryForm could not be saved: "
+                               "The registry folder \"" + (plain / "registry").string() + "\" cannot be made: \"" +
+                               plain.string() + "\" is a file, not a folder. [ok]\n"),
+              std::string::npos)
+        << blocked.Out;
+
+    const fs::path hive = Folder("registry") / "HKEY_CURRENT_USER.hive";
+    fs::create_directories(hive / "inside");
+    const std::string report = "The registry hive " + hive.string() + " cannot be read; it is kept as " +
+                               hive.string() + ".unreadable-";
+    for (const int reports : {1, 0}) {
+        const TRun run = Run(closeAForm);
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("Message box"), std::string::npos) << run.Out;
+        const size_t at = run.Err.find(report);
+        EXPECT_EQ(at != std::string::npos, reports == 1) << run.Err;
+        EXPECT_EQ(run.Err.find(report, at == std::string::npos ? 0 : at + 1), std::string::npos) << "once";
+        EXPECT_NE(ReadAll(hive).find("\"TFlowSummaryForm\""), std::string::npos) << "the place is kept";
+    }
+}
+
 // The sections of an options file with their key names, sections and keys in upper case.
 std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text) {
     std::map<std::string, std::set<std::string>> sections;
