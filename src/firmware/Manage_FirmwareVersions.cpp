@@ -29,7 +29,8 @@ namespace gorvik {
 namespace {
 
 constexpr const char* kUserAgent = "Veltrane Designer firmware download agent";
-constexpr const char* kLocalNetworkRefused = "an index on a public server may not name this machine or a private network";
+constexpr const char* kLocalNetworkRefused =
+    "an index on a public server may not name this machine or a private network";
 constexpr const char* kIndexFileName = "index.xml";
 constexpr uint32_t kBlockSize = 8192;
 // No board holds a firmware image near this size; a larger answer is refused, not stored.
@@ -651,7 +652,7 @@ TReach ReachInPass(const TFirmwareVersion& release, TIndexPass& pass) {
         TTransferCancel* cancel = pass.GetCancel();
         const os::TServerPlace place =
             cracked ? os::LocateServer(cracked->Host, static_cast<os::INTERNET_PORT>(cracked->Port),
-                                       [cancel] { return cancel && cancel->IsCancelled(); })
+                                       [cancel] { return cancel && cancel->IsCancelled(); }, gConnectTimeoutMs.load())
                     : os::TServerPlace::Unresolved;
         pass.BeforeRequest();
         if (place == os::TServerPlace::LocalNetwork)

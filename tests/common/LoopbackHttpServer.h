@@ -3,8 +3,9 @@
 // path as the test scripts it (a status and body, a redirect, a body cut short, a chunked body, an
 // answer held back until the test lets it go, a body dripped a byte at a time). Every request is
 // counted per path, and every request's target is kept in the order of arrival, so that a server
-// standing in for a proxy shows each whole address it was asked for. With TLS it speaks https with a certificate for 127.0.0.1 that it makes itself
-// at start, signed by its own key; the test trusts it through CertificateFile.
+// standing in for a proxy shows each whole address it was asked for. With TLS it speaks https
+// with a certificate for 127.0.0.1 that it makes itself at start, signed by its own key; the test
+// trusts it through CertificateFile.
 #pragma once
 
 #include <httplib.h>

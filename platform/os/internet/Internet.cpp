@@ -258,7 +258,8 @@ bool RouteToPublicServer(TRequest& request) {
     }
     request.Proxy = request.Settings.Direct ? "" : internet_detail::ProxyOfEnvironment(request.Secure());
     const internet_detail::TServerLocation where =
-        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); });
+        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
+                                          request.Settings.ConnectTimeoutMs);
     switch (where.Place) {
     case TServerPlace::LocalNetwork: SetLastError(ERROR_INTERNET_CANNOT_CONNECT); return false;
     case TServerPlace::Stopped: SetLastError(ERROR_INTERNET_OPERATION_CANCELLED); return false;
@@ -295,7 +296,8 @@ bool MayFollow(TRequest& request) {
         return false;
     }
     const internet_detail::TServerLocation where =
-        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); });
+        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
+                                          request.Settings.ConnectTimeoutMs);
     if (where.Place == TServerPlace::LocalNetwork)
         request.Failure = ERROR_INTERNET_CANNOT_CONNECT;
     else if (where.Place == TServerPlace::Stopped)
@@ -897,13 +899,14 @@ bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size) {
     return loopbackOrUnspecified || uniqueLocal || linkLocal;
 }
 
-TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped) {
+TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped,
+                          DWORD waitMs) {
     std::vector<std::string> overrides;
     {
         std::lock_guard lock(Trust().Lock);
         overrides = Trust().ResolveOverrides;
     }
-    return internet_detail::LocateServerWith(host, port, overrides, stopped).Place;
+    return internet_detail::LocateServerWith(host, port, overrides, stopped, waitMs).Place;
 }
 
 void SetInternetResolveOverrides(const std::vector<std::string>& entries) {

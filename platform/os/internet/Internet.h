@@ -53,12 +53,13 @@ constexpr DWORD INTERNET_OPTION_TRANSFER_TIMEOUT = 0x00010001;
 constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
 // This system's own option: with a DWORD 1, requests opened from the session later go to public
 // servers only. Before a request is sent, and before each redirect is followed, its server is
-// looked at (LocateServer): one on this machine or a private network, by its address or by a name
-// that resolves here to any such address, is not asked, and the request fails with
-// ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept: with one the request goes through it,
-// also for a name that does not resolve here; without one such a name fails the request with
-// ERROR_INTERNET_NAME_NOT_RESOLVED, and the request connects only to the addresses looked at (the
-// address a redirect's connection goes to is looked at again as it is opened).
+// looked at (LocateServer, within the connect time-out): one on this machine or a private network,
+// by its address or by a name that resolves here to any such address, is not asked, and the
+// request fails with ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept: with one the
+// request goes through it, also for a name that does not resolve here; without one such a name
+// fails the request with ERROR_INTERNET_NAME_NOT_RESOLVED, and the request connects only to the
+// addresses looked at (the address a redirect's connection goes to is looked at again as it is
+// opened).
 constexpr DWORD INTERNET_OPTION_PUBLIC_SERVERS_ONLY = 0x00010003;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
@@ -166,9 +167,11 @@ enum class TServerPlace : uint8_t {
     Stopped,      // `stopped` held before the name was resolved
 };
 // Where the host (a name or an address, IPv6 in brackets or not) leads for a request on the port.
-// A name is resolved once, for every address it has; `stopped` (when given) is asked while the
-// resolver works, so that a closing handle need not wait for it.
-TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped = nullptr);
+// A name is resolved once, for every address it has; one the resolver gives no address within
+// waitMs milliseconds is Unresolved. `stopped` (when given) is asked while the resolver works, so
+// that a closing handle need not wait for it.
+TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped = nullptr,
+                          DWORD waitMs = INFINITE);
 
 // Tests: names resolve as the entries say ("name:port:address[,address...]", as many as given)
 // in place of the system's resolver, for requests opened later and for LocateServer; none gives

@@ -20,7 +20,7 @@ struct TServerLocation {
 // LocateServer with the test's resolve entries ("name:port:address,...") in place of the system's
 // resolver for the names they give.
 TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, const std::vector<std::string>& overrides,
-                                 const std::function<bool()>& stopped);
+                                 const std::function<bool()>& stopped, DWORD waitMs);
 
 // The proxy the environment names for http or https ("<scheme>_proxy", then "all_proxy", as the
 // client library reads them); empty when none.

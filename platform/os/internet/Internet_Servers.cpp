@@ -137,9 +137,11 @@ void Resolve(const std::string& name, TLookUp& lookUp) {
     lookUp.Ended.notify_all();
 }
 
-// Every address the system's resolver gives the name (none when it has none); nullopt when
-// `stopped` held first. The resolver's thread ends on its own after a caller that stopped.
-std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const std::function<bool()>& stopped) {
+// Every address the system's resolver gives the name within waitMs (none when it has none, or
+// gives none in time); nullopt when `stopped` held first. The resolver's thread ends on its own
+// after a caller that went.
+std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const std::function<bool()>& stopped,
+                                                 DWORD waitMs) {
     if (stopped && stopped())
         return std::nullopt;
     auto lookUp = std::make_shared<TLookUp>();
@@ -148,10 +150,14 @@ std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const 
     } catch (const std::system_error&) {
         Resolve(name, *lookUp); // no thread to spare: the caller waits for the resolver itself
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     std::unique_lock lock(lookUp->Lock);
-    while (!lookUp->Ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return lookUp->Done; }))
+    while (!lookUp->Ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return lookUp->Done; })) {
         if (stopped && stopped())
             return std::nullopt;
+        if (waitMs != INFINITE && std::chrono::steady_clock::now() >= deadline)
+            return std::vector<TAddress>();
+    }
     return std::move(lookUp->Addresses);
 }
 
@@ -160,7 +166,7 @@ bool IsLocal(const TAddress& address) { return IsLocalNetworkAddress(address.Byt
 } // namespace
 
 TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, const std::vector<std::string>& overrides,
-                                 const std::function<bool()>& stopped) {
+                                 const std::function<bool()>& stopped, DWORD waitMs) {
     const std::string name = PlainHost(host);
     TServerLocation location;
     TAddress literal;
@@ -174,7 +180,7 @@ TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, co
     }
     std::vector<TAddress> addresses;
     if (!OverriddenAddresses(name, port, overrides, addresses)) {
-        std::optional<std::vector<TAddress>> resolved = ResolveName(name, stopped);
+        std::optional<std::vector<TAddress>> resolved = ResolveName(name, stopped, waitMs);
         if (!resolved) {
             location.Place = TServerPlace::Stopped;
             return location;
