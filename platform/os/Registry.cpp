@@ -89,6 +89,7 @@ template <typename F>
 LONG ReadKey(HKEY key, REGSAM needed, F read) {
     TRegistryState& registry = Ctx().Registry;
     std::lock_guard lock(registry.Lock);
+    ForgetRegistryFileError();
     TKeyRef ref;
     if (!Resolve(registry, key, ref))
         return ERROR_INVALID_HANDLE;
@@ -107,6 +108,7 @@ template <typename F>
 LONG ChangeKey(HKEY key, REGSAM needed, F change) {
     TRegistryState& registry = Ctx().Registry;
     std::lock_guard lock(registry.Lock);
+    ForgetRegistryFileError();
     TKeyRef ref;
     if (!Resolve(registry, key, ref))
         return ERROR_INVALID_HANDLE;

@@ -78,10 +78,16 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved
 // Changes are written at once; flushing has nothing left to do.
 LONG RegFlushKey(HKEY key);
 
-// A hive file that cannot be read as a hive is set aside under a new name beside it and a new,
-// empty hive is started; the report says so once, naming both files. By default it is written to
-// the standard error; nullptr restores that.
+// A hive file that cannot be read as a hive (a folder in its place too) is set aside under a new
+// name beside it and a new, empty hive is started; the report says so once, naming both files. By
+// default it is written to the standard error; nullptr restores that.
 using TRegistrySetAsideReport = std::function<void(const std::string& file, const std::string& keptAs)>;
 void SetRegistrySetAsideReport(TRegistrySetAsideReport report);
+
+// Why the calling thread's last registry call that read or changed a hive failed at the hive's
+// file or folder, for the user: what happened and where, e.g. "The registry file \"<file>\"
+// cannot be written: the disk holding \"<folder>\" is full." Empty when that call did not fail
+// at a file or folder (it succeeded, or refused for another reason).
+std::string GetRegistryFileError();
 
 } // namespace os

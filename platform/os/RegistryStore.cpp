@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -311,6 +312,7 @@ THive::TFileStamp THive::Stamp() const {
     if (stat(FFileName.c_str(), &st) != 0)
         return stamp;
     stamp.Exists = true;
+    stamp.Regular = S_ISREG(st.st_mode);
     stamp.Device = st.st_dev;
     stamp.Inode = st.st_ino;
     stamp.Size = static_cast<unsigned long long>(st.st_size);
@@ -338,33 +340,65 @@ void THive::Load() {
     FRoot = TRegKey();
     if (!FStamp.Exists)
         return;
+    // A folder in the file's place would fail every change, and nothing would ever clear it away.
+    if (!FStamp.Regular) {
+        SetAside();
+        return;
+    }
     std::string text;
     const int fd = open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? 0 : -1;
     if (fd >= 0) {
         char buffer[65536];
-        ssize_t n = 0;
         while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0)
                 text.append(buffer, static_cast<size_t>(n));
+        const int readError = errno;
         close(fd);
+        errno = readError;
         ++FReads;
-        if (n < 0) {
-            FCorrupt = true;
-            return;
-        }
-    } else {
+    }
+    if (n < 0) {
         FCorrupt = true;
+        FCorruptReason = "The registry hive \"" + FFileName + "\" cannot be read: " + std::strerror(errno) + ".";
         return;
     }
     std::string error;
-    if (ParseHive(text, FRoot, error))
-        return;
+    if (!ParseHive(text, FRoot, error))
+        SetAside();
+}
+
+void THive::SetAside() {
     FRoot = TRegKey();
     // Kept for whoever wants to look at it; the user goes on with a new hive.
     std::string keptAs;
-    if (!SetAsideUnreadableFile(FFileName, "registry hive", keptAs))
-        FCorrupt = errno != ENOENT; // gone: another process set it aside first
+    if (!SetAsideUnreadableFile(FFileName, "registry hive", keptAs) && errno != ENOENT) {
+        // (ENOENT: gone, another process set it aside first.)
+        FCorrupt = true;
+        FCorruptReason = "The registry hive \"" + FFileName + "\" cannot be read, nor set aside: " +
+                         std::strerror(errno) + ".";
+    }
     FStamp = Stamp();
+}
+
+LONG THive::CorruptStatus() const {
+    NoteRegistryFileError(FCorruptReason);
+    return ERROR_REGISTRY_CORRUPT;
+}
+
+LONG THive::WriteFailed(int error, LONG otherwise) const {
+    const std::string folder = FFileName.substr(0, FFileName.find_last_of('/'));
+    if ((error == ENOENT || error == ENOTDIR) && !FFolderProblem.empty()) {
+        NoteRegistryFileError("The registry folder \"" + folder + "\" cannot be made: " + FFolderProblem + ".");
+        return ERROR_PATH_NOT_FOUND;
+    }
+    if (error == ENOSPC || error == EDQUOT) {
+        NoteRegistryFileError("The registry file \"" + FFileName + "\" cannot be written: the disk holding \"" +
+                              folder + "\" is full.");
+        return ERROR_DISK_FULL;
+    }
+    NoteRegistryFileError("The registry file \"" + FFileName + "\" cannot be written: " + std::strerror(error) + ".");
+    return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED : otherwise;
 }
 
 LONG THive::Save() {
@@ -373,7 +407,7 @@ LONG THive::Save() {
         FFileName + ".tmp." + std::to_string(getpid()) + "." + std::to_string(gTempCounter.fetch_add(1));
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return static_cast<LONG>(ErrorFromErrno(errno));
+        return WriteFailed(errno, static_cast<LONG>(ErrorFromErrno(errno)));
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -391,7 +425,7 @@ LONG THive::Save() {
     if (close(fd) != 0 || writeError != 0 || rename(temp.c_str(), FFileName.c_str()) != 0) {
         const int error = writeError != 0 ? writeError : errno;
         unlink(temp.c_str());
-        return static_cast<LONG>(error == EACCES || error == EROFS ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED);
+        return WriteFailed(error, ERROR_REGISTRY_IO_FAILED);
     }
     SyncFolder();
     FStamp = Stamp();
@@ -423,11 +457,41 @@ LONG THive::EndBatch(bool write) {
     return status;
 }
 
-int THive::LockFile() const {
+std::string THive::MakeFolder() const {
     const std::string folder = FFileName.substr(0, FFileName.find_last_of('/'));
+    std::vector<std::string> steps;
     for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
+        steps.push_back(folder.substr(0, slash));
+    steps.push_back(folder);
+    for (const std::string& step : steps)
+        mkdir(step.c_str(), 0700);
+    struct stat st{};
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "";
+    // Only when it failed: the first step in the way, and why.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string above = i > 0 ? steps[i - 1] : "/";
+        if (stat(steps[i].c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            return "\"" + steps[i] + "\" is a file, not a folder";
+        }
+        if (mkdir(steps[i].c_str(), 0700) == 0)
+            continue;
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return "the folder \"" + above + "\" may not be written to";
+        if (error == EROFS)
+            return "the folder \"" + above + "\" is on a read-only disk";
+        if (error == ENOSPC || error == EDQUOT)
+            return "the disk holding \"" + above + "\" is full";
+        return std::strerror(error);
+    }
+    return std::strerror(ENOENT);
+}
+
+int THive::LockFile() const {
+    FFolderProblem = MakeFolder();
     const int fd = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
         while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -461,6 +525,19 @@ void THive::RemoveLeftovers() const {
     closedir(dir);
 }
 
+namespace {
+thread_local std::string tRegistryFileError;
+} // namespace
+
+void NoteRegistryFileError(std::string text) {
+    if (tRegistryFileError.empty()) // the first failure of a call is the one it returns
+        tRegistryFileError = std::move(text);
+}
+
+void ForgetRegistryFileError() { tRegistryFileError.clear(); }
+
+std::string GetRegistryFileError() { return tRegistryFileError; }
+
 void THive::UnlockFile(int fd) {
     if (fd >= 0)
         close(fd);
@@ -490,6 +567,7 @@ LONG TRegistryBatch::End(bool write) {
     std::lock_guard lock(registry.Lock);
     if (--registry.BatchDepth > 0)
         return ERROR_SUCCESS;
+    ForgetRegistryFileError();
     LONG first = ERROR_SUCCESS;
     for (auto& [index, hive] : registry.Hives) {
         const LONG status = hive.EndBatch(write);

@@ -53,8 +53,9 @@ public:
     explicit THive(std::string fileName) : FFileName(std::move(fileName)) {}
 
     // Re-reads the file when it changed since it was last read or written. A file that does not
-    // parse is set aside under a new name (never written over) and the hive starts empty; one that
-    // cannot be read or set aside leaves the hive empty and marked corrupt.
+    // parse, or a folder in its place, is set aside under a new name (never written over) and the
+    // hive starts empty; one that cannot be read or set aside leaves the hive empty and marked
+    // corrupt.
     void Refresh();
     const TRegKey& Root() const { return FRoot; }
     bool Corrupt() const { return FCorrupt; }
@@ -81,11 +82,22 @@ private:
         unsigned long long Device = 0, Inode = 0, Size = 0;
         long long ModifiedNs = 0, ChangedNs = 0;
         bool Exists = false;
+        bool Regular = false;
         bool operator==(const TFileStamp&) const = default;
     };
     TFileStamp Stamp() const;
     void Load();
+    // Sets the unreadable file aside and starts an empty hive; marks the hive corrupt when the
+    // file cannot be set aside.
+    void SetAside();
     LONG Save();
+    // The status of a write that failed with the error (`otherwise` when no rule below names it),
+    // telling the calling thread what happened and where.
+    LONG WriteFailed(int error, LONG otherwise) const;
+    // ERROR_REGISTRY_CORRUPT, telling the calling thread why the hive cannot be used.
+    LONG CorruptStatus() const;
+    // Makes the hive's folder and those above it; empty, or why the folder cannot be made.
+    std::string MakeFolder() const;
     int LockFile() const;
     static void UnlockFile(int fd);
     // Makes the last rename in the hive's folder durable.
@@ -99,6 +111,8 @@ private:
     TFileStamp FStamp;
     bool FLoaded = false;
     bool FCorrupt = false;
+    std::string FCorruptReason;         // for the user, when corrupt
+    mutable std::string FFolderProblem; // why the last lock found no folder to work in
     // The batch that changes the hive: its lock, and whether it changed anything.
     int FBatchLock = -1;
     bool FInBatch = false;
@@ -110,13 +124,13 @@ private:
 template <typename F>
 LONG THive::Modify(F change) {
     if (FInBatch) {
-        const LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
+        const LONG status = FCorrupt ? CorruptStatus() : change(FRoot);
         FChangedInBatch = FChangedInBatch || status == ERROR_SUCCESS;
         return status;
     }
     const int lockFd = LockFile();
     Refresh();
-    LONG status = FCorrupt ? ERROR_REGISTRY_CORRUPT : change(FRoot);
+    LONG status = FCorrupt ? CorruptStatus() : change(FRoot);
     if (status == ERROR_SUCCESS)
         status = Save();
     if (status != ERROR_SUCCESS)
@@ -124,6 +138,12 @@ LONG THive::Modify(F change) {
     UnlockFile(lockFd);
     return status;
 }
+
+// What GetRegistryFileError gives the calling thread: noted where a hive's file or folder fails a
+// call (the first note of a call stays), forgotten when the thread's next call that reads or
+// changes a hive starts.
+void NoteRegistryFileError(std::string text);
+void ForgetRegistryFileError();
 
 // A key opened through a handle: its hive and the path of names from the hive's root.
 struct TOpenKey {

@@ -334,14 +334,17 @@ void FillSections(const detail::TIniDocument& document, TStrings& strings) {
 // The lock that serialises the changes of every process and thread to one settings file: held
 // from reading the file to renaming its new text into place, so that no change is lost. A lock
 // file that cannot be made (a folder nobody may write) leaves the change unserialised; its
-// write then fails on its own.
+// write then fails on its own. Taking it clears away the temporary files of writers killed
+// before their rename, which nothing else would ever remove.
 class TIniFileLock {
 public:
     explicit TIniFileLock(const std::string& fileName)
         : FFd(open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-        if (FFd >= 0)
-            while (flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        if (FFd < 0)
+            return;
+        while (flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        RemoveAtomicWriteLeftovers(fileName);
     }
     ~TIniFileLock() {
         if (FFd >= 0)

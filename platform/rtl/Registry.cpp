@@ -24,7 +24,18 @@ std::string Str(std::string_view text) { return std::string(text); }
 
 bool IsString(TRegDataType type) { return type == TRegDataType::rdString || type == TRegDataType::rdExpandString; }
 
+// The message, and after it what the registry's file or folder met when that failed the last call.
+std::string WithFileError(std::string message) {
+    const std::string why = os::GetRegistryFileError();
+    return why.empty() ? message : message + ". " + why;
+}
+
 } // namespace
+
+std::string RegistryErrorMessage(os::LONG status) {
+    const std::string why = os::GetRegistryFileError();
+    return why.empty() ? SysErrorMessage(static_cast<uint32_t>(status)) : why;
+}
 
 // ---- TRegistry --------------------------------------------------------------------------------
 
@@ -87,7 +98,7 @@ bool TRegistry::CreateKey(std::string_view key) {
     os::HKEY created = nullptr;
     if (os::RegCreateKeyEx(BaseKey(relative), path.c_str(), 0, nullptr, 0, FAccess, nullptr, &created, nullptr) !=
         os::ERROR_SUCCESS)
-        throw ERegistryException("Failed to create key " + Str(key));
+        throw ERegistryException(WithFileError("Failed to create key " + Str(key)));
     os::RegCloseKey(created);
     return true;
 }
@@ -199,7 +210,7 @@ int32_t TRegistry::GetData(std::string_view name, void* buffer, int32_t bufferSi
     auto size = static_cast<os::DWORD>(bufferSize);
     if (os::RegQueryValueEx(FCurrentKey, Str(name).c_str(), nullptr, &regType, static_cast<os::BYTE*>(buffer),
                             &size) != os::ERROR_SUCCESS)
-        throw ERegistryException("Failed to get data for '" + Str(name) + "'");
+        throw ERegistryException(WithFileError("Failed to get data for '" + Str(name) + "'"));
     type = DataTypeOf(regType);
     return static_cast<int32_t>(size);
 }
@@ -207,7 +218,7 @@ int32_t TRegistry::GetData(std::string_view name, void* buffer, int32_t bufferSi
 void TRegistry::PutData(std::string_view name, const void* buffer, int32_t bufferSize, os::DWORD type) {
     if (os::RegSetValueEx(FCurrentKey, Str(name).c_str(), 0, type, static_cast<const os::BYTE*>(buffer),
                           static_cast<os::DWORD>(bufferSize)) != os::ERROR_SUCCESS)
-        throw ERegistryException("Failed to set data for '" + Str(name) + "'");
+        throw ERegistryException(WithFileError("Failed to set data for '" + Str(name) + "'"));
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
@@ -329,7 +340,7 @@ std::string TRegIniFile::ReadString(std::string_view section, std::string_view i
 
 void TRegIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
     if (!OpenSection(section, true))
-        throw ERegistryException("Failed to create key " + SectionPath(section));
+        throw ERegistryException(WithFileError("Failed to create key " + SectionPath(section)));
     FRegistry->WriteString(ident, value);
 }
 
@@ -343,7 +354,7 @@ int32_t TRegIniFile::ReadInteger(std::string_view section, std::string_view iden
 
 void TRegIniFile::WriteInteger(std::string_view section, std::string_view ident, int32_t value) {
     if (!OpenSection(section, true))
-        throw ERegistryException("Failed to create key " + SectionPath(section));
+        throw ERegistryException(WithFileError("Failed to create key " + SectionPath(section)));
     if (IsString(FRegistry->GetDataType(ident)))
         FRegistry->WriteString(ident, IntToStr(value));
     else
@@ -368,7 +379,7 @@ double TRegIniFile::ReadFloat(std::string_view section, std::string_view ident, 
 
 void TRegIniFile::WriteFloat(std::string_view section, std::string_view ident, double value) {
     if (!OpenSection(section, true))
-        throw ERegistryException("Failed to create key " + SectionPath(section));
+        throw ERegistryException(WithFileError("Failed to create key " + SectionPath(section)));
     if (IsString(FRegistry->GetDataType(ident)))
         FRegistry->WriteString(ident, FloatToStr(value));
     else

@@ -16,6 +16,11 @@ namespace rtl {
 
 RTL_EXCEPTION_CLASS(ERegistryException, Exception);
 
+// The text for the user of a status a registry call of this thread returned: what its hive's file
+// or folder met, and where, when that failed the call (os::GetRegistryFileError); else the
+// system's message for the status.
+std::string RegistryErrorMessage(os::LONG status);
+
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 struct TRegKeyInfo {
@@ -35,7 +40,8 @@ struct TRegDataInfo {
 // path is relative to the current key, or to the root key when it starts with a backslash (or
 // when no key is open). Reading a value of the wrong type raises ERegistryException "Invalid data
 // type for '<name>'"; a value that cannot be read or written raises "Failed to get data for
-// '<name>'" / "Failed to set data for '<name>'".
+// '<name>'" / "Failed to set data for '<name>'", followed by what the registry's file or folder
+// met (". <GetRegistryFileError>") when that was the cause.
 class TRegistry : public TObject {
 public:
     explicit TRegistry(os::REGSAM access = os::KEY_ALL_ACCESS);

@@ -315,5 +315,8 @@ private:
 std::string ReadFileBytes(std::string_view fileName);
 // Writes the bytes to a temporary file beside the target, then renames it over the target.
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes);
+// Removes the temporary files WriteFileBytesAtomic left beside the target for writes whose process
+// no longer runs (killed between writing and renaming); those of writers still running stay.
+void RemoveAtomicWriteLeftovers(std::string_view fileName);
 
 } // namespace rtl

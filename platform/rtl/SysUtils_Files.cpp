@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -311,6 +315,39 @@ void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
         throw EWriteError("Cannot write file \"" + name + "\". " + std::strerror(err));
     }
     SyncFolderOf(name);
+}
+
+void RemoveAtomicWriteLeftovers(std::string_view fileName) {
+    const std::string name(fileName);
+    const size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string prefix = name.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        // "<file>.tmp<pid>.<n>", written by WriteFileBytesAtomic above, and nothing else.
+        std::string_view rest(entry->d_name);
+        if (!rest.starts_with(prefix))
+            continue;
+        rest.remove_prefix(prefix.size());
+        const size_t dot = rest.find('.');
+        const auto digits = [](std::string_view text) {
+            return !text.empty() && text.size() <= 19 && std::all_of(text.begin(), text.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+        };
+        if (dot == std::string_view::npos || !digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1)))
+            continue;
+        long long pid = 0;
+        std::from_chars(rest.data(), rest.data() + dot, pid);
+        // A writer that still runs (or that this process may not look at) keeps its file.
+        if (pid <= 0 || pid > INT32_MAX || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+    ForgetFileStatus();
 }
 
 } // namespace rtl

@@ -201,8 +201,8 @@ void TRegistryWriter::Commit() {
     for (const TChange& change : changes)
         change(storage);
     if (const os::LONG status = batch.Commit(); status != os::ERROR_SUCCESS)
-        throw rtl::Exception("The registry key \"" + FKeyPath + "\" cannot be written (error " +
-                             std::to_string(status) + ")");
+        throw rtl::Exception("The registry key \"" + FKeyPath + "\" cannot be written: " +
+                             rtl::RegistryErrorMessage(status));
 }
 
 rtl::HRESULT TRegistryWriter::EraseSection(const std::u16string& section) noexcept {

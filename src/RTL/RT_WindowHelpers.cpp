@@ -95,7 +95,7 @@ bool SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePositi
             }
         }
         if (const os::LONG status = batch.Commit(); status != os::ERROR_SUCCESS)
-            throw rtl::Exception(rtl::SysErrorMessage(static_cast<uint32_t>(status)));
+            throw rtl::Exception(rtl::RegistryErrorMessage(status));
         return true;
     } catch (const std::exception& error) {
         ReportUnsavedGeometry(section, error.what());

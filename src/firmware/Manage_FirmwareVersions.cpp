@@ -29,6 +29,8 @@ namespace gorvik {
 namespace {
 
 constexpr const char* kUserAgent = "Veltrane Designer firmware download agent";
+constexpr const char* kLocalNetworkRefused =
+    "an index on a public server may not name this machine or a private network";
 constexpr const char* kIndexFileName = "index.xml";
 constexpr uint32_t kBlockSize = 8192;
 // No board holds a firmware image near this size; a larger answer is refused, not stored.
@@ -612,7 +614,7 @@ std::string TIndexOrigin::WhyNotListed(const TFirmwareVersion& release) const {
     if (Secure && cracked->Scheme != "https")
         return "an index read over https may not offer it over plain http";
     if (Web && !OnLocalNetwork && IsLocalNetworkHost(cracked->Host))
-        return "an index on a public server may not name this machine or a private network";
+        return kLocalNetworkRefused;
     return "";
 }
 
@@ -634,13 +636,38 @@ TDeviceClass::TDeviceClass(std::string id) : FId(std::move(id)) {}
 
 namespace {
 
+enum class TReach : uint8_t { Reachable, Unreachable, OnLocalNetwork };
+
 // Whether the release is there to fetch: a local file is looked for, a web release probed while
-// the pass has probes left.
-bool ReachableInPass(const TFirmwareVersion& release, TIndexPass& pass) {
+// the pass has probes left. A release for public servers only whose name resolves here to this
+// machine or a private network is not probed.
+TReach ReachInPass(const TFirmwareVersion& release, TIndexPass& pass) {
     if (ClassifyLocation(release.Url) != TLocationKind::Web)
-        return release.IsReachable();
+        return release.IsReachable() ? TReach::Reachable : TReach::Unreachable;
     pass.BeforeRequest();
-    return pass.TakeProbe() && release.IsReachable(pass.GetCancel());
+    if (!pass.TakeProbe())
+        return TReach::Unreachable;
+    if (release.Servers == TServers::PublicOnly) {
+        const std::optional<TCrackedUrl> cracked = CrackUrl(release.Url);
+        TTransferCancel* cancel = pass.GetCancel();
+        const os::TServerPlace place =
+            cracked ? os::LocateServer(cracked->Host, static_cast<os::INTERNET_PORT>(cracked->Port),
+                                       [cancel] { return cancel && cancel->IsCancelled(); }, gConnectTimeoutMs.load())
+                    : os::TServerPlace::Unresolved;
+        pass.BeforeRequest();
+        if (place == os::TServerPlace::LocalNetwork)
+            return TReach::OnLocalNetwork;
+    }
+    return release.IsReachable(pass.GetCancel()) ? TReach::Reachable : TReach::Unreachable;
+}
+
+// The line for the user about a release the reading skips.
+void NoteSkippedRelease(const TIndexReading& reading, const TDeviceClass& deviceClass,
+                        const TFirmwareVersion& release, std::string_view why) {
+    if (reading.Notes)
+        reading.Notes->push_back("Firmware release " + FirmwareVersionToText(release.Version) + " of board class \"" +
+                                 deviceClass.GetId() + "\" at " + release.Url + ", listed by " + reading.Location +
+                                 ", was skipped: " + std::string(why) + ".");
 }
 
 } // namespace
@@ -657,18 +684,18 @@ std::unique_ptr<TDeviceClass> TDeviceClass::FromElement(const vcl::TXMLNode& cla
         if (!release || deviceClass->IndexOfRelease(*release) >= 0)
             continue;
         if (const std::string why = reading.Origin.WhyNotListed(*release); !why.empty()) {
-            if (reading.Notes)
-                reading.Notes->push_back("Firmware release " + FirmwareVersionToText(release->Version) +
-                                         " of board class \"" + deviceClass->GetId() + "\" at " + release->Url +
-                                         ", listed by " + reading.Location + ", was skipped: " + why + ".");
+            NoteSkippedRelease(reading, *deviceClass, *release, why);
             continue;
         }
         // A public index may not send the client to this machine or a private network, also not
         // through a name that resolves there.
         if (reading.Origin.Web && !reading.Origin.OnLocalNetwork)
             release->Servers = TServers::PublicOnly;
-        if (ReachableInPass(*release, reading.Pass))
-            deviceClass->AddRelease(*release);
+        switch (ReachInPass(*release, reading.Pass)) {
+        case TReach::Reachable: deviceClass->AddRelease(*release); break;
+        case TReach::OnLocalNetwork: NoteSkippedRelease(reading, *deviceClass, *release, kLocalNetworkRefused); break;
+        case TReach::Unreachable: break;
+        }
     }
     return deviceClass;
 }

@@ -72,12 +72,14 @@ std::optional<TCrackedUrl> CrackUrl(std::string_view url);
 // and names below it, loopback, private, link-local, shared and unspecified IPv4 addresses, and
 // loopback, link-local, unique-local and IPv4-mapped forms of these IPv6 addresses. Other names
 // count as public here; a request to public servers only (TServers::PublicOnly) looks at the
-// addresses they resolve to as it connects.
+// addresses they resolve to before it is sent.
 bool IsLocalNetworkHost(std::string_view host);
 
-// Which servers a request may reach: any, or public ones only, by the address the server's name
-// resolves to when the request connects (so also a public name that resolves to this machine or a
-// private network is refused, and a redirect is looked at the same way).
+// Which servers a request may reach: any, or public ones only, by every address the server's name
+// resolves to here before the request is sent (so also a public name that resolves to this machine
+// or a private network is refused, and a redirect is looked at the same way). Both go through the
+// proxy the environment names; a public-only request's name that does not resolve here is left
+// to the proxy.
 enum class TServers : uint8_t { Any, PublicOnly };
 
 // ---- File transfer ---------------------------------------------------------------------------------
@@ -255,9 +257,10 @@ class TDeviceClass : public rtl::TObject {
 public:
     explicit TDeviceClass(std::string id);
     // A class from a "class" element: its "id" attribute and the reachable releases of its
-    // "firmware" children that the index may list (TIndexOrigin::MayList), the first of each
-    // version winning, while the reading has releases left; raises EIndexPassStopped when the
-    // pass ends meanwhile.
+    // "firmware" children that the index may list (TIndexOrigin::MayList, and for an index on a
+    // public server a name that does not resolve here to this machine or a private network), the
+    // first of each version winning, while the reading has releases left; raises
+    // EIndexPassStopped when the pass ends meanwhile.
     static std::unique_ptr<TDeviceClass> FromElement(const vcl::TXMLNode& classElement, TIndexReading& reading);
 
     const std::string& GetId() const { return FId; }

@@ -231,7 +231,15 @@ TEST_F(OptionsManager, AFailureIsReportedAndLeavesTheOutEmpty) {
     EXPECT_EQ(writer->WriteString(u"General", u"Key", u"value"), rtl::S_OK);
     auto* registryWriter = dynamic_cast<TRegistryWriter*>(writer.get());
     ASSERT_NE(registryWriter, nullptr);
-    EXPECT_THROW(registryWriter->Commit(), std::exception);
+    const std::string folder = Temp / "not a folder";
+    try {
+        registryWriter->Commit();
+        ADD_FAILURE() << "the save succeeded";
+    } catch (const std::exception& error) {
+        const std::string why = "cannot be written: The registry folder \"" + folder + "\" cannot be made: \"" +
+                                folder + "\" is a file, not a folder.";
+        EXPECT_NE(std::string(error.what()).find(why), std::string::npos) << error.what();
+    }
     rtl::ClearThreadErrorInfo();
 }
 

@@ -2,8 +2,10 @@
 // firmware catalogue: it listens on a free port from construction to destruction and answers each
 // path as the test scripts it (a status and body, a redirect, a body cut short, a chunked body, an
 // answer held back until the test lets it go, a body dripped a byte at a time). Every request is
-// counted per path. With TLS it speaks https with a certificate for 127.0.0.1 that it makes itself
-// at start, signed by its own key; the test trusts it through CertificateFile.
+// counted per path, and every request's target is kept in the order of arrival, so that a server
+// standing in for a proxy shows each whole address it was asked for. With TLS it speaks https
+// with a certificate for 127.0.0.1 that it makes itself at start, signed by its own key; the test
+// trusts it through CertificateFile.
 #pragma once
 
 #include <httplib.h>
@@ -90,6 +92,11 @@ public:
         } else {
             FServer = std::make_unique<httplib::Server>();
         }
+        FServer->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(FMutex);
+            FTargets.push_back(request.target);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         FPort = FServer->bind_to_any_port("127.0.0.1");
         if (FPort <= 0)
             throw std::runtime_error("the loopback server found no free port");
@@ -199,6 +206,15 @@ public:
         FChanged.notify_all();
     }
 
+    // The target of every request so far (a path and query, or the whole address asked of a
+    // proxy), oldest first.
+    std::vector<std::string> Targets() const {
+        std::lock_guard lock(FMutex);
+        return FTargets;
+    }
+    // This server as the proxy an environment names.
+    std::string ProxyAddress() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+
     int Hits(const std::string& path) const {
         std::lock_guard lock(FMutex);
         auto it = FHits.find(path);
@@ -227,6 +243,7 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
     std::map<std::string, int> FHits;
+    std::vector<std::string> FTargets;
     bool FGateOpen = false;
     bool FStopping = false;
 };

@@ -909,6 +909,43 @@ TEST_F(GorvikInHost, OptionsThatCannotBeWrittenAreToldAndTheRunEndsNormally) {
     EXPECT_NE(run.Out.find("Output:\n"), std::string::npos) << run.Out;
 }
 
+// A registry that cannot keep the size and place of a form the run closes: a registry folder that
+// cannot be made is told in the close's one box, naming the folder and the cause; a folder where
+// the registry's file should be is set aside at the first close with one line naming both, and
+// the place is kept, then and at every later close, without a box.
+TEST_F(GorvikInHost, ARegistryThatCannotKeepAFormsPlaceSaysWhatAndWhere) {
+    const std::vector<std::string> closeAForm = {"--run", "Gorvik:ShowDevicesView", "--run",
+                                                 "Gorvik:FlowAction|Action=CompileHardDeviceFileAndDownload", "--idle",
+                                                 "1"};
+    const fs::path plain = Folder("plain");
+    WriteAll(plain, "a file, not a folder");
+    std::vector<std::string> environment = Environment();
+    for (std::string& entry : environment)
+        if (entry.starts_with("GORVIK_REGISTRY_ROOT="))
+            entry = "GORVIK_REGISTRY_ROOT=" + (plain / "registry").string();
+    const TRun blocked = gorvik::e2e::RunProcess(HostCommand(closeAForm), environment, Root());
+    ASSERT_EQ(blocked.ExitCode, 0) << blocked.Out << blocked.Err;
+    EXPECT_NE(blocked.Out.find("Message box \"Error\": The size and place of TFlowSummaryForm could not be saved: "
+                               "The registry folder \"" + (plain / "registry").string() + "\" cannot be made: \"" +
+                               plain.string() + "\" is a file, not a folder. [ok]\n"),
+              std::string::npos)
+        << blocked.Out;
+
+    const fs::path hive = Folder("registry") / "HKEY_CURRENT_USER.hive";
+    fs::create_directories(hive / "inside");
+    const std::string report = "The registry hive " + hive.string() + " cannot be read; it is kept as " +
+                               hive.string() + ".unreadable-";
+    for (const int reports : {1, 0}) {
+        const TRun run = Run(closeAForm);
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("Message box"), std::string::npos) << run.Out;
+        const size_t at = run.Err.find(report);
+        EXPECT_EQ(at != std::string::npos, reports == 1) << run.Err;
+        EXPECT_EQ(run.Err.find(report, at == std::string::npos ? 0 : at + 1), std::string::npos) << "once";
+        EXPECT_NE(ReadAll(hive).find("\"TFlowSummaryForm\""), std::string::npos) << "the place is kept";
+    }
+}
+
 // The sections of an options file with their key names, sections and keys in upper case.
 std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text) {
     std::map<std::string, std::set<std::string>> sections;
@@ -930,7 +967,8 @@ std::map<std::string, std::set<std::string>> SectionsOf(const std::string& text)
 
 // gorvik-host killed at each temporary file and each replacement of its options file while it
 // closes: every section is left as it was before the close or as a whole close writes it, no key
-// the file held is lost, and a whole close writes every key of "General".
+// the file held is lost, a whole close writes every key of "General", and the next close removes
+// the temporary files the killed ones left.
 TEST_F(GorvikInHost, KilledWhileSavingTheOptionsLeavesEverySectionWhole) {
     const fs::path options = Folder("settings") / "Options" / "Gorvik.ini";
     // Two starts: the fresh file with the firmware feed alone, and the file a whole close wrote.
@@ -1013,6 +1051,11 @@ void GorvikInHost::KillWhileSavingFrom(const std::string& start) const {
                     << section << " " << key << " lost\n"
                     << ReadAll(options);
     }
+    // The close that finished took the options' lock after every killed one: no temporary file of
+    // theirs is left.
+    for (const fs::directory_entry& entry : fs::directory_iterator(options.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("Gorvik.ini.tmp"))
+            << entry.path() << " is left by a killed close";
 }
 
 } // namespace

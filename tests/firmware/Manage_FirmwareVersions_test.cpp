@@ -1,6 +1,8 @@
 #include "firmware/Manage_FirmwareVersions.h"
 
 #include "FirmwareTestSupport.h"
+#include "common/EnvironmentVariable.h"
+#include "rtl/Scope.h"
 
 #include "vcl/XMLDoc.h"
 
@@ -509,6 +511,51 @@ TEST_F(IndexPass, AReleaseNameThatResolvesToThisMachineIsNotAskedForByAPublicInd
     EXPECT_EQ(Latest(Manager, "B2"), 0x010000);
     EXPECT_GT(Server.Hits("/fw/b1.bin"), 0);
     os::SetInternetResolveOverrides({});
+}
+
+// Where only a proxy reaches the internet, the releases of an index on a public server are probed
+// and fetched through the proxy, as the index itself was; those on this machine or a private
+// network, by their address or by a name that resolves there, are asked of nobody, and each
+// leaves the same line for the user.
+TEST_F(IndexPass, AnIndexOnAPublicServerGetsItsReleasesThroughTheProxy) {
+    ASSERT_EQ(os::LocateServer("fw.public.example", 80), os::TServerPlace::Unresolved)
+        << "this test needs a name that has no address here";
+    testsupport::TLoopbackHttpServer& proxy = Server;
+    os::SetInternetResolveOverrides({"fw.local.test:80:127.0.0.1"});
+    const rtl::TScopeExit resolveAsUsual([] { os::SetInternetResolveOverrides({}); });
+    const testsupport::TEnvironmentVariable viaProxy("http_proxy", proxy.ProxyAddress());
+    const std::string index = "http://fw.public.example/pub-index.xml";
+    const std::string release = "http://fw.public.example/priv/19";
+    const std::string loopback = "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/priv/17";
+    const std::string privateAddress = "http://10.1.2.3/priv/18";
+    const std::string localName = "http://fw.local.test/priv/20";
+    const std::string digest = fwtest::DigestOf("x");
+    proxy.Serve(index, 200,
+                IndexXml({{"B1", {{"1.9.0", release, digest}}},
+                          {"B2", {{"1.7.0", loopback, digest}}},
+                          {"B3", {{"1.8.0", privateAddress, digest}}},
+                          {"B4", {{"2.0.0", localName, digest}}}}));
+    proxy.Serve(release, 200, "x");
+    SetLocations(Manager, {index});
+    Manager.RunIndexPass();
+
+    EXPECT_EQ(Latest(Manager, "B1"), 0x010900);
+    for (const char* id : {"B2", "B3", "B4"})
+        EXPECT_EQ(Latest(Manager, id), -1) << id;
+    EXPECT_EQ(proxy.Targets(), (std::vector<std::string>{index, release})) << "the index, then the probe";
+    const auto skipped = [&](const std::string& version, const std::string& id, const std::string& url) {
+        return "Firmware release " + version + " of board class \"" + id + "\" at " + url + ", listed by " + index +
+               ", was skipped: an index on a public server may not name this machine or a private network.";
+    };
+    EXPECT_EQ(Manager.TakeNotes(), (std::vector<std::string>{skipped("1.7.0", "B2", loopback),
+                                                             skipped("1.8.0", "B3", privateAddress),
+                                                             skipped("2.0.0", "B4", localName)}));
+    const std::unique_ptr<TFirmwareVersion> latest = Manager.GetLatest("B1");
+    ASSERT_TRUE(latest);
+    EXPECT_TRUE(latest->DownloadTo(Temp / "b1.bin"));
+    EXPECT_EQ(fwtest::ReadFile(Temp / "b1.bin"), "x");
+    EXPECT_EQ(proxy.Targets(), (std::vector<std::string>{index, release, release, release}))
+        << "the download probes and fetches through the proxy";
 }
 
 // Every release a pass refuses to list, and every location that gives no index, leaves one line

@@ -7,6 +7,7 @@
 #include "os/internet/Internet.h"
 
 #include "os/LastError.h"
+#include "os/internet/Internet_Internal.h"
 
 #include <curl/curl.h>
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -98,6 +100,7 @@ struct TRequest : TInternetHandle {
     bool Done = false;
     bool HeadersDone = false;
     bool SawLocation = false; // the header block being read names a Location
+    std::string Location;     // that Location, as the server wrote it
     bool Connected = false;
     CURLcode Result = CURLE_OK;
     DWORD Failure = 0; // set when the transfer broke off on our side (time-out)
@@ -106,6 +109,11 @@ struct TRequest : TInternetHandle {
     std::chrono::steady_clock::time_point LastProgress;
 
     std::string CertificateFile;
+    std::vector<std::string> ResolveOverrides;
+    // A request for public servers only: the proxy it goes through, or (empty) the addresses
+    // looked at that its connection to the server is pinned to ("host:port:address,...").
+    std::string Proxy;
+    std::string Pin;
 
     bool Secure() const { return Url.rfind("https:", 0) == 0; }
     // The request, or a handle it was opened from, was closed.
@@ -217,6 +225,86 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// The server (host and port) of the address, a relative one read against `base`; false when the
+// address does not read as one.
+bool ServerOfUrl(const std::string& base, std::string_view address, std::string& host, INTERNET_PORT& port) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    const std::string text(address);
+    if (!url || (!base.empty() && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) ||
+        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return false;
+    char* hostText = nullptr;
+    char* portText = nullptr;
+    const bool found = curl_url_get(url.get(), CURLUPART_HOST, &hostText, 0) == CURLUE_OK &&
+                       curl_url_get(url.get(), CURLUPART_PORT, &portText, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (found) {
+        host = hostText;
+        port = static_cast<INTERNET_PORT>(std::strtoul(portText, nullptr, 10));
+    }
+    curl_free(hostText);
+    curl_free(portText);
+    return found;
+}
+
+// Looks at the server of a request for public servers only before it is sent, and chooses its
+// way: through the proxy the environment names, else straight to the addresses looked at. False,
+// with the last error, when it may not or cannot go.
+bool RouteToPublicServer(TRequest& request) {
+    std::string host;
+    INTERNET_PORT port = 0;
+    if (!ServerOfUrl("", request.Url, host, port)) {
+        SetLastError(ERROR_INTERNET_INVALID_URL);
+        return false;
+    }
+    request.Proxy = request.Settings.Direct ? "" : internet_detail::ProxyOfEnvironment(request.Secure());
+    const internet_detail::TServerLocation where =
+        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
+                                          request.Settings.ConnectTimeoutMs);
+    switch (where.Place) {
+    case TServerPlace::LocalNetwork: SetLastError(ERROR_INTERNET_CANNOT_CONNECT); return false;
+    case TServerPlace::Stopped: SetLastError(ERROR_INTERNET_OPERATION_CANCELLED); return false;
+    case TServerPlace::Unresolved:
+        if (request.Proxy.empty()) {
+            SetLastError(ERROR_INTERNET_NAME_NOT_RESOLVED);
+            return false;
+        }
+        return true;
+    case TServerPlace::Public: break;
+    }
+    if (request.Proxy.empty() && !where.Addresses.empty()) {
+        request.Pin = host + ":" + std::to_string(port) + ":";
+        for (size_t i = 0; i < where.Addresses.size(); ++i)
+            request.Pin += (i ? "," : "") + where.Addresses[i];
+    }
+    return true;
+}
+
+// Whether a request for public servers only may follow the redirect whose header block was just
+// read: its server is looked at as the request's own was. Sets the request's failure when not.
+bool MayFollow(TRequest& request) {
+    const char* current = nullptr;
+    curl_easy_getinfo(request.Easy, CURLINFO_EFFECTIVE_URL, &current);
+    std::string_view location = request.Location;
+    while (!location.empty() && (location.front() == ' ' || location.front() == '\t'))
+        location.remove_prefix(1);
+    while (!location.empty() && std::isspace(static_cast<unsigned char>(location.back())))
+        location.remove_suffix(1);
+    std::string host;
+    INTERNET_PORT port = 0;
+    if (!current || !ServerOfUrl(current, location, host, port)) {
+        request.Failure = ERROR_INTERNET_INVALID_URL;
+        return false;
+    }
+    const internet_detail::TServerLocation where =
+        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
+                                          request.Settings.ConnectTimeoutMs);
+    if (where.Place == TServerPlace::LocalNetwork)
+        request.Failure = ERROR_INTERNET_CANNOT_CONNECT;
+    else if (where.Place == TServerPlace::Stopped)
+        request.Failure = ERROR_INTERNET_OPERATION_CANCELLED;
+    return request.Failure == 0;
+}
+
 // A blank line ends a header block; the block of a redirect that is followed is not the answer.
 size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
     auto* request = static_cast<TRequest*>(user);
@@ -228,16 +316,20 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
                                                       std::tolower(static_cast<unsigned char>(b)); });
     };
-    if (startsWith("HTTP/"))
+    if (startsWith("HTTP/")) {
         request->SawLocation = false;
-    else if (startsWith("Location:"))
+    } else if (startsWith("Location:")) {
         request->SawLocation = true;
-    else if (line == "\r\n" || line == "\n") {
+        request->Location = line.substr(9);
+    } else if (line == "\r\n" || line == "\n") {
         long status = 0;
         curl_easy_getinfo(request->Easy, CURLINFO_RESPONSE_CODE, &status);
         const bool followed = request->FollowRedirects && status >= 300 && status < 400 && request->SawLocation;
         if (status >= 200 && !followed)
             request->HeadersDone = true;
+        // Ends the transfer before it goes on to a server a public-only request may not ask.
+        if (followed && request->Settings.PublicServersOnly && !MayFollow(*request))
+            return 0;
     }
     return size * count;
 }
@@ -342,23 +434,26 @@ bool SetUpTransfer(TRequest& request) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedBytesPerSecond));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
     }
-    {
-        std::lock_guard lock(Trust().Lock);
-        request.CertificateFile = Trust().CertificateFile;
-        for (const std::string& entry : Trust().ResolveOverrides)
-            request.Resolve = curl_slist_append(request.Resolve, entry.c_str());
-    }
+    for (const std::string& entry : request.ResolveOverrides)
+        request.Resolve = curl_slist_append(request.Resolve, entry.c_str());
+    if (!request.Pin.empty())
+        request.Resolve = curl_slist_append(request.Resolve, request.Pin.c_str());
     if (request.Resolve)
         curl_easy_setopt(easy, CURLOPT_RESOLVE, request.Resolve);
-    if (settings.PublicServersOnly)
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenPublicSocket);
     if (!request.CertificateFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, request.CertificateFile.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.Agent.c_str());
-    // Loopback never goes through a proxy; DIRECT sessions and public-servers-only requests use
-    // none at all.
-    curl_easy_setopt(easy, CURLOPT_NOPROXY,
-                     settings.Direct || settings.PublicServersOnly ? "*" : "localhost,127.0.0.1,::1");
+    if (settings.PublicServersOnly) {
+        // Every connection of the request goes the way chosen when its server was looked at; one
+        // straight to a server is looked at again as it opens, redirects included.
+        curl_easy_setopt(easy, CURLOPT_PROXY, request.Proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        if (request.Proxy.empty())
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenPublicSocket);
+    } else {
+        // Loopback never goes through a proxy; DIRECT sessions use none at all.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, settings.Direct ? "*" : "localhost,127.0.0.1,::1");
+    }
     curl_easy_setopt(easy, CURLOPT_NOBODY, request.Head ? 1L : 0L);
     if (request.NoCache)
         request.Headers = curl_slist_append(request.Headers, "Pragma: no-cache");
@@ -400,6 +495,13 @@ BOOL Send(TRequest& request, const char* headers, DWORD headersLength) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    {
+        std::lock_guard lock(Trust().Lock);
+        request.CertificateFile = Trust().CertificateFile;
+        request.ResolveOverrides = Trust().ResolveOverrides;
+    }
+    if (request.Settings.PublicServersOnly && !RouteToPublicServer(request))
+        return FALSE;
     if (!SetUpTransfer(request)) {
         SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
         return FALSE;
@@ -798,6 +900,16 @@ bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size) {
     const bool uniqueLocal = (bytes[0] & 0xFE) == 0xFC;
     const bool linkLocal = bytes[0] == 0xFE && (bytes[1] & 0xC0) == 0x80;
     return loopbackOrUnspecified || uniqueLocal || linkLocal;
+}
+
+TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped,
+                          DWORD waitMs) {
+    std::vector<std::string> overrides;
+    {
+        std::lock_guard lock(Trust().Lock);
+        overrides = Trust().ResolveOverrides;
+    }
+    return internet_detail::LocateServerWith(host, port, overrides, stopped, waitMs).Place;
 }
 
 void SetInternetResolveOverrides(const std::vector<std::string>& entries) {

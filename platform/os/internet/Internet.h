@@ -12,6 +12,8 @@
 #include "os/WinBase.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,12 +51,15 @@ constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 // request may keep for the length of the receive time-out. 0 (the default) sets no limit.
 constexpr DWORD INTERNET_OPTION_TRANSFER_TIMEOUT = 0x00010001;
 constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
-// This system's own option: with a DWORD 1, requests opened from the session later connect to
-// public servers only. The address each connection goes to (redirects included), as the server's
-// name resolves, is looked at just before it is opened; one on this machine or a private network
-// (IsLocalNetworkAddress) is not connected to, and the request fails with
-// ERROR_INTERNET_CANNOT_CONNECT. Such requests use no proxy, so that the address looked at is
-// the server's own.
+// This system's own option: with a DWORD 1, requests opened from the session later go to public
+// servers only. Before a request is sent, and before each redirect is followed, its server is
+// looked at (LocateServer, within the connect time-out): one on this machine or a private network,
+// by its address or by a name that resolves here to any such address, is not asked, and the
+// request fails with ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept: with one the
+// request goes through it, also for a name that does not resolve here; without one such a name
+// fails the request with ERROR_INTERNET_NAME_NOT_RESOLVED, and the request connects only to the
+// addresses looked at (the address a redirect's connection goes to is looked at again as it is
+// opened).
 constexpr DWORD INTERNET_OPTION_PUBLIC_SERVERS_ONLY = 0x00010003;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
@@ -153,8 +158,24 @@ BOOL InternetCloseHandle(HINTERNET handle);
 // the IPv4 ones. False for any other size.
 bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size);
 
-// Tests: names resolve as the entries say ("name:port:address", as many as given) in place of
-// the system's resolver, for requests opened later; none gives the system's resolver back.
+// Where a server's name leads, seen from this machine.
+enum class TServerPlace : uint8_t {
+    Public,       // an address, or a name with addresses here, none of them local (IsLocalNetworkAddress)
+    LocalNetwork, // "localhost" or a name below it, an address of this machine or a private network in
+                  // any spelling, or a name that resolves here to at least one such address
+    Unresolved,   // a name with no address here (a proxy may still reach it)
+    Stopped,      // `stopped` held before the name was resolved
+};
+// Where the host (a name or an address, IPv6 in brackets or not) leads for a request on the port.
+// A name is resolved once, for every address it has; one the resolver gives no address within
+// waitMs milliseconds is Unresolved. `stopped` (when given) is asked while the resolver works, so
+// that a closing handle need not wait for it.
+TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped = nullptr,
+                          DWORD waitMs = INFINITE);
+
+// Tests: names resolve as the entries say ("name:port:address[,address...]", as many as given)
+// in place of the system's resolver, for requests opened later and for LocateServer; none gives
+// the system's resolver back.
 void SetInternetResolveOverrides(const std::vector<std::string>& entries);
 
 // Tests: https requests trust the certificates of the PEM file in place of the system's bundle of

@@ -7,16 +7,20 @@
 #include "RTL/RT_ServerImplementation_Views.h"
 #include "RTL/RT_WindowHelpers.h"
 #include "RTL/Rt_forms_Behaviour.h"
-#include "common/FileSizeLimit.h"
+#include "common/FileWriteFault.h"
 #include "os/Input.h"
 #include "os/MessageBox.h"
 #include "os/OsContext.h"
+#include "os/Registry.h"
 #include "os/Windowing.h"
 #include "os/gdi/Gdi.h"
 #include "os/themes/Themes.h"
+#include "rtl/Scope.h"
 #include "vcl/Themes.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace gorvik {
@@ -270,44 +274,77 @@ TEST_F(ServerDialog, ADialogIsCentredOnTheActiveMonitorAndASizeableOneComesBackW
     }
 }
 
-// A registry that cannot take the geometry (a folder where its file should be, a full disk): the
-// dialog closes all the same, one error box says so, and the geometry stored before is kept.
-TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysSoOnce) {
-    const std::string hive = os::CurrentContext().GetSettings().RegistryRoot + "/HKEY_CURRENT_USER.hive";
-    enum class TFault { FolderInItsPlace, FullDisk };
-    for (const TFault fault : {TFault::FolderInItsPlace, TFault::FullDisk}) {
-        SCOPED_TRACE(fault == TFault::FolderInItsPlace ? "a folder in the hive's place" : "a full disk");
+// A registry that cannot take the geometry (a full disk, a registry folder that cannot be made):
+// the dialog closes all the same, one error box says what happened and where, and the geometry
+// stored before is kept.
+TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysWhyOnce) {
+    const std::string root = os::CurrentContext().GetSettings().RegistryRoot;
+    const std::string plain = root + "-plain";
+    std::ofstream(plain) << "a file, not a folder";
+    enum class TFault { FullDisk, FolderCannotBeMade };
+    const struct {
+        const char* Name;
+        TFault Fault;
+        std::string Why;
+    } cases[] = {
+        {"a full disk", TFault::FullDisk,
+         "The registry file \"" + root + "/HKEY_CURRENT_USER.hive\" cannot be written: the disk holding \"" + root +
+             "\" is full."},
+        {"a registry folder below a file", TFault::FolderCannotBeMade,
+         "The registry folder \"" + plain + "/registry\" cannot be made: \"" + plain + "\" is a file, not a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         CloseAt(new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable), 40, 50, 420, 260);
 
         os::ClearMessageBoxLog();
         auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
+        const std::string expected = "The size and place of " + dialog->ClassName() + " could not be saved: " + c.Why;
         dialog->Show();
         Pump();
         dialog->SetBounds(10, 20, 400, 250);
         {
-            std::optional<testfiles::TFileSizeLimit> limit;
-            if (fault == TFault::FolderInItsPlace) {
-                std::filesystem::rename(hive, hive + ".aside");
-                std::filesystem::create_directory(hive);
-            } else {
-                limit.emplace(16);
-            }
+            std::optional<testfiles::TFileWriteFault> fullDisk;
+            if (c.Fault == TFault::FullDisk)
+                fullDisk.emplace(".hive.tmp.", ENOSPC);
+            else
+                os::CurrentContext().SetRegistryRoot(plain + "/registry");
             dialog->Close();
             Pump();
         }
+        os::CurrentContext().SetRegistryRoot(root);
         EXPECT_FALSE(dialog->GetVisible()) << "the dialog closed";
         const std::vector<os::TMessageBoxRequest> boxes = os::GetMessageBoxLog();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].Text.find("could not be saved"), std::string::npos) << boxes[0].Text;
+        EXPECT_EQ(boxes[0].Text, expected);
         dialog->Free();
-        if (fault == TFault::FolderInItsPlace) {
-            std::filesystem::remove(hive);
-            std::filesystem::rename(hive + ".aside", hive);
-        }
         auto* again = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
         EXPECT_EQ(again->GetBoundsRect(), vcl::Rect(40, 50, 460, 310)) << "the geometry stored before";
         again->Free();
     }
+}
+
+// A folder where the registry's file should be is set aside at the first close, with one report
+// naming both; the geometry is saved and no box is shown, then or at any later close.
+TEST_F(ServerDialog, AFolderInTheRegistryFilesPlaceIsSetAsideOnceAndTheGeometrySaved) {
+    const std::string hive = os::CurrentContext().GetSettings().RegistryRoot + "/HKEY_CURRENT_USER.hive";
+    CloseAt(new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable), 40, 50, 420, 260);
+    std::filesystem::remove(hive);
+    std::filesystem::create_directories(hive + "/inside");
+    std::vector<std::string> reports;
+    os::SetRegistrySetAsideReport(
+        [&](const std::string& file, const std::string& keptAs) { reports.push_back(file + " -> " + keptAs); });
+    const rtl::TScopeExit reportAsUsual([] { os::SetRegistrySetAsideReport(nullptr); });
+    os::ClearMessageBoxLog();
+    for (const int left : {10, 30}) {
+        CloseAt(new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable), left, 20, 400, 250);
+        auto* again = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
+        EXPECT_EQ(again->GetBoundsRect(), vcl::Rect(left, 20, left + 400, 270)) << "saved";
+        again->Free();
+    }
+    EXPECT_TRUE(os::GetMessageBoxLog().empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind(hive + " -> " + hive + ".unreadable-", 0), 0u) << reports[0];
 }
 
 TEST_F(ServerDialog, ACloseTheDialogRefusesSavesNothing) {

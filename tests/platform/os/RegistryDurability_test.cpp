@@ -1,15 +1,17 @@
 // What a hive write leaves after a power loss or a kill: the content is synced before the rename
 // and the folder after it, and the temporary file of a write a killed process never finished is
-// cleared away by the next one to read or change the hive.
+// cleared away by the next one to read or change the hive. A write the disk refuses says what
+// happened and where.
 #include "os/Registry.h"
 
-#include "common/FileSyncRecorder.h"
+#include "common/FileWriteFault.h"
 #include "common/OsTestSupport.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -39,6 +41,16 @@ protected:
         return true;
     }
     std::string Hive() { return Temp / "registry/HKEY_CURRENT_USER.hive"; }
+    static std::string GetText(const char* path, const char* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return "<no key>";
+        char buffer[64] = {};
+        DWORD size = sizeof buffer;
+        const LONG status = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS ? std::string(buffer) : "<no value>";
+    }
 };
 
 TEST_F(RegistryDurability, AHiveIsSyncedBeforeItsRenameAndItsFolderAfter) {
@@ -74,6 +86,68 @@ TEST_F(RegistryDurability, TheTemporaryFilesOfAWriteThatNeverEndedAreRemovedAtTh
         EXPECT_TRUE(std::filesystem::exists(other));
         EXPECT_TRUE(std::filesystem::exists(Hive()));
     }
+}
+
+// A change the hive's file or folder refuses leaves the keys as they were and tells the caller
+// what happened and where; the next call that succeeds tells nothing.
+TEST_F(RegistryDurability, AWriteTheDiskRefusesSaysWhatHappenedAndWhere) {
+    ASSERT_EQ(SetText("Software\\Durable", "V", "kept"), ERROR_SUCCESS);
+    const std::string registry = Temp / "registry";
+    const std::string plain = Temp / "plain";
+    std::ofstream(plain) << "a file, not a folder";
+    const struct {
+        const char* Name;
+        std::string Root; // the registry root, when not the test's own
+        int WriteError;   // 0: writes succeed
+        LONG Status;
+        std::string Message;
+    } cases[] = {
+        {"a full disk", "", ENOSPC, ERROR_DISK_FULL,
+         "The registry file \"" + Hive() + "\" cannot be written: the disk holding \"" + registry + "\" is full."},
+        {"a failing disk", "", EIO, ERROR_REGISTRY_IO_FAILED,
+         "The registry file \"" + Hive() + "\" cannot be written: Input/output error."},
+        {"a file in the folder's way", plain + "/registry", 0, ERROR_PATH_NOT_FOUND,
+         "The registry folder \"" + plain + "/registry\" cannot be made: \"" + plain + "\" is a file, not a folder."},
+        {"a file as the folder", plain, 0, ERROR_PATH_NOT_FOUND,
+         "The registry folder \"" + plain + "\" cannot be made: \"" + plain + "\" is a file, not a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Root.empty())
+            Context().SetRegistryRoot(c.Root);
+        {
+            std::optional<testfiles::TFileWriteFault> fault;
+            if (c.WriteError)
+                fault.emplace(".hive.tmp.", c.WriteError);
+            EXPECT_EQ(SetText("Software\\Durable", "V", "lost"), c.Status);
+            EXPECT_EQ(GetRegistryFileError(), c.Message);
+        }
+        Context().SetRegistryRoot(registry);
+        EXPECT_EQ(GetText("Software\\Durable", "V"), "kept");
+        EXPECT_EQ(GetRegistryFileError(), "") << "a read that succeeds tells nothing";
+        for (const auto& entry : std::filesystem::directory_iterator(registry))
+            EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(SetText("Software\\Durable", "V", "changed"), ERROR_SUCCESS);
+    EXPECT_EQ(GetText("Software\\Durable", "V"), "changed");
+}
+
+// A folder where the hive's file should be is set aside once, with one report naming both, and
+// the hive starts afresh: changes succeed from then on.
+TEST_F(RegistryDurability, AFolderInTheHivesPlaceIsSetAsideOnce) {
+    std::filesystem::create_directories(Hive() + "/inside");
+    std::vector<std::pair<std::string, std::string>> reports;
+    SetRegistrySetAsideReport(
+        [&reports](const std::string& file, const std::string& keptAs) { reports.emplace_back(file, keptAs); });
+    for (const char* value : {"one", "two"})
+        EXPECT_EQ(SetText("Software\\Durable", "V", value), ERROR_SUCCESS) << GetRegistryFileError();
+    SetRegistrySetAsideReport(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, Hive());
+    EXPECT_EQ(reports[0].second.rfind(Hive() + ".unreadable-", 0), 0u) << reports[0].second;
+    EXPECT_TRUE(std::filesystem::is_directory(reports[0].second + "/inside")) << "kept as it was";
+    EXPECT_TRUE(std::filesystem::is_regular_file(Hive()));
+    EXPECT_EQ(GetText("Software\\Durable", "V"), "two");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <thread>
 #include <sys/wait.h>
@@ -375,6 +376,46 @@ TEST_F(IniFolder, TwoProcessesWritingOneFileLoseNothing) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ExpectAllKeys(name, {"parent", "child"}, kKeys);
+}
+
+// A writer killed between its temporary file and the rename leaves that file behind: the next
+// change under the file's lock removes the temporary files of the writers that no longer run, and
+// nothing else.
+TEST_F(IniFolder, TheTemporaryFilesOfKilledWritersGoAtTheNextChange) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const struct {
+        std::string Name;
+        bool Removed;
+    } files[] = {
+        {"s.ini.tmp" + dead + ".0", true},
+        {"s.ini.tmp" + dead + ".17", true},
+        {"s.ini.tmp" + std::to_string(getpid()) + ".3", false},  // this process's write under way
+        {"s.ini.tmp" + std::to_string(getppid()) + ".1", false}, // another writer that still runs
+        {"o.ini.tmp" + dead + ".0", false},                      // another file's
+        {"s.ini.tmp" + dead, false},
+        {"s.ini.tmp" + dead + ".", false},
+        {"s.ini.tmp" + dead + ".0.notes", false},
+        {"s.ini.tmpx" + dead + ".0", false},
+    };
+    const std::function<void(TIniFile&)> changes[] = {
+        [](TIniFile& ini) { ini.WriteString("S", "k", "v"); },
+        [](TIniFile& ini) { ini.Update([](TCustomIniFile& content) { content.WriteString("S", "k", "w"); }); },
+    };
+    for (const auto& change : changes) {
+        for (const auto& file : files)
+            WriteFileBytesAtomic(Path(file.Name.c_str()), "[S]\r\nk=half\r\n");
+        TIniFile ini(Path("s.ini"));
+        change(ini);
+        for (const auto& file : files) {
+            EXPECT_EQ(std::filesystem::exists(Path(file.Name.c_str())), !file.Removed) << file.Name;
+            std::filesystem::remove(Path(file.Name.c_str()));
+        }
+    }
 }
 
 TEST_F(IniFolder, AWriteGoesNeitherThroughALinkNorIntoAFileItDidNotMake) {

@@ -1,5 +1,6 @@
 #include "os/internet/Internet.h"
 
+#include "common/EnvironmentVariable.h"
 #include "common/LoopbackHttpServer.h"
 #include "os/LastError.h"
 
@@ -344,6 +345,100 @@ TEST_F(Internet, ASessionForPublicServersOnlyRefusesANameThatResolvesToThisMachi
     }
     EXPECT_EQ(Server.Hits("/fw.bin"), 1);
     EXPECT_EQ(Server.Hits("/moved"), 0);
+}
+
+// Where a server's name leads: an address in any spelling the client connects to, a "localhost"
+// name, and a name by every address it resolves to; a name with no address here is unresolved.
+TEST(ServerPlace, AddressesAndNamesAreJudgedByEveryAddressTheyLeadTo) {
+    const TResolveOverrides overrides({"fw.local.test:80:127.0.0.1", "fw.mixed.test:80:192.0.2.7,[fd00::9]",
+                                       "fw.cdn.test:80:192.0.2.8,[2001:db8::8]", "fw.cdn.test:8080:10.0.0.8"});
+    const struct {
+        const char* Host;
+        INTERNET_PORT Port;
+        TServerPlace Place;
+    } cases[] = {
+        {"127.0.0.1", 80, TServerPlace::LocalNetwork},   {"127.1", 80, TServerPlace::LocalNetwork},
+        {"2130706433", 80, TServerPlace::LocalNetwork},  {"0x7f.1", 80, TServerPlace::LocalNetwork},
+        {"10.1.2.3", 80, TServerPlace::LocalNetwork},    {"169.254.1.1", 80, TServerPlace::LocalNetwork},
+        {"[::1]", 80, TServerPlace::LocalNetwork},       {"::ffff:192.168.0.1", 80, TServerPlace::LocalNetwork},
+        {"[fe80::1]", 80, TServerPlace::LocalNetwork},   {"LocalHost.", 80, TServerPlace::LocalNetwork},
+        {"boards.localhost", 80, TServerPlace::LocalNetwork}, {"192.0.2.1", 80, TServerPlace::Public},
+        {"[2001:db8::1]", 80, TServerPlace::Public},     {"FW.Local.Test", 80, TServerPlace::LocalNetwork},
+        {"fw.mixed.test", 80, TServerPlace::LocalNetwork}, {"fw.cdn.test", 80, TServerPlace::Public},
+        {"fw.cdn.test", 8080, TServerPlace::LocalNetwork}, {"fw.public.example", 80, TServerPlace::Unresolved},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocateServer(c.Host, c.Port), c.Place) << c.Host << ":" << c.Port;
+    EXPECT_EQ(LocateServer("fw.public.example", 80, [] { return true; }), TServerPlace::Stopped);
+    EXPECT_EQ(LocateServer("127.0.0.1", 80, [] { return true; }), TServerPlace::LocalNetwork)
+        << "an address needs no resolver";
+}
+
+// A session for public servers only keeps the environment's proxy: a name that does not resolve
+// here, or resolves to public addresses only, is asked of the proxy, redirects too; a server on
+// this machine or a private network, by its address or by its name, is asked of nobody. Without
+// a proxy the name that does not resolve is not reached at all.
+TEST_F(Internet, ASessionForPublicServersOnlyGoesThroughTheProxyToPublicServersAlone) {
+    ASSERT_EQ(LocateServer("fw.public.example", 80), TServerPlace::Unresolved)
+        << "this test needs a name that has no address here";
+    TLoopbackHttpServer& proxy = Server;
+    proxy.Serve("http://fw.public.example/priv/19", 200, "release 19");
+    proxy.Serve("http://fw.cdn.test/priv/20", 200, "release 20");
+    proxy.Redirect("http://fw.public.example/moved", "/priv/19");
+    proxy.Redirect("http://fw.public.example/to-private", "http://10.9.9.9/fw.bin");
+    proxy.Redirect("http://fw.public.example/to-local-name", "http://fw.local.test/fw.bin");
+    const std::string port = std::to_string(proxy.Port());
+    const TResolveOverrides overrides(
+        {"fw.local.test:80:127.0.0.1", "fw.mixed.test:80:192.0.2.7,10.0.0.9", "fw.cdn.test:80:192.0.2.8"});
+    const testsupport::TEnvironmentVariable viaProxy("http_proxy", proxy.ProxyAddress());
+    const DWORD on = 1;
+    ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_PUBLIC_SERVERS_ONLY, &on, sizeof on));
+
+    const struct {
+        std::string Url;
+        DWORD Error; // 0: answered with the body
+        const char* Body;
+    } cases[] = {
+        {"http://fw.public.example/priv/19", 0, "release 19"},
+        {"http://fw.cdn.test/priv/20", 0, "release 20"},
+        {"http://fw.public.example/moved", 0, "release 19"},
+        {"http://127.0.0.1:" + port + "/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://10.1.2.3/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://[::1]:" + port + "/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://2130706433:" + port + "/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://localhost:" + port + "/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.local.test/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.mixed.test/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.public.example/to-private", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.public.example/to-local-name", ERROR_INTERNET_CANNOT_CONNECT, ""},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        THandle request(InternetOpenUrlA(Session.Value, c.Url.c_str(), nullptr, 0, 0, 0));
+        if (c.Error) {
+            EXPECT_FALSE(request.Value) << c.Url;
+            EXPECT_EQ(GetLastError(), c.Error) << c.Url;
+            continue;
+        }
+        ASSERT_TRUE(request.Value) << c.Url << ": " << GetLastError();
+        std::string body;
+        DWORD error = 0;
+        EXPECT_TRUE(ReadAll(request.Value, body, error)) << c.Url << ": " << error;
+        EXPECT_EQ(body, c.Body) << c.Url;
+    }
+    const std::vector<std::string> asked = {
+        "http://fw.public.example/priv/19", "http://fw.cdn.test/priv/20", "http://fw.public.example/moved",
+        "http://fw.public.example/priv/19", "http://fw.public.example/to-private",
+        "http://fw.public.example/to-local-name"};
+    EXPECT_EQ(proxy.Targets(), asked);
+
+    const testsupport::TEnvironmentVariable noProxy("http_proxy", std::nullopt);
+    const testsupport::TEnvironmentVariable noneForAll("all_proxy", std::nullopt);
+    const testsupport::TEnvironmentVariable noneForAllUpper("ALL_PROXY", std::nullopt);
+    THandle direct(InternetOpenUrlA(Session.Value, "http://fw.public.example/priv/19", nullptr, 0, 0, 0));
+    EXPECT_FALSE(direct.Value);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_NAME_NOT_RESOLVED);
+    EXPECT_EQ(proxy.Targets(), asked);
 }
 
 TEST(LocalNetworkAddress, LoopbackPrivateAndLinkLocalAddressesAreLocal) {

@@ -1,0 +1,216 @@
+// Where a server's name leads from this machine, for the requests to public servers only: an
+// address in any spelling the client would connect to, a "localhost" name, or a name resolved once
+// for all its addresses; and the proxy the environment names. The resolver runs on a thread of its
+// own, so that a request closed from another thread need not wait for a slow name server.
+#include "os/internet/Internet_Internal.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace os::internet_detail {
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The host without IPv6 brackets and trailing dots, in lower case.
+std::string PlainHost(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    while (!host.empty() && host.back() == '.')
+        host.remove_suffix(1);
+    std::string plain(host);
+    std::transform(plain.begin(), plain.end(), plain.begin(), AsciiLower);
+    return plain;
+}
+
+bool IsLocalhostName(std::string_view name) {
+    constexpr std::string_view kBelow = ".localhost";
+    return name == "localhost" || (name.size() > kBelow.size() && name.ends_with(kBelow));
+}
+
+// One numeric address: its bytes (4 or 16) and its text as a pinned connection names it.
+struct TAddress {
+    unsigned char Bytes[16] = {};
+    size_t Size = 0;
+    std::string Text;
+};
+
+bool ReadAddress(const std::string& text, TAddress& address) {
+    const std::string plain = PlainHost(text);
+    if (inet_pton(AF_INET, plain.c_str(), address.Bytes) == 1) {
+        address.Size = 4;
+        address.Text = plain;
+        return true;
+    }
+    if (inet_pton(AF_INET6, plain.c_str(), address.Bytes) == 1) {
+        address.Size = 16;
+        address.Text = "[" + plain + "]";
+        return true;
+    }
+    return false;
+}
+
+// The address a host written as one stands for. inet_aton also reads the short and numeric IPv4
+// forms ("127.1", "2130706433", "0x7f.1") that the client connects to as well.
+bool LiteralAddress(const std::string& plain, TAddress& address) {
+    in_addr v4{};
+    if (inet_aton(plain.c_str(), &v4) != 0) {
+        std::memcpy(address.Bytes, &v4, 4);
+        address.Size = 4;
+        return true;
+    }
+    if (inet_pton(AF_INET6, plain.c_str(), address.Bytes) == 1) {
+        address.Size = 16;
+        return true;
+    }
+    return false;
+}
+
+// The addresses a test's entry gives the name on the port; false when no entry names them.
+bool OverriddenAddresses(const std::string& name, INTERNET_PORT port, const std::vector<std::string>& overrides,
+                         std::vector<TAddress>& addresses) {
+    for (const std::string& entry : overrides) {
+        const size_t first = entry.find(':');
+        const size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
+        if (second == std::string::npos || PlainHost(entry.substr(0, first)) != name ||
+            entry.substr(first + 1, second - first - 1) != std::to_string(port))
+            continue;
+        std::string_view list = std::string_view(entry).substr(second + 1);
+        while (!list.empty()) {
+            const size_t comma = list.find(',');
+            TAddress address;
+            if (ReadAddress(std::string(list.substr(0, comma)), address))
+                addresses.push_back(address);
+            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+// One resolution under way; the resolver's thread and the waiting caller share it.
+struct TLookUp {
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+    std::vector<TAddress> Addresses;
+};
+
+void Resolve(const std::string& name, TLookUp& lookUp) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::vector<TAddress> addresses;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0) {
+        for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+            char text[INET6_ADDRSTRLEN] = {};
+            const void* bytes = nullptr;
+            if (entry->ai_family == AF_INET)
+                bytes = &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+            else if (entry->ai_family == AF_INET6)
+                bytes = &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr;
+            TAddress address;
+            if (bytes && inet_ntop(entry->ai_family, bytes, text, sizeof text) && ReadAddress(text, address))
+                addresses.push_back(address);
+        }
+        freeaddrinfo(found);
+    }
+    std::lock_guard lock(lookUp.Lock);
+    lookUp.Addresses = std::move(addresses);
+    lookUp.Done = true;
+    lookUp.Ended.notify_all();
+}
+
+// Every address the system's resolver gives the name within waitMs (none when it has none, or
+// gives none in time); nullopt when `stopped` held first. The resolver's thread ends on its own
+// after a caller that went.
+std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const std::function<bool()>& stopped,
+                                                 DWORD waitMs) {
+    if (stopped && stopped())
+        return std::nullopt;
+    auto lookUp = std::make_shared<TLookUp>();
+    try {
+        std::thread([lookUp, name] { Resolve(name, *lookUp); }).detach();
+    } catch (const std::system_error&) {
+        Resolve(name, *lookUp); // no thread to spare: the caller waits for the resolver itself
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::unique_lock lock(lookUp->Lock);
+    while (!lookUp->Ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return lookUp->Done; })) {
+        if (stopped && stopped())
+            return std::nullopt;
+        if (waitMs != INFINITE && std::chrono::steady_clock::now() >= deadline)
+            return std::vector<TAddress>();
+    }
+    return std::move(lookUp->Addresses);
+}
+
+bool IsLocal(const TAddress& address) { return IsLocalNetworkAddress(address.Bytes, address.Size); }
+
+} // namespace
+
+TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, const std::vector<std::string>& overrides,
+                                 const std::function<bool()>& stopped, DWORD waitMs) {
+    const std::string name = PlainHost(host);
+    TServerLocation location;
+    TAddress literal;
+    if (IsLocalhostName(name) || (LiteralAddress(name, literal) && IsLocal(literal))) {
+        location.Place = TServerPlace::LocalNetwork;
+        return location;
+    }
+    if (literal.Size) {
+        location.Place = TServerPlace::Public;
+        return location;
+    }
+    std::vector<TAddress> addresses;
+    if (!OverriddenAddresses(name, port, overrides, addresses)) {
+        std::optional<std::vector<TAddress>> resolved = ResolveName(name, stopped, waitMs);
+        if (!resolved) {
+            location.Place = TServerPlace::Stopped;
+            return location;
+        }
+        addresses = std::move(*resolved);
+    }
+    if (addresses.empty()) {
+        location.Place = TServerPlace::Unresolved;
+        return location;
+    }
+    if (std::any_of(addresses.begin(), addresses.end(), IsLocal)) {
+        location.Place = TServerPlace::LocalNetwork;
+        return location;
+    }
+    location.Place = TServerPlace::Public;
+    for (const TAddress& address : addresses)
+        location.Addresses.push_back(address.Text);
+    return location;
+}
+
+std::string ProxyOfEnvironment(bool secure) {
+    // Plain http reads only the lower-case name: a server-side program may be handed an upper-case
+    // HTTP_PROXY by whoever sends it a request.
+    const std::vector<const char*> names = secure ? std::vector<const char*>{"https_proxy", "HTTPS_PROXY", "all_proxy",
+                                                                             "ALL_PROXY"}
+                                                  : std::vector<const char*>{"http_proxy", "all_proxy", "ALL_PROXY"};
+    for (const char* name : names)
+        if (const char* value = std::getenv(name); value && *value)
+            return value;
+    return "";
+}
+
+} // namespace os::internet_detail
