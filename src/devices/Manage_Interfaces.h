@@ -377,7 +377,11 @@ struct INexusWorkspace_Internal : INexusWorkspace {
     // Prepares the host's message display before a run.
     virtual void ShowMessagesPanel() = 0;
     virtual void FinishRun() = 0;
-    // True while a flow of a hard device runs.
+    // A run of a hard device's flow begins and ends; every begin has its end, whichever way the
+    // run goes.
+    virtual void BeginFlowRun() = 0;
+    virtual void EndFlowRun() = 0;
+    // True while a flow of a hard device runs: while a run has begun and not ended.
     virtual bool IsBusy() = 0;
     virtual void StopAllFlows() = 0;
     // The project link whose project is that very object; nil when none.

@@ -256,20 +256,16 @@ void TNexusWorkbench::ProcessPendingPoll() {
 
 // ---- Flows -----------------------------------------------------------------------------------------
 
-bool TNexusWorkbench::IsBusy() {
-    if (FBusyHeld && FHeldBusy)
-        return *FHeldBusy;
-    bool busy = false;
-    ForEachWorkspaceLink(&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, [&](IDeviceLink* link) {
-        rtl::BOOL32 running = 0;
-        rtl::CheckResult(link->IsRunning(running));
-        busy = rtl::FromBool32(running);
-        return busy;
-    });
-    if (FBusyHeld)
-        FHeldBusy = busy;
-    return busy;
+// Every view control asks this: a count answers at once. A hard device's flows run only in the
+// executor's runs, which begin and end here.
+void TNexusWorkbench::BeginFlowRun() { ++FFlowRunsUnderWay; }
+
+void TNexusWorkbench::EndFlowRun() {
+    if (FFlowRunsUnderWay > 0)
+        --FFlowRunsUnderWay;
 }
+
+bool TNexusWorkbench::IsBusy() { return FFlowRunsUnderWay > 0; }
 
 void TNexusWorkbench::StopAllFlows() {
     ForEachPort([&](INexusPort_Internal* port) {

@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +145,8 @@ public:
     void NotifyChainsChanged(INexusPort* port, TChannelSet channels) override;
     void ShowMessagesPanel() override;
     void FinishRun() override;
+    void BeginFlowRun() override;
+    void EndFlowRun() override;
     bool IsBusy() override;
     void StopAllFlows() override;
     rtl::ComPtr<IProjectLink> FindProjectLink(IProject* project) override;
@@ -299,10 +300,8 @@ private:
     // Notifications that arrived while one was handled, in order of arrival.
     std::deque<rtl::ComPtr<rtl::IInterface>> FDeferredNotifications;
     bool FPortScanInProgress = false;
-    // A refresh of every link starts and stops no flow: the busy answer is taken once for all the
-    // notifications it sends (empty until asked, and outside such a refresh).
-    bool FBusyHeld = false;
-    std::optional<bool> FHeldBusy;
+    // The runs of hard devices' flows under way (begun and not ended).
+    int32_t FFlowRunsUnderWay = 0;
     // The file dates of a refresh of several links, each read once for all of them and for the
     // receivers of their notices (nil outside such a refresh).
     rtl::TFileStatusCache* FRefreshFiles = nullptr;

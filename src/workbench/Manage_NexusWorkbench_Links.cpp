@@ -180,8 +180,6 @@ void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
 void TNexusWorkbench::RefreshAllLinks(bool notify) {
     if (FPortScanInProgress)
         return;
-    const rtl::TTemporaryChange<bool> held(FBusyHeld, true);
-    const rtl::TTemporaryChange<std::optional<bool>> answer(FHeldBusy, FHeldBusy);
     rtl::TFileStatusCache files;
     const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, &files);
     ForEachPort([&](INexusPort_Internal* port) { RefreshPortLinks(port, notify); });
