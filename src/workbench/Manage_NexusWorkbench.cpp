@@ -5,6 +5,7 @@
 #include "devices/Manage_LastState.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"
+#include "rtl/KeptAnswers.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_InstallUSBDriver.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
@@ -85,7 +86,7 @@ TNexusWorkbench::~TNexusWorkbench() {
     FPCBProjectLinks.clear();
     FProjectLinks.clear();
     FPorts.clear();
-    DeviceLinksChanged();
+    rtl::ForgetKeptAnswers();
     FVirtualPort = nullptr;
     FCommands = nullptr;
     FLastStateManager = nullptr;
@@ -258,7 +259,10 @@ void TNexusWorkbench::ProcessPendingPoll() {
 
 // Every view control asks this: a count answers at once. A hard device's flows run only in the
 // executor's runs, which begin and end here.
-void TNexusWorkbench::BeginFlowRun() { ++FFlowRunsUnderWay; }
+void TNexusWorkbench::BeginFlowRun() {
+    rtl::AssertNoKeptScope("A run of a hard device's flow");
+    ++FFlowRunsUnderWay;
+}
 
 void TNexusWorkbench::EndFlowRun() {
     if (FFlowRunsUnderWay > 0)

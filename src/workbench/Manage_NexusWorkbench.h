@@ -11,7 +11,6 @@
 #include "devices/Manage_Interfaces.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
-#include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <deque>
@@ -302,9 +301,6 @@ private:
     bool FPortScanInProgress = false;
     // The runs of hard devices' flows under way (begun and not ended).
     int32_t FFlowRunsUnderWay = 0;
-    // The file dates of a refresh of several links, each read once for all of them and for the
-    // receivers of their notices (nil outside such a refresh).
-    rtl::TFileStatusCache* FRefreshFiles = nullptr;
     int32_t FEnumeratingPorts = 0;
     bool FRefreshInProgress = false;
     bool FChainsNotificationInProgress = false;

@@ -13,6 +13,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "firmware/Manage_FirmwareUpdates.h"
+#include "rtl/KeptAnswers.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
@@ -232,7 +233,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
 bool TNexusWorkbench::EnumeratePhysicalPorts() {
     ++FEnumeratingPorts;
     rtl::TScopeExit done([this] { --FEnumeratingPorts; });
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     std::vector<rtl::ComPtr<INexusPort_Internal>> old = std::move(FPorts);
     FPorts.clear();
     bool changed = false;
