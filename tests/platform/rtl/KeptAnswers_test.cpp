@@ -82,6 +82,29 @@ TEST(KeptAnswers, AnInnerScopeStartsAfreshAndItsEndForgets) {
     EXPECT_EQ(answer.WorkedOut, 3);
 }
 
+// Work that changes nothing (a refresh inside a refresh) joins the open scope: it uses and keeps
+// that scope's answers and forgets nothing; with no scope open it opens its own.
+TEST(KeptAnswers, AJoiningScopeKeepsTheOpenScopesAnswers) {
+    TCounted answer;
+    {
+        const TKeptScope alone("flow strip rebuild", TKeptNesting::Join);
+        EXPECT_STREQ(TKeptScope::Current(), "flow strip rebuild");
+        answer.Ask();
+        answer.Ask();
+    }
+    EXPECT_EQ(answer.WorkedOut, 1);
+    const TKeptScope outer("link refresh");
+    answer.Ask();
+    {
+        const TKeptScope joined("link refresh", TKeptNesting::Join);
+        EXPECT_STREQ(TKeptScope::Current(), "link refresh");
+        answer.Ask();
+        answer.Value = 2;
+    }
+    EXPECT_EQ(answer.Ask(), 1) << "still kept after the joined scope";
+    EXPECT_EQ(answer.WorkedOut, 2);
+}
+
 // An answer that read the present time is not kept, nor is the answer that asked it; an answer
 // asked beside it is.
 TEST(KeptAnswers, AnAnswerThatCannotBeKeptIsWorkedOutAtEveryAsk) {
