@@ -11,8 +11,8 @@
 // or output folder changed; an instrument view closed or shown; device links or ports added,
 // removed or re-bound. A scope opened inside another forgets everything kept on the thread when
 // it starts and when it ends: the work around it, or in it, may have changed what the answers
-// depend on in ways nothing here sees; work that changes nothing joins the open scope instead
-// (TKeptNesting::Join). The outermost end lets everything go.
+// depend on in ways nothing here sees; work that changes nothing unseen joins the open scope
+// instead (TKeptNesting::Join). The outermost end lets everything go.
 // An answer that read something no change tells of (the present time) says so with
 // NoteUnkeptAnswer: it is not kept, nor is any answer that asked it.
 //
@@ -40,8 +40,9 @@ enum class TKeptNesting {
     // An inner scope: it starts afresh and its end forgets (the work around it, or in it, may
     // change what the answers depend on unseen).
     Inner,
-    // Work that changes nothing kept answers depend on (a refresh, the layout of a view) joins the
-    // open scope instead: it keeps and uses that scope's answers and forgets nothing itself.
+    // Work that changes nothing unseen (a refresh, a scan whose changes of links forget, the layout
+    // of a view) joins the open scope instead: it keeps and uses that scope's answers, and its
+    // boundaries forget nothing.
     Join,
 };
 

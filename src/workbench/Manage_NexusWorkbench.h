@@ -252,6 +252,8 @@ private:
     void HandleNexusNotification(INexusNotification* notification);
     void HandleMessageNotification(int32_t code);
     void SendCode(int32_t code);
+    // Codes 1 and 2 around a change of the workspace, in a kept scope (Manage_NexusWorkbench_Internal.h).
+    class TNoticeBracket;
     rtl::ComPtr<IOptionsManager> OptionsManager();
     // Writes what `write` gives as one change of the store: gathered first (with the store as it
     // is now to read from), then handed to one writer. With the old keys of the sections read

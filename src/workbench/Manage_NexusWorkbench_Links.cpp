@@ -342,8 +342,7 @@ void TNexusWorkbench::AddProjectLink(IProject* project, bool reloadCores) {
         if (const auto internal = QueryAs<IProjectLink_Internal>(link.get()))
             internal->ReloadCores();
     {
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         ForEachPort([&](INexusPort_Internal* port) {
             bool taken = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -365,8 +364,7 @@ void TNexusWorkbench::RemoveProjectLink(IProject* project) {
     FProjectLinks.erase(std::find(FProjectLinks.begin(), FProjectLinks.end(), link));
     const std::u16string path = FullPathOf(project);
     {
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         ForEachPort([&](INexusPort_Internal* port) {
             bool handled = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -433,8 +431,7 @@ void TNexusWorkbench::RemovePCBProjectLink(IProject* project) {
 bool TNexusWorkbench::ApplyProjectChange(IProject* project, uint8_t mode) {
     BeginUpdate();
     rtl::TScopeExit ended([this] { EndUpdate(); });
-    SendCode(kNexusBeginUpdate);
-    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     bool coresChanged = false;
     for (const rtl::ComPtr<IProjectLink>& link : std::vector<rtl::ComPtr<IProjectLink>>(FProjectLinks)) {
         if (ProjectOfLink(link.get()).get() != project)

@@ -64,8 +64,7 @@ void TNexusWorkbench::BeforeLiveChange() {
 void TNexusWorkbench::Refresh() {
     {
         const rtl::TTemporaryChange refreshing(FRefreshInProgress, true);
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         BeginHostCursor(kHourGlassCursor);
         rtl::TScopeExit cursorBack([this] { EndHostCursor(); });
         if (FPreferences->IsLive()) {
@@ -133,8 +132,7 @@ void TNexusWorkbench::ScanPorts(bool force) {
     {
         BeginUpdate();
         rtl::TScopeExit ended([this] { EndUpdate(); });
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         if (force)
             BeginHostCursor(kHourGlassCursor);
         rtl::TScopeExit cursorBack([this, force] {
@@ -219,8 +217,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
         return;
     BeginUpdate();
     rtl::TScopeExit ended([this] { EndUpdate(); });
-    SendCode(kNexusBeginUpdate);
-    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     if (listChanged) {
         SendCode(kNexusDevicesChanged);
         IdentifyBoards();

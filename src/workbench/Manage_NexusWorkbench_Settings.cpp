@@ -384,8 +384,7 @@ void TNexusWorkbench::SaveStoredConfigurations() {
 
 void TNexusWorkbench::LoadPorts() {
     const rtl::ComPtr<IOptionsReader> reader = StoreReader(OptionsManager().get());
-    SendCode(kNexusBeginUpdate);
-    TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     for (int32_t n = 0;; ++n) {
         const std::string section = PortSection(n);
         if (!SectionExists(reader.get(), section))
