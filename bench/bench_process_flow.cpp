@@ -11,7 +11,7 @@
 // and, as a second variant, with make's built-in implicit rules switched off (-r), since most of
 // make's time goes into looking for ways to remake each source file.
 #include "devices/RTL/Rt_ProcessFlow.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -148,7 +148,7 @@ void BM_UpdateStateOfThirtyStages(benchmark::State& state) {
     gFileStatusCalls = 0;
     for (auto _ : state) {
         if (inUpdateScope) {
-            const gorvik::TFlowStateUpdateScope update;
+            const rtl::TKeptScope update("flow state update");
             root->AsFlow()->UpdateState(changed);
         } else {
             root->AsFlow()->UpdateState(changed);

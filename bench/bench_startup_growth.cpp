@@ -20,6 +20,11 @@
 // at 100x over ten times the cost at 10x: 1 when the figure is linear in the devices; for the flow,
 // whose work is the same at every size, 0.1 when its cost does not grow at all.
 //
+// The view and its close-down are also measured at 200x and 400x (1,600 and 3,200 devices), where a
+// cost that grows with the square of the devices shows even when it hides below 800: there the view
+// is the least run that opens it less the least run without actions. ratio_view_growth_large is the
+// view at 400x over the view at 200x: 2 when linear.
+//
 // BM_PollMemoryGrowth reports what an hour of polling adds to the host's memory after a warm-up
 // (growth_over_an_hour_kb), on the sample bench with the view open.
 //
@@ -323,6 +328,26 @@ TFigures Measure(int copies, int runs, int refreshes, double closeWithoutPorts) 
     return figures;
 }
 
+// The view and its close-down at two large sizes, the sizes taking turns run by run.
+void MeasureLargeViews(int runs, double closeWithoutPorts, TFigures& at200, TFigures& at400) {
+    const TBenchFolder atTwoHundred(200), atFourHundred(400);
+    const std::pair<const TBenchFolder*, TFigures*> sizes[] = {{&atTwoHundred, &at200},
+                                                               {&atFourHundred, &at400}};
+    double plain[2] = {}, view[2] = {}, close[2] = {};
+    for (int i = 0; i < runs; ++i)
+        for (int size = 0; size < 2; ++size) {
+            const double process = sizes[size].first->RunHost({}).Seconds;
+            const THostRun open = sizes[size].first->RunHost({"--run", "Gorvik:ShowDevicesView"});
+            plain[size] = i == 0 ? process : std::min(plain[size], process);
+            view[size] = i == 0 ? open.Seconds : std::min(view[size], open.Seconds);
+            close[size] = i == 0 ? open.Closed : std::min(close[size], open.Closed);
+        }
+    for (int size = 0; size < 2; ++size) {
+        sizes[size].second->View = view[size] - plain[size];
+        sizes[size].second->Close = close[size] - closeWithoutPorts;
+    }
+}
+
 // The close-down of the bench without ports with the view open.
 double CloseWithoutPorts(int runs) {
     const TBenchFolder empty(0);
@@ -332,11 +357,12 @@ double CloseWithoutPorts(int runs) {
 }
 
 void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds) {
-    TFigures small, large;
+    TFigures small, large, at200, at400;
     for (auto _ : state) {
         const double closeWithoutPorts = CloseWithoutPorts(rounds.SmallBenchRuns);
         small = Measure(10, rounds.SmallBenchRuns, rounds.Refreshes, closeWithoutPorts);
         large = Measure(100, rounds.LargeBenchRuns, rounds.Refreshes, closeWithoutPorts);
+        MeasureLargeViews(rounds.LargeBenchRuns, closeWithoutPorts, at200, at400);
         MeasureStartups(rounds.StartupRounds, small, large);
     }
     const auto ms = [](double seconds) { return seconds * 1000.0; };
@@ -352,6 +378,11 @@ void StartupRefreshAndViewGrowth(benchmark::State& state, const TRounds& rounds)
         state.counters[std::string(name) + "_100x_ms"] = ms(large.*figure);
         state.counters["ratio_" + std::string(name) + "_growth"] = ratio(large.*figure, small.*figure);
     }
+    for (const auto& [size, figures] : {std::pair{"200x", &at200}, std::pair{"400x", &at400}}) {
+        state.counters[std::string("view_") + size + "_ms"] = ms(figures->View);
+        state.counters[std::string("close_") + size + "_ms"] = ms(figures->Close);
+    }
+    state.counters["ratio_view_growth_large"] = at200.View > 0 ? at400.View / at200.View : 0.0;
     state.counters["startup_with_view_open"] = 0;
     state.counters["runs_100x"] = rounds.LargeBenchRuns;
     state.counters["startup_rounds"] = rounds.StartupRounds;

@@ -2,6 +2,8 @@
 // bytes in memory.
 #include "rtl/Classes.h"
 
+#include "rtl/KeptAnswers.h"
+
 #include "os/Files.h"
 #include "os/LastError.h"
 #include "os/Sync.h"
@@ -125,6 +127,9 @@ TFileStream::TFileStream(std::string fileName, uint16_t mode) : FFileName(std::m
         throw EFOpenError("Cannot open file \"" + FFileName + "\". " + reason);
     }
     FHandle = handle;
+    // A file made or emptied: what a scope kept about it is stale.
+    if (create)
+        ForgetKeptAnswers();
 }
 
 TFileStream::~TFileStream() {
@@ -145,9 +150,9 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     if (count <= 0)
         return 0;
     os::DWORD done = 0;
-    if (!os::WriteFile(FHandle, buffer, static_cast<os::DWORD>(count), &done, nullptr))
-        return 0;
-    return static_cast<int32_t>(done);
+    const bool written = os::WriteFile(FHandle, buffer, static_cast<os::DWORD>(count), &done, nullptr);
+    ForgetKeptAnswers();
+    return written ? static_cast<int32_t>(done) : 0;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -163,6 +168,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TFileStream::SetSize(int64_t size) {
+    const TKeptAnswersChange forgotten;
     const int64_t position = GetPosition();
     if (size < 0 || Seek(size, TSeekOrigin::soBeginning) < 0 || !os::SetEndOfFile(FHandle)) {
         const os::DWORD error = size < 0 ? os::ERROR_NEGATIVE_SEEK : os::GetLastError();

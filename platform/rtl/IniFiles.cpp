@@ -2,6 +2,8 @@
 // of a settings file, and the write-through and in-memory files built on it.
 #include "rtl/IniFiles.h"
 
+#include "rtl/KeptAnswers.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -340,6 +342,7 @@ class TIniFileLock {
 public:
     explicit TIniFileLock(const std::string& fileName)
         : FFd(open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        ForgetKeptAnswers(); // the lock file may be new
         if (FFd < 0)
             return;
         while (flock(FFd, LOCK_EX) != 0 && errno == EINTR) {

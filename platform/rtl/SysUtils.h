@@ -281,35 +281,14 @@ bool FileSetDate(std::string_view fileName, TDateTime age);
 // Size in bytes, -1 when the file does not exist.
 int64_t FileSize(std::string_view fileName);
 
-// A pass that reads the dates of many files and changes none: while it is in use on a thread,
-// FileExists, DirectoryExists, FileAge and FileSize there look at each file once and answer
-// again from what they saw. The entries outlive a use, so a pass may step out of it (to tell
-// others what it found) and go on with what it saw; a file routine of this library that writes
-// forgets them.
-class TFileStatusCache {
-public:
-    struct TImpl;
-
-    TFileStatusCache();
-    ~TFileStatusCache();
-    TFileStatusCache(const TFileStatusCache&) = delete;
-    TFileStatusCache& operator=(const TFileStatusCache&) = delete;
-
-    // The cache in use on this thread for the scope's life; the one used before comes back after.
-    class TUse {
-    public:
-        explicit TUse(TFileStatusCache& cache);
-        ~TUse();
-        TUse(const TUse&) = delete;
-        TUse& operator=(const TUse&) = delete;
-
-    private:
-        TImpl* FPrevious;
-    };
-
-private:
-    std::unique_ptr<TImpl> FImpl;
-};
+// The status of files is a kept answer (rtl/KeptAnswers.h): while a kept scope is open on the
+// thread, FileExists, DirectoryExists, FileAge and FileSize there look at each file once and
+// answer again from what they saw. Every routine of this library that writes, creates, renames or
+// deletes a file (these, the file streams, string lists and INI files saved) forgets what was
+// kept once it has changed the file, so an answer on a thread after such a write on that thread is
+// true. For a write by another thread or process, by another module's copy of this library or
+// through the operating system's file calls directly, the scope is a snapshot: the answers are
+// those of the file's first look in it. Outside every scope each call looks at the file.
 
 // Whole file as bytes; EFOpenError "Cannot open file \"<name>\". <reason>" when it cannot be read.
 std::string ReadFileBytes(std::string_view fileName);

@@ -1,6 +1,7 @@
 // Path and file routines of the run-time library.
 #include "rtl/SysUtils.h"
 
+#include "rtl/KeptAnswers.h"
 #include "rtl/SysUtils_Internal.h"
 
 #include "os/Files.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unordered_map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -110,48 +110,30 @@ std::string ExpandFileName(std::string_view fileName) {
 
 // ---- Files ------------------------------------------------------------------------------------
 
-struct TFileStatusCache::TImpl {
-    struct TStatus {
-        bool Found = false;
-        struct stat Stat{};
-    };
-    std::unordered_map<std::string, TStatus> Entries;
-};
-
 namespace {
 
-// The entries of the cache in use on this thread; nil when none is.
-thread_local TFileStatusCache::TImpl* tFileStatusEntries = nullptr;
+struct TFileStatus {
+    bool Found = false;
+    struct stat Stat{};
+};
 
-// stat() of the name, through the cache in use on this thread.
+// The statuses kept on this thread, by file name.
+thread_local TKeptAnswerTable<std::string, TFileStatus> tFileStatuses;
+
+// stat() of the name, kept while a scope is open on this thread.
 bool StatFile(std::string_view fileName, struct stat& st) {
-    if (!tFileStatusEntries)
+    if (!TKeptScope::Current())
         return stat(Str(fileName).c_str(), &st) == 0;
-    auto [entry, added] = tFileStatusEntries->Entries.try_emplace(Str(fileName));
-    if (added)
-        entry->second.Found = stat(entry->first.c_str(), &entry->second.Stat) == 0;
-    st = entry->second.Stat;
-    return entry->second.Found;
-}
-
-// A write of this library makes what the cache in use saw stale.
-void ForgetFileStatus() {
-    if (tFileStatusEntries)
-        tFileStatusEntries->Entries.clear();
+    const TFileStatus status = tFileStatuses.Get(Str(fileName), [](const std::string& name) {
+        TFileStatus seen;
+        seen.Found = stat(name.c_str(), &seen.Stat) == 0;
+        return seen;
+    });
+    st = status.Stat;
+    return status.Found;
 }
 
 } // namespace
-
-TFileStatusCache::TFileStatusCache() : FImpl(std::make_unique<TImpl>()) {}
-TFileStatusCache::~TFileStatusCache() = default;
-
-TFileStatusCache::TUse::TUse(TFileStatusCache& cache) : FPrevious(tFileStatusEntries) {
-    tFileStatusEntries = cache.FImpl.get();
-}
-
-TFileStatusCache::TUse::~TUse() {
-    tFileStatusEntries = FPrevious;
-}
 
 bool FileExists(std::string_view fileName) {
     struct stat st{};
@@ -164,12 +146,14 @@ bool DirectoryExists(std::string_view dir) {
 }
 
 bool CreateDir(std::string_view dir) {
-    ForgetFileStatus();
-    return mkdir(Str(dir).c_str(), 0777) == 0;
+    const bool made = mkdir(Str(dir).c_str(), 0777) == 0;
+    ForgetKeptAnswers();
+    return made;
 }
 bool RemoveDir(std::string_view dir) {
-    ForgetFileStatus();
-    return rmdir(Str(dir).c_str()) == 0;
+    const bool removed = rmdir(Str(dir).c_str()) == 0;
+    ForgetKeptAnswers();
+    return removed;
 }
 
 bool ForceDirectories(std::string_view dir) {
@@ -183,16 +167,20 @@ bool ForceDirectories(std::string_view dir) {
 }
 
 bool DeleteFile(std::string_view fileName) {
-    ForgetFileStatus();
-    return os::DeleteFile(Str(fileName).c_str()) != 0;
+    const bool deleted = os::DeleteFile(Str(fileName).c_str()) != 0;
+    ForgetKeptAnswers();
+    return deleted;
 }
 
 bool RenameFile(std::string_view oldName, std::string_view newName) {
-    // Like the library's RenameFile, an existing target is not replaced.
-    ForgetFileStatus();
-    if (FileExists(newName) || DirectoryExists(newName))
+    // Like the library's RenameFile, an existing target is not replaced; whether there is one is
+    // a question for the file system, not for what a scope kept.
+    struct stat st{};
+    if (stat(Str(newName).c_str(), &st) == 0)
         return false;
-    return os::MoveFile(Str(oldName).c_str(), Str(newName).c_str()) != 0;
+    const bool moved = os::MoveFile(Str(oldName).c_str(), Str(newName).c_str()) != 0;
+    ForgetKeptAnswers();
+    return moved;
 }
 
 bool FileAge(std::string_view fileName, TDateTime& age) {
@@ -218,8 +206,9 @@ bool FileSetDate(std::string_view fileName, TDateTime age) {
     timespec times[2];
     times[0].tv_sec = times[1].tv_sec = t;
     times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(ms) * 1000000;
-    ForgetFileStatus();
-    return utimensat(AT_FDCWD, Str(fileName).c_str(), times, 0) == 0;
+    const bool set = utimensat(AT_FDCWD, Str(fileName).c_str(), times, 0) == 0;
+    ForgetKeptAnswers();
+    return set;
 }
 
 int64_t FileSize(std::string_view fileName) {
@@ -280,7 +269,8 @@ void SyncFolderOf(const std::string& fileName) {
 } // namespace
 
 void WriteFileBytesAtomic(std::string_view fileName, std::string_view bytes) {
-    ForgetFileStatus();
+    // Whatever the write left behind, what was kept about the files is forgotten after it.
+    const TKeptAnswersChange forgotten;
     const std::string name(fileName);
     // A name of its own for every write of every thread and process, made only when it did not
     // exist and never through a link someone placed there.
@@ -347,7 +337,7 @@ void RemoveAtomicWriteLeftovers(std::string_view fileName) {
         unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
-    ForgetFileStatus();
+    ForgetKeptAnswers();
 }
 
 } // namespace rtl

@@ -3,6 +3,7 @@
 #include "RTL/RT_TextHelpers.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "rtl/ErrorInfo.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/SysUtils.h"
 
 #include <string>
@@ -79,7 +80,7 @@ void TDeviceLink<I>::InitForDevice(INexusPort* port, INexusDevice* device) {
 
 template <class I>
 void TDeviceLink<I>::SetPort(INexusPort* port) {
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     Port = port;
     Device = nullptr;
     ChainText.clear();
@@ -88,7 +89,7 @@ void TDeviceLink<I>::SetPort(INexusPort* port) {
 
 template <class I>
 void TDeviceLink<I>::BindDevice(INexusDevice* device) {
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     Device = device;
     BindToChain();
 }
@@ -97,7 +98,7 @@ template <class I>
 void TDeviceLink<I>::FreeDevice() {
     if (!Device)
         return;
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     rtl::ComPtr<INexusDevice> device = std::move(Device);
     Device = nullptr;
     if (rtl::ComPtr<IDeviceManager> manager = DeviceManagerOrNil())
@@ -281,7 +282,7 @@ std::string TDeviceLink<I>::GetPositionText() {
 
 template <class I>
 void TDeviceLink<I>::ReleaseDevice() {
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     Device = nullptr;
     Port = nullptr;
 }

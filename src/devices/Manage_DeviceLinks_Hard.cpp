@@ -9,7 +9,6 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/RTL/Rt_NameTables.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/SysUtils.h"
 
 #include <vector>
@@ -446,9 +445,6 @@ void TDeviceLink_Hard::ResetFlows() {
 }
 
 bool TDeviceLink_Hard::UpdateFlowStates() {
-    // Nothing runs or changes the flows while their states are taken, so each flow's output is
-    // asked once here however many dependents and categories ask for it.
-    const TFlowStateUpdateScope update;
     bool result = FlowsChanged;
     if (rtl::ComPtr<IProcessFlow> flow = GetProcessFlow())
         result = UpdateFlowState(flow.get()) || result;

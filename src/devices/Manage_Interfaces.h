@@ -98,7 +98,9 @@ struct IDeviceLink_Hard : IDeviceLink_Internal {
     virtual void RebuildStages() = 0;
     // Clears run results and passes the project path down.
     virtual void ResetFlows() = 0;
-    // True when a state changed, a flow is missing, or on the first call after construction.
+    // Takes the flows' states anew; true when a state changed, a flow is missing, or on the first
+    // call after construction. Nothing runs or changes the flows meanwhile, so called inside a
+    // kept scope (a link refresh) each flow works its output out once for every asker.
     virtual bool UpdateFlowStates() = 0;
     virtual bool IsVendorToolInstalled() = 0;
     virtual bool IsVendorToolVersionSupported() = 0;
@@ -377,7 +379,11 @@ struct INexusWorkspace_Internal : INexusWorkspace {
     // Prepares the host's message display before a run.
     virtual void ShowMessagesPanel() = 0;
     virtual void FinishRun() = 0;
-    // True while a flow of a hard device runs.
+    // A run of a hard device's flow begins and ends; every begin has its end, whichever way the
+    // run goes. A run may not begin inside a kept scope (rtl/KeptAnswers.h).
+    virtual void BeginFlowRun() = 0;
+    virtual void EndFlowRun() = 0;
+    // True while a flow of a hard device runs: while a run has begun and not ended.
     virtual bool IsBusy() = 0;
     virtual void StopAllFlows() = 0;
     // The project link whose project is that very object; nil when none.
@@ -412,10 +418,5 @@ struct INexusWorkspace_Internal : INexusWorkspace {
 // The single workspace: set when the library is loaded, cleared when the host closes and again at
 // unload. Every user tests it for nil.
 extern rtl::ComPtr<INexusWorkspace_Internal> NexusWorkspace;
-
-// Moves on whenever the workspace's ports, a port's device lists or a link's device change: who
-// keeps what it found among the links knows by it when to look again.
-uint64_t GetDeviceLinksVersion();
-void DeviceLinksChanged();
 
 } // namespace gorvik

@@ -5,6 +5,7 @@
 
 #include "RTL/RT_Dialogs.h"
 #include "devices/Manage_DeviceLinks.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -105,7 +106,7 @@ void TNexusPort::DropLink(TChannel channel, IDeviceLink* link) {
 }
 
 void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vector<std::string>* chainNames) {
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     TDeviceLinkList& list = Lists[channel];
     // The new links may be the old ones again (an edit that re-adds); those keep their port.
     auto stays = [&](IDeviceLink* old) {
@@ -131,7 +132,7 @@ void TNexusPort::ReplaceList(TChannel channel, TDeviceLinkList links, std::vecto
 }
 
 int32_t TNexusPort::Append(TChannel channel, IDeviceLink* link) {
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     Lists[channel].emplace_back(link);
     ChainReported[channel] = false;
     return static_cast<int32_t>(Lists[channel].size()) - 1;
@@ -141,7 +142,7 @@ void TNexusPort::Delete(TChannel channel, int32_t index) {
     TDeviceLinkList& list = Lists[channel];
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     rtl::ComPtr<IDeviceLink> old = std::move(list[static_cast<size_t>(index)]);
     list.erase(list.begin() + index);
     ChainReported[channel] = false;

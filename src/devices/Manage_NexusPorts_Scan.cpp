@@ -11,6 +11,7 @@
 #include "devices/Manage_Notifications.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -167,6 +168,9 @@ TChannelSet TNexusPort::Scan(TChannelSet channels, uint8_t options, INexusPort* 
     if (rescan)
         DetectHardware(force);
 
+    // The notices of the scan share a kept scope (joined when one is open): the racks find their
+    // views once for all of them until the scan's changes of the links forget them.
+    const rtl::TKeptScope scan("port scan", rtl::TKeptNesting::Join);
     // Every begin-update has its end-update; once the begin notice went out, the end notice follows.
     if (workspace)
         workspace->BeginUpdate();

@@ -6,8 +6,8 @@
 #include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_NexusCores.h"
 #include "devices/RTL/Rt_NameTables.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
 #include "rtl/Classes.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -74,15 +74,16 @@ std::vector<rtl::ComPtr<INexusCore>> ReadStructureFileCores(const std::string& f
 }
 
 rtl::ComPtr<IProject> FindOpenProject(const std::string& projectPath) {
-    // Every stage and link of a device asks this at each state update: once per update suffices.
-    return TFlowStateUpdateScope::FindProject(projectPath, [](const std::string& path) {
+    // Every stage and link of a device asks this at each state update: a project found is kept in
+    // the scope (it stays open), one not found is asked again (it may be opened meanwhile).
+    thread_local rtl::TKeptAnswerTable<std::string, rtl::ComPtr<IProject>> projects;
+    return projects.Get(projectPath, [](const std::string& path) {
         rtl::ComPtr<IWorkspace> workspace = GetWorkspaceInterface();
-        if (!workspace || path.empty())
-            return rtl::ComPtr<IProject>();
         rtl::ComPtr<IProject> project;
-        rtl::CheckResult(workspace->GetProjectByPath(Utf8ToUtf16(path), project.put()));
+        if (workspace && !path.empty())
+            rtl::CheckResult(workspace->GetProjectByPath(Utf8ToUtf16(path), project.put()));
         return project;
-    });
+    }, [](const rtl::ComPtr<IProject>& project) { return project != nullptr; });
 }
 
 void ShowProjectOptions(const std::string& projectPath) {

@@ -55,7 +55,7 @@ protected:
 private:
     rtl::TDateTime WorkOutSourceDocumentsDate();
 
-    TUpdateAnswer<rtl::TDateTime> FSourceDocumentsDate;
+    rtl::TKeptAnswer<rtl::TDateTime> FSourceDocumentsDate;
 };
 
 // A compile whose only trace is a marker file written after it succeeded.

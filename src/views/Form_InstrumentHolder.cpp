@@ -14,6 +14,7 @@
 #include "grid/dxBar.h"
 #include "os/Input.h"
 #include "os/resources/Resources.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 #include "vcl/ExtCtrls.h"
@@ -253,27 +254,18 @@ std::vector<rtl::ComPtr<IDeviceLink_Internal>> TInstrumentHolderForm::GetDeviceL
     return links;
 }
 
-std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> TInstrumentHolderForm::GetOfferedViews() {
+TInstrumentHolderForm::TOfferedViews TInstrumentHolderForm::GetOfferedViews() {
     // Every notification reaches these views; a refresh of every link sends one per link, so the
-    // walk over the links is made again only when they changed.
-    int32_t ports = 0;
-    if (const auto workspace = NexusWorkspace)
-        rtl::CheckResult(workspace->GetPortCount(ports));
-    const uint64_t version = GetDeviceLinksVersion();
-    if (FOffered.Known && FOffered.Version == version && FOffered.Ports == ports)
-        return FOffered.Views;
-    FOffered = TOfferedViews();
-    auto views = std::make_shared<std::vector<rtl::ComPtr<IInstrumentView>>>();
-    ForEachLinkOfKind([&](const rtl::ComPtr<IDeviceLink>& link) {
-        if (const auto device = DeviceOf(link.get()))
-            if (auto view = OfferedViewOf(device.get()))
-                views->push_back(std::move(view));
+    // walk over the links is kept for the refresh.
+    return FOffered.Get([this] {
+        auto views = std::make_shared<std::vector<rtl::ComPtr<IInstrumentView>>>();
+        ForEachLinkOfKind([&](const rtl::ComPtr<IDeviceLink>& link) {
+            if (const auto device = DeviceOf(link.get()))
+                if (auto view = OfferedViewOf(device.get()))
+                    views->push_back(std::move(view));
+        });
+        return TOfferedViews(std::move(views));
     });
-    FOffered.Views = std::move(views);
-    FOffered.Known = NexusWorkspace != nullptr;
-    FOffered.Version = version;
-    FOffered.Ports = ports;
-    return FOffered.Views;
 }
 
 std::string TInstrumentHolderForm::GetPanelName() const { return FKind->PanelName; }
@@ -321,6 +313,7 @@ void TInstrumentHolderForm::RebuildRack() {
     for (size_t i = FPanels.size(); i-- > 0;) {
         if (FPanels[i]->Seen)
             continue;
+        const rtl::TKeptAnswersChange closed;
         rtl::CheckResult(FPanels[i]->View->CloseView());
         RemovePanelAt(i);
         removed = true;
@@ -448,6 +441,7 @@ void TInstrumentHolderForm::ShowInstrument(IDeviceLink* link) {
             if (project)
                 rtl::CheckResult(view->SetDesign(FullPathOf(project.get()), ConfigurationOf(*link)));
             panel->Show();
+            rtl::ForgetKeptAnswers(); // a view shown may be one the device has just made
             {
                 const rtl::TTemporaryChange forced(FForcedRebuild, true);
                 RebuildRack();
@@ -467,6 +461,7 @@ void TInstrumentHolderForm::HideInstrument(IDeviceLink* link) {
     if (!panel)
         return;
     panel->Hide();
+    const rtl::TKeptAnswersChange closed;
     rtl::CheckResult(panel->View->CloseView());
     const auto at = std::find(FPanels.begin(), FPanels.end(), panel);
     RemovePanelAt(static_cast<size_t>(at - FPanels.begin()));
@@ -502,10 +497,6 @@ void TInstrumentHolderForm::HandleNotification(rtl::IInterface* notification) {
         if (carrier && carrier->Link) {
             RebuildForDevice(carrier->Link.get());
         } else {
-            // The brackets of an update change nothing by themselves; a flow run sends them while
-            // every link is refreshed, and the walk over the links would follow each of them.
-            if (code != kNexusBeginUpdate && code != kNexusEndUpdate)
-                FOffered = TOfferedViews();
             if (code == kNexusBeginUpdate)
                 ++FUpdateNesting;
             if (code == kNexusEndUpdate && FUpdateNesting > 0 && --FUpdateNesting == 0 && FRebuildAfterUpdate) {

@@ -10,6 +10,7 @@
 #include "devices/Manage_Interfaces.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeptAnswers.h"
 #include "vcl/Forms.h"
 
 #include <cstdint>
@@ -119,10 +120,11 @@ public:
     // nil beyond the list or without workspace.
     rtl::ComPtr<IDeviceLink_Internal> GetDeviceLink(int32_t index);
     // The views that the rack's devices offer, in running-index order: those a notification
-    // reaches, shown in the rack or not. Found again only when the links changed since.
-    // Shared, so that a notification goes on over the views it began with when a view's handling
-    // changes the links.
-    std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> GetOfferedViews();
+    // reaches, shown in the rack or not. A kept answer (rtl/KeptAnswers.h): found once in a kept
+    // scope (a link refresh) until a view is closed or shown or the links change. Shared, so that
+    // a notification goes on over the views it began with when a view's handling changes them.
+    using TOfferedViews = std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>>;
+    TOfferedViews GetOfferedViews();
     // The name of the rack's host panel.
     std::string GetPanelName() const;
 
@@ -193,16 +195,7 @@ private:
     // their end.
     int FUpdateNesting = 0;
     bool FRebuildAfterUpdate = false;
-    // The offered views as last found, and what the links were then: the device links' version
-    // and the workspace's port count (which live mode changes). A device's notice about its own
-    // link keeps them; any other notice lets them go.
-    struct TOfferedViews {
-        bool Known = false;
-        uint64_t Version = 0;
-        int32_t Ports = 0;
-        std::shared_ptr<const std::vector<rtl::ComPtr<IInstrumentView>>> Views;
-    };
-    TOfferedViews FOffered;
+    rtl::TKeptAnswer<TOfferedViews> FOffered;
     // Mouse handlers of rack panels running now, and the panels taken off meanwhile (hidden).
     int FMouseHandlers = 0;
     std::vector<TInstrumentPanel*> FRetiredPanels;

@@ -236,10 +236,7 @@ void TNexusWorkbenchForm::EndUpdate(bool reselect) {
     if (--state.UpdateNesting > 0)
         return;
     state.InsideEndUpdate = true;
-    const rtl::TScopeExit leave([&state] {
-        state.InsideEndUpdate = false;
-        state.WorkspaceIdleInUpdate.reset();
-    });
+    const rtl::TScopeExit leave([&state] { state.InsideEndUpdate = false; });
     const rtl::TScopeExit endView([this] {
         const os::RECT shown = ShownRowArea();
         EndViewUpdate(Panel_Workbench, &shown);
@@ -259,7 +256,6 @@ void TNexusWorkbenchForm::HandleNotification(rtl::IInterface* notification) {
     const rtl::ComPtr<rtl::IInterface> object(notification);
     if (!object)
         return;
-    FState->WorkspaceIdleInUpdate.reset();
     int32_t code = 0;
     if (const auto nexus = object.As<INexusNotification>()) {
         rtl::CheckResult(nexus->GetCode(code));

@@ -176,6 +176,7 @@ private:
     // True while the flow-run reporter collects a run's summary: device clicks, double-clicks and
     // context menus are then ignored.
     bool IsRunReported();
+    // The workspace exists and runs no flow.
     bool IsWorkspaceIdle();
 
     // ---- The form's resource (Form_NexusWorkbench_Design.cpp) ---------------------------------------

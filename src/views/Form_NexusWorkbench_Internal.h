@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,9 +115,6 @@ struct TNexusWorkbenchFormState {
     bool PortChoicesValid = false;
     bool LayoutPending = false;
     int32_t UpdateNesting = 0;
-    // The workspace's idleness as first asked inside the current update; cleared when the update
-    // ends and at every notification, since a run starts or ends with one.
-    std::optional<bool> WorkspaceIdleInUpdate;
     // The rows in display order; the form owns them as components.
     std::vector<TNexusPortPanel*> PortRows;
     // The same rows by their port's identity, so a notice about one device finds its row without

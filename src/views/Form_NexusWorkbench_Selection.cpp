@@ -318,18 +318,7 @@ bool TNexusWorkbenchForm::IsRunReported() {
     return enabled != rtl::kFalse32;
 }
 
-// The end of the outermost update (its pending layout lays out every strip of new rows) still
-// counts as the update: the answer is dropped when it is over.
-bool TNexusWorkbenchForm::IsWorkspaceIdle() {
-    TNexusWorkbenchFormState& state = *FState;
-    const bool inUpdate = state.UpdateNesting > 0 || state.InsideEndUpdate;
-    if (inUpdate && state.WorkspaceIdleInUpdate)
-        return *state.WorkspaceIdleInUpdate;
-    const bool idle = NexusWorkspace && !NexusWorkspace->IsBusy();
-    if (inUpdate)
-        state.WorkspaceIdleInUpdate = idle;
-    return idle;
-}
+bool TNexusWorkbenchForm::IsWorkspaceIdle() { return NexusWorkspace && !NexusWorkspace->IsBusy(); }
 
 void TNexusWorkbenchForm::PortRowContextPopup(vcl::TObject* sender, vcl::TPoint, bool& handled) {
     // The menu's commands act on the workspace's command set.

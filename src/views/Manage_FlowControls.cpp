@@ -146,15 +146,11 @@ THardLinkFlowsControl::~THardLinkFlowsControl() {
 
 void THardLinkFlowsControl::SetHardLink(IDeviceLink_Hard* link) {
     FHardLink = link;
-    FDownloadFlowInUpdate.reset();
+    FDownloadFlow = {};
 }
 
 rtl::ComPtr<IProcessFlow> THardLinkFlowsControl::GetDownloadFlow() const {
-    if (FUpdateCount == 0)
-        return DownloadFlowOf(FHardLink);
-    if (!FDownloadFlowInUpdate)
-        FDownloadFlowInUpdate = DownloadFlowOf(FHardLink);
-    return *FDownloadFlowInUpdate;
+    return FDownloadFlow.Get([this] { return DownloadFlowOf(FHardLink); });
 }
 
 void THardLinkFlowsControl::Notification(vcl::TComponent* component, vcl::TOperation operation) {
@@ -183,8 +179,6 @@ void THardLinkFlowsControl::ClearBars() {
 // ---- Rebuild ---------------------------------------------------------------------------------------
 
 void THardLinkFlowsControl::BeginUpdate() {
-    if (FUpdateCount == 0)
-        FDownloadFlowInUpdate.reset();
     if (FUpdateCount++ == 0 && FHardPanel)
         BeginControlUpdate(FHardPanel->GetParent());
 }
@@ -192,7 +186,6 @@ void THardLinkFlowsControl::BeginUpdate() {
 void THardLinkFlowsControl::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
-    FDownloadFlowInUpdate.reset();
     vcl::TWinControl* row = FHardPanel ? FHardPanel->GetParent() : nullptr;
     if (!row || !row->HandleAllocated())
         return;
@@ -205,6 +198,8 @@ void THardLinkFlowsControl::EndUpdate() {
 }
 
 void THardLinkFlowsControl::Rebuild() {
+    // Every bar and stage asks the same questions of the link while the rebuild lays them out.
+    const rtl::TKeptScope rebuild("flow strip rebuild", rtl::TKeptNesting::Join);
     const rtl::TBracket update([this] { BeginUpdate(); }, [this] { EndUpdate(); });
     rtl::ComPtr<IProject> project;
     rtl::ComPtr<IProcessFlow> root;

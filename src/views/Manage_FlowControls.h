@@ -10,12 +10,12 @@
 #include "devices/Manage_Interfaces.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeptAnswers.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,8 +240,8 @@ public:
     // Stores the link (nil clears it); does not rebuild.
     void SetHardLink(IDeviceLink_Hard* link);
     IDeviceLink_Hard* GetHardLink() const { return FHardLink; }
-    // The link's download flow (nil without link). Every bar and stage asks while an update lays
-    // them out, so the link is asked once per update.
+    // The link's download flow (nil without link). Every bar and stage asks while a rebuild lays
+    // them out: a kept answer (rtl/KeptAnswers.h), asked of the link once in a rebuild or refresh.
     rtl::ComPtr<IProcessFlow> GetDownloadFlow() const;
     // Lays the bars out in that area of the hard panel.
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
@@ -309,8 +309,8 @@ private:
     // children).
     std::vector<TFlowCategoryControl*> FBars;
     int32_t FUpdateCount = 0;
-    // The download flow as asked in the running update; empty outside updates.
-    mutable std::optional<rtl::ComPtr<IProcessFlow>> FDownloadFlowInUpdate;
+    // The download flow, kept in a kept scope for every control that asks.
+    mutable rtl::TKeptAnswer<rtl::ComPtr<IProcessFlow>> FDownloadFlow;
     TXPShape* FSpacer = nullptr;
     TXPLabel* FNoFlowLabel = nullptr;
     TXPLabel* FVendorToolLabel = nullptr;

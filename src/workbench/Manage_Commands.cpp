@@ -208,13 +208,6 @@ rtl::ComPtr<IJtagPort> JtagPortOf(INexusPort* port) {
     return jtagPort;
 }
 
-int32_t RunFlow(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*entry)(IProcessFlowRunner*, int32_t&),
-                IProcessFlowRunner* runner) {
-    int32_t result = prDone;
-    rtl::CheckResult((flow->*entry)(runner, result));
-    return result;
-}
-
 void SendNotification(INexusWorkspace_Internal* workspace, int32_t code) {
     workspace->SendNotification(TNexusNotification::Create(code).get());
 }

@@ -53,8 +53,15 @@ public:
     TFlowRunFrame(const TFlowRunFrame&) = delete;
     TFlowRunFrame& operator=(const TFlowRunFrame&) = delete;
 
-    // The workspace's reporter, filed under the link for the run; nil when there is none.
-    IProcessFlowRunner* Runner() const { return FRunner.get(); }
+    // Runs a flow entry with the workspace's reporter; the flow result. The workspace counts the
+    // run as under way (busy) until it returns, whichever way.
+    int32_t Run(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*entry)(IProcessFlowRunner*, int32_t&)) {
+        FWorkspace->BeginFlowRun();
+        const rtl::TScopeExit ended([this] { FWorkspace->EndFlowRun(); });
+        int32_t result = prDone;
+        rtl::CheckResult((flow->*entry)(FRunner.get(), result));
+        return result;
+    }
 
 private:
     static rtl::ComPtr<IProcessFlowRunner> RunnerInContext(INexusWorkspace_Internal* workspace,
@@ -97,14 +104,14 @@ void TNexusWorkbenchCommandsExecutor::RunHardDeviceFlows(IDeviceLink_Hard* link,
     int32_t result = prDone;
     if (const auto flow = ProcessFlowOf(link)) {
         if (compile)
-            result = RunFlow(flow.get(), &IProcessFlow::RunForced, frame.Runner());
+            result = frame.Run(flow.get(), &IProcessFlow::RunForced);
         else if (rebuild)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
+            result = frame.Run(flow.get(), &IProcessFlow::RunAll);
     }
     // A Stop given during the build stops the download too, whatever the build gave.
     if (download && result == prDone && FStopsGiven == stopsBefore)
         if (const auto downloadFlow = DownloadFlowOf(link))
-            RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner());
+            frame.Run(downloadFlow.get(), &IProcessFlow::RunForced);
     ScanLinkPort(link, {eChannel_Hard, eChannel_Soft}, kRescanMatchNotify);
 }
 
@@ -156,13 +163,13 @@ void TNexusWorkbenchCommandsExecutor::DownloadToHardDevice(IDeviceLink_Hard* lin
         int32_t result = prDone;
         const auto flow = ProcessFlowOf(link);
         if (flow && runWholeFlow)
-            result = RunFlow(flow.get(), &IProcessFlow::RunAll, frame.Runner());
+            result = frame.Run(flow.get(), &IProcessFlow::RunAll);
         else if (flow && !downloadOnly)
-            result = RunFlow(flow.get(), &IProcessFlow::RunIfNeeded, frame.Runner());
+            result = frame.Run(flow.get(), &IProcessFlow::RunIfNeeded);
         if (result == prDone && FStopsGiven == stopsBefore)
             if (const auto downloadFlow = DownloadFlowOf(link))
                 programmed =
-                    RunFlow(downloadFlow.get(), &IProcessFlow::RunForced, frame.Runner()) == prDone;
+                    frame.Run(downloadFlow.get(), &IProcessFlow::RunForced) == prDone;
         ScanLinkPort(link, TChannelSet::All(), kRescanMatchNotify);
     }
     if (programmed)
@@ -178,7 +185,7 @@ void TNexusWorkbenchCommandsExecutor::RunProcessFlow(IDeviceLink_Hard* link, IPr
     link->ResetFlows();
     workspace->ShowMessagesPanel();
     workspace->RefreshHardDeviceLink(link, false);
-    RunFlow(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild, frame.Runner());
+    frame.Run(flow, whole ? &IProcessFlow::RunAll : &IProcessFlow::RunRebuild);
 }
 
 bool TNexusWorkbenchCommandsExecutor::CanRunHardDevice(IDeviceLink_Hard* link, bool liveOnly) {

@@ -68,10 +68,6 @@ int32_t PortCountOf(INexusWorkspace* workspace);
 rtl::ComPtr<INexusPort_Internal> PortAt(INexusWorkspace* workspace, int32_t index);
 rtl::ComPtr<IJtagPort> JtagPortOf(INexusPort* port);
 
-// Runs a flow entry with the workspace's reporter; the flow result.
-int32_t RunFlow(IProcessFlow* flow, rtl::HRESULT (IProcessFlow::*entry)(IProcessFlowRunner*, int32_t&),
-                IProcessFlowRunner* runner);
-
 void SendNotification(INexusWorkspace_Internal* workspace, int32_t code);
 
 // BeginUpdate now, EndUpdate when the scope ends, also on failure. A failing EndUpdate raises

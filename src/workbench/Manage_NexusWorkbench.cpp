@@ -5,6 +5,7 @@
 #include "devices/Manage_LastState.h"
 #include "devices/Manage_Notifications.h"
 #include "firmware/Manage_FirmwareUpdates.h"
+#include "rtl/KeptAnswers.h"
 #include "vcl/ExtCtrls.h"
 #include "views/Form_InstallUSBDriver.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
@@ -85,7 +86,7 @@ TNexusWorkbench::~TNexusWorkbench() {
     FPCBProjectLinks.clear();
     FProjectLinks.clear();
     FPorts.clear();
-    DeviceLinksChanged();
+    rtl::ForgetKeptAnswers();
     FVirtualPort = nullptr;
     FCommands = nullptr;
     FLastStateManager = nullptr;
@@ -256,20 +257,19 @@ void TNexusWorkbench::ProcessPendingPoll() {
 
 // ---- Flows -----------------------------------------------------------------------------------------
 
-bool TNexusWorkbench::IsBusy() {
-    if (FBusyHeld && FHeldBusy)
-        return *FHeldBusy;
-    bool busy = false;
-    ForEachWorkspaceLink(&INexusPort::GetHardDeviceCount, &INexusPort::GetHardDevice, [&](IDeviceLink* link) {
-        rtl::BOOL32 running = 0;
-        rtl::CheckResult(link->IsRunning(running));
-        busy = rtl::FromBool32(running);
-        return busy;
-    });
-    if (FBusyHeld)
-        FHeldBusy = busy;
-    return busy;
+// Every view control asks this: a count answers at once. A hard device's flows run only in the
+// executor's runs, which begin and end here.
+void TNexusWorkbench::BeginFlowRun() {
+    rtl::AssertNoKeptScope("A run of a hard device's flow");
+    ++FFlowRunsUnderWay;
 }
+
+void TNexusWorkbench::EndFlowRun() {
+    if (FFlowRunsUnderWay > 0)
+        --FFlowRunsUnderWay;
+}
+
+bool TNexusWorkbench::IsBusy() { return FFlowRunsUnderWay > 0; }
 
 void TNexusWorkbench::StopAllFlows() {
     ForEachPort([&](INexusPort_Internal* port) {

@@ -11,14 +11,12 @@
 #include "devices/Manage_Interfaces.h"
 #include "os/WinTypes.h"
 #include "rtl/Interfaces.h"
-#include "rtl/SysUtils.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +144,8 @@ public:
     void NotifyChainsChanged(INexusPort* port, TChannelSet channels) override;
     void ShowMessagesPanel() override;
     void FinishRun() override;
+    void BeginFlowRun() override;
+    void EndFlowRun() override;
     bool IsBusy() override;
     void StopAllFlows() override;
     rtl::ComPtr<IProjectLink> FindProjectLink(IProject* project) override;
@@ -253,6 +253,8 @@ private:
     void HandleNexusNotification(INexusNotification* notification);
     void HandleMessageNotification(int32_t code);
     void SendCode(int32_t code);
+    // Codes 1 and 2 around a change of the workspace, in a kept scope (Manage_NexusWorkbench_Internal.h).
+    class TNoticeBracket;
     rtl::ComPtr<IOptionsManager> OptionsManager();
     // Writes what `write` gives as one change of the store: gathered first (with the store as it
     // is now to read from), then handed to one writer. With the old keys of the sections read
@@ -300,13 +302,8 @@ private:
     // Notifications that arrived while one was handled, in order of arrival.
     std::deque<rtl::ComPtr<rtl::IInterface>> FDeferredNotifications;
     bool FPortScanInProgress = false;
-    // A refresh of every link starts and stops no flow: the busy answer is taken once for all the
-    // notifications it sends (empty until asked, and outside such a refresh).
-    bool FBusyHeld = false;
-    std::optional<bool> FHeldBusy;
-    // The file dates of a refresh of several links, each read once for all of them and for the
-    // receivers of their notices (nil outside such a refresh).
-    rtl::TFileStatusCache* FRefreshFiles = nullptr;
+    // The runs of hard devices' flows under way (begun and not ended).
+    int32_t FFlowRunsUnderWay = 0;
     int32_t FEnumeratingPorts = 0;
     bool FRefreshInProgress = false;
     bool FChainsNotificationInProgress = false;

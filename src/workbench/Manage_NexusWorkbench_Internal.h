@@ -5,6 +5,8 @@
 #include "RTL/RT_TextHelpers.h"
 #include "workbench/Manage_NexusWorkbench.h"
 
+#include "devices/Manage_Notifications.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
@@ -17,6 +19,25 @@ namespace gorvik {
 using rtl::TScopeExit;
 
 inline std::u16string Wide(const std::string& text) { return rtl::Utf8ToUtf16(text); }
+
+// Code 1 now and code 2 when the scope ends, whichever way, around a change of the workspace (a
+// scan, the ports loaded, a project link added or removed). The bracket is a kept scope, joined
+// when one is open: every notice of the bracket reaches the racks, which find their views once
+// for all of them until a change in the bracket forgets them. Nothing in it starts a flow; its
+// changes of links, ports and flows forget what was kept.
+class TNexusWorkbench::TNoticeBracket {
+public:
+    explicit TNoticeBracket(TNexusWorkbench& workspace)
+        : FScope("workspace update", rtl::TKeptNesting::Join),
+          FNotices([&workspace] { workspace.SendCode(kNexusBeginUpdate); },
+                   [&workspace] { workspace.SendCode(kNexusEndUpdate); }) {}
+    TNoticeBracket(const TNoticeBracket&) = delete;
+    TNoticeBracket& operator=(const TNoticeBracket&) = delete;
+
+private:
+    rtl::TKeptScope FScope; // ends last
+    rtl::TBracket<> FNotices;
+};
 
 // The object's other face; nil for nil or when it has none.
 template <class U, class T>

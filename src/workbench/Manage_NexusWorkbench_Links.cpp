@@ -12,11 +12,11 @@
 #include "devices/Manage_SynthFlows.h"
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/Scope.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace gorvik {
 
@@ -32,6 +32,9 @@ constexpr uint8_t kCoreKindProgramMemory = 4;
 constexpr uint8_t kCoreKindDataMemory = 5;
 constexpr uint8_t kCoreKindClockManager = 7;
 constexpr int32_t kFlowDone = 3;
+
+// The kept scope of a refresh of links.
+constexpr const char* kLinkRefresh = "link refresh";
 
 std::u16string FullPathOf(IDMObject* object) {
     std::u16string path;
@@ -142,12 +145,15 @@ void TNexusWorkbench::NotifyProjectLinksChanged() {
 
 // ---- Link refresh ----------------------------------------------------------------------------------
 
+// A refresh is a kept scope, joined by the refreshes inside it: the links of a port, or of every
+// port, often share their projects' files, and every notice goes to the racks, which would walk
+// all links for their views each time. The flows, the notices' receivers and the racks answer
+// each question once in it.
+
 void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify) {
     if (FPortScanInProgress || !link)
         return;
-    std::optional<rtl::TFileStatusCache::TUse> files;
-    if (FRefreshFiles)
-        files.emplace(*FRefreshFiles);
+    const rtl::TKeptScope refresh(kLinkRefresh, rtl::TKeptNesting::Join);
     const bool changed = link->UpdateFlowStates();
     if (const rtl::ComPtr<IProjectLink> project = link->GetProjectLink()) {
         int32_t count = 0;
@@ -166,11 +172,7 @@ void TNexusWorkbench::RefreshHardDeviceLink(IDeviceLink_Hard* link, bool notify)
 void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
     if (FPortScanInProgress || !port)
         return;
-    // The links of a port, or of every port, often share their projects' files: the flows, and the
-    // receivers of each link's notice as they show its state, read each file's date once in this
-    // refresh (a write through the run-time library makes them look again).
-    rtl::TFileStatusCache files;
-    const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, FRefreshFiles ? FRefreshFiles : &files);
+    const rtl::TKeptScope refresh(kLinkRefresh, rtl::TKeptNesting::Join);
     ForEachHardDevice(port, [&](IDeviceLink* link) {
         if (const auto hard = QueryAs<IDeviceLink_Hard>(link))
             RefreshHardDeviceLink(hard.get(), notify);
@@ -180,10 +182,7 @@ void TNexusWorkbench::RefreshPortLinks(INexusPort* port, bool notify) {
 void TNexusWorkbench::RefreshAllLinks(bool notify) {
     if (FPortScanInProgress)
         return;
-    const rtl::TTemporaryChange<bool> held(FBusyHeld, true);
-    const rtl::TTemporaryChange<std::optional<bool>> answer(FHeldBusy, FHeldBusy);
-    rtl::TFileStatusCache files;
-    const rtl::TTemporaryChange<rtl::TFileStatusCache*> pass(FRefreshFiles, &files);
+    const rtl::TKeptScope refresh(kLinkRefresh, rtl::TKeptNesting::Join);
     ForEachPort([&](INexusPort_Internal* port) { RefreshPortLinks(port, notify); });
 }
 
@@ -343,8 +342,7 @@ void TNexusWorkbench::AddProjectLink(IProject* project, bool reloadCores) {
         if (const auto internal = QueryAs<IProjectLink_Internal>(link.get()))
             internal->ReloadCores();
     {
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         ForEachPort([&](INexusPort_Internal* port) {
             bool taken = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -366,8 +364,7 @@ void TNexusWorkbench::RemoveProjectLink(IProject* project) {
     FProjectLinks.erase(std::find(FProjectLinks.begin(), FProjectLinks.end(), link));
     const std::u16string path = FullPathOf(project);
     {
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         ForEachPort([&](INexusPort_Internal* port) {
             bool handled = false;
             ForEachHardDevice(port, [&](IDeviceLink* device) {
@@ -434,8 +431,7 @@ void TNexusWorkbench::RemovePCBProjectLink(IProject* project) {
 bool TNexusWorkbench::ApplyProjectChange(IProject* project, uint8_t mode) {
     BeginUpdate();
     rtl::TScopeExit ended([this] { EndUpdate(); });
-    SendCode(kNexusBeginUpdate);
-    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     bool coresChanged = false;
     for (const rtl::ComPtr<IProjectLink>& link : std::vector<rtl::ComPtr<IProjectLink>>(FProjectLinks)) {
         if (ProjectOfLink(link.get()).get() != project)

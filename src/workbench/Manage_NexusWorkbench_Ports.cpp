@@ -7,6 +7,7 @@
 #include "RTL/RT_Parameters.h"
 #include "firmware/Manage_FirmwareUpdates.h"
 #include "rtl/Classes.h"
+#include "rtl/KeptAnswers.h"
 #include "views/Form_InstrumentHolder.h"
 #include "workbench/Manage_Commands.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
@@ -224,11 +225,14 @@ rtl::HRESULT TNexusWorkbench::LookupSoftDeviceByName(INexusDevice* device, IProj
 
 namespace {
 
+// The device makes a new view when asked for one after this: the views kept are stale.
 void CloseInstrumentOf(IDeviceLink* link) {
     if (InstrumentHolder)
         InstrumentHolder->HideInstrument(link);
-    if (const rtl::ComPtr<INexusDevice> device = DeviceOf(link))
+    if (const rtl::ComPtr<INexusDevice> device = DeviceOf(link)) {
+        const rtl::TKeptAnswersChange closed;
         rtl::CheckResult(device->CloseInstrumentView());
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "devices/Manage_WorkbenchUtilities.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "firmware/Manage_FirmwareUpdates.h"
+#include "rtl/KeptAnswers.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
@@ -98,8 +99,7 @@ void TNexusWorkbench::BeforeLiveChange() {
 void TNexusWorkbench::Refresh() {
     {
         const rtl::TTemporaryChange refreshing(FRefreshInProgress, true);
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         BeginHostCursor(kHourGlassCursor);
         rtl::TScopeExit cursorBack([this] { EndHostCursor(); });
         if (FPreferences->IsLive()) {
@@ -167,8 +167,7 @@ void TNexusWorkbench::ScanPorts(bool force) {
     {
         BeginUpdate();
         rtl::TScopeExit ended([this] { EndUpdate(); });
-        SendCode(kNexusBeginUpdate);
-        rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+        const TNoticeBracket update(*this);
         if (force)
             BeginHostCursor(kHourGlassCursor);
         rtl::TScopeExit cursorBack([this, force] {
@@ -271,8 +270,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
         return;
     BeginUpdate();
     rtl::TScopeExit ended([this] { EndUpdate(); });
-    SendCode(kNexusBeginUpdate);
-    rtl::TScopeExit updated([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     if (listChanged) {
         SendCode(kNexusDevicesChanged);
         IdentifyBoards();
@@ -285,7 +283,7 @@ void TNexusWorkbench::ScanChains(bool force, std::vector<TChannelSet>& channelSe
 bool TNexusWorkbench::EnumeratePhysicalPorts() {
     ++FEnumeratingPorts;
     rtl::TScopeExit done([this] { --FEnumeratingPorts; });
-    DeviceLinksChanged();
+    const rtl::TKeptAnswersChange linksChange;
     std::vector<rtl::ComPtr<INexusPort_Internal>> old = std::move(FPorts);
     FPorts.clear();
     bool changed = false;

@@ -12,6 +12,7 @@
 #include "RTL/RT_ProductFolders.h"
 #include "RTL/RT_ClientServerInterface.h"
 #include "devices/Manage_Notifications.h"
+#include "rtl/KeptAnswers.h"
 #include "workbench/Manage_NexusWorkbench_Internal.h"
 #include "workbench/Manage_NexusWorkbench_Preferences.h"
 
@@ -383,8 +384,7 @@ void TNexusWorkbench::SaveStoredConfigurations() {
 
 void TNexusWorkbench::LoadPorts() {
     const rtl::ComPtr<IOptionsReader> reader = StoreReader(OptionsManager().get());
-    SendCode(kNexusBeginUpdate);
-    TScopeExit done([this] { SendCode(kNexusEndUpdate); });
+    const TNoticeBracket update(*this);
     for (int32_t n = 0;; ++n) {
         const std::string section = PortSection(n);
         if (!SectionExists(reader.get(), section))
@@ -399,7 +399,7 @@ void TNexusWorkbench::LoadPorts() {
             const std::string description = ReadText(reader.get(), section, "Description", id);
             port = FParts.MakeStoredPort(id, description, kPortKindStored);
             FPorts.push_back(port);
-            DeviceLinksChanged();
+            rtl::ForgetKeptAnswers();
         }
         port->LoadState(reader.get(), section);
     }

@@ -795,10 +795,10 @@ public:
     }
     void ShowMessagesPanel() override { Record("ShowMessagesPanel"); }
     void FinishRun() override { Runner->FinishRun(); }
-    bool IsBusy() override {
-        ++IsBusyCalls;
-        return Busy;
-    }
+    void BeginFlowRun() override { ++RunsUnderWay; }
+    void EndFlowRun() override { --RunsUnderWay; }
+    // Busy while set, or while a run is under way.
+    bool IsBusy() override { return Busy || RunsUnderWay > 0; }
     void StopAllFlows() override { Record("StopAllFlows"); }
     ComPtr<gorvik::IProjectLink> FindProjectLink(gorvik::IProject* project) override {
         for (const auto& link : ProjectLinks) {
@@ -862,7 +862,7 @@ public:
     bool HardwareFound = false;
     bool FirmwareUpdateAvailable = false; // for every board
     bool Busy = false;
-    int IsBusyCalls = 0;
+    int RunsUnderWay = 0; // begun less ended
     uint8_t LiveState = 0;
     int32_t UpdateNesting = 0;
     std::vector<int32_t> Notifications; // codes, in order

@@ -381,6 +381,8 @@ public:
     }
     void ShowMessagesPanel() override { return NotUsed<void>("INexusWorkspace_Internal::ShowMessagesPanel"); }
     void FinishRun() override { return NotUsed<void>("INexusWorkspace_Internal::FinishRun"); }
+    void BeginFlowRun() override { return NotUsed<void>("INexusWorkspace_Internal::BeginFlowRun"); }
+    void EndFlowRun() override { return NotUsed<void>("INexusWorkspace_Internal::EndFlowRun"); }
     bool IsBusy() override { return NotUsed<bool>("INexusWorkspace_Internal::IsBusy"); }
     void StopAllFlows() override { return NotUsed<void>("INexusWorkspace_Internal::StopAllFlows"); }
     rtl::ComPtr<IProjectLink> FindProjectLink(IProject*) override {

@@ -1,12 +1,14 @@
 // One state update asks each flow for its output once: stages that count how often they work out
-// their output, in small trees with dependencies, refreshed with and without an update scope.
+// their output, in small trees with dependencies, refreshed with and without a kept scope.
 #include "ProcessFlow_TestSupport.h"
 #include "common/DeviceTestSupport.h"
-#include "common/FailingContracts.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
+#include "rtl/KeptAnswers.h"
+#include "rtl/SysUtils.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -15,9 +17,14 @@ using gorvik::IProcessFlow;
 using gorvik::psNoOutput;
 using gorvik::psOutOfDate;
 using gorvik::psUpToDate;
-using gorvik::TFlowStateUpdateScope;
 using gorvik::TProcessFlowCategory;
 using rtl::ComPtr;
+
+// The scope the workspace's refresh of a link gives its flows.
+class TStateUpdateScope : public rtl::TKeptScope {
+public:
+    TStateUpdateScope() : rtl::TKeptScope("flow state update") {}
+};
 
 const rtl::TDateTime kDay = rtl::EncodeDateTime(2026, 3, 1, 9, 0, 0, 0);
 
@@ -190,7 +197,7 @@ TEST_P(FlowStateUpdate, OneUpdateWorksOutEachOutputOnceAndGivesTheSameStates) {
     TCountedTree kept(c.Shape);
     kept.SetOutputs(c.Outputs);
     {
-        const TFlowStateUpdateScope update;
+        const TStateUpdateScope update;
         kept.Refresh();
     }
     EXPECT_EQ(kept.States(), c.States) << "within a scope";
@@ -203,7 +210,7 @@ TEST_P(FlowStateUpdate, OneUpdateWorksOutEachOutputOnceAndGivesTheSameStates) {
     kept.ResetCounts();
     kept.SetOutputs({{kept.Stages.begin()->first, -1}});
     {
-        const TFlowStateUpdateScope update;
+        const TStateUpdateScope update;
         kept.Refresh();
     }
     EXPECT_EQ(kept.Stages.begin()->second->HasOutputCount, 1);
@@ -239,7 +246,7 @@ TEST_F(FlowStateUpdateScope, OutsideAnUpdateEveryQuestionWorksItsAnswerOut) {
     EXPECT_EQ(stage->HasOutputCount, 2);
     EXPECT_EQ(stage->OutputDateCount, 2);
     {
-        const TFlowStateUpdateScope update;
+        const TStateUpdateScope update;
         EXPECT_TRUE(HasOutput(stage.get()));
         EXPECT_EQ(OutputDate(stage.get()), AtSecond(1));
         stage->OutputDate = AtSecond(2);
@@ -254,11 +261,11 @@ TEST_F(FlowStateUpdateScope, OutsideAnUpdateEveryQuestionWorksItsAnswerOut) {
 TEST_F(FlowStateUpdateScope, AnUpdateWithinAnUpdateStartsAfreshAndTheOuterOneForgets) {
     auto stage = TCountedStage::Create("a");
     stage->OutputDate = AtSecond(1);
-    const TFlowStateUpdateScope outer;
+    const TStateUpdateScope outer;
     EXPECT_EQ(OutputDate(stage.get()), AtSecond(1));
     stage->OutputDate = AtSecond(2);
     {
-        const TFlowStateUpdateScope inner;
+        const TStateUpdateScope inner;
         EXPECT_EQ(OutputDate(stage.get()), AtSecond(2)) << "the inner update asks anew";
         stage->OutputDate = AtSecond(3);
     }
@@ -280,7 +287,7 @@ TEST_F(FlowStateUpdateScope, ADateThatReadThePresentTimeIsNotKept) {
         auto dated = TCountedStage::Create("dated");
         dated->DatedByInputs = true;
         ASSERT_EQ(dated->AsFlow()->AddDependency(dependency->AsFlow()), rtl::S_OK);
-        const TFlowStateUpdateScope update;
+        const TStateUpdateScope update;
         const rtl::TDateTime first = OutputDate(dated.get());
         const rtl::TDateTime second = OutputDate(dated.get());
         EXPECT_EQ(dated->OutputDateCount, c.Computations);
@@ -291,28 +298,52 @@ TEST_F(FlowStateUpdateScope, ADateThatReadThePresentTimeIsNotKept) {
     }
 }
 
-TEST_F(FlowStateUpdateScope, AProjectFoundIsKeptForTheUpdateAndOneNotFoundIsAskedAgain) {
-    // Only the project's identity matters here.
-    ComPtr<gorvik::IProject> open(
-        rtl::MakeCounted<rtl::Implements<rtl::TInterfacedObject, gorvik::fakes::TFailingProject>>());
-    std::vector<std::string> asked;
-    const auto lookup = [&](const std::string& path) {
-        asked.push_back(path);
-        return path == "open.PrjFpg" ? open : ComPtr<gorvik::IProject>();
-    };
-    EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
-    EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
-    EXPECT_EQ(asked.size(), 2u) << "outside an update";
-    asked.clear();
-    {
-        const TFlowStateUpdateScope update;
-        for (const char* path : {"open.PrjFpg", "closed.PrjFpg", "open.PrjFpg", "closed.PrjFpg"})
-            TFlowStateUpdateScope::FindProject(path, lookup);
-        EXPECT_EQ(TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup), open);
+// A stage whose output is a file, written behind the library's back as the tools of a stage write
+// theirs.
+class TToolStage : public gorvik::TProcessFlowStage {
+public:
+    static ComPtr<TToolStage> Create(std::string output) {
+        return rtl::MakeCounted<TToolStage>(std::move(output));
     }
-    EXPECT_EQ(asked, (std::vector<std::string>{"open.PrjFpg", "closed.PrjFpg", "closed.PrjFpg"}));
-    TFlowStateUpdateScope::FindProject("open.PrjFpg", lookup);
-    EXPECT_EQ(asked.size(), 4u) << "the update is over";
+
+    gorvik::TProcessFlowResult Execute(gorvik::IProcessFlowRunner*) override {
+        std::ofstream(Output, std::ios::binary) << "built";
+        return gorvik::prDone;
+    }
+    std::string GetInputFileName() override { return {}; }
+    std::string GetOutputFileName() override { return Output; }
+    bool HasOutput() override { return rtl::FileExists(Output); }
+    rtl::TDateTime GetOutputDate() override { return gorvik::GetFileDate(Output); }
+
+    std::string Output;
+
+protected:
+    explicit TToolStage(std::string output)
+        : TProcessFlowStage("file", "&File", "file"), Output(std::move(output)) {}
+};
+
+// An update inside another may run work that changes the files (a stage executed in it): when it
+// ends, the outer update works its answers out again from the files as they are now, the flows'
+// answers and the files' statuses alike.
+TEST_F(FlowStateUpdateScope, AfterAnInnerUpdateTheOuterOneSeesWhatItsWorkWrote) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("flow_state_update_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    auto stage = TToolStage::Create((folder / "out.bit").string());
+    std::filesystem::remove(stage->Output);
+    {
+        const rtl::TKeptScope refresh("link refresh");
+        EXPECT_FALSE(stage->AskHasOutput());
+        {
+            const TStateUpdateScope inner;
+            EXPECT_FALSE(stage->AskHasOutput());
+            EXPECT_EQ(stage->Execute(nullptr), gorvik::prDone);
+        }
+        EXPECT_TRUE(stage->AskHasOutput()) << "the file exists";
+        EXPECT_NE(stage->AskOutputDate(), 0);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "os/Painting.h"
 #include "os/TestInput.h"
 #include "os/gdi/Gdi.h"
+#include "rtl/KeptAnswers.h"
 #include "vcl/ExtCtrls.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,16 +244,21 @@ protected:
 
     // What the library recorded of the latest view of the device; null when it made none.
     nlohmann::json ViewRecord(const std::string& device) const {
+        const std::vector<nlohmann::json> views = ViewRecords(device);
+        return views.empty() ? nlohmann::json() : views.back();
+    }
+    // What the library recorded of every view it made for the device, the oldest first.
+    std::vector<nlohmann::json> ViewRecords(const std::string& device) const {
         auto report = reinterpret_cast<oblenvaskor::TGetReport>(
             os::GetProcAddress(os::GetModuleHandle("OblenVaskor.dll"), "OblenVaskorTest_GetReport"));
         std::string text(static_cast<size_t>(report(nullptr, 0)), '\0');
         report(text.data(), static_cast<int32_t>(text.size()));
         text.pop_back();
+        std::vector<nlohmann::json> found;
         const nlohmann::json parsed = nlohmann::json::parse(text);
-        nlohmann::json found;
         for (const auto& view : parsed["views"])
             if (view["device"] == device)
-                found = view;
+                found.push_back(view);
         return found;
     }
     int ViewCount(const std::string& device, const char* field) const {

@@ -292,25 +292,60 @@ TEST_F(InstrumentRack, ADeviceNotificationReachesEveryViewAndRebuildsOnlyItsOwnR
     EXPECT_EQ(PanelDevices(*Soft), std::vector<std::string>{"LAX8"});
 }
 
-// A refresh sends a notice per link, so the rack keeps the views it found while the links stay as
-// they were; a change of the links (the ports and links move the version on) is seen at the next
-// notice about a device.
+// A refresh sends a notice per link, so within its kept scope the rack keeps the views it found;
+// a change of the links (a port's list forgets what was kept, as every change does) is seen at
+// the next notice about a device.
 TEST_F(InstrumentRack, ADeviceNotificationFindsTheViewsAgainOnceTheLinksChanged) {
-    const auto notice = gorvik::TNexusNotificationWithInterface::Create(gorvik::kNexusHardDeviceChanged,
-                                                                         static_cast<IDeviceLink*>(Kestrel.get()));
+    const auto notice = gorvik::TNexusNotificationWithInterface::Create(
+        gorvik::kNexusHardDeviceChanged, static_cast<IDeviceLink*>(Kestrel.get()));
     const ComPtr<IDeviceLink> term(static_cast<IDeviceLink*>(Term.get()));
+    const rtl::TKeptScope refresh("link refresh");
     Soft->HandleNotification(notice.get());
     const int heard = ViewCount("TERM", "notifications");
 
     std::erase(Usb1->SoftDevices, term);
-    gorvik::DeviceLinksChanged();
     Soft->HandleNotification(notice.get());
-    EXPECT_EQ(ViewCount("TERM", "notifications"), heard) << "a device no port lists any more";
+    EXPECT_EQ(ViewCount("TERM", "notifications"), heard + 1) << "kept while nothing tells of a change";
+    rtl::ForgetKeptAnswers();
+    Soft->HandleNotification(notice.get());
+    EXPECT_EQ(ViewCount("TERM", "notifications"), heard + 1) << "a device no port lists any more";
 
     Usb1->SoftDevices.push_back(term);
-    gorvik::DeviceLinksChanged();
+    rtl::ForgetKeptAnswers();
     Soft->HandleNotification(notice.get());
-    EXPECT_EQ(ViewCount("TERM", "notifications"), heard + 1) << "listed again";
+    EXPECT_EQ(ViewCount("TERM", "notifications"), heard + 2) << "listed again";
+}
+
+// A device makes a new view once its view is closed (the workspace closes every soft device's view
+// at start-up and before a live change, then shows the custom instruments again): the notices go to
+// the view shown, and none to the closed one, inside a refresh and outside one.
+TEST_F(InstrumentRack, NoticesReachTheViewShownAndNoneAClosedOne) {
+    const auto notice = gorvik::TNexusNotificationWithInterface::Create(
+        gorvik::kNexusHardDeviceChanged, static_cast<IDeviceLink*>(Kestrel.get()));
+    for (const bool inRefresh : {false, true}) {
+        SCOPED_TRACE(inRefresh ? "inside a link refresh" : "outside a refresh");
+        std::optional<rtl::TKeptScope> refresh;
+        if (inRefresh)
+            refresh.emplace("link refresh");
+        Soft->ShowInstrument(Lax.get());
+        const size_t first = ViewRecords("LAX8").size() - 1;
+        const int heardBefore = ViewRecords("LAX8")[first]["notifications"].get<int>();
+        Soft->HandleNotification(notice.get());
+
+        Soft->HideInstrument(Lax.get());
+        rtl::CheckResult(Lax->Device->CloseInstrumentView());
+        Soft->ShowInstrument(Lax.get());
+        Soft->HandleNotification(notice.get());
+
+        const std::vector<nlohmann::json> views = ViewRecords("LAX8");
+        ASSERT_EQ(views.size(), first + 2) << "the device made a second view";
+        EXPECT_TRUE(views[first]["closed"].get<bool>());
+        EXPECT_EQ(views[first]["notifications"].get<int>(), heardBefore + 1) << "the closed view";
+        EXPECT_FALSE(views[first + 1]["closed"].get<bool>());
+        EXPECT_EQ(views[first + 1]["notifications"].get<int>(), 1) << "the view shown";
+        EXPECT_EQ(PanelDevices(*Soft), std::vector<std::string>{"LAX8"});
+        Soft->HideInstrument(Lax.get());
+    }
 }
 
 TEST_F(InstrumentRack, DeviceNotificationsInsideAnUpdateRebuildTheRackOnceAtItsEnd) {

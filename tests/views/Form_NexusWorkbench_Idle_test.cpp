@@ -1,6 +1,6 @@
 // Whether the workspace runs a flow is asked by every flow control and configuration combo of the
-// view; the answer walks all hard devices, so the view asks once per update and asks again when a
-// notification may have started or ended a run.
+// view; the workspace counts its runs, so the view asks it each time and never holds on to an
+// answer that a run's start or end made stale.
 #include "Form_NexusWorkbench_ContextTestSupport.h"
 
 #include "devices/Manage_Notifications.h"
@@ -20,72 +20,31 @@ void Notify(gorvik::TNexusWorkbenchForm& form, int32_t code) {
     form.HandleNotification(gorvik::TNexusNotification::Create(code).get());
 }
 
-class NexusWorkbenchIdle : public NexusFormTest {
-protected:
-    void AddPorts(int count) {
-        for (int p = 0; p < count; ++p) {
-            auto port = AddPort("USB" + std::to_string(p + 1), gorvik::kPortKindLive);
-            for (int h = 0; h < 3; ++h)
-                AddHard(port, h % 2 ? "KX200" : "KX100");
-        }
-    }
-    int BusyQuestionsOfRefreshAll() {
-        Workspace->IsBusyCalls = 0;
-        Inside(*Form).RefreshAll();
-        os::TTestInput::PumpUntilIdle();
-        return Workspace->IsBusyCalls;
-    }
-};
+class NexusWorkbenchIdle : public NexusFormTest {};
 
-TEST_F(NexusWorkbenchIdle, ARefreshAsksAsOftenForSixPortsAsForOne) {
-    AddPorts(1);
-    Show("PortID=ALL|Description=All Connected Devices");
-    os::TTestInput::PumpUntilIdle();
-    const int one = BusyQuestionsOfRefreshAll();
-    AddPorts(5);
-    Inside(*Form).RefreshAll();
-    os::TTestInput::PumpUntilIdle();
-    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
-    EXPECT_EQ(BusyQuestionsOfRefreshAll(), one);
-}
-
-// Rows made anew (as when the view opens on its ports) are laid out when the update ends.
-TEST_F(NexusWorkbenchIdle, ShowingNewRowsAsksAsOftenForSixPortsAsForOne) {
-    const auto questionsOfShowingAll = [this] {
-        Show("PortID=NONE|Description=No Port");
-        os::TTestInput::PumpUntilIdle();
-        Workspace->IsBusyCalls = 0;
-        Show("PortID=ALL|Description=All Connected Devices");
-        os::TTestInput::PumpUntilIdle();
-        return Workspace->IsBusyCalls;
-    };
-    AddPorts(1);
-    const int one = questionsOfShowingAll();
-    AddPorts(5);
-    const int six = questionsOfShowingAll();
-    ASSERT_EQ(Inside(*Form).GetPortPanelCount(), 6);
-    EXPECT_EQ(six, one);
-}
-
-TEST_F(NexusWorkbenchIdle, TheAnswerHoldsForOneUpdateAndNoLongerThanTheNextNotification) {
-    AddPorts(1);
+TEST_F(NexusWorkbenchIdle, TheViewFollowsTheWorkspaceInsideAndOutsideAnUpdate) {
+    auto port = AddPort("USB1", gorvik::kPortKindLive);
+    AddHard(port, "KX100");
     Show("PortID=ALL|Description=All Connected Devices");
     os::TTestInput::PumpUntilIdle();
 
-    Workspace->Busy = false;
-    EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle()) << "outside an update the workspace is asked";
-    Workspace->Busy = true;
-    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle());
-
-    Notify(*Form, 1);
-    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle());
-    Workspace->Busy = false;
-    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "inside an update the first answer holds";
-    Notify(*Form, 8);
-    EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle()) << "a notification may have ended the run";
-    Workspace->Busy = true;
-    Notify(*Form, 2);
-    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "after the update the workspace is asked again";
+    for (const bool inUpdate : {false, true}) {
+        SCOPED_TRACE(inUpdate ? "inside an update" : "outside an update");
+        if (inUpdate)
+            Notify(*Form, 1);
+        Workspace->Busy = false;
+        EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle());
+        Workspace->BeginFlowRun();
+        EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "a run began";
+        Workspace->EndFlowRun();
+        EXPECT_TRUE(Inside(*Form).IsWorkspaceIdle()) << "the run ended";
+        if (inUpdate)
+            Notify(*Form, 2);
+    }
+    const auto workspace = gorvik::NexusWorkspace;
+    gorvik::NexusWorkspace = nullptr;
+    EXPECT_FALSE(Inside(*Form).IsWorkspaceIdle()) << "without a workspace";
+    gorvik::NexusWorkspace = workspace;
 }
 
 } // namespace

@@ -223,6 +223,54 @@ TEST_F(FlowActionsTest, WhileFlowsRunOnlyStopIsCarriedOut) {
     EXPECT_THAT(Calls, ElementsAre("BeginUpdate", "EndUpdate", "BeginUpdate", "StopAllFlows", "EndUpdate"));
 }
 
+// The workspace is busy exactly while a run of a device's flow is under way: during the build and
+// during the download, and no longer once the action is over, whichever way the run ended. An
+// action asked meanwhile is refused; a Stop is carried out.
+TEST_F(FlowActionsTest, TheWorkspaceIsBusyWhileAFlowRunsAndIdleOnceItEnded) {
+    struct TCase {
+        const char* Name;
+        int32_t BuildResult;
+        bool BuildRaises;
+        bool StopInBuild;
+        bool Downloads;
+    };
+    const TCase cases[] = {
+        {"built and downloaded", gorvik::prDone, false, false, true},
+        {"the build failed", gorvik::prFailed, false, false, false},
+        {"the build was cancelled", gorvik::prCancelled, false, false, false},
+        {"stopped during the build", gorvik::prDone, false, true, false},
+        {"the build raised", gorvik::prDone, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> seen;
+        Build(Link)->Result = c.BuildResult;
+        Build(Link)->Raises = c.BuildRaises;
+        Build(Link)->OnRun = [&] {
+            seen.push_back(Workspace->IsBusy() ? "busy in the build" : "idle in the build");
+            const size_t before = Calls.size();
+            Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFile");
+            if (Calls.size() != before + 2)
+                seen.push_back("another action ran");
+            if (c.StopInBuild)
+                Executor->RunHardDeviceFlowAction("Action=StopHardDeviceFlow");
+        };
+        Program(Link)->OnRun = [&] { seen.push_back(Workspace->IsBusy() ? "busy in the download" : "idle"); };
+        try {
+            Executor->RunHardDeviceFlowAction("Action=CompileHardDeviceFileAndDownload");
+            EXPECT_FALSE(c.BuildRaises);
+        } catch (const rtl::Exception&) {
+            EXPECT_TRUE(c.BuildRaises);
+        }
+        std::vector<std::string> expected{"busy in the build"};
+        if (c.Downloads)
+            expected.push_back("busy in the download");
+        EXPECT_EQ(seen, expected);
+        EXPECT_FALSE(Workspace->IsBusy());
+        EXPECT_EQ(Workspace->RunsUnderWay, 0);
+    }
+}
+
 // A Stop given while the build runs stops the download that would follow, also when the build
 // itself comes back done (the Stop came too late for its work, or before its first step): a
 // download flow's run entry would clear the cancel the Stop left on it.

@@ -259,6 +259,30 @@ TEST_F(WorkspaceTest, SoftDevicesAreFoundByInstanceNameAndNeverByAnAbsentDevice)
     EXPECT_EQ(core.get(), nullptr);
 }
 
+// Busy from a run's begin to its end, also when runs nest and when the ports (and the link whose
+// flow runs) go meanwhile; an end without its begin leaves the workspace idle.
+TEST_F(WorkspaceTest, TheWorkspaceIsBusyFromARunsBeginToItsEnd) {
+    MakeWorkspace();
+    gorvik::NexusWorkspace->Start();
+    const auto workspace = gorvik::NexusWorkspace;
+    EXPECT_FALSE(workspace->IsBusy());
+    workspace->BeginFlowRun();
+    EXPECT_TRUE(workspace->IsBusy());
+    workspace->BeginFlowRun();
+    workspace->EndFlowRun();
+    EXPECT_TRUE(workspace->IsBusy()) << "the outer run goes on";
+    Preferences()->SetLive(false);
+    ASSERT_EQ(PortCount(), 1);
+    EXPECT_TRUE(workspace->IsBusy()) << "the run goes on without its port";
+    workspace->EndFlowRun();
+    EXPECT_FALSE(workspace->IsBusy());
+    workspace->EndFlowRun();
+    workspace->BeginFlowRun();
+    EXPECT_TRUE(workspace->IsBusy());
+    workspace->EndFlowRun();
+    EXPECT_FALSE(workspace->IsBusy());
+}
+
 TEST_F(WorkspaceTest, TheRecentDevicesKeepElevenNamesTheNewestLast) {
     for (int n = 1; n <= 13; ++n)
         Store("General", "RecentDevice" + std::to_string(n), "STORED" + std::to_string(n));

@@ -7,6 +7,7 @@
 
 #include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "rtl/Interfaces.h"
+#include "rtl/KeptAnswers.h"
 #include "rtl/SysUtils.h"
 
 #include <exception>
@@ -109,8 +110,10 @@ inline void ResetProcessFlowRun(const TProcessFlowRunFields& flow) {
 
 // A flow still marked running was interrupted by an error and has failed; then every child.
 inline void FinishProcessFlowRun(const TProcessFlowRunFields& flow) {
-    if (flow.Running)
+    if (flow.Running) {
         flow.Result = prFailed;
+        rtl::ForgetKeptAnswers();
+    }
     flow.Running = false;
     int32_t count = 0;
     rtl::CheckResult(flow.Flow->GetChildCount(count));
@@ -185,12 +188,17 @@ TProcessFlowResult RunProcessFlow(const TProcessFlowRunFields& flow, TProcessFlo
     if (flow.Cancelled) {
         result = prCancelled;
     } else {
+        // The work changes files and states that kept answers may hang on: it starts outside
+        // every kept scope, and its start and end forget what the thread kept.
+        rtl::AssertNoKeptScope("A flow's run");
         flow.Running = true;
+        rtl::ForgetKeptAnswers();
         // The reporter turns its own trouble into statuses; a report never breaks the run.
         if (context)
             (void)context->BeginRun(flow.Flow);
         result = work();
         flow.Running = false;
+        rtl::ForgetKeptAnswers();
     }
     SetProcessFlowResult(flow, result);
     return result;

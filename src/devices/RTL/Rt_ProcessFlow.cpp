@@ -4,7 +4,7 @@
 #include "devices/RTL/Rt_ProcessFlow.h"
 
 #include "RTL/RT_TextHelpers.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
+#include "rtl/Scope.h"
 #include "rtl/SysUtils.h"
 
 #include <utility>
@@ -138,12 +138,27 @@ rtl::HRESULT TAbstractProcessFlow::ResetRun() {
     return rtl::SafeCall([&] { ResetProcessFlowRun(RunFields()); });
 }
 
+// The files a flow looks at follow its project text and output folder, and its answers follow its
+// children and dependencies: a change of any of them forgets the kept answers.
+
 rtl::HRESULT TAbstractProcessFlow::SetProjectText(const std::u16string& text) {
-    return rtl::SafeCall([&] { SetProjectText(Narrow(text)); });
+    return rtl::SafeCall([&] {
+        const rtl::TScopeExit forgotten([this, before = ProjectText] {
+            if (ProjectText != before)
+                rtl::ForgetKeptAnswers();
+        });
+        SetProjectText(Narrow(text));
+    });
 }
 
 rtl::HRESULT TAbstractProcessFlow::SetOutputFolder(const std::u16string& folder) {
-    return rtl::SafeCall([&] { SetOutputFolder(Narrow(folder)); });
+    return rtl::SafeCall([&] {
+        const rtl::TScopeExit forgotten([this, before = OutputFolder] {
+            if (OutputFolder != before)
+                rtl::ForgetKeptAnswers();
+        });
+        SetOutputFolder(Narrow(folder));
+    });
 }
 
 rtl::HRESULT TAbstractProcessFlow::GetOutputFolder(std::u16string& folder) {
@@ -190,10 +205,12 @@ rtl::HRESULT TAbstractProcessFlow::GetChild(int32_t index, IProcessFlow** child)
 }
 
 rtl::HRESULT TAbstractProcessFlow::ClearChildren() {
+    rtl::ForgetKeptAnswers();
     return rtl::SafeCall([&] { DoClearChildren(); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::AddChild(IProcessFlow* child) {
+    rtl::ForgetKeptAnswers();
     return rtl::SafeCall([&] { DoAddChild(child); });
 }
 
@@ -208,10 +225,12 @@ rtl::HRESULT TAbstractProcessFlow::GetDependency(int32_t index, IProcessFlow** d
 }
 
 rtl::HRESULT TAbstractProcessFlow::ClearDependencies() {
+    rtl::ForgetKeptAnswers();
     return rtl::SafeCall([&] { Dependencies->Clear(); });
 }
 
 rtl::HRESULT TAbstractProcessFlow::AddDependency(IProcessFlow* dependency) {
+    rtl::ForgetKeptAnswers();
     return rtl::SafeCall([&] {
         if (dependency)
             Dependencies->Add(rtl::ComPtr<rtl::IInterface>(dependency));
@@ -294,7 +313,7 @@ rtl::HRESULT TAbstractProcessFlow::SetResult(int32_t result) {
     return rtl::SafeCall([&] { SetProcessFlowResult(RunFields(), ToResult(result)); });
 }
 
-// ---- Answers kept for one state update ---------------------------------------------------------------
+// ---- Kept answers ----------------------------------------------------------------------------------------
 
 bool TAbstractProcessFlow::AskHasOutput() {
     return FHasOutput.Get([this] { return HasOutput(); });
@@ -387,7 +406,7 @@ rtl::TDateTime TAbstractProcessFlow::GetInputDate() {
         rtl::BOOL32 running = rtl::kFalse32;
         rtl::CheckResult(dependency->IsRunning(running));
         if (running) {
-            NotePresentTimeRead();
+            rtl::NoteUnkeptAnswer(); // the present time
             date = rtl::Now();
             continue;
         }

@@ -8,7 +8,7 @@
 #include "contracts/RTL/Rt_ProcessFlow_Interfaces.h"
 #include "contracts/RTL/Rt_ProcessFlow_RunProtocol.h"
 #include "devices/RTL/Rt_AdvancedInterfaceList.h"
-#include "devices/RTL/Rt_ProcessFlow_StateUpdate.h"
+#include "rtl/KeptAnswers.h"
 
 #include <functional>
 #include <memory>
@@ -115,9 +115,9 @@ public:
     // Whether every dependency is up to date; without dependencies the owner's (no owner: true).
     virtual bool DependenciesUpToDate();
 
-    // HasOutput and GetOutputDate as every caller asks them: within one state update each flow
-    // computes them once (an output date that read the present time excepted), outside one each
-    // call computes anew.
+    // HasOutput and GetOutputDate as every caller asks them: kept answers (rtl/KeptAnswers.h), so
+    // that within a kept scope (a link refresh) each flow computes them once, an output date that
+    // read the present time excepted; outside one each call computes anew.
     bool AskHasOutput();
     rtl::TDateTime AskOutputDate();
 
@@ -151,8 +151,8 @@ private:
     bool FInRun = false;
     bool FInInputDate = false;
 
-    TUpdateAnswer<bool> FHasOutput;
-    TUpdateAnswer<rtl::TDateTime> FOutputDate;
+    rtl::TKeptAnswer<bool> FHasOutput;
+    rtl::TKeptAnswer<rtl::TDateTime> FOutputDate;
 };
 
 // True when Y is among X's dependencies or, recursively, their dependencies (dependencies only,

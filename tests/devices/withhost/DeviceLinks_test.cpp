@@ -9,6 +9,7 @@
 #include "devices/Manage_ProjectLinks.h"
 #include "devices/RTL/Rt_CompanionLibraries.h"
 #include "devices/RTL/Rt_ProcessFlow.h"
+#include "rtl/KeptAnswers.h"
 
 #include <gmock/gmock.h>
 
@@ -388,6 +389,7 @@ TEST_F(DeviceLinksTest, StatesThroughARun) {
     EXPECT_TRUE(link->HasFlashFile());
 }
 
+// In a refresh's kept scope, as the workspace updates a link's flow states.
 TEST_F(DeviceLinksTest, OneStateUpdateAsksTheHostForItsProjectAndDocumentKindsOnce) {
     auto faskgmkt = InstallCompanion(gorvik::test::TestPath("GORVIK_FASKGMKT"), "FaskGMKT.so");
     TestExport<faskgmkt::TReset>(faskgmkt, "FaskGMKTTest_Reset")();
@@ -402,7 +404,10 @@ TEST_F(DeviceLinksTest, OneStateUpdateAsksTheHostForItsProjectAndDocumentKindsOn
     std::vector<std::vector<std::string>> kindsAsked;
     for (const char* update : {"after the run", "again"}) {
         Host->Log().Clear();
-        link->UpdateFlowStates();
+        {
+            const rtl::TKeptScope refresh("link refresh");
+            link->UpdateFlowStates();
+        }
         EXPECT_THAT(Host->Log().Texts("Workspace", "GetProjectByPath"), ::testing::SizeIs(1)) << update;
         kindsAsked.push_back(Host->Log().Texts("Client", "GetDocumentKindOfFile"));
         int32_t state = -1;
@@ -411,6 +416,27 @@ TEST_F(DeviceLinksTest, OneStateUpdateAsksTheHostForItsProjectAndDocumentKindsOn
     }
     EXPECT_THAT(kindsAsked[1], ::testing::Not(::testing::IsEmpty()));
     EXPECT_EQ(kindsAsked[0], kindsAsked[1]);
+}
+
+// Every stage and link asks for its project at each state update: in a kept scope the host is
+// asked once for a project that is open, and again each time for one that is not (it may open).
+TEST_F(DeviceLinksTest, AnOpenProjectIsLookedUpOnceInAScopeAndAMissingOneEachTime) {
+    OpenBoard();
+    const std::string missing = Designs + "/Nowhere/Nowhere.PrjFpg";
+    Host->Log().Clear();
+    {
+        const rtl::TKeptScope refresh("link refresh");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(gorvik::FindOpenProject(BoardPath()));
+            EXPECT_FALSE(gorvik::FindOpenProject(missing));
+        }
+    }
+    EXPECT_THAT(Host->Log().Texts("Workspace", "GetProjectByPath"), ::testing::SizeIs(4));
+    Host->Log().Clear();
+    gorvik::FindOpenProject(BoardPath());
+    gorvik::FindOpenProject(BoardPath());
+    EXPECT_THAT(Host->Log().Texts("Workspace", "GetProjectByPath"), ::testing::SizeIs(2))
+        << "outside a scope";
 }
 
 // Calls OnBegin with every flow whose own work starts, while it runs.

@@ -6,6 +6,7 @@
 #include "devices/Manage_NexusPorts.h"
 #include "devices/Manage_ProjectLinks.h"
 #include "host/Options.h"
+#include "rtl/KeptAnswers.h"
 #include "NexusCore_TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -466,26 +467,30 @@ TEST_F(NexusPortsTest, VirtualPortTakesItsSoftDevicesFromTheLinkedProjects) {
     EXPECT_TRUE(Virtual->GetList(eChannel_Soft).empty());
 }
 
-// Who keeps what it found among the links (the racks, for every notice) looks again once the
-// version moved on: every change of a list or of a link's device moves it.
-TEST_F(NexusPortsTest, ChangesOfTheListsMoveTheDeviceLinksVersionOn) {
+// Who keeps what it found among the links (the racks, for every notice of a refresh) finds it again
+// after every change of a list or of a link's device: each forgets the kept answers.
+TEST_F(NexusPortsTest, ChangesOfTheListsForgetTheKeptAnswers) {
     UseBench(ReadAll(gorvik::test::TestPath("GORVIK_EXAMPLES") + "/bench/hardware.json"));
-    uint64_t version = gorvik::GetDeviceLinksVersion();
-    const auto movedOn = [&] {
-        const uint64_t now = gorvik::GetDeviceLinksVersion();
-        const bool moved = now != version;
-        version = now;
-        return moved;
+    const rtl::TKeptScope refresh("link refresh");
+    rtl::TKeptAnswer<int> kept;
+    int workedOut = 0;
+    const auto forgotten = [&] {
+        const int before = workedOut;
+        kept.Get([&] { return ++workedOut; });
+        kept.Get([&] { return ++workedOut; });
+        return workedOut == before + 1;
     };
+    EXPECT_TRUE(forgotten()) << "the first ask";
+    EXPECT_FALSE(forgotten()) << "kept while nothing changed";
     Port->Scan(TChannelSet::All(), kPoll, nullptr, 0);
-    EXPECT_TRUE(movedOn()) << "a scan that found the devices";
+    EXPECT_TRUE(forgotten()) << "a scan that found the devices";
     ComPtr<gorvik::IDeviceLink_Hard> link;
     gorvik::CreateHardDeviceLink("KL3S400", Virtual.get(), nullptr, "", link);
-    EXPECT_TRUE(movedOn()) << "a new link on its port";
+    EXPECT_TRUE(forgotten()) << "a new link on its port";
     Virtual->AddHardDevice(link.get());
-    EXPECT_TRUE(movedOn()) << "added";
+    EXPECT_TRUE(forgotten()) << "added";
     Virtual->DeleteHardDevice(0);
-    EXPECT_TRUE(movedOn()) << "deleted";
+    EXPECT_TRUE(forgotten()) << "deleted";
 }
 
 // ---- Settings section ------------------------------------------------------------------------------------

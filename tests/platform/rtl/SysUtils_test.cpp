@@ -1,5 +1,8 @@
 #include "rtl/SysUtils.h"
 
+#include "rtl/Classes.h"
+#include "rtl/KeptAnswers.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -470,32 +474,33 @@ TEST_F(FilesTest, CreateWriteAgeRenameDelete) {
     EXPECT_THROW(ReadFileBytes(file), EFOpenError);
 }
 
-// The refresh of many links reads the same project files' dates: a cache in use answers from its
-// first look, forgets what it saw when this library writes, and leaves the thread as it was.
-TEST_F(FilesTest, StatusCacheAnswersFromItsFirstLookWhileInUse) {
+// The refresh of many links reads the same project files' dates: while a kept scope is open they
+// are answered from the first look, a write of this library is seen at once, and a write behind
+// the library's back is seen at the next boundary of a scope.
+TEST_F(FilesTest, FileStatusesAreKeptWhileAScopeIsOpen) {
     ASSERT_TRUE(ForceDirectories(FDir.string()));
     const std::string file = Path("Seen.Txt");
-    const auto writeBehindTheCache = [&](const char* text) { std::ofstream(file, std::ios::binary) << text; };
-    TFileStatusCache cache;
+    const auto writeBehindTheLibrary = [&](const char* text) {
+        std::ofstream(file, std::ios::binary) << text;
+    };
     {
-        const TFileStatusCache::TUse use(cache);
+        const TKeptScope refresh("link refresh");
         EXPECT_FALSE(FileExists(file));
-        writeBehindTheCache("one");
+        writeBehindTheLibrary("one");
         EXPECT_FALSE(FileExists(file)) << "answered from the first look";
         EXPECT_EQ(FileSize(file), -1);
-    }
-    EXPECT_TRUE(FileExists(file)) << "out of use, the file system answers";
-    {
-        const TFileStatusCache::TUse use(cache);
-        EXPECT_FALSE(FileExists(file)) << "a use goes on with what the cache saw";
-        TFileStatusCache inner;
         {
-            const TFileStatusCache::TUse nested(inner);
-            EXPECT_EQ(FileSize(file), 3);
+            const TKeptScope inner("flow state update");
+            EXPECT_EQ(FileSize(file), 3) << "an inner scope starts afresh";
+            writeBehindTheLibrary("three");
         }
-        EXPECT_FALSE(FileExists(file)) << "the outer cache is back in use";
-        WriteFileBytesAtomic(Path("Other.Txt"), "written");
-        EXPECT_EQ(FileSize(file), 3) << "a write of this library forgets what was seen";
+        EXPECT_EQ(FileSize(file), 5) << "what the inner work did is seen after it";
+    }
+    writeBehindTheLibrary("seven..");
+    EXPECT_EQ(FileSize(file), 7) << "outside every scope the file system answers";
+    {
+        const TKeptScope refresh("link refresh");
+        EXPECT_EQ(FileSize(file), 7) << "a new scope looks anew";
         TDateTime age = 0;
         ASSERT_TRUE(FileAge(file, age));
         ASSERT_TRUE(FileSetDate(file, age - 1));
@@ -505,6 +510,82 @@ TEST_F(FilesTest, StatusCacheAnswersFromItsFirstLookWhileInUse) {
         EXPECT_TRUE(DeleteFile(file));
         EXPECT_FALSE(FileExists(file));
     }
+}
+
+// Every way this library writes a file is seen at once by a scope that looked before: a missing
+// file that the write makes, and a file of three bytes that it changes.
+TEST_F(FilesTest, AWriteOfThisLibraryIsSeenInTheScopeThatLookedBefore) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& file)> Write;
+        bool Exists;
+        int64_t Size;
+    };
+    const std::string source = Path("Source.Txt");
+    TStringList lines;
+    lines.Add("ab");
+    const auto linesSize = static_cast<int64_t>(lines.GetText().size());
+    const TCase cases[] = {
+        {"RenameFile", [&](const std::string& file) { ASSERT_TRUE(RenameFile(source, file)); }, true, 6},
+        {"TFileStream created",
+         [](const std::string& file) {
+             TFileStream stream(file, fmCreate);
+             stream.WriteBuffer("12345", 5);
+         },
+         true, 5},
+        {"TStringList saved",
+         [&](const std::string& file) { lines.SaveToFile(file); }, true, linesSize},
+        {"WriteFileBytesAtomic", [](const std::string& file) { WriteFileBytesAtomic(file, "1234"); }, true,
+         4},
+        {"DeleteFile", [](const std::string& file) { ASSERT_TRUE(DeleteFile(file)); }, false, -1},
+        {"in an inner scope",
+         [](const std::string& file) {
+             const TKeptScope inner("flow state update");
+             (void)FileExists(file);
+             WriteFileBytesAtomic(file, "12");
+         },
+         true, 2},
+    };
+    ASSERT_TRUE(ForceDirectories(FDir.string()));
+    for (const TCase& c : cases) {
+        for (const bool existed : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (existed ? ", over three bytes" : ", no file before"));
+            const std::string file = Path("Target.Txt");
+            DeleteFile(file);
+            if (existed)
+                std::ofstream(file, std::ios::binary) << "abc";
+            if (existed && std::string(c.Name) == "RenameFile")
+                continue; // a rename does not replace a file
+            if (!existed && std::string(c.Name) == "DeleteFile")
+                continue;
+            std::ofstream(source, std::ios::binary) << "source";
+            const TKeptScope refresh("link refresh");
+            EXPECT_EQ(FileExists(file), existed);
+            EXPECT_EQ(FileSize(file), existed ? 3 : -1);
+            c.Write(file);
+            EXPECT_EQ(FileExists(file), c.Exists);
+            EXPECT_EQ(FileSize(file), c.Size);
+        }
+    }
+}
+
+// A scope keeps nothing beyond its end: a write made between two scopes, through this library or
+// not, is seen by the next one.
+TEST_F(FilesTest, AWriteBetweenTwoScopesIsSeenByTheNext) {
+    ASSERT_TRUE(ForceDirectories(FDir.string()));
+    const std::string file = Path("Between.Txt");
+    {
+        const TKeptScope refresh("link refresh");
+        EXPECT_FALSE(FileExists(file));
+    }
+    WriteFileBytesAtomic(file, "written");
+    {
+        const TKeptScope refresh("link refresh");
+        EXPECT_TRUE(FileExists(file));
+    }
+    std::ofstream(file, std::ios::binary) << "x";
+    const TKeptScope refresh("link refresh");
+    EXPECT_EQ(FileSize(file), 1);
 }
 
 } // namespace
