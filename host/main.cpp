@@ -496,8 +496,11 @@ std::string CommandLineTyped(int argc, char** argv) {
     if (typed && *typed)
         return typed;
     std::string line;
-    for (int i = 0; i < argc; ++i)
-        line += (i == 0 ? "" : " ") + ShellWord(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0)
+            line += ' ';
+        line += ShellWord(argv[i]);
+    }
     return line;
 }
 
