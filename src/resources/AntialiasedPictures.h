@@ -167,6 +167,16 @@ inline std::function<TRgba(float, float)> Horizontal(TRect r, TRgba left, TRgba 
     return [=](float x, float) { return Mix(left, right, std::clamp((x - r.L) / r.W(), 0.0f, 1.0f)); };
 }
 
+// The box of the whole picture.
+inline TRect Whole(const TPicture& p) {
+    return {0, 0, float(p.Width()), float(p.Height())};
+}
+
+// A line through the points, of the width and colour, wherever it runs in the picture.
+inline void Line(TPicture& p, std::vector<std::pair<float, float>> points, float width, TRgba c) {
+    p.Fill(Whole(p), Stroke(std::move(points), width), Solid(c));
+}
+
 // ---- Writing --------------------------------------------------------------------------------
 
 inline void Put32(std::vector<uint8_t>& out, uint32_t v) {

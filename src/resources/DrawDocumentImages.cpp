@@ -25,16 +25,8 @@ const TRgba kGreen = Rgb(36, 140, 64);
 const TRgba kGold = Rgb(236, 184, 40);
 const TRgba kPin = Rgb(176, 176, 168);
 
-TRect Whole(const TPicture& p) {
-    return {0, 0, float(p.Width()), float(p.Height())};
-}
-
 void Box(TPicture& p, TRect r, float radius, TRgba c) {
     p.Fill(r, RoundRect(r, radius), Solid(c));
-}
-
-void Line(TPicture& p, std::vector<std::pair<float, float>> points, float width, TRgba c) {
-    p.Fill(Whole(p), Stroke(std::move(points), width), Solid(c));
 }
 
 // The project's folder, its tab at the top left; the emblem goes on its front (x 4..12, y 6..13).

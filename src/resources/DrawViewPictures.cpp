@@ -33,16 +33,8 @@ const TRgba kPaper = Rgb(250, 250, 246);
 const TRgba kFace = Rgb(212, 208, 200); // the face colour the connector's lines lie on
 const TRgba kConnector = Rgb(72, 72, 72);
 
-TRect Whole(const TPicture& p) {
-    return {0, 0, float(p.Width()), float(p.Height())};
-}
-
 void Disc(TPicture& p, float cx, float cy, float r, TRgba c) {
     p.Fill({cx - r, cy - r, cx + r, cy + r}, RoundRect({cx - r, cy - r, cx + r, cy + r}, r), Solid(c));
-}
-
-void Line(TPicture& p, std::vector<std::pair<float, float>> points, float width, TRgba c) {
-    p.Fill(Whole(p), Stroke(std::move(points), width), Solid(c));
 }
 
 void Shape(TPicture& p, std::vector<std::pair<float, float>> points, TRgba c) {

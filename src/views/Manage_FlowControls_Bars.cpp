@@ -136,15 +136,14 @@ void TFlowBaseControl::GetStateGlyphAndText(std::string& imageName, std::string&
     text = look.Hint;
 }
 
+// The state button shows what the view's text of the strip says (Manage_FlowControls_State.h).
 void TFlowBaseControl::UpdateState() {
-    std::string image = ViewImageName(TViewImage::Disabled);
-    std::string text;
-    if (IsFlowEnabled())
-        GetStateGlyphAndText(image, text);
+    const bool enabled = IsFlowEnabled();
+    const TFlowStripStateLook& look = GetFlowStripStateLook(GetFlowStripState(FFlow.get(), enabled));
     if (FStateButton) {
-        FStateButton->SetEnabled(IsFlowEnabled());
-        SetButtonGlyph(FStateButton, image);
-        FStateButton->SetHint(text);
+        FStateButton->SetEnabled(enabled);
+        SetButtonGlyph(FStateButton, look.Image);
+        FStateButton->SetHint(std::string(look.Hint));
     }
     if (FRunButton) {
         FRunButton->SetEnabled(CanRun());
