@@ -161,6 +161,7 @@ const typename Map::mapped_type* Nth(const Map& map, DWORD index) {
 } // namespace
 
 LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, PHKEY result) {
+    ForgetRegistryFileError();
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -190,6 +191,7 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, PHKEY resu
 
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM access, const SECURITY_ATTRIBUTES*,
                     PHKEY result, DWORD* disposition) {
+    ForgetRegistryFileError();
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -245,6 +247,7 @@ LONG RegCloseKey(HKEY key) {
 }
 
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
+    ForgetRegistryFileError();
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     return ReadKey(key, KEY_QUERY_VALUE, [&](const TRegKey& node, const TKeyRef&) -> LONG {
@@ -256,6 +259,7 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE*
 }
 
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+    ForgetRegistryFileError();
     if (!data && dataSize > 0)
         return ERROR_INVALID_PARAMETER;
     const std::string name = valueName ? valueName : "";
@@ -271,12 +275,14 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYT
 }
 
 LONG RegDeleteValue(HKEY key, const char* valueName) {
+    ForgetRegistryFileError();
     return ChangeKey(key, KEY_SET_VALUE, [&](TRegKey& node, TRegKey&, const TKeyRef&) -> LONG {
         return node.Values.erase(RegistryNameKey(valueName ? valueName : "")) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 
 LONG RegDeleteKey(HKEY key, const char* subKey) {
+    ForgetRegistryFileError();
     std::vector<std::string> names;
     if (!SplitPath(subKey, names))
         return ERROR_BAD_PATHNAME;
@@ -298,6 +304,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey) {
 }
 
 LONG RegDeleteTree(HKEY key, const char* subKey) {
+    ForgetRegistryFileError();
     std::vector<std::string> names;
     if (!SplitPath(subKey, names))
         return ERROR_BAD_PATHNAME;
@@ -318,6 +325,7 @@ LONG RegDeleteTree(HKEY key, const char* subKey) {
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* keyClass, DWORD* classSize,
                   void*) {
+    ForgetRegistryFileError();
     return ReadKey(key, KEY_ENUMERATE_SUB_KEYS, [&](const TRegKey& node, const TKeyRef&) -> LONG {
         const TRegKey* sub = Nth(node.SubKeys, index);
         if (!sub)
@@ -332,6 +340,7 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
 
 LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD*, DWORD* type, BYTE* data,
                   DWORD* dataSize) {
+    ForgetRegistryFileError();
     return ReadKey(key, KEY_QUERY_VALUE, [&](const TRegKey& node, const TKeyRef&) -> LONG {
         const TRegValue* value = Nth(node.Values, index);
         if (!value)
@@ -344,6 +353,7 @@ LONG RegEnumValue(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, 
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
                      DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
                      DWORD* securityDescriptorSize, void*) {
+    ForgetRegistryFileError();
     return ReadKey(key, KEY_QUERY_VALUE, [&](const TRegKey& node, const TKeyRef&) -> LONG {
         DWORD longestKey = 0, longestName = 0, longestData = 0;
         for (const auto& [upper, sub] : node.SubKeys)
@@ -372,6 +382,7 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
 }
 
 LONG RegFlushKey(HKEY key) {
+    ForgetRegistryFileError();
     return ReadKey(key, 0, [](const TRegKey&, const TKeyRef&) -> LONG { return ERROR_SUCCESS; });
 }
 

@@ -84,10 +84,11 @@ LONG RegFlushKey(HKEY key);
 using TRegistrySetAsideReport = std::function<void(const std::string& file, const std::string& keptAs)>;
 void SetRegistrySetAsideReport(TRegistrySetAsideReport report);
 
-// Why the calling thread's last registry call that read or changed a hive failed at the hive's
-// file or folder, for the user: what happened and where, e.g. "The registry file \"<file>\"
-// cannot be written: the disk holding \"<folder>\" is full." Empty when that call did not fail
-// at a file or folder (it succeeded, or refused for another reason).
+// Why the calling thread's last registry call (or batch's end) failed at a hive's file or folder,
+// for the user: what happened and where, e.g. "The registry file \"<file>\" cannot be written:
+// the disk holding \"<folder>\" is full." Empty when that call did not fail at a file or folder
+// (it succeeded, or refused for another reason, a bad key path or handle among them). Closing a
+// key, which never reaches a hive, leaves it as it was, so that it may be asked after the close.
 std::string GetRegistryFileError();
 
 } // namespace os

@@ -140,8 +140,8 @@ LONG THive::Modify(F change) {
 }
 
 // What GetRegistryFileError gives the calling thread: noted where a hive's file or folder fails a
-// call (the first note of a call stays), forgotten when the thread's next call that reads or
-// changes a hive starts.
+// call (the first note of a call stays), forgotten when the thread's next registry call but a
+// close starts.
 void NoteRegistryFileError(std::string text);
 void ForgetRegistryFileError();
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -130,6 +131,62 @@ TEST_F(RegistryDurability, AWriteTheDiskRefusesSaysWhatHappenedAndWhere) {
     }
     EXPECT_EQ(SetText("Software\\Durable", "V", "changed"), ERROR_SUCCESS);
     EXPECT_EQ(GetText("Software\\Durable", "V"), "changed");
+}
+
+// After a write the disk refused, a call refused before it reaches a hive (a bad key path, a bad
+// handle, a missing buffer) tells nothing of the disk: what the caller reads is that call's own
+// cause.
+TEST_F(RegistryDurability, ACallRefusedBeforeItReachesAHiveTellsNothingOfAnEarlierFailure) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Durable", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    const BYTE data[] = "x";
+    BYTE read[8] = {};
+    const struct {
+        const char* Name;
+        std::function<LONG()> Call;
+        LONG Status;
+    } cases[] = {
+        {"opening a bad key path",
+         [&] {
+             HKEY opened = nullptr;
+             return RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\\\Bad", 0, KEY_READ, &opened);
+         },
+         ERROR_BAD_PATHNAME},
+        {"creating a bad key path",
+         [&] {
+             HKEY made = nullptr;
+             return RegCreateKeyEx(HKEY_CURRENT_USER, "\\Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                   &made, nullptr);
+         },
+         ERROR_BAD_PATHNAME},
+        {"deleting a bad key path", [&] { return RegDeleteKey(HKEY_CURRENT_USER, "Software\\\\Bad"); },
+         ERROR_BAD_PATHNAME},
+        {"deleting a bad tree", [&] { return RegDeleteTree(HKEY_CURRENT_USER, "\\Bad"); },
+         ERROR_BAD_PATHNAME},
+        {"reading into no size", [&] { return RegQueryValueEx(key, "V", nullptr, nullptr, read, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"writing no data", [&] { return RegSetValueEx(key, "V", 0, REG_SZ, nullptr, sizeof data); },
+         ERROR_INVALID_PARAMETER},
+        {"reading through a bad handle",
+         [&] {
+             return RegQueryValueEx(reinterpret_cast<HKEY>(uintptr_t{0x40}), "V", nullptr, nullptr, nullptr,
+                                    nullptr);
+         },
+         ERROR_INVALID_HANDLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            testfiles::TFileWriteFault fullDisk(".hive.tmp.", ENOSPC);
+            ASSERT_EQ(RegSetValueEx(key, "V", 0, REG_SZ, data, sizeof data), ERROR_DISK_FULL);
+            ASSERT_NE(GetRegistryFileError(), "");
+        }
+        EXPECT_EQ(c.Call(), c.Status);
+        EXPECT_EQ(GetRegistryFileError(), "");
+    }
+    RegCloseKey(key);
 }
 
 // A folder where the hive's file should be is set aside once, with one report naming both, and
