@@ -148,8 +148,11 @@ std::optional<THostProject::TFileStamp> THostProject::CurrentStamp() const {
     struct stat status {};
     if (::stat(FFullPath.c_str(), &status) != 0)
         return std::nullopt;
-    return TFileStamp{static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_mtim.tv_nsec),
-                      static_cast<int64_t>(status.st_size)};
+    return TFileStamp{
+        static_cast<int64_t>(status.st_mtim.tv_sec),  static_cast<int64_t>(status.st_mtim.tv_nsec),
+        static_cast<int64_t>(status.st_size),         static_cast<int64_t>(status.st_ctim.tv_sec),
+        static_cast<int64_t>(status.st_ctim.tv_nsec), static_cast<uint64_t>(status.st_dev),
+        static_cast<uint64_t>(status.st_ino)};
 }
 
 void THostProject::ReloadIfChanged() {

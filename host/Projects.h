@@ -148,11 +148,16 @@ private:
     // Writes each file (making its folder) so that it is newer than before.
     void WriteOutputs(const std::vector<std::string>& files) const;
 
-    // The project file's date (to the nanosecond) and size.
+    // The project file's date (to the nanosecond) and size, and what a write that keeps both cannot
+    // keep: the time of its last change and, for a file put in its place, its identity.
     struct TFileStamp {
         int64_t Seconds = 0;
         int64_t Nanoseconds = 0;
         int64_t Size = 0;
+        int64_t ChangeSeconds = 0;
+        int64_t ChangeNanoseconds = 0;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
         bool operator==(const TFileStamp&) const = default;
     };
     // The stamp of the file now; none when it cannot be read.

@@ -5,6 +5,8 @@
 #include "host/Projects.h"
 #include "host/Workspace.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -74,6 +76,22 @@ protected:
 
     ComPtr<gorvik::IWorkspace> FWorkspace;
 };
+
+// Waits until a change made now gets a later change time than the file's last change: the
+// system keeps change times by a coarse clock, and a test writes much faster than a person.
+void AfterTheLastChangeOf(const std::string& file) {
+    const auto changed = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return std::pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+    };
+    const auto last = changed(file);
+    const std::string probe = file + ".clock";
+    do
+        WriteFile(probe, "");
+    while (changed(probe) <= last);
+    fs::remove(probe);
+}
 
 std::string Text(const std::function<rtl::HRESULT(std::u16string&)>& get) {
     std::u16string text;
@@ -360,17 +378,21 @@ TEST_F(Workspace, ProjectsAreFoundByPathWhateverTheCaseAndSlashes) {
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(Workspace, RefreshingConfigurationsReadsTheProjectFileOnlyWhenItChanged) {
+// A refresh reads the file again whenever it was written since, also by a tool that keeps its
+// size and date (cp -p, rsync -t, an editor that puts the date back), in place or by a rename.
+TEST_F(Workspace, RefreshingConfigurationsReadsTheProjectFileWhenItChanged) {
     struct TCase {
         const char* Name;
         const char* Device; // replaces KL3S200-4FG320C in the file
         bool NewDate;
+        bool ByRename;      // written beside it and renamed over it
         const char* Answer; // the device of the Bench configuration after the refresh
     };
     const TCase cases[] = {
-        {"same size and date", "KL3S300-4FG320C", false, "KL3S200-4FG320C"},
-        {"same size, new date", "KL3S300-4FG320C", true, "KL3S300-4FG320C"},
-        {"other size, same date", "KL3S1000-4FG320C", false, "KL3S1000-4FG320C"},
+        {"same size and date", "KL3S300-4FG320C", false, false, "KL3S300-4FG320C"},
+        {"same size and date, by a rename", "KL3S300-4FG320C", false, true, "KL3S300-4FG320C"},
+        {"same size, new date", "KL3S300-4FG320C", true, false, "KL3S300-4FG320C"},
+        {"other size, same date", "KL3S1000-4FG320C", false, false, "KL3S1000-4FG320C"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -380,14 +402,18 @@ TEST_F(Workspace, RefreshingConfigurationsReadsTheProjectFileOnlyWhenItChanged) 
         const auto date = fs::last_write_time(file);
         std::string text = kBoardProject;
         text.replace(text.find("KL3S200-4FG320C"), 15, c.Device);
-        WriteFile(file, text);
-        fs::last_write_time(file, c.NewDate ? date + std::chrono::seconds(1) : date);
+        const std::string written = c.ByRename ? file + ".new" : file;
+        AfterTheLastChangeOf(file);
+        WriteFile(written, text);
+        fs::last_write_time(written, c.NewDate ? date + std::chrono::seconds(1) : date);
+        if (c.ByRename)
+            fs::rename(written, file);
         ASSERT_EQ(project->RefreshConfigurations(), rtl::S_OK);
         EXPECT_EQ(Text([&](auto& t) { return project->GetConfigurationDevice(u"Bench", t); }), c.Answer);
         ASSERT_EQ(project->RefreshConfigurations(), rtl::S_OK);
         EXPECT_EQ(Text([&](auto& t) { return project->GetConfigurationDevice(u"Bench", t); }), c.Answer);
     }
-    EXPECT_EQ(Calls("Project", "RefreshConfigurations").size(), 6u) << "every refresh is recorded";
+    EXPECT_EQ(Calls("Project", "RefreshConfigurations").size(), 8u) << "every refresh is recorded";
 
     ComPtr<gorvik::IFPGAProject> board(&Host().Workspace().OpenProject(Path("designs/Board.PrjFpg")));
     fs::remove(Path("designs/Board.PrjFpg"));
@@ -444,20 +470,48 @@ TEST_F(Workspace, AnIdlePassTellsTheServersOfAProjectFileAnotherProgramWrote) {
     };
     const TCase cases[] = {
         {"untouched", [] {}, {}, "KL3S200-4FG320C", "designs/Out"},
-        {"another output folder", [&] { rewrite("OutputFolder=Out", "OutputFolder=Other"); },
-         {"Document 6 Board.PrjFpg"}, "KL3S200-4FG320C", "designs/Other"},
-        {"another device", [&] { rewrite("Device=KL3S200-4FG320C", "Device=KC2C64-VQ44"); },
-         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"}, "KC2C64-VQ44", "designs/Out"},
+        {"another output folder",
+         [&] { rewrite("OutputFolder=Out", "OutputFolder=Other"); },
+         {"Document 6 Board.PrjFpg"},
+         "KL3S200-4FG320C",
+         "designs/Other"},
+        {"another device",
+         [&] { rewrite("Device=KL3S200-4FG320C", "Device=KC2C64-VQ44"); },
+         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"},
+         "KC2C64-VQ44",
+         "designs/Out"},
         {"read by a refresh before the pass",
          [&] {
              rewrite("Device=KL3S200-4FG320C", "Device=KL3S400-4FG320C");
              EXPECT_EQ(board->RefreshConfigurations(), rtl::S_OK);
          },
-         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"}, "KL3S400-4FG320C", "designs/Out"},
-        {"gone for now", [&] { fs::rename(file, file + ".moved"); }, {}, "KL3S400-4FG320C", "designs/Out"},
-        {"back as it was", [&] { fs::rename(file + ".moved", file); }, {}, "KL3S400-4FG320C", "designs/Out"},
-        {"unreadable", [&] { rewrite("[HDL]", "[Download]\r\nResult=Perhaps\r\n[HDL]"); }, {},
-         "KL3S400-4FG320C", "designs/Out"},
+         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"},
+         "KL3S400-4FG320C",
+         "designs/Out"},
+        {"another device of the same size, the date kept",
+         [&] {
+             const auto date = fs::last_write_time(file);
+             AfterTheLastChangeOf(file);
+             WriteFile(file, kBoardProject);
+             fs::last_write_time(file, date);
+         },
+         {"Document 6 Board.PrjFpg", "Document 9 Board.PrjFpg"},
+         "KL3S200-4FG320C",
+         "designs/Out"},
+        {"gone for now", [&] { fs::rename(file, file + ".moved"); }, {}, "KL3S200-4FG320C", "designs/Out"},
+        {"back as it was, read again",
+         [&] {
+             AfterTheLastChangeOf(file + ".moved");
+             fs::rename(file + ".moved", file);
+         },
+         {"Document 6 Board.PrjFpg"},
+         "KL3S200-4FG320C",
+         "designs/Out"},
+        {"unreadable",
+         [&] { rewrite("[HDL]", "[Download]\r\nResult=Perhaps\r\n[HDL]"); },
+         {},
+         "KL3S200-4FG320C",
+         "designs/Out"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
