@@ -49,10 +49,12 @@ std::string& FormsRegistryKey() {
 namespace {
 
 // A geometry that cannot be kept costs the user nothing but the place of the dialog: one box says
-// so, and nothing is raised, so that the dialog still closes.
-void ReportUnsavedGeometry(const std::string& section, const std::string& reason) {
+// so, naming the dialog by its caption, and nothing is raised, so that the dialog still closes.
+void ReportUnsavedGeometry(const vcl::TCustomForm& dialog, const std::string& reason) {
+    const std::string caption = dialog.GetCaption();
+    const std::string window = caption.empty() ? "a window" : "the window \"" + caption + "\"";
     try {
-        ShowErrorMessage("The size and place of " + section + " could not be saved: " + reason);
+        ShowErrorMessage("The size and place of " + window + " could not be saved: " + reason);
     } catch (const std::exception&) {
         // Telling is the last step; the dialog closes all the same.
     }
@@ -98,7 +100,7 @@ bool SaveDialogGeometry(vcl::TCustomForm* dialog, bool saveSize, bool savePositi
             throw rtl::Exception(rtl::RegistryErrorMessage(status));
         return true;
     } catch (const std::exception& error) {
-        ReportUnsavedGeometry(section, error.what());
+        ReportUnsavedGeometry(*dialog, error.what());
         return false;
     }
 }

@@ -925,9 +925,12 @@ TEST_F(GorvikInHost, ARegistryThatCannotKeepAFormsPlaceSaysWhatAndWhere) {
             entry = "GORVIK_REGISTRY_ROOT=" + (plain / "registry").string();
     const TRun blocked = gorvik::e2e::RunProcess(HostCommand(closeAForm), environment, Root());
     ASSERT_EQ(blocked.ExitCode, 0) << blocked.Out << blocked.Err;
-    EXPECT_NE(blocked.Out.find("Message box \"Error\": The size and place of TFlowSummaryForm could not be saved: "
-                               "The registry folder \"" + (plain / "registry").string() + "\" cannot be made: \"" +
-                               plain.string() + "\" is a file, not a folder. [ok]\n"),
+    EXPECT_NE(blocked.Out.find(
+                  "Message box \"Error\": The size and place of the window \"Results Summary\" could not be "
+                  "saved: "
+                  "The registry folder \"" +
+                  (plain / "registry").string() + "\" cannot be made: \"" + plain.string() +
+                  "\" is a file, not a folder. [ok]\n"),
               std::string::npos)
         << blocked.Out;
 

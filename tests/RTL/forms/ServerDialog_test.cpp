@@ -275,8 +275,8 @@ TEST_F(ServerDialog, ADialogIsCentredOnTheActiveMonitorAndASizeableOneComesBackW
 }
 
 // A registry that cannot take the geometry (a full disk, a registry folder that cannot be made):
-// the dialog closes all the same, one error box says what happened and where, and the geometry
-// stored before is kept.
+// the dialog closes all the same, one error box names it by its caption and says what happened
+// and where, and the geometry stored before is kept.
 TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysWhyOnce) {
     const std::string root = os::CurrentContext().GetSettings().RegistryRoot;
     const std::string plain = root + "-plain";
@@ -299,7 +299,8 @@ TEST_F(ServerDialog, ADialogWhoseGeometryCannotBeSavedClosesAndSaysWhyOnce) {
 
         os::ClearMessageBoxLog();
         auto* dialog = new TPortDialog(&vcl::Application(), vcl::TBorderStyle::bsSizeable);
-        const std::string expected = "The size and place of " + dialog->ClassName() + " could not be saved: " + c.Why;
+        const std::string expected =
+            "The size and place of the window \"Port Settings\" could not be saved: " + c.Why;
         dialog->Show();
         Pump();
         dialog->SetBounds(10, 20, 400, 250);
