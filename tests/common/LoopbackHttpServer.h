@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 // A key and a self-signed certificate for 127.0.0.1, made with the test and gone with it.
@@ -61,7 +63,10 @@ public:
         }
         if (X509_sign(certificate, FKey.get(), EVP_sha256()) <= 0)
             throw std::runtime_error("the test certificate could not be signed");
-        FFile = ::testing::TempDir() + "loopback-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".pem";
+        // The process in the name too: test programs run side by side, and the sanitizers lay the
+        // heap out alike in each.
+        FFile = ::testing::TempDir() + "loopback-" + std::to_string(getpid()) + "-" +
+                std::to_string(reinterpret_cast<uintptr_t>(this)) + ".pem";
         std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(FFile.c_str(), "w"), &std::fclose);
         if (!file || PEM_write_X509(file.get(), certificate) != 1)
             throw std::runtime_error("the test certificate could not be written to " + FFile);
