@@ -639,8 +639,9 @@ namespace {
 enum class TReach : uint8_t { Reachable, Unreachable, OnLocalNetwork };
 
 // Whether the release is there to fetch: a local file is looked for, a web release probed while
-// the pass has probes left. A release for public servers only whose name resolves here to this
-// machine or a private network is not probed.
+// the pass has probes left. A release for public servers only that its request would refuse as
+// this machine or a private network (a name that resolves here to one, or one that does not
+// resolve here and would go to a proxy on this machine) is not probed.
 TReach ReachInPass(const TFirmwareVersion& release, TIndexPass& pass) {
     if (ClassifyLocation(release.Url) != TLocationKind::Web)
         return release.IsReachable() ? TReach::Reachable : TReach::Unreachable;
@@ -651,8 +652,10 @@ TReach ReachInPass(const TFirmwareVersion& release, TIndexPass& pass) {
         const std::optional<TCrackedUrl> cracked = CrackUrl(release.Url);
         TTransferCancel* cancel = pass.GetCancel();
         const os::TServerPlace place =
-            cracked ? os::LocateServer(cracked->Host, static_cast<os::INTERNET_PORT>(cracked->Port),
-                                       [cancel] { return cancel && cancel->IsCancelled(); }, gConnectTimeoutMs.load())
+            cracked ? os::LocatePublicServer(
+                          cracked->Host, static_cast<os::INTERNET_PORT>(cracked->Port),
+                          cracked->Scheme == "https", [cancel] { return cancel && cancel->IsCancelled(); },
+                          gConnectTimeoutMs.load())
                     : os::TServerPlace::Unresolved;
         pass.BeforeRequest();
         if (place == os::TServerPlace::LocalNetwork)

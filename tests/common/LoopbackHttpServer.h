@@ -148,6 +148,17 @@ public:
             response.set_redirect(target, status);
         });
     }
+    // The path redirects with one Location header for each of the targets, in order.
+    void RedirectWithLocations(const std::string& path, const std::vector<std::string>& targets,
+                               int status = 302) {
+        FServer->Get(path,
+                     [this, path, targets, status](const httplib::Request&, httplib::Response& response) {
+                         Count(path);
+                         response.status = status;
+                         for (const std::string& target : targets)
+                             response.set_header("Location", target);
+                     });
+    }
     // The path announces `announced` bytes, sends the body (shorter) and closes the connection.
     void CutShort(const std::string& path, size_t announced, const std::string& body) {
         FServer->Get(path, [this, path, announced, body](const httplib::Request&, httplib::Response& response) {

@@ -515,13 +515,14 @@ TEST_F(IndexPass, AReleaseNameThatResolvesToThisMachineIsNotAskedForByAPublicInd
 
 // Where only a proxy reaches the internet, the releases of an index on a public server are probed
 // and fetched through the proxy, as the index itself was; those on this machine or a private
-// network, by their address or by a name that resolves there, are asked of nobody, and each
-// leaves the same line for the user.
+// network, by their address or by a name that resolves there, are asked of nobody, nor is a name
+// that does not resolve here while the proxy runs on this machine, and each leaves the same line
+// for the user.
 TEST_F(IndexPass, AnIndexOnAPublicServerGetsItsReleasesThroughTheProxy) {
-    ASSERT_EQ(os::LocateServer("fw.public.example", 80), os::TServerPlace::Unresolved)
+    ASSERT_EQ(os::LocateServer("fw.nowhere.example", 80), os::TServerPlace::Unresolved)
         << "this test needs a name that has no address here";
     testsupport::TLoopbackHttpServer& proxy = Server;
-    os::SetInternetResolveOverrides({"fw.local.test:80:127.0.0.1"});
+    os::SetInternetResolveOverrides({"fw.public.example:80:192.0.2.10", "fw.local.test:80:127.0.0.1"});
     const rtl::TScopeExit resolveAsUsual([] { os::SetInternetResolveOverrides({}); });
     const testsupport::TEnvironmentVariable viaProxy("http_proxy", proxy.ProxyAddress());
     const std::string index = "http://fw.public.example/pub-index.xml";
@@ -529,27 +530,31 @@ TEST_F(IndexPass, AnIndexOnAPublicServerGetsItsReleasesThroughTheProxy) {
     const std::string loopback = "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/priv/17";
     const std::string privateAddress = "http://10.1.2.3/priv/18";
     const std::string localName = "http://fw.local.test/priv/20";
+    // The proxy runs on this machine: it could resolve the name to this machine.
+    const std::string unresolved = "http://fw.nowhere.example/priv/21";
     const std::string digest = fwtest::DigestOf("x");
     proxy.Serve(index, 200,
                 IndexXml({{"B1", {{"1.9.0", release, digest}}},
                           {"B2", {{"1.7.0", loopback, digest}}},
                           {"B3", {{"1.8.0", privateAddress, digest}}},
-                          {"B4", {{"2.0.0", localName, digest}}}}));
+                          {"B4", {{"2.0.0", localName, digest}}},
+                          {"B5", {{"2.1.0", unresolved, digest}}}}));
     proxy.Serve(release, 200, "x");
     SetLocations(Manager, {index});
     Manager.RunIndexPass();
 
     EXPECT_EQ(Latest(Manager, "B1"), 0x010900);
-    for (const char* id : {"B2", "B3", "B4"})
+    for (const char* id : {"B2", "B3", "B4", "B5"})
         EXPECT_EQ(Latest(Manager, id), -1) << id;
     EXPECT_EQ(proxy.Targets(), (std::vector<std::string>{index, release})) << "the index, then the probe";
     const auto skipped = [&](const std::string& version, const std::string& id, const std::string& url) {
         return "Firmware release " + version + " of board class \"" + id + "\" at " + url + ", listed by " + index +
                ", was skipped: an index on a public server may not name this machine or a private network.";
     };
-    EXPECT_EQ(Manager.TakeNotes(), (std::vector<std::string>{skipped("1.7.0", "B2", loopback),
-                                                             skipped("1.8.0", "B3", privateAddress),
-                                                             skipped("2.0.0", "B4", localName)}));
+    EXPECT_EQ(
+        Manager.TakeNotes(),
+        (std::vector<std::string>{skipped("1.7.0", "B2", loopback), skipped("1.8.0", "B3", privateAddress),
+                                  skipped("2.0.0", "B4", localName), skipped("2.1.0", "B5", unresolved)}));
     const std::unique_ptr<TFirmwareVersion> latest = Manager.GetLatest("B1");
     ASSERT_TRUE(latest);
     EXPECT_TRUE(latest->DownloadTo(Temp / "b1.bin"));

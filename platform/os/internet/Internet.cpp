@@ -74,16 +74,9 @@ struct TConnection : TInternetHandle {
 struct TRequest : TInternetHandle {
     TRequest() : TInternetHandle(THandleKind::Request) {}
     ~TRequest() override {
-        if (Multi && Easy)
-            curl_multi_remove_handle(Multi, Easy);
-        if (Easy)
-            curl_easy_cleanup(Easy);
-        if (Multi)
-            curl_multi_cleanup(Multi);
+        FreeTransfer();
         if (Headers)
             curl_slist_free_all(Headers);
-        if (Resolve)
-            curl_slist_free_all(Resolve);
     }
 
     TSessionSettings Settings;
@@ -100,7 +93,12 @@ struct TRequest : TInternetHandle {
     bool Done = false;
     bool HeadersDone = false;
     bool SawLocation = false; // the header block being read names a Location
-    std::string Location;     // that Location, as the server wrote it
+    std::string Location;     // its first Location, as the server wrote it (the one followed)
+    // A request for public servers only follows its redirects itself, each through the checks of
+    // its first server: set when the answer just read is a redirect to follow.
+    bool RedirectPending = false;
+    int Redirects = 0;
+    std::chrono::steady_clock::time_point SentAt;
     bool Connected = false;
     CURLcode Result = CURLE_OK;
     DWORD Failure = 0; // set when the transfer broke off on our side (time-out)
@@ -116,6 +114,33 @@ struct TRequest : TInternetHandle {
     std::string Pin;
 
     bool Secure() const { return Url.rfind("https:", 0) == 0; }
+    // Back to before the transfer, for the next hop of a redirect; the request's own header lines
+    // stay.
+    void ForgetTransfer() {
+        FreeTransfer();
+        Done = HeadersDone = SawLocation = RedirectPending = Connected = false;
+        Location.clear();
+        Result = CURLE_OK;
+        Failure = 0;
+        Pending.clear();
+        PendingPos = 0;
+        Proxy.clear();
+        Pin.clear();
+    }
+    // Lets go of the library's handles of the transfer.
+    void FreeTransfer() {
+        if (Multi && Easy)
+            curl_multi_remove_handle(Multi, Easy);
+        if (Easy)
+            curl_easy_cleanup(Easy);
+        if (Multi)
+            curl_multi_cleanup(Multi);
+        if (Resolve)
+            curl_slist_free_all(Resolve);
+        Easy = nullptr;
+        Multi = nullptr;
+        Resolve = nullptr;
+    }
     // The request, or a handle it was opened from, was closed.
     bool Cancelled() const {
         return Closed->load() ||
@@ -225,13 +250,10 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// The server (host and port) of the address, a relative one read against `base`; false when the
-// address does not read as one.
-bool ServerOfUrl(const std::string& base, std::string_view address, std::string& host, INTERNET_PORT& port) {
+// The server (host and port) of the address; false when the address does not read as one.
+bool ServerOfUrl(const std::string& address, std::string& host, INTERNET_PORT& port) {
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-    const std::string text(address);
-    if (!url || (!base.empty() && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) ||
-        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
         return false;
     char* hostText = nullptr;
     char* portText = nullptr;
@@ -252,57 +274,67 @@ bool ServerOfUrl(const std::string& base, std::string_view address, std::string&
 bool RouteToPublicServer(TRequest& request) {
     std::string host;
     INTERNET_PORT port = 0;
-    if (!ServerOfUrl("", request.Url, host, port)) {
+    if (!ServerOfUrl(request.Url, host, port)) {
         SetLastError(ERROR_INTERNET_INVALID_URL);
         return false;
     }
-    request.Proxy = request.Settings.Direct ? "" : internet_detail::ProxyOfEnvironment(request.Secure());
-    const internet_detail::TServerLocation where =
-        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
-                                          request.Settings.ConnectTimeoutMs);
-    switch (where.Place) {
-    case TServerPlace::LocalNetwork: SetLastError(ERROR_INTERNET_CANNOT_CONNECT); return false;
-    case TServerPlace::Stopped: SetLastError(ERROR_INTERNET_OPERATION_CANCELLED); return false;
-    case TServerPlace::Unresolved:
-        if (request.Proxy.empty()) {
-            SetLastError(ERROR_INTERNET_NAME_NOT_RESOLVED);
-            return false;
-        }
-        return true;
-    case TServerPlace::Public: break;
+    const std::string proxy =
+        request.Settings.Direct ? "" : internet_detail::ProxyOfEnvironment(request.Secure());
+    const internet_detail::TPublicRoute route = internet_detail::RoutePublicRequest(
+        host, port, proxy, request.ResolveOverrides, [&] { return request.Cancelled(); },
+        request.Settings.ConnectTimeoutMs);
+    if (route.Refusal) {
+        SetLastError(route.Refusal);
+        return false;
     }
-    if (request.Proxy.empty() && !where.Addresses.empty()) {
-        request.Pin = host + ":" + std::to_string(port) + ":";
-        for (size_t i = 0; i < where.Addresses.size(); ++i)
-            request.Pin += (i ? "," : "") + where.Addresses[i];
-    }
+    request.Proxy = route.Proxy;
+    request.Pin = route.Pin;
     return true;
 }
 
-// Whether a request for public servers only may follow the redirect whose header block was just
-// read: its server is looked at as the request's own was. Sets the request's failure when not.
-bool MayFollow(TRequest& request) {
-    const char* current = nullptr;
-    curl_easy_getinfo(request.Easy, CURLINFO_EFFECTIVE_URL, &current);
+// Makes the redirect just read the request's next hop: the address its first Location names,
+// read against the address asked. False, with the last error, when it may not be followed: too
+// many redirects, a scheme other than http and https, https to plain http.
+bool FollowRedirect(TRequest& request, bool secureRequest) {
+    if (request.Redirects >= kMaxRedirects) {
+        SetLastError(ERROR_INTERNET_REDIRECT_FAILED);
+        return false;
+    }
     std::string_view location = request.Location;
     while (!location.empty() && (location.front() == ' ' || location.front() == '\t'))
         location.remove_prefix(1);
     while (!location.empty() && std::isspace(static_cast<unsigned char>(location.back())))
         location.remove_suffix(1);
-    std::string host;
-    INTERNET_PORT port = 0;
-    if (!current || !ServerOfUrl(current, location, host, port)) {
-        request.Failure = ERROR_INTERNET_INVALID_URL;
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    const std::string text(location);
+    char* scheme = nullptr;
+    char* next = nullptr;
+    const bool read =
+        url && curl_url_set(url.get(), CURLUPART_URL, request.Url.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_URL, &next, 0) == CURLUE_OK;
+    const std::string nextScheme = read ? scheme : "";
+    const std::string nextUrl = read ? next : "";
+    curl_free(scheme);
+    curl_free(next);
+    DWORD refusal = 0;
+    if (!read)
+        refusal = ERROR_INTERNET_INVALID_URL;
+    else if (secureRequest && nextScheme == "http")
+        refusal = ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
+    else if (nextScheme != "http" && nextScheme != "https")
+        refusal = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    if (refusal) {
+        SetLastError(refusal);
         return false;
     }
-    const internet_detail::TServerLocation where =
-        internet_detail::LocateServerWith(host, port, request.ResolveOverrides, [&] { return request.Cancelled(); },
-                                          request.Settings.ConnectTimeoutMs);
-    if (where.Place == TServerPlace::LocalNetwork)
-        request.Failure = ERROR_INTERNET_CANNOT_CONNECT;
-    else if (where.Place == TServerPlace::Stopped)
-        request.Failure = ERROR_INTERNET_OPERATION_CANCELLED;
-    return request.Failure == 0;
+    ++request.Redirects;
+    request.ForgetTransfer();
+    request.Url = nextUrl;
+    return true;
 }
 
 // A blank line ends a header block; the block of a redirect that is followed is not the answer.
@@ -319,17 +351,21 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
     if (startsWith("HTTP/")) {
         request->SawLocation = false;
     } else if (startsWith("Location:")) {
+        // The first, as the library follows it.
+        if (!request->SawLocation)
+            request->Location = line.substr(9);
         request->SawLocation = true;
-        request->Location = line.substr(9);
     } else if (line == "\r\n" || line == "\n") {
         long status = 0;
         curl_easy_getinfo(request->Easy, CURLINFO_RESPONSE_CODE, &status);
         const bool followed = request->FollowRedirects && status >= 300 && status < 400 && request->SawLocation;
         if (status >= 200 && !followed)
             request->HeadersDone = true;
-        // Ends the transfer before it goes on to a server a public-only request may not ask.
-        if (followed && request->Settings.PublicServersOnly && !MayFollow(*request))
+        // A public-only request ends this transfer here and follows the redirect itself.
+        if (followed && request->Settings.PublicServersOnly) {
+            request->RedirectPending = true;
             return 0;
+        }
     }
     return size * count;
 }
@@ -421,14 +457,22 @@ bool SetUpTransfer(TRequest& request) {
     curl_easy_setopt(easy, CURLOPT_URL, request.Url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.Secure() ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.FollowRedirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
+                     request.FollowRedirects && !settings.PublicServersOnly ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.ConnectTimeoutMs));
-    if (settings.TransferTimeoutMs)
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.TransferTimeoutMs));
+    if (settings.TransferTimeoutMs) {
+        // What the hops before this one left of it.
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - request.SentAt)
+                               .count();
+        curl_easy_setopt(
+            easy, CURLOPT_TIMEOUT_MS,
+            std::max<long>(1, static_cast<long>(settings.TransferTimeoutMs) - static_cast<long>(spent)));
+    }
     if (settings.LowSpeedBytesPerSecond) {
         const long seconds = std::max<long>(1, static_cast<long>((settings.ReceiveTimeoutMs + 999) / 1000));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedBytesPerSecond));
@@ -444,8 +488,8 @@ bool SetUpTransfer(TRequest& request) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, request.CertificateFile.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.Agent.c_str());
     if (settings.PublicServersOnly) {
-        // Every connection of the request goes the way chosen when its server was looked at; one
-        // straight to a server is looked at again as it opens, redirects included.
+        // The connection goes the way chosen when its server was looked at; one straight to the
+        // server is looked at again as it opens.
         curl_easy_setopt(easy, CURLOPT_PROXY, request.Proxy.c_str());
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
         if (request.Proxy.empty())
@@ -455,8 +499,6 @@ bool SetUpTransfer(TRequest& request) {
         curl_easy_setopt(easy, CURLOPT_NOPROXY, settings.Direct ? "*" : "localhost,127.0.0.1,::1");
     }
     curl_easy_setopt(easy, CURLOPT_NOBODY, request.Head ? 1L : 0L);
-    if (request.NoCache)
-        request.Headers = curl_slist_append(request.Headers, "Pragma: no-cache");
     if (request.Headers)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.Headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
@@ -495,19 +537,32 @@ BOOL Send(TRequest& request, const char* headers, DWORD headersLength) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (request.NoCache)
+        request.Headers = curl_slist_append(request.Headers, "Pragma: no-cache");
     {
         std::lock_guard lock(Trust().Lock);
         request.CertificateFile = Trust().CertificateFile;
         request.ResolveOverrides = Trust().ResolveOverrides;
     }
-    if (request.Settings.PublicServersOnly && !RouteToPublicServer(request))
-        return FALSE;
-    if (!SetUpTransfer(request)) {
-        SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
-        return FALSE;
+    request.SentAt = std::chrono::steady_clock::now();
+    const bool secureRequest = request.Secure();
+    bool ok = false;
+    for (;;) {
+        if (request.Settings.PublicServersOnly && !RouteToPublicServer(request))
+            return FALSE;
+        if (!SetUpTransfer(request)) {
+            SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
+            return FALSE;
+        }
+        request.LastProgress = std::chrono::steady_clock::now();
+        ok = Pump(request, [&] {
+            return request.HeadersDone || request.Pending.size() > 0 || request.RedirectPending;
+        });
+        if (!ok || !request.RedirectPending)
+            break;
+        if (!FollowRedirect(request, secureRequest))
+            return FALSE;
     }
-    request.LastProgress = std::chrono::steady_clock::now();
-    const bool ok = Pump(request, [&] { return request.HeadersDone || request.Pending.size() > 0; });
     if (ok && !request.HeadersDone && request.Pending.empty()) {
         long status = 0;
         curl_easy_getinfo(request.Easy, CURLINFO_RESPONSE_CODE, &status);
@@ -910,6 +965,18 @@ TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std
         overrides = Trust().ResolveOverrides;
     }
     return internet_detail::LocateServerWith(host, port, overrides, stopped, waitMs).Place;
+}
+
+TServerPlace LocatePublicServer(const std::string& host, INTERNET_PORT port, bool secure,
+                                const std::function<bool()>& stopped, DWORD waitMs) {
+    std::vector<std::string> overrides;
+    {
+        std::lock_guard lock(Trust().Lock);
+        overrides = Trust().ResolveOverrides;
+    }
+    return internet_detail::RoutePublicRequest(host, port, internet_detail::ProxyOfEnvironment(secure),
+                                               overrides, stopped, waitMs)
+        .Place;
 }
 
 void SetInternetResolveOverrides(const std::vector<std::string>& entries) {

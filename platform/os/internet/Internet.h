@@ -52,14 +52,18 @@ constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 constexpr DWORD INTERNET_OPTION_TRANSFER_TIMEOUT = 0x00010001;
 constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
 // This system's own option: with a DWORD 1, requests opened from the session later go to public
-// servers only. Before a request is sent, and before each redirect is followed, its server is
-// looked at (LocateServer, within the connect time-out): one on this machine or a private network,
-// by its address or by a name that resolves here to any such address, is not asked, and the
-// request fails with ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept: with one the
-// request goes through it, also for a name that does not resolve here; without one such a name
-// fails the request with ERROR_INTERNET_NAME_NOT_RESOLVED, and the request connects only to the
-// addresses looked at (the address a redirect's connection goes to is looked at again as it is
-// opened).
+// servers only. Before a request is sent, and before each redirect is followed (the request follows
+// its redirects itself, to the first Location of each), its server is looked at (LocateServer,
+// within the connect time-out): one on this machine or a private network, by its address or by a
+// name that resolves here to any such address, is not asked, and the request fails with
+// ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept. A name is pinned to the addresses
+// looked at wherever it is resolved here: without a proxy (the connection's address is looked at
+// again as it opens) and through a SOCKS proxy that is handed addresses (socks4://, socks5://). A
+// proxy that resolves names itself (http, https, socks4a://, socks5h://) is handed a name that does
+// not resolve here only when the proxy runs on another machine; through one on this machine (a
+// loopback address, or a name that resolves here to one) the request fails with
+// ERROR_INTERNET_CANNOT_CONNECT, as that proxy may resolve the name to this machine. Where no proxy
+// resolves it, such a name fails the request with ERROR_INTERNET_NAME_NOT_RESOLVED.
 constexpr DWORD INTERNET_OPTION_PUBLIC_SERVERS_ONLY = 0x00010003;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
@@ -172,6 +176,14 @@ enum class TServerPlace : uint8_t {
 // that a closing handle need not wait for it.
 TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std::function<bool()>& stopped = nullptr,
                           DWORD waitMs = INFINITE);
+
+// Where a request for public servers only to the host on the port would go, judged as the request
+// judges it before it is sent through the proxy the environment names for its scheme (secure:
+// https): Public when it may go; LocalNetwork when it is refused as reaching this machine or a
+// private network, also for a name that does not resolve here and would go to a proxy on this
+// machine; Unresolved when no one could resolve the name; Stopped as LocateServer.
+TServerPlace LocatePublicServer(const std::string& host, INTERNET_PORT port, bool secure,
+                                const std::function<bool()>& stopped = nullptr, DWORD waitMs = INFINITE);
 
 // Tests: names resolve as the entries say ("name:port:address[,address...]", as many as given)
 // in place of the system's resolver, for requests opened later and for LocateServer; none gives

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -163,6 +164,81 @@ std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const 
 
 bool IsLocal(const TAddress& address) { return IsLocalNetworkAddress(address.Bytes, address.Size); }
 
+// An address that reaches this machine itself: loopback, or unspecified (which connects here).
+bool IsThisMachine(const TAddress& address) {
+    const auto v4 = [](const unsigned char* a) { return a[0] == 127 || a[0] == 0; };
+    if (address.Size == 4)
+        return v4(address.Bytes);
+    if (address.Size != 16)
+        return false;
+    static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::memcmp(address.Bytes, kMappedPrefix, sizeof kMappedPrefix) == 0)
+        return v4(address.Bytes + 12);
+    static constexpr unsigned char kZeroes[15] = {};
+    return std::memcmp(address.Bytes, kZeroes, sizeof kZeroes) == 0 && address.Bytes[15] <= 1;
+}
+
+// A proxy as the environment names it: "[scheme://][user[:password]@]host[:port][/...]".
+struct TProxyParts {
+    std::string Scheme; // in lower case; "http" when none is written
+    std::string Host;
+    INTERNET_PORT Port = 1080; // the client library's default for a proxy
+};
+
+TProxyParts SplitProxy(std::string_view proxy) {
+    TProxyParts parts;
+    parts.Scheme = "http";
+    if (const size_t mark = proxy.find("://"); mark != std::string_view::npos) {
+        parts.Scheme = PlainHost(proxy.substr(0, mark));
+        proxy.remove_prefix(mark + 3);
+    }
+    proxy = proxy.substr(0, proxy.find_first_of("/?#"));
+    if (const size_t at = proxy.rfind('@'); at != std::string_view::npos)
+        proxy.remove_prefix(at + 1);
+    std::string_view port;
+    if (!proxy.empty() && proxy.front() == '[') {
+        const size_t close = proxy.find(']');
+        if (close != std::string_view::npos && close + 1 < proxy.size() && proxy[close + 1] == ':')
+            port = proxy.substr(close + 2);
+        proxy = proxy.substr(0, close == std::string_view::npos ? proxy.size() : close + 1);
+    } else if (const size_t colon = proxy.rfind(':'); colon != std::string_view::npos) {
+        port = proxy.substr(colon + 1);
+        proxy = proxy.substr(0, colon);
+    }
+    parts.Host = std::string(proxy);
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (!port.empty() && error == std::errc() && end == port.data() + port.size() && number > 0 &&
+        number <= 65535)
+        parts.Port = static_cast<INTERNET_PORT>(number);
+    return parts;
+}
+
+// The client library resolves the server's name here and hands the proxy its address.
+bool ProxyResolvesHere(const TProxyParts& proxy) {
+    return proxy.Scheme == "socks4" || proxy.Scheme == "socks5";
+}
+
+// Whether the proxy runs on this machine: at an address that reaches it, or by a name that resolves
+// here to one. Nullopt when `stopped` held first.
+std::optional<bool> ProxyIsOnThisMachine(const TProxyParts& proxy, const std::vector<std::string>& overrides,
+                                         const std::function<bool()>& stopped, DWORD waitMs) {
+    const std::string name = PlainHost(proxy.Host);
+    TAddress literal;
+    if (IsLocalhostName(name))
+        return true;
+    if (LiteralAddress(name, literal))
+        return IsThisMachine(literal);
+    std::vector<TAddress> addresses;
+    if (!OverriddenAddresses(name, proxy.Port, overrides, addresses)) {
+        std::optional<std::vector<TAddress>> resolved = ResolveName(name, stopped, waitMs);
+        if (!resolved)
+            return std::nullopt;
+        addresses = std::move(*resolved);
+    }
+    return std::any_of(addresses.begin(), addresses.end(), IsThisMachine);
+}
+
 } // namespace
 
 TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, const std::vector<std::string>& overrides,
@@ -211,6 +287,46 @@ std::string ProxyOfEnvironment(bool secure) {
         if (const char* value = std::getenv(name); value && *value)
             return value;
     return "";
+}
+
+TPublicRoute RoutePublicRequest(const std::string& host, INTERNET_PORT port, const std::string& proxy,
+                                const std::vector<std::string>& overrides,
+                                const std::function<bool()>& stopped, DWORD waitMs) {
+    TPublicRoute route;
+    const auto refuse = [&route](TServerPlace place, DWORD error) {
+        route.Place = place;
+        route.Refusal = error;
+        return route;
+    };
+    const TServerLocation where = LocateServerWith(host, port, overrides, stopped, waitMs);
+    const TProxyParts parts = SplitProxy(proxy);
+    const bool resolvedHere = proxy.empty() || ProxyResolvesHere(parts);
+    switch (where.Place) {
+    case TServerPlace::LocalNetwork:
+        return refuse(TServerPlace::LocalNetwork, ERROR_INTERNET_CANNOT_CONNECT);
+    case TServerPlace::Stopped:
+        return refuse(TServerPlace::Stopped, ERROR_INTERNET_OPERATION_CANCELLED);
+    case TServerPlace::Unresolved: {
+        if (resolvedHere)
+            return refuse(TServerPlace::Unresolved, ERROR_INTERNET_NAME_NOT_RESOLVED);
+        const std::optional<bool> onThisMachine = ProxyIsOnThisMachine(parts, overrides, stopped, waitMs);
+        if (!onThisMachine)
+            return refuse(TServerPlace::Stopped, ERROR_INTERNET_OPERATION_CANCELLED);
+        if (*onThisMachine)
+            return refuse(TServerPlace::LocalNetwork, ERROR_INTERNET_CANNOT_CONNECT);
+        route.Proxy = proxy;
+        return route;
+    }
+    case TServerPlace::Public:
+        break;
+    }
+    route.Proxy = proxy;
+    if (resolvedHere && !where.Addresses.empty()) {
+        route.Pin = host + ":" + std::to_string(port) + ":";
+        for (size_t i = 0; i < where.Addresses.size(); ++i)
+            route.Pin += (i ? "," : "") + where.Addresses[i];
+    }
+    return route;
 }
 
 } // namespace os::internet_detail

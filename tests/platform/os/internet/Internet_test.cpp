@@ -1,5 +1,6 @@
 #include "os/internet/Internet.h"
 
+#include "InternetTestSupport.h"
 #include "common/EnvironmentVariable.h"
 #include "common/LoopbackHttpServer.h"
 #include "os/LastError.h"
@@ -17,6 +18,9 @@
 namespace {
 
 using namespace os;
+using internettest::Internet;
+using internettest::THandle;
+using internettest::TResolveOverrides;
 using testsupport::TLoopbackHttpServer;
 
 // ---- Splitting addresses ---------------------------------------------------------------------
@@ -110,55 +114,6 @@ TEST(CrackUrlErrors, BadAddressesAndSmallBuffersAreRefusedWithTheReason) {
 }
 
 // ---- Requests against the loopback server ----------------------------------------------------------
-
-// Handles closed at the end of the scope.
-struct THandle {
-    HINTERNET Value;
-    explicit THandle(HINTERNET value) : Value(value) {}
-    ~THandle() {
-        if (Value)
-            InternetCloseHandle(Value);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-};
-
-class Internet : public ::testing::Test {
-protected:
-    Internet() : Session(InternetOpenA("test agent", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)) {
-        // Generous for loaded machines and sanitizer builds; the silence test shortens its own.
-        const DWORD connectMs = 5000;
-        const DWORD receiveMs = 5000;
-        InternetSetOptionA(Session.Value, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
-        InternetSetOptionA(Session.Value, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
-    }
-
-    // The body read in small blocks; false when a read failed (the error is in LastError).
-    static bool ReadAll(HINTERNET request, std::string& body, DWORD& lastError) {
-        body.clear();
-        char block[7];
-        for (;;) {
-            DWORD read = 0;
-            if (!InternetReadFile(request, block, sizeof block, &read)) {
-                lastError = GetLastError();
-                return false;
-            }
-            if (read == 0)
-                return true;
-            body.append(block, read);
-        }
-    }
-    static int Status(HINTERNET request) {
-        DWORD status = 0;
-        DWORD length = sizeof status;
-        if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr))
-            return -1;
-        return static_cast<int>(status);
-    }
-
-    TLoopbackHttpServer Server;
-    THandle Session;
-};
 
 TEST_F(Internet, AnswersOfEveryStatusAreReadWithTheirBodies) {
     struct TCase {
@@ -312,15 +267,6 @@ TEST_F(Internet, NoServerOnThePortIsACannotConnect) {
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
 }
 
-// Names resolved as the test says, for the length of the scope.
-class TResolveOverrides {
-public:
-    explicit TResolveOverrides(const std::vector<std::string>& entries) { SetInternetResolveOverrides(entries); }
-    ~TResolveOverrides() { SetInternetResolveOverrides({}); }
-    TResolveOverrides(const TResolveOverrides&) = delete;
-    TResolveOverrides& operator=(const TResolveOverrides&) = delete;
-};
-
 // The address a name resolves to decides, not the name: a session for public servers only does
 // not connect to this machine, be it named by a public-looking name, by its address or reached
 // through a redirect; an ordinary session reaches the same server by the same name.
@@ -374,22 +320,33 @@ TEST(ServerPlace, AddressesAndNamesAreJudgedByEveryAddressTheyLeadTo) {
         << "an address needs no resolver";
 }
 
-// A session for public servers only keeps the environment's proxy: a name that does not resolve
-// here, or resolves to public addresses only, is asked of the proxy, redirects too; a server on
-// this machine or a private network, by its address or by its name, is asked of nobody. Without
-// a proxy the name that does not resolve is not reached at all.
+// A session for public servers only keeps the environment's proxy: a name that resolves here to
+// public addresses only is asked of the proxy, redirects too, each judged where it leads; a server
+// on this machine or a private network, by its address or by its name, is asked of nobody, nor is
+// a name that does not resolve here, which a proxy on this machine could resolve to this machine.
+// Of a redirect with two places the first is followed, as it is judged. Without a proxy the name
+// that does not resolve is not reached at all.
 TEST_F(Internet, ASessionForPublicServersOnlyGoesThroughTheProxyToPublicServersAlone) {
-    ASSERT_EQ(LocateServer("fw.public.example", 80), TServerPlace::Unresolved)
+    ASSERT_EQ(LocateServer("fw.nowhere.example", 80), TServerPlace::Unresolved)
         << "this test needs a name that has no address here";
     TLoopbackHttpServer& proxy = Server;
     proxy.Serve("http://fw.public.example/priv/19", 200, "release 19");
     proxy.Serve("http://fw.cdn.test/priv/20", 200, "release 20");
+    proxy.Serve("http://fw.public.example/fine", 200, "fine");
+    proxy.Serve("http://10.9.9.9/secret", 200, "secret");
     proxy.Redirect("http://fw.public.example/moved", "/priv/19");
     proxy.Redirect("http://fw.public.example/to-private", "http://10.9.9.9/fw.bin");
     proxy.Redirect("http://fw.public.example/to-local-name", "http://fw.local.test/fw.bin");
+    proxy.Redirect("http://fw.public.example/to-nowhere", "http://fw.nowhere.example/fw.bin");
+    proxy.Redirect("http://fw.public.example/loop", "/loop");
+    proxy.Redirect("http://fw.public.example/to-file", "file:///etc/passwd");
+    proxy.RedirectWithLocations("http://fw.public.example/two-places",
+                                {"http://10.9.9.9/secret", "http://fw.public.example/fine"});
+    proxy.RedirectWithLocations("http://fw.public.example/two-places-public-first",
+                                {"http://fw.public.example/fine", "http://10.9.9.9/secret"});
     const std::string port = std::to_string(proxy.Port());
-    const TResolveOverrides overrides(
-        {"fw.local.test:80:127.0.0.1", "fw.mixed.test:80:192.0.2.7,10.0.0.9", "fw.cdn.test:80:192.0.2.8"});
+    const TResolveOverrides overrides({"fw.public.example:80:192.0.2.10", "fw.local.test:80:127.0.0.1",
+                                       "fw.mixed.test:80:192.0.2.7,10.0.0.9", "fw.cdn.test:80:192.0.2.8"});
     const testsupport::TEnvironmentVariable viaProxy("http_proxy", proxy.ProxyAddress());
     const DWORD on = 1;
     ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_PUBLIC_SERVERS_ONLY, &on, sizeof on));
@@ -409,8 +366,14 @@ TEST_F(Internet, ASessionForPublicServersOnlyGoesThroughTheProxyToPublicServersA
         {"http://localhost:" + port + "/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
         {"http://fw.local.test/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
         {"http://fw.mixed.test/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.nowhere.example/priv/19", ERROR_INTERNET_CANNOT_CONNECT, ""},
         {"http://fw.public.example/to-private", ERROR_INTERNET_CANNOT_CONNECT, ""},
         {"http://fw.public.example/to-local-name", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.public.example/to-nowhere", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.public.example/two-places", ERROR_INTERNET_CANNOT_CONNECT, ""},
+        {"http://fw.public.example/two-places-public-first", 0, "fine"},
+        {"http://fw.public.example/loop", ERROR_INTERNET_REDIRECT_FAILED, ""},
+        {"http://fw.public.example/to-file", ERROR_INTERNET_UNRECOGNIZED_SCHEME, ""},
     };
     for (const auto& c : cases) {
         SetLastError(0);
@@ -426,16 +389,20 @@ TEST_F(Internet, ASessionForPublicServersOnlyGoesThroughTheProxyToPublicServersA
         EXPECT_TRUE(ReadAll(request.Value, body, error)) << c.Url << ": " << error;
         EXPECT_EQ(body, c.Body) << c.Url;
     }
-    const std::vector<std::string> asked = {
-        "http://fw.public.example/priv/19", "http://fw.cdn.test/priv/20", "http://fw.public.example/moved",
-        "http://fw.public.example/priv/19", "http://fw.public.example/to-private",
-        "http://fw.public.example/to-local-name"};
+    std::vector<std::string> asked = {
+        "http://fw.public.example/priv/19",    "http://fw.cdn.test/priv/20",
+        "http://fw.public.example/moved",      "http://fw.public.example/priv/19",
+        "http://fw.public.example/to-private", "http://fw.public.example/to-local-name",
+        "http://fw.public.example/to-nowhere", "http://fw.public.example/two-places",
+        "http://fw.public.example/two-places-public-first", "http://fw.public.example/fine"};
+    asked.insert(asked.end(), 6, "http://fw.public.example/loop"); // the first and five redirects
+    asked.push_back("http://fw.public.example/to-file");
     EXPECT_EQ(proxy.Targets(), asked);
 
     const testsupport::TEnvironmentVariable noProxy("http_proxy", std::nullopt);
     const testsupport::TEnvironmentVariable noneForAll("all_proxy", std::nullopt);
     const testsupport::TEnvironmentVariable noneForAllUpper("ALL_PROXY", std::nullopt);
-    THandle direct(InternetOpenUrlA(Session.Value, "http://fw.public.example/priv/19", nullptr, 0, 0, 0));
+    THandle direct(InternetOpenUrlA(Session.Value, "http://fw.nowhere.example/priv/19", nullptr, 0, 0, 0));
     EXPECT_FALSE(direct.Value);
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_NAME_NOT_RESOLVED);
     EXPECT_EQ(proxy.Targets(), asked);
