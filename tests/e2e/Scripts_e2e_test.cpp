@@ -1,6 +1,7 @@
 // scripts/run as a user calls it: its own help, a bench description of the caller's, paths taken
-// from the caller's folder, --no-setup anywhere on the line, a bench that cannot be read, and a
-// second run on a bench folder that a run is using.
+// from the caller's folder, --no-setup anywhere on the line, a bench that cannot be read, a window
+// without a screen, a bench folder on a full disk, and a second run on a bench folder that a run
+// is using.
 #include <gtest/gtest.h>
 #include "ProcessRun.h"
 #include "common/TestPaths.h"
@@ -37,17 +38,22 @@ protected:
     gorvik::e2e::TRun Run(const std::vector<std::string>& arguments) const {
         return gorvik::e2e::FinishProcess(Start(arguments, FRoot), FRoot);
     }
-    // The same, started; its output goes to files in the folder.
-    pid_t Start(const std::vector<std::string>& arguments, const fs::path& folder) const {
+    // The same, started; its output goes to files in the folder. A command given first (`wrapper`)
+    // runs the script, in the caller's folder, as its arguments.
+    pid_t Start(const std::vector<std::string>& arguments, const fs::path& folder,
+                const std::vector<std::string>& wrapper = {}) const {
         std::string command = "cd \"$1\" && shift && exec \"$@\"";
-        std::vector<std::string> argv = {"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
-                                         TestPath("GORVIK_SCRIPTS_RUN")};
+        std::vector<std::string> argv = wrapper;
+        for (const std::string& word :
+             std::vector<std::string>{"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
+                                      TestPath("GORVIK_SCRIPTS_RUN")})
+            argv.push_back(word);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         // No screen: a run that shows its window is a test of its own.
         std::vector<std::string> environment =
             gorvik::e2e::EnvironmentWithout({"GORVIK_", "BUILD_DIR=", "BENCH_DIR=", "DISPLAY="});
         environment.push_back("BUILD_DIR=" + TestPath("GORVIK_BUILD_DIR"));
-        environment.push_back("BENCH_DIR=" + (FRoot / "bench").string());
+        environment.push_back("BENCH_DIR=" + (FBench.empty() ? FRoot / "bench" : FBench).string());
         environment.push_back("GORVIK_REGISTRY_ROOT=" + (FRoot / "registry").string());
         environment.push_back("GORVIK_RUNTIME_DIR=" + (FRoot / "run").string());
         environment.push_back("GORVIK_TEMP_DIR=" + (FRoot / "temp").string());
@@ -56,6 +62,7 @@ protected:
     }
 
     fs::path FRoot;
+    fs::path FBench; // the bench folder, when not FRoot/bench
 };
 
 TEST_F(ScriptsRun, HelpDescribesTheScriptAndPointsToTheHost) {
@@ -67,12 +74,27 @@ TEST_F(ScriptsRun, HelpDescribesTheScriptAndPointsToTheHost) {
     EXPECT_FALSE(fs::exists(FRoot / "bench")) << "help neither builds nor lays out the bench";
 }
 
+// A bench the script can tell cannot be read is named with the reason before anything is built or
+// laid out, as gorvik-host names it.
 TEST_F(ScriptsRun, ABenchThatCannotBeReadIsNamed) {
-    const auto run = Run({"--no-setup", "--bench", "missing.json"});
-    EXPECT_EQ(run.ExitCode, 4) << "the status gorvik-host gives a bench it cannot read";
-    EXPECT_NE(run.Err.find((FRoot / "caller" / "missing.json").string() + " cannot be read"), std::string::npos)
-        << run.Err;
-    EXPECT_FALSE(fs::exists(FRoot / "bench"));
+    std::ofstream(FRoot / "caller" / "empty.json");
+    fs::create_directories(FRoot / "caller" / "folder.json");
+    const struct {
+        const char* File;
+        const char* Why;
+    } cases[] = {
+        {"missing.json", "No such file or directory"},
+        {"empty.json", "it is empty"},
+        {"folder.json", "it is not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const auto run = Run({"--no-setup", "--bench", c.File});
+        EXPECT_EQ(run.ExitCode, 4) << "the status gorvik-host gives a bench it cannot read";
+        EXPECT_EQ(run.Err, "run: the bench description \"" + (FRoot / "caller" / c.File).string() +
+                               "\" cannot be read: " + c.Why + "\n");
+        EXPECT_FALSE(fs::exists(FRoot / "bench"));
+    }
 }
 
 // A description that is no JSON is named as the user gave it, not by a copy in the bench folder.
@@ -138,17 +160,50 @@ TEST_F(ScriptsRun, TheCallersBenchAndPathsAreTakenFromTheCallersFolder) {
     EXPECT_EQ(run.Out.find("ninja"), std::string::npos) << "the build's lines stay out of the run's output";
 }
 
-// --window without a screen fails before the host runs anything, and names the command the user
-// typed to run under a virtual screen instead.
-TEST_F(ScriptsRun, AWindowWithoutAScreenFailsBeforeTheRunNamingTheScript) {
+// --window without a screen fails before the script builds or lays out anything, and names the
+// command the user typed to run under a virtual screen instead.
+TEST_F(ScriptsRun, AWindowWithoutAScreenFailsBeforeTheBuildNamingTheScript) {
     const auto run = Run({"--no-setup", "--window"});
     EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
-    EXPECT_NE(run.Err.find("gorvik-host: --window: no X display: DISPLAY is not set; without a screen, run it as "
-                           "xvfb-run -a " + TestPath("GORVIK_SCRIPTS_RUN") + " --no-setup --window\n"),
+    EXPECT_EQ(run.Err,
+              "run: --window: no X display: DISPLAY is not set; without a screen, run it as xvfb-run -a " +
+                  TestPath("GORVIK_SCRIPTS_RUN") + " --no-setup --window\n");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(fs::exists(FRoot / "bench")) << "the bench was not laid out";
+}
+
+// A bench folder on a disk that is full: one line names the folder and the reason, and the host
+// does not run.
+TEST_F(ScriptsRun, ABenchFolderThatCannotBeLaidOutIsNamedInOneLine) {
+    // A disk of a few kilobytes, mounted where the script alone sees it.
+    const fs::path disk = FRoot / "disk";
+    fs::create_directories(disk);
+    const std::vector<std::string> onSmallDisk = {"/usr/bin/unshare",
+                                                  "--mount",
+                                                  "--propagation",
+                                                  "private",
+                                                  "/bin/bash",
+                                                  "-c",
+                                                  "mount -t tmpfs -o size=8k tmpfs \"$0\" && exec \"$@\"",
+                                                  disk.string()};
+    const auto probe = gorvik::e2e::RunProcess(
+        [&] {
+            std::vector<std::string> argv = onSmallDisk;
+            argv.push_back("/bin/true");
+            return argv;
+        }(),
+        gorvik::e2e::EnvironmentWithout({}), FRoot);
+    if (probe.ExitCode != 0)
+        GTEST_SKIP() << "a disk of its own cannot be mounted here: " << probe.Err;
+    FBench = disk / "bench";
+    const auto run = gorvik::e2e::FinishProcess(Start({"--no-setup"}, FRoot, onSmallDisk), FRoot);
+    EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+    EXPECT_NE(run.Err.find("run: the bench folder " + FBench.string() +
+                           " could not be laid out: No space left on device\n"),
               std::string::npos)
         << run.Err;
+    EXPECT_EQ(run.Err.find("cp:"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out, "");
-    EXPECT_FALSE(fs::exists(FRoot / "bench" / "designs" / "Bench" / "Out")) << "the flow did not run";
 }
 
 // The host's exit status comes through the script as it is.
