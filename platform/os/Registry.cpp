@@ -89,7 +89,6 @@ template <typename F>
 LONG ReadKey(HKEY key, REGSAM needed, F read) {
     TRegistryState& registry = Ctx().Registry;
     std::lock_guard lock(registry.Lock);
-    ForgetRegistryFileError();
     TKeyRef ref;
     if (!Resolve(registry, key, ref))
         return ERROR_INVALID_HANDLE;
@@ -108,7 +107,6 @@ template <typename F>
 LONG ChangeKey(HKEY key, REGSAM needed, F change) {
     TRegistryState& registry = Ctx().Registry;
     std::lock_guard lock(registry.Lock);
-    ForgetRegistryFileError();
     TKeyRef ref;
     if (!Resolve(registry, key, ref))
         return ERROR_INVALID_HANDLE;
@@ -203,6 +201,8 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM ac
     std::vector<std::string> names;
     if (!SplitPath(subKey, names))
         return ERROR_BAD_PATHNAME;
+    // What the change meets is the create's answer, not what the look before it met.
+    ForgetRegistryFileError();
     TOpenKey opened;
     bool created = false;
     const LONG status = ChangeKey(key, 0, [&](TRegKey& base, TRegKey&, const TKeyRef& ref) -> LONG {

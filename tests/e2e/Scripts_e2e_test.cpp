@@ -44,10 +44,8 @@ protected:
                 const std::vector<std::string>& wrapper = {}) const {
         std::string command = "cd \"$1\" && shift && exec \"$@\"";
         std::vector<std::string> argv = wrapper;
-        for (const std::string& word :
-             std::vector<std::string>{"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
-                                      TestPath("GORVIK_SCRIPTS_RUN")})
-            argv.push_back(word);
+        argv.insert(argv.end(), {"/bin/bash", "-c", command, "run", (FRoot / "caller").string(),
+                                 TestPath("GORVIK_SCRIPTS_RUN")});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         // No screen: a run that shows its window is a test of its own.
         std::vector<std::string> environment =
@@ -186,13 +184,9 @@ TEST_F(ScriptsRun, ABenchFolderThatCannotBeLaidOutIsNamedInOneLine) {
                                                   "-c",
                                                   "mount -t tmpfs -o size=8k tmpfs \"$0\" && exec \"$@\"",
                                                   disk.string()};
-    const auto probe = gorvik::e2e::RunProcess(
-        [&] {
-            std::vector<std::string> argv = onSmallDisk;
-            argv.push_back("/bin/true");
-            return argv;
-        }(),
-        gorvik::e2e::EnvironmentWithout({}), FRoot);
+    std::vector<std::string> mountOnly = onSmallDisk;
+    mountOnly.push_back("/bin/true");
+    const auto probe = gorvik::e2e::RunProcess(mountOnly, gorvik::e2e::EnvironmentWithout({}), FRoot);
     if (probe.ExitCode != 0)
         GTEST_SKIP() << "a disk of its own cannot be mounted here: " << probe.Err;
     FBench = disk / "bench";

@@ -312,15 +312,19 @@ void FetchWhileTheNameMovesToThisMachine() {
     const auto resolveTo = [&](const char* address) {
         std::ofstream(hosts, std::ios::trunc) << address << " fw.rebind.test\n";
     };
+    const auto end = [&](int status) {
+        std::remove(hosts.c_str());
+        std::exit(status);
+    };
     resolveTo("192.0.2.8");
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
         std::fprintf(stderr, "no view of the mounts of its own: %s\n", std::strerror(errno));
-        std::exit(2);
+        end(2);
     }
     if (LocateServer("fw.rebind.test", 80) != TServerPlace::Public) {
         std::fprintf(stderr, "the system's resolver does not read /etc/hosts\n");
-        std::exit(2);
+        end(2);
     }
     TLoopbackSocksProxy socks;
     socks.OnGreeting = [&] { resolveTo("127.0.0.1"); };
@@ -333,7 +337,7 @@ void FetchWhileTheNameMovesToThisMachine() {
         asked += " " + server;
     std::fprintf(stderr, "the proxy was asked for:%s (%s)\n", asked.c_str(),
                  body ? "answered" : ("failed with " + std::to_string(error)).c_str());
-    std::exit(socks.Asked() == std::vector<std::string>{"192.0.2.8:80"} ? 0 : 1);
+    end(socks.Asked() == std::vector<std::string>{"192.0.2.8:80"} ? 0 : 1);
 }
 
 // Whether this process may give a child its own view of the mounts (root, and a system that
