@@ -3,7 +3,8 @@
 // path as the test scripts it (a status and body, a redirect, a body cut short, a chunked body, an
 // answer held back until the test lets it go, a body dripped a byte at a time). Every request is
 // counted per path, and every request's target is kept in the order of arrival, so that a server
-// standing in for a proxy shows each whole address it was asked for. With TLS it speaks https
+// standing in for a proxy shows each whole address it was asked for, with the header lines it was
+// sent. With TLS it speaks https
 // with a certificate for 127.0.0.1 that it makes itself at start, signed by its own key; the test
 // trusts it through CertificateFile.
 #pragma once
@@ -100,6 +101,7 @@ public:
         FServer->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard lock(FMutex);
             FTargets.push_back(request.target);
+            FHeaders[request.target] = request.headers;
             return httplib::Server::HandlerResponse::Unhandled;
         });
         FPort = FServer->bind_to_any_port("127.0.0.1");
@@ -228,6 +230,15 @@ public:
         std::lock_guard lock(FMutex);
         return FTargets;
     }
+    // The values of the header line the last request for the target was sent with, in order.
+    std::vector<std::string> HeaderValues(const std::string& target, const std::string& name) const {
+        std::lock_guard lock(FMutex);
+        std::vector<std::string> values;
+        if (const auto it = FHeaders.find(target); it != FHeaders.end())
+            for (auto [line, end] = it->second.equal_range(name); line != end; ++line)
+                values.push_back(line->second);
+        return values;
+    }
     // This server as the proxy an environment names.
     std::string ProxyAddress() const { return "http://127.0.0.1:" + std::to_string(FPort); }
 
@@ -260,6 +271,7 @@ private:
     std::condition_variable FChanged;
     std::map<std::string, int> FHits;
     std::vector<std::string> FTargets;
+    std::map<std::string, httplib::Headers> FHeaders;
     bool FGateOpen = false;
     bool FStopping = false;
 };

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -280,15 +281,75 @@ bool RouteToPublicServer(TRequest& request) {
     }
     const std::string proxy =
         request.Settings.Direct ? "" : internet_detail::ProxyOfEnvironment(request.Secure());
+    // The transfer time-out counts from the sending, for every hop's look-ups too.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (request.Settings.TransferTimeoutMs)
+        deadline = request.SentAt + std::chrono::milliseconds(request.Settings.TransferTimeoutMs);
     const internet_detail::TPublicRoute route = internet_detail::RoutePublicRequest(
         host, port, proxy, request.ResolveOverrides, [&] { return request.Cancelled(); },
-        request.Settings.ConnectTimeoutMs);
+        request.Settings.ConnectTimeoutMs, deadline);
     if (route.Refusal) {
         SetLastError(route.Refusal);
         return false;
     }
     request.Proxy = route.Proxy;
     request.Pin = route.Pin;
+    return true;
+}
+
+// The scheme, host (in lower case) and port of the address; empty when it does not read as one.
+std::string ServerOriginOfUrl(const std::string& address) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+        return "";
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    std::string origin;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(url.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        std::transform(origin.begin(), origin.end(), origin.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    return origin;
+}
+
+// A header line of the caller's credentials: Authorization, Cookie or Proxy-Authorization, also
+// written as "Name;" (sent empty).
+bool IsCredentialLine(std::string_view line) {
+    std::string_view name = line.substr(0, line.find_first_of(":;"));
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    const auto sameName = [&](std::string_view credential) {
+        return name.size() == credential.size() &&
+               std::equal(name.begin(), name.end(), credential.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               });
+    };
+    return sameName("authorization") || sameName("cookie") || sameName("proxy-authorization");
+}
+
+// The caller's credentials belong to the server first asked: a hop to another scheme, host or port
+// goes without them, and so does every hop after it. False when the lines could not be kept.
+bool ForgetCredentials(TRequest& request) {
+    curl_slist* kept = nullptr;
+    for (const curl_slist* line = request.Headers; line; line = line->next) {
+        if (IsCredentialLine(line->data))
+            continue;
+        curl_slist* longer = curl_slist_append(kept, line->data);
+        if (!longer) {
+            curl_slist_free_all(kept);
+            return false;
+        }
+        kept = longer;
+    }
+    curl_slist_free_all(request.Headers);
+    request.Headers = kept;
     return true;
 }
 
@@ -329,6 +390,11 @@ bool FollowRedirect(TRequest& request, bool secureRequest) {
         refusal = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
     if (refusal) {
         SetLastError(refusal);
+        return false;
+    }
+    const std::string origin = ServerOriginOfUrl(request.Url);
+    if ((origin.empty() || origin != ServerOriginOfUrl(nextUrl)) && !ForgetCredentials(request)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
     ++request.Redirects;
@@ -434,15 +500,7 @@ template <class Ready> bool Pump(TRequest& request, Ready ready) {
 // machine or on a private network.
 curl_socket_t OpenPublicSocket(void*, curlsocktype, curl_sockaddr* address) {
     const auto* raw = reinterpret_cast<const sockaddr*>(&address->addr);
-    bool local = true; // an address of another family is not looked at, so not connected to
-    if (raw->sa_family == AF_INET && address->addrlen >= sizeof(sockaddr_in)) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(raw);
-        local = IsLocalNetworkAddress(reinterpret_cast<const unsigned char*>(&v4->sin_addr), 4);
-    } else if (raw->sa_family == AF_INET6 && address->addrlen >= sizeof(sockaddr_in6)) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(raw);
-        local = IsLocalNetworkAddress(reinterpret_cast<const unsigned char*>(&v6->sin6_addr), 16);
-    }
-    if (local)
+    if (!internet_detail::IsPublicSocketAddress(raw, address->addrlen))
         return CURL_SOCKET_BAD;
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }

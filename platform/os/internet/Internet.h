@@ -54,16 +54,20 @@ constexpr DWORD INTERNET_OPTION_LOW_SPEED_LIMIT = 0x00010002;
 // This system's own option: with a DWORD 1, requests opened from the session later go to public
 // servers only. Before a request is sent, and before each redirect is followed (the request follows
 // its redirects itself, to the first Location of each), its server is looked at (LocateServer,
-// within the connect time-out): one on this machine or a private network, by its address or by a
-// name that resolves here to any such address, is not asked, and the request fails with
-// ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept. A name is pinned to the addresses
+// within the connect time-out and within what is left of the transfer time-out, else
+// ERROR_INTERNET_TIMEOUT): one on this machine or a private network, by its address or by a name
+// that resolves here to any such address, is not asked, and the request fails with
+// ERROR_INTERNET_CANNOT_CONNECT. The session's proxy is kept; one of a scheme the client does not
+// know fails the request with ERROR_INTERNET_UNRECOGNIZED_SCHEME. A name is pinned to the addresses
 // looked at wherever it is resolved here: without a proxy (the connection's address is looked at
-// again as it opens) and through a SOCKS proxy that is handed addresses (socks4://, socks5://). A
-// proxy that resolves names itself (http, https, socks4a://, socks5h://) is handed a name that does
-// not resolve here only when the proxy runs on another machine; through one on this machine (a
-// loopback address, or a name that resolves here to one) the request fails with
-// ERROR_INTERNET_CANNOT_CONNECT, as that proxy may resolve the name to this machine. Where no proxy
-// resolves it, such a name fails the request with ERROR_INTERNET_NAME_NOT_RESOLVED.
+// again as it opens) and through a SOCKS proxy that is handed addresses (socks://, socks4://,
+// socks5://). A proxy that resolves names itself (http, https, socks4a://, socks5h://) is handed a
+// name that does not resolve here only when the proxy runs on another machine; through one on this
+// machine (a loopback address or one of this machine's own, or a name that resolves here to one or
+// not at all) the request fails with ERROR_INTERNET_CANNOT_CONNECT, as that proxy may resolve the
+// name to this machine. Where no proxy resolves it, such a name fails the request with
+// ERROR_INTERNET_NAME_NOT_RESOLVED. The header lines Authorization, Cookie and Proxy-Authorization
+// of the request are not sent on from a redirect to another scheme, host or port.
 constexpr DWORD INTERNET_OPTION_PUBLIC_SERVERS_ONLY = 0x00010003;
 
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
@@ -157,16 +161,18 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* buf
 BOOL InternetCloseHandle(HINTERNET handle);
 
 // True when the address (4 bytes of IPv4 or 16 of IPv6, in network order) is this machine or on a
-// private network: this-network, private, loopback, shared, link-local IPv4 addresses, and the
-// loopback, unspecified, unique-local and link-local IPv6 addresses and the IPv4-mapped forms of
-// the IPv4 ones. False for any other size.
+// private network by its range alone: this-network, private, loopback, shared, link-local IPv4
+// addresses, and the loopback, unspecified, unique-local and link-local IPv6 addresses and the
+// IPv4-mapped forms of the IPv4 ones. False for any other size. LocateServer also counts the
+// addresses of this machine's own interfaces.
 bool IsLocalNetworkAddress(const unsigned char* bytes, size_t size);
 
 // Where a server's name leads, seen from this machine.
 enum class TServerPlace : uint8_t {
     Public,       // an address, or a name with addresses here, none of them local (IsLocalNetworkAddress)
-    LocalNetwork, // "localhost" or a name below it, an address of this machine or a private network in
-                  // any spelling, or a name that resolves here to at least one such address
+    LocalNetwork, // "localhost" or a name below it, an address of this machine (one of its interfaces'
+                  // addresses as they are at the time, IPv4-mapped or not, included) or of a private
+                  // network in any spelling, or a name that resolves here to at least one such address
     Unresolved,   // a name with no address here (a proxy may still reach it)
     Stopped,      // `stopped` held before the name was resolved
 };
@@ -181,7 +187,8 @@ TServerPlace LocateServer(const std::string& host, INTERNET_PORT port, const std
 // judges it before it is sent through the proxy the environment names for its scheme (secure:
 // https): Public when it may go; LocalNetwork when it is refused as reaching this machine or a
 // private network, also for a name that does not resolve here and would go to a proxy on this
-// machine; Unresolved when no one could resolve the name; Stopped as LocateServer.
+// machine; Unresolved when no one could resolve the name, or the proxy is of a scheme the client
+// does not know; Stopped as LocateServer.
 TServerPlace LocatePublicServer(const std::string& host, INTERNET_PORT port, bool secure,
                                 const std::function<bool()>& stopped = nullptr, DWORD waitMs = INFINITE);
 

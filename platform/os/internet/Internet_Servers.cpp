@@ -1,10 +1,14 @@
 // Where a server's name leads from this machine, for the requests to public servers only: an
 // address in any spelling the client would connect to, a "localhost" name, or a name resolved once
-// for all its addresses; and the proxy the environment names. The resolver runs on a thread of its
-// own, so that a request closed from another thread need not wait for a slow name server.
+// for all its addresses, each judged by its range and against the addresses of this machine's own
+// interfaces; and the proxy the environment names. The resolver runs on a thread of its own, so
+// that a request closed from another thread need not wait for a slow name server.
 #include "os/internet/Internet_Internal.h"
 
+#include <curl/curl.h>
+
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -162,36 +166,122 @@ std::optional<std::vector<TAddress>> ResolveName(const std::string& name, const 
     return std::move(lookUp->Addresses);
 }
 
-bool IsLocal(const TAddress& address) { return IsLocalNetworkAddress(address.Bytes, address.Size); }
+constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
 
-// An address that reaches this machine itself: loopback, or unspecified (which connects here).
-bool IsThisMachine(const TAddress& address) {
-    const auto v4 = [](const unsigned char* a) { return a[0] == 127 || a[0] == 0; };
-    if (address.Size == 4)
-        return v4(address.Bytes);
-    if (address.Size != 16)
-        return false;
-    static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (std::memcmp(address.Bytes, kMappedPrefix, sizeof kMappedPrefix) == 0)
-        return v4(address.Bytes + 12);
+// The address with an IPv4-mapped IPv6 address read as its IPv4 address.
+TAddress Unmapped(const unsigned char* bytes, size_t size) {
+    TAddress address;
+    if (size == 16 && std::memcmp(bytes, kMappedPrefix, sizeof kMappedPrefix) == 0) {
+        std::memcpy(address.Bytes, bytes + 12, 4);
+        address.Size = 4;
+    } else if (size == 4 || size == 16) {
+        std::memcpy(address.Bytes, bytes, size);
+        address.Size = size;
+    }
+    return address;
+}
+
+// The bytes of a socket address of IPv4 or IPv6 (size: 4 or 16); null for any other.
+const unsigned char* BytesOfSocketAddress(const sockaddr* address, size_t length, size_t& size) {
+    if (address && address->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
+        size = 4;
+        return reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
+    }
+    if (address && address->sa_family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+        size = 16;
+        return reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    }
+    return nullptr;
+}
+
+// The addresses of this machine's interfaces, as the system lists them when it is made. When they
+// cannot be listed, every address counts as this machine's, so that nothing goes unchecked.
+class TInterfaceAddresses {
+public:
+    TInterfaceAddresses() {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0)
+            return;
+        FListed = true;
+        for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+            size_t size = 0;
+            if (const unsigned char* bytes = BytesOfSocketAddress(entry->ifa_addr, sizeof(sockaddr_in6), size))
+                FAddresses.push_back(Unmapped(bytes, size));
+        }
+        freeifaddrs(list);
+    }
+    // Whether the address (4 or 16 bytes, IPv4-mapped or not) is one of them.
+    bool Has(const unsigned char* bytes, size_t size) const {
+        if (!FListed)
+            return true;
+        const TAddress wanted = Unmapped(bytes, size);
+        return std::any_of(FAddresses.begin(), FAddresses.end(), [&](const TAddress& own) {
+            return own.Size == wanted.Size && std::memcmp(own.Bytes, wanted.Bytes, own.Size) == 0;
+        });
+    }
+    bool Has(const TAddress& address) const { return Has(address.Bytes, address.Size); }
+
+private:
+    bool FListed = false;
+    std::vector<TAddress> FAddresses;
+};
+
+// An address of this machine or of a private network: by its range, or as an address of one of
+// this machine's interfaces (a public address it carries counts as this machine too).
+bool IsLocal(const TAddress& address, const TInterfaceAddresses& own) {
+    return IsLocalNetworkAddress(address.Bytes, address.Size) || own.Has(address);
+}
+
+// An address that reaches this machine itself: loopback, unspecified (which connects here), or an
+// address of one of its interfaces.
+bool IsThisMachine(const TAddress& address, const TInterfaceAddresses& own) {
+    const TAddress plain = Unmapped(address.Bytes, address.Size);
+    if (plain.Size == 4 && (plain.Bytes[0] == 127 || plain.Bytes[0] == 0))
+        return true;
     static constexpr unsigned char kZeroes[15] = {};
-    return std::memcmp(address.Bytes, kZeroes, sizeof kZeroes) == 0 && address.Bytes[15] <= 1;
+    if (plain.Size == 16 && std::memcmp(plain.Bytes, kZeroes, sizeof kZeroes) == 0 && plain.Bytes[15] <= 1)
+        return true;
+    return own.Has(plain);
+}
+
+// How the client library speaks to a proxy, by the proxy's scheme.
+enum class TProxyKind : uint8_t {
+    ResolvesHere,   // the library resolves the server's name here and hands the proxy an address
+    ResolvesItself, // the proxy is handed the server's name
+    Unknown,        // a scheme the library refuses
+    Unreadable,     // the library cannot read the proxy at all
+};
+
+// The proxy's kind as the library reads the scheme: the written one, else the one it guesses from
+// the host's name ("ftp.", "dict."... are not http, and the library refuses them).
+TProxyKind KindOfProxy(const std::string& proxy) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    char* text = nullptr;
+    const unsigned int asTheLibraryReadsIt = CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, proxy.c_str(), asTheLibraryReadsIt) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_SCHEME, &text, 0) != CURLUE_OK)
+        return TProxyKind::Unreadable;
+    const std::string scheme = PlainHost(text);
+    curl_free(text);
+    if (scheme == "socks" || scheme == "socks4" || scheme == "socks5")
+        return TProxyKind::ResolvesHere;
+    if (scheme == "http" || scheme == "https" || scheme == "socks4a" || scheme == "socks5h")
+        return TProxyKind::ResolvesItself;
+    return TProxyKind::Unknown;
 }
 
 // A proxy as the environment names it: "[scheme://][user[:password]@]host[:port][/...]".
 struct TProxyParts {
-    std::string Scheme; // in lower case; "http" when none is written
+    TProxyKind Kind = TProxyKind::ResolvesItself;
     std::string Host;
     INTERNET_PORT Port = 1080; // the client library's default for a proxy
 };
 
 TProxyParts SplitProxy(std::string_view proxy) {
     TProxyParts parts;
-    parts.Scheme = "http";
-    if (const size_t mark = proxy.find("://"); mark != std::string_view::npos) {
-        parts.Scheme = PlainHost(proxy.substr(0, mark));
+    parts.Kind = KindOfProxy(std::string(proxy));
+    if (const size_t mark = proxy.find("://"); mark != std::string_view::npos)
         proxy.remove_prefix(mark + 3);
-    }
     proxy = proxy.substr(0, proxy.find_first_of("/?#"));
     if (const size_t at = proxy.rfind('@'); at != std::string_view::npos)
         proxy.remove_prefix(at + 1);
@@ -214,13 +304,9 @@ TProxyParts SplitProxy(std::string_view proxy) {
     return parts;
 }
 
-// The client library resolves the server's name here and hands the proxy its address.
-bool ProxyResolvesHere(const TProxyParts& proxy) {
-    return proxy.Scheme == "socks4" || proxy.Scheme == "socks5";
-}
-
-// Whether the proxy runs on this machine: at an address that reaches it, or by a name that resolves
-// here to one. Nullopt when `stopped` held first.
+// Whether the proxy runs on this machine: at an address that reaches it, by a name that resolves
+// here to one, or by a name that does not resolve here (in time), as nobody can say where it leads.
+// Nullopt when `stopped` held first.
 std::optional<bool> ProxyIsOnThisMachine(const TProxyParts& proxy, const std::vector<std::string>& overrides,
                                          const std::function<bool()>& stopped, DWORD waitMs) {
     const std::string name = PlainHost(proxy.Host);
@@ -228,7 +314,7 @@ std::optional<bool> ProxyIsOnThisMachine(const TProxyParts& proxy, const std::ve
     if (IsLocalhostName(name))
         return true;
     if (LiteralAddress(name, literal))
-        return IsThisMachine(literal);
+        return IsThisMachine(literal, TInterfaceAddresses());
     std::vector<TAddress> addresses;
     if (!OverriddenAddresses(name, proxy.Port, overrides, addresses)) {
         std::optional<std::vector<TAddress>> resolved = ResolveName(name, stopped, waitMs);
@@ -236,7 +322,10 @@ std::optional<bool> ProxyIsOnThisMachine(const TProxyParts& proxy, const std::ve
             return std::nullopt;
         addresses = std::move(*resolved);
     }
-    return std::any_of(addresses.begin(), addresses.end(), IsThisMachine);
+    const TInterfaceAddresses own;
+    return addresses.empty() || std::any_of(addresses.begin(), addresses.end(), [&](const TAddress& address) {
+               return IsThisMachine(address, own);
+           });
 }
 
 } // namespace
@@ -246,7 +335,7 @@ TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, co
     const std::string name = PlainHost(host);
     TServerLocation location;
     TAddress literal;
-    if (IsLocalhostName(name) || (LiteralAddress(name, literal) && IsLocal(literal))) {
+    if (IsLocalhostName(name) || (LiteralAddress(name, literal) && IsLocal(literal, TInterfaceAddresses()))) {
         location.Place = TServerPlace::LocalNetwork;
         return location;
     }
@@ -267,7 +356,9 @@ TServerLocation LocateServerWith(const std::string& host, INTERNET_PORT port, co
         location.Place = TServerPlace::Unresolved;
         return location;
     }
-    if (std::any_of(addresses.begin(), addresses.end(), IsLocal)) {
+    const TInterfaceAddresses own;
+    if (std::any_of(addresses.begin(), addresses.end(),
+                    [&](const TAddress& address) { return IsLocal(address, own); })) {
         location.Place = TServerPlace::LocalNetwork;
         return location;
     }
@@ -291,27 +382,55 @@ std::string ProxyOfEnvironment(bool secure) {
 
 TPublicRoute RoutePublicRequest(const std::string& host, INTERNET_PORT port, const std::string& proxy,
                                 const std::vector<std::string>& overrides,
-                                const std::function<bool()>& stopped, DWORD waitMs) {
+                                const std::function<bool()>& stopped, DWORD waitMs,
+                                std::optional<std::chrono::steady_clock::time_point> deadline) {
     TPublicRoute route;
     const auto refuse = [&route](TServerPlace place, DWORD error) {
         route.Place = place;
         route.Refusal = error;
         return route;
     };
-    const TServerLocation where = LocateServerWith(host, port, overrides, stopped, waitMs);
-    const TProxyParts parts = SplitProxy(proxy);
-    const bool resolvedHere = proxy.empty() || ProxyResolvesHere(parts);
+    const TProxyParts parts = proxy.empty() ? TProxyParts() : SplitProxy(proxy);
+    if (!proxy.empty() && parts.Kind == TProxyKind::Unreadable)
+        return refuse(TServerPlace::Unresolved, ERROR_INTERNET_INVALID_URL);
+    if (!proxy.empty() && parts.Kind == TProxyKind::Unknown)
+        return refuse(TServerPlace::Unresolved, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    // A look-up waits at most what is left of the request's time; none when nothing is.
+    const auto lookUpWait = [&]() -> std::optional<DWORD> {
+        if (!deadline)
+            return waitMs;
+        using std::chrono::milliseconds;
+        const auto left =
+            std::chrono::duration_cast<milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return std::nullopt;
+        return static_cast<DWORD>(std::min<long long>(left, waitMs));
+    };
+    const auto outOfTime = [&] { return deadline && std::chrono::steady_clock::now() >= *deadline; };
+
+    const std::optional<DWORD> serverWait = lookUpWait();
+    if (!serverWait)
+        return refuse(TServerPlace::Unresolved, ERROR_INTERNET_TIMEOUT);
+    const TServerLocation where = LocateServerWith(host, port, overrides, stopped, *serverWait);
+    const bool resolvedHere = proxy.empty() || parts.Kind == TProxyKind::ResolvesHere;
     switch (where.Place) {
     case TServerPlace::LocalNetwork:
         return refuse(TServerPlace::LocalNetwork, ERROR_INTERNET_CANNOT_CONNECT);
     case TServerPlace::Stopped:
         return refuse(TServerPlace::Stopped, ERROR_INTERNET_OPERATION_CANCELLED);
     case TServerPlace::Unresolved: {
+        if (outOfTime())
+            return refuse(TServerPlace::Unresolved, ERROR_INTERNET_TIMEOUT);
         if (resolvedHere)
             return refuse(TServerPlace::Unresolved, ERROR_INTERNET_NAME_NOT_RESOLVED);
-        const std::optional<bool> onThisMachine = ProxyIsOnThisMachine(parts, overrides, stopped, waitMs);
+        const std::optional<DWORD> proxyWait = lookUpWait();
+        if (!proxyWait)
+            return refuse(TServerPlace::Unresolved, ERROR_INTERNET_TIMEOUT);
+        const std::optional<bool> onThisMachine = ProxyIsOnThisMachine(parts, overrides, stopped, *proxyWait);
         if (!onThisMachine)
             return refuse(TServerPlace::Stopped, ERROR_INTERNET_OPERATION_CANCELLED);
+        if (outOfTime())
+            return refuse(TServerPlace::Unresolved, ERROR_INTERNET_TIMEOUT);
         if (*onThisMachine)
             return refuse(TServerPlace::LocalNetwork, ERROR_INTERNET_CANNOT_CONNECT);
         route.Proxy = proxy;
@@ -327,6 +446,13 @@ TPublicRoute RoutePublicRequest(const std::string& host, INTERNET_PORT port, con
             route.Pin += (i ? "," : "") + where.Addresses[i];
     }
     return route;
+}
+
+bool IsPublicSocketAddress(const sockaddr* address, size_t length) {
+    size_t size = 0;
+    const unsigned char* bytes = BytesOfSocketAddress(address, length, size);
+    // An address of another family is not looked at, so not public.
+    return bytes && !IsLocalNetworkAddress(bytes, size) && !TInterfaceAddresses().Has(bytes, size);
 }
 
 } // namespace os::internet_detail

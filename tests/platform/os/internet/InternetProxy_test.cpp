@@ -1,6 +1,7 @@
 // Requests for public servers only through the proxies the environment names: where such a request
-// would go for each kind and place of proxy, a SOCKS proxy that is handed addresses or names, and a
-// name that resolves to a public address when it is looked at and to this machine a moment later.
+// would go for each kind and place of proxy, a SOCKS proxy that is handed addresses or names, a
+// name that resolves to a public address when it is looked at and to this machine a moment later,
+// and look-ups that would outlast the request's time.
 #include "os/internet/Internet.h"
 
 #include "InternetTestSupport.h"
@@ -12,12 +13,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +42,7 @@ using namespace os;
 using internettest::THandle;
 using internettest::TResolveOverrides;
 using testsupport::TEnvironmentVariable;
+using testsupport::TLoopbackHttpServer;
 
 // The proxy variables of the environment set to one proxy (or none) for the length of the scope.
 class TProxyEnvironment {
@@ -49,12 +57,15 @@ private:
 };
 
 // Where a request for public servers only would go, for each kind and place of proxy: a name that
-// does not resolve here may go only to a proxy on another machine that resolves it itself.
+// does not resolve here may go only to a proxy on another machine that resolves it itself, and a
+// proxy whose own name does not resolve here is not known to be elsewhere. A proxy of a scheme the
+// client does not know, written or guessed from its name as the client guesses it, takes nothing.
 TEST(PublicServerThroughProxy, ANameThatDoesNotResolveHereGoesOnlyToAProxyElsewhereThatResolvesIt) {
     ASSERT_EQ(LocateServer("fw.nowhere.example", 80), TServerPlace::Unresolved)
         << "this test needs a name that has no address here";
     const TResolveOverrides overrides({"proxy.here.test:3128:127.0.0.1", "proxy.far.test:3128:192.0.2.51",
-                                       "fw.cdn.test:80:192.0.2.8", "fw.local.test:80:127.0.0.1"});
+                                       "proxy.void.test:3128:", "fw.cdn.test:80:192.0.2.8",
+                                       "fw.local.test:80:127.0.0.1"});
     const struct {
         std::optional<std::string> Proxy;
         const char* Host;
@@ -73,8 +84,13 @@ TEST(PublicServerThroughProxy, ANameThatDoesNotResolveHereGoesOnlyToAProxyElsewh
         {"http://192.0.2.50:3128", "fw.nowhere.example", TServerPlace::Public},
         {"http://proxy.far.test:3128", "fw.nowhere.example", TServerPlace::Public},
         {"http://10.0.0.50:3128", "fw.nowhere.example", TServerPlace::Public},
+        {"http://proxy.void.test:3128", "fw.nowhere.example", TServerPlace::LocalNetwork},
         {"socks5://192.0.2.50:1080", "fw.nowhere.example", TServerPlace::Unresolved},
         {"socks4://127.0.0.1:1080", "fw.nowhere.example", TServerPlace::Unresolved},
+        {"socks://127.0.0.1:1080", "fw.nowhere.example", TServerPlace::Unresolved},
+        {"SOCKS://192.0.2.50:1080", "fw.nowhere.example", TServerPlace::Unresolved},
+        {"ftp://192.0.2.50:2121", "fw.cdn.test", TServerPlace::Unresolved},
+        {"ftp.proxy.test:3128", "fw.cdn.test", TServerPlace::Unresolved},
         {"http://127.0.0.1:3128", "fw.cdn.test", TServerPlace::Public},
         {"socks5://127.0.0.1:1080", "fw.cdn.test", TServerPlace::Public},
         {"http://192.0.2.50:3128", "fw.local.test", TServerPlace::LocalNetwork},
@@ -92,8 +108,7 @@ TEST(PublicServerThroughProxy, ANameThatDoesNotResolveHereGoesOnlyToAProxyElsewh
 
 // A SOCKS proxy on loopback that asks for no login (version 5) or takes any user (version 4 and
 // 4a). It keeps the server each connection asked for ("192.0.2.8:80" for an address, "name:80" for
-// a name) and answers the request sent on it with one HTTP answer of its own. OnGreeting runs when
-// a version 5 client has greeted it, before it answers the greeting.
+// a name) and answers the request sent on it with one HTTP answer of its own.
 class TLoopbackSocksProxy {
 public:
     TLoopbackSocksProxy() {
@@ -124,7 +139,6 @@ public:
         std::lock_guard lock(FMutex);
         return FAsked;
     }
-    std::function<void()> OnGreeting;
 
 private:
     void Serve() {
@@ -196,8 +210,6 @@ private:
         std::string offered(255, '\0');
         if (version != 5 || !Read(client, &methods, 1) || !Read(client, offered.data(), methods))
             return std::nullopt;
-        if (OnGreeting)
-            OnGreeting();
         Send(client, std::string("\x05\x00", 2));
         unsigned char request[4];
         if (!Read(client, request, sizeof request) || request[1] != 1)
@@ -266,9 +278,10 @@ std::optional<std::string> Fetch(HINTERNET session, const std::string& url, DWOR
     return body;
 }
 
-// A SOCKS proxy that is handed addresses (socks4://, socks5://) gets the addresses looked at; one
-// that resolves names itself (socks4a://, socks5h://) gets the name, but only of a server whose
-// name resolves here to public addresses, as it is on this machine.
+// A SOCKS proxy that is handed addresses (socks://, socks4://, socks5://) gets the addresses looked
+// at; one that resolves names itself (socks4a://, socks5h://) gets the name, but only of a server
+// whose name resolves here to public addresses, as it is on this machine. A scheme the client does
+// not know is refused, not spoken as http.
 TEST(PublicServerThroughProxy, ASocksProxyIsHandedTheAddressLookedAtOrANameThatResolvesHere) {
     const TResolveOverrides overrides({"fw.cdn.test:80:192.0.2.8", "fw.local.test:80:127.0.0.1"});
     const struct {
@@ -279,12 +292,14 @@ TEST(PublicServerThroughProxy, ASocksProxyIsHandedTheAddressLookedAtOrANameThatR
     } cases[] = {
         {"socks5", "http://fw.cdn.test/fw.bin", 0, "192.0.2.8:80"},
         {"socks4", "http://fw.cdn.test/fw.bin", 0, "192.0.2.8:80"},
+        {"socks", "http://fw.cdn.test/fw.bin", 0, "192.0.2.8:80"},
         {"socks5h", "http://fw.cdn.test/fw.bin", 0, "fw.cdn.test:80"},
         {"socks4a", "http://fw.cdn.test/fw.bin", 0, "fw.cdn.test:80"},
         {"socks5", "http://fw.nowhere.example/fw.bin", ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr},
         {"socks5h", "http://fw.nowhere.example/fw.bin", ERROR_INTERNET_CANNOT_CONNECT, nullptr},
         {"socks5", "http://fw.local.test/fw.bin", ERROR_INTERNET_CANNOT_CONNECT, nullptr},
         {"socks5h", "http://127.0.0.1/fw.bin", ERROR_INTERNET_CANNOT_CONNECT, nullptr},
+        {"socks6", "http://fw.cdn.test/fw.bin", ERROR_INTERNET_UNRECOGNIZED_SCHEME, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Scheme) + " " + c.Url);
@@ -304,31 +319,88 @@ TEST(PublicServerThroughProxy, ASocksProxyIsHandedTheAddressLookedAtOrANameThatR
     }
 }
 
-// Runs in a process of its own, with its own view of the mounts: /etc/hosts gives a public
-// address for the name, then, once the client has greeted the SOCKS proxy, this machine's. Exits
-// with 0 when the proxy was asked for the public address, else 1, naming what it was asked for.
-void FetchWhileTheNameMovesToThisMachine() {
-    const std::string hosts = ::testing::TempDir() + "rebinding-hosts-" + std::to_string(getpid());
-    const auto resolveTo = [&](const char* address) {
-        std::ofstream(hosts, std::ios::trunc) << address << " fw.rebind.test\n";
-    };
-    const auto end = [&](int status) {
-        std::remove(hosts.c_str());
-        std::exit(status);
-    };
-    resolveTo("192.0.2.8");
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
-        std::fprintf(stderr, "no view of the mounts of its own: %s\n", std::strerror(errno));
-        end(2);
+// ---- A child process with a hosts file of its own ------------------------------------------------
+
+// Files of the child, removed as it ends.
+std::vector<std::string>& ChildFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// Ends the child with the status, its files removed; threads still waiting for a look-up go with it.
+[[noreturn]] void EndChild(int status) {
+    for (const std::string& file : ChildFiles())
+        std::remove(file.c_str());
+    std::fflush(stderr);
+    _exit(status);
+}
+
+std::string ChildFile(const std::string& name) {
+    ChildFiles().push_back(::testing::TempDir() + name + "-" + std::to_string(getpid()));
+    return ChildFiles().back();
+}
+
+std::string HostsFile(const std::string& name, const std::string& lines) {
+    const std::string file = ChildFile(name);
+    std::ofstream(file, std::ios::trunc) << lines;
+    return file;
+}
+
+// A FIFO that nobody writes, to stand in for /etc/hosts: a look-up that opens it waits for ever.
+std::string HostsFifo() {
+    const std::string fifo = ChildFile("hosts-fifo");
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "no FIFO: %s\n", std::strerror(errno));
+        EndChild(2);
     }
+    return fifo;
+}
+
+// Lays the file over /etc/hosts in the child's own view of the mounts (made at the first call,
+// before the child has any thread of its own).
+void ReplaceHosts(const std::string& file) {
+    static const bool ownView =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!ownView || mount(file.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+        std::fprintf(stderr, "/etc/hosts could not be replaced: %s\n", std::strerror(errno));
+        EndChild(2);
+    }
+}
+
+// The look-up that opens the hosts file next (now laid over /etc/hosts) reads it whole; every
+// look-up after it finds the name at this machine's loopback, in a file laid over /etc/hosts as
+// soon as the first opened its own.
+void MoveNameToThisMachineAfterNextLookUp(const std::string& hostsFile, const std::string& name) {
+    const std::string later = HostsFile("hosts-later", "127.0.0.1 " + name + "\n");
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, hostsFile.c_str(), IN_OPEN) < 0) {
+        std::fprintf(stderr, "the hosts file cannot be watched: %s\n", std::strerror(errno));
+        EndChild(2);
+    }
+    std::thread([watch, later] {
+        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+        if (read(watch, event, sizeof event) <= 0 ||
+            mount(later.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) {
+            std::fprintf(stderr, "the hosts file could not be moved: %s\n", std::strerror(errno));
+            EndChild(2);
+        }
+        close(watch);
+    }).detach();
+}
+
+// Runs in a child: the name is public when the request looks at it and this machine's a moment
+// later, when the client connects through the SOCKS proxy of the scheme. Exits with 0 when the
+// proxy was asked for the public address, else 1, naming what it was asked for.
+void FetchWhileTheNameMovesToThisMachine(const std::string& scheme) {
+    const std::string hostsFile = HostsFile("hosts-first", "192.0.2.8 fw.rebind.test\n");
+    ReplaceHosts(hostsFile);
     if (LocateServer("fw.rebind.test", 80) != TServerPlace::Public) {
         std::fprintf(stderr, "the system's resolver does not read /etc/hosts\n");
-        end(2);
+        EndChild(2);
     }
+    MoveNameToThisMachineAfterNextLookUp(hostsFile, "fw.rebind.test");
     TLoopbackSocksProxy socks;
-    socks.OnGreeting = [&] { resolveTo("127.0.0.1"); };
-    const TProxyEnvironment environment(socks.Address("socks5"));
+    const TProxyEnvironment environment(socks.Address(scheme));
     const THandle session(PublicSession());
     DWORD error = 0;
     const std::optional<std::string> body = Fetch(session.Value, "http://fw.rebind.test/fw.bin", error);
@@ -337,7 +409,7 @@ void FetchWhileTheNameMovesToThisMachine() {
         asked += " " + server;
     std::fprintf(stderr, "the proxy was asked for:%s (%s)\n", asked.c_str(),
                  body ? "answered" : ("failed with " + std::to_string(error)).c_str());
-    end(socks.Asked() == std::vector<std::string>{"192.0.2.8:80"} ? 0 : 1);
+    EndChild(socks.Asked() == std::vector<std::string>{"192.0.2.8:80"} ? 0 : 1);
 }
 
 // Whether this process may give a child its own view of the mounts (root, and a system that
@@ -358,8 +430,69 @@ TEST(PublicServerThroughProxyDeathTest, ASocksProxyGetsTheAddressLookedAtWhenThe
     if (!MountsCanBeMadePrivate())
         GTEST_SKIP() << "needs a view of the mounts of its own, to resolve a name as the test says";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FetchWhileTheNameMovesToThisMachine(), ::testing::ExitedWithCode(0),
-                "the proxy was asked for: 192\\.0\\.2\\.8:80 \\(answered\\)");
+    for (const char* scheme : {"socks5", "socks4", "socks"}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EXIT(FetchWhileTheNameMovesToThisMachine(scheme), ::testing::ExitedWithCode(0),
+                    "the proxy was asked for: 192\\.0\\.2\\.8:80 \\(answered\\)");
+    }
+}
+
+// Runs in a child whose /etc/hosts nobody ever writes, so that a name looked up there never
+// resolves: a request with one second for its whole transfer and ten to connect, redirected to such
+// a name or sent through a proxy of such a name, ends within its second with ERROR_INTERNET_TIMEOUT.
+// Exits with 0 when both do, else 1, saying what each did.
+void RequestWhileLookUpsHang() {
+    ReplaceHosts(HostsFifo());
+    TLoopbackHttpServer proxy;
+    proxy.Redirect("http://fw.public.example/moved", "http://fw.hanging.test/fw.bin");
+    const std::string port = std::to_string(proxy.Port());
+    const struct {
+        const char* Name;
+        std::string Proxy;
+        std::vector<std::string> Overrides;
+        const char* Url;
+    } cases[] = {
+        {"a redirect's look-up", proxy.ProxyAddress(), {"fw.public.example:80:192.0.2.10"},
+         "http://fw.public.example/moved"},
+        {"the proxy's look-up", "http://proxy.hanging.test:" + port, {"fw.void.test:80:"},
+         "http://fw.void.test/fw.bin"},
+    };
+    bool allInTime = true;
+    for (const auto& c : cases) {
+        const TResolveOverrides overrides(c.Overrides);
+        const TProxyEnvironment environment(c.Proxy);
+        const THandle session(PublicSession());
+        const DWORD connectMs = 10000;
+        const DWORD transferMs = 1000;
+        InternetSetOptionA(session.Value, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
+        InternetSetOptionA(session.Value, INTERNET_OPTION_TRANSFER_TIMEOUT, &transferMs, sizeof transferMs);
+        const auto start = std::chrono::steady_clock::now();
+        DWORD error = 0;
+        const std::optional<std::string> body = Fetch(session.Value, c.Url, error);
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        // Well below the connect time-out, which a look-up waited for before.
+        const bool inTime = !body && error == ERROR_INTERNET_TIMEOUT && tookMs < 5000;
+        std::fprintf(stderr, "%s: %s after %lld ms\n", c.Name,
+                     body ? "answered" : ("failed with " + std::to_string(error)).c_str(),
+                     static_cast<long long>(tookMs));
+        allInTime = allInTime && inTime;
+    }
+    const bool askedOnce = proxy.Targets() == std::vector<std::string>{"http://fw.public.example/moved"};
+    if (!askedOnce)
+        std::fprintf(stderr, "the proxy was asked for %s\n", ::testing::PrintToString(proxy.Targets()).c_str());
+    EndChild(allInTime && askedOnce ? 0 : 1);
+}
+
+// The transfer time-out bounds the name look-ups of every hop and the proxy's, as it bounds the
+// rest of the request.
+TEST(PublicServerLookUpDeathTest, ALookUpWaitsNoLongerThanTheRequestHasLeft) {
+    if (!MountsCanBeMadePrivate())
+        GTEST_SKIP() << "needs a view of the mounts of its own, for a look-up that never ends";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RequestWhileLookUpsHang(), ::testing::ExitedWithCode(0),
+                "a redirect's look-up: failed with 12002 after [0-9]+ ms\n"
+                "the proxy's look-up: failed with 12002 after [0-9]+ ms\n");
 }
 
 } // namespace

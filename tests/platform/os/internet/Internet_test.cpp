@@ -408,6 +408,52 @@ TEST_F(Internet, ASessionForPublicServersOnlyGoesThroughTheProxyToPublicServersA
     EXPECT_EQ(proxy.Targets(), asked);
 }
 
+// A request for public servers only sends the caller's credentials to the server asked and to the
+// places it redirects to on that server alone: once a redirect leads to another host or port, the
+// Authorization, Cookie and Proxy-Authorization lines stay behind, and the other lines go on.
+TEST_F(Internet, ThePublicOnlyRequestsCredentialsStayWithTheServerAsked) {
+    TLoopbackHttpServer& proxy = Server;
+    proxy.Redirect("http://fw.public.example/same-server", "/fw.bin");
+    proxy.Redirect("http://fw.public.example/other-host", "http://fw.cdn.test/fw.bin");
+    proxy.Redirect("http://fw.public.example/other-port", "http://fw.public.example:8080/fw.bin");
+    proxy.Redirect("http://fw.public.example/there-and-back", "http://fw.cdn.test/back");
+    proxy.Redirect("http://fw.cdn.test/back", "http://fw.public.example/home");
+    for (const char* target : {"http://fw.public.example/fw.bin", "http://fw.cdn.test/fw.bin",
+                               "http://fw.public.example:8080/fw.bin", "http://fw.public.example/home"})
+        proxy.Serve(target, 200, "release");
+    const TResolveOverrides overrides({"fw.public.example:80:192.0.2.10", "fw.public.example:8080:192.0.2.10",
+                                       "fw.cdn.test:80:192.0.2.8"});
+    const testsupport::TEnvironmentVariable viaProxy("http_proxy", proxy.ProxyAddress());
+    const DWORD on = 1;
+    ASSERT_TRUE(InternetSetOptionA(Session.Value, INTERNET_OPTION_PUBLIC_SERVERS_ONLY, &on, sizeof on));
+    const char* lines = "Authorization: Bearer t0ken\r\ncookie: session=s3cret\r\n"
+                        "Proxy-Authorization: Basic cHJveHk=\r\nX-Board-Class: tr";
+    const struct {
+        const char* Url;
+        const char* Reached;
+        bool Credentials;
+    } cases[] = {
+        {"http://fw.public.example/same-server", "http://fw.public.example/fw.bin", true},
+        {"http://fw.public.example/other-host", "http://fw.cdn.test/fw.bin", false},
+        {"http://fw.public.example/other-port", "http://fw.public.example:8080/fw.bin", false},
+        {"http://fw.public.example/there-and-back", "http://fw.public.example/home", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Url);
+        THandle request(InternetOpenUrlA(Session.Value, c.Url, lines, 0, 0, 0));
+        ASSERT_TRUE(request.Value) << GetLastError();
+        EXPECT_EQ(Status(request.Value), 200);
+        EXPECT_EQ(proxy.HeaderValues(c.Url, "Cookie"), std::vector<std::string>{"session=s3cret"});
+        const auto expected = [&](const char* value) {
+            return c.Credentials ? std::vector<std::string>{value} : std::vector<std::string>{};
+        };
+        EXPECT_EQ(proxy.HeaderValues(c.Reached, "Authorization"), expected("Bearer t0ken"));
+        EXPECT_EQ(proxy.HeaderValues(c.Reached, "Cookie"), expected("session=s3cret"));
+        EXPECT_EQ(proxy.HeaderValues(c.Reached, "Proxy-Authorization"), expected("Basic cHJveHk="));
+        EXPECT_EQ(proxy.HeaderValues(c.Reached, "X-Board-Class"), std::vector<std::string>{"tr"});
+    }
+}
+
 TEST(LocalNetworkAddress, LoopbackPrivateAndLinkLocalAddressesAreLocal) {
     const struct {
         const char* Address;
