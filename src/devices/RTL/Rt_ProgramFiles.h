@@ -23,7 +23,7 @@ namespace gorvik {
 // An empty image stands for none.
 using TProgramImage = std::span<uint32_t>;
 
-// The largest image the loaders fill or ask for: 64 Mi cells, 256 MiB of image.
+// The largest image the loaders fill or ask for: 64 Mi cells, a byte of image each (64 MiB).
 inline constexpr int32_t kMaxProgramImageCells = 64 * 1024 * 1024;
 // The cells every loader (and the download of a core) clears first.
 inline constexpr int32_t kClearedProgramImageCells = 65536;
