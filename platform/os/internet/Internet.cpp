@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -297,26 +298,14 @@ bool RouteToPublicServer(TRequest& request) {
     return true;
 }
 
-// The scheme, host (in lower case) and port of the address; empty when it does not read as one.
-std::string ServerOriginOfUrl(const std::string& address) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
-        return "";
-    char* scheme = nullptr;
-    char* host = nullptr;
-    char* port = nullptr;
-    std::string origin;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(url.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        origin = std::string(scheme) + "://" + host + ":" + port;
-        std::transform(origin.begin(), origin.end(), origin.begin(),
-                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    return origin;
+// Whether the next hop goes to the server of the present one: the same scheme, host (case ignored)
+// and port.
+bool SameServer(const TRequest& request, const std::string& nextUrl, bool nextSecure) {
+    std::string host, nextHost;
+    INTERNET_PORT port = 0, nextPort = 0;
+    return request.Secure() == nextSecure && ServerOfUrl(request.Url, host, port) &&
+           ServerOfUrl(nextUrl, nextHost, nextPort) && port == nextPort &&
+           strcasecmp(host.c_str(), nextHost.c_str()) == 0;
 }
 
 // A header line of the caller's credentials: Authorization, Cookie or Proxy-Authorization, also
@@ -326,10 +315,7 @@ bool IsCredentialLine(std::string_view line) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
         name.remove_suffix(1);
     const auto sameName = [&](std::string_view credential) {
-        return name.size() == credential.size() &&
-               std::equal(name.begin(), name.end(), credential.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               });
+        return name.size() == credential.size() && strncasecmp(name.data(), credential.data(), name.size()) == 0;
     };
     return sameName("authorization") || sameName("cookie") || sameName("proxy-authorization");
 }
@@ -392,8 +378,7 @@ bool FollowRedirect(TRequest& request, bool secureRequest) {
         SetLastError(refusal);
         return false;
     }
-    const std::string origin = ServerOriginOfUrl(request.Url);
-    if ((origin.empty() || origin != ServerOriginOfUrl(nextUrl)) && !ForgetCredentials(request)) {
+    if (!SameServer(request, nextUrl, nextScheme == "https") && !ForgetCredentials(request)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }

@@ -14,7 +14,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -252,24 +251,6 @@ enum class TProxyKind : uint8_t {
     Unreadable,     // the library cannot read the proxy at all
 };
 
-// The proxy's kind as the library reads the scheme: the written one, else the one it guesses from
-// the host's name ("ftp.", "dict."... are not http, and the library refuses them).
-TProxyKind KindOfProxy(const std::string& proxy) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-    char* text = nullptr;
-    const unsigned int asTheLibraryReadsIt = CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME;
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, proxy.c_str(), asTheLibraryReadsIt) != CURLUE_OK ||
-        curl_url_get(url.get(), CURLUPART_SCHEME, &text, 0) != CURLUE_OK)
-        return TProxyKind::Unreadable;
-    const std::string scheme = PlainHost(text);
-    curl_free(text);
-    if (scheme == "socks" || scheme == "socks4" || scheme == "socks5")
-        return TProxyKind::ResolvesHere;
-    if (scheme == "http" || scheme == "https" || scheme == "socks4a" || scheme == "socks5h")
-        return TProxyKind::ResolvesItself;
-    return TProxyKind::Unknown;
-}
-
 // A proxy as the environment names it: "[scheme://][user[:password]@]host[:port][/...]".
 struct TProxyParts {
     TProxyKind Kind = TProxyKind::ResolvesItself;
@@ -277,30 +258,35 @@ struct TProxyParts {
     INTERNET_PORT Port = 1080; // the client library's default for a proxy
 };
 
-TProxyParts SplitProxy(std::string_view proxy) {
+// The proxy as the library reads it: its scheme (written, else guessed from the host's name, as
+// "ftp." or "dict." are not http), host and port.
+TProxyParts SplitProxy(const std::string& proxy) {
     TProxyParts parts;
-    parts.Kind = KindOfProxy(std::string(proxy));
-    if (const size_t mark = proxy.find("://"); mark != std::string_view::npos)
-        proxy.remove_prefix(mark + 3);
-    proxy = proxy.substr(0, proxy.find_first_of("/?#"));
-    if (const size_t at = proxy.rfind('@'); at != std::string_view::npos)
-        proxy.remove_prefix(at + 1);
-    std::string_view port;
-    if (!proxy.empty() && proxy.front() == '[') {
-        const size_t close = proxy.find(']');
-        if (close != std::string_view::npos && close + 1 < proxy.size() && proxy[close + 1] == ':')
-            port = proxy.substr(close + 2);
-        proxy = proxy.substr(0, close == std::string_view::npos ? proxy.size() : close + 1);
-    } else if (const size_t colon = proxy.rfind(':'); colon != std::string_view::npos) {
-        port = proxy.substr(colon + 1);
-        proxy = proxy.substr(0, colon);
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    char* scheme = nullptr;
+    char* host = nullptr;
+    const unsigned int asTheLibraryReadsIt = CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, proxy.c_str(), asTheLibraryReadsIt) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+        curl_free(scheme);
+        parts.Kind = TProxyKind::Unreadable;
+        return parts;
     }
-    parts.Host = std::string(proxy);
-    unsigned number = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
-    if (!port.empty() && error == std::errc() && end == port.data() + port.size() && number > 0 &&
-        number <= 65535)
-        parts.Port = static_cast<INTERNET_PORT>(number);
+    const std::string name = PlainHost(scheme);
+    parts.Host = host;
+    curl_free(scheme);
+    curl_free(host);
+    char* port = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_PORT, &port, 0) == CURLUE_OK)
+        parts.Port = static_cast<INTERNET_PORT>(std::strtoul(port, nullptr, 10));
+    curl_free(port);
+    if (name == "socks" || name == "socks4" || name == "socks5")
+        parts.Kind = TProxyKind::ResolvesHere;
+    else if (name == "http" || name == "https" || name == "socks4a" || name == "socks5h")
+        parts.Kind = TProxyKind::ResolvesItself;
+    else
+        parts.Kind = TProxyKind::Unknown;
     return parts;
 }
 

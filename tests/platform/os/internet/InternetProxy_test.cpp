@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -415,13 +414,8 @@ void FetchWhileTheNameMovesToThisMachine(const std::string& scheme) {
 // Whether this process may give a child its own view of the mounts (root, and a system that
 // allows it), tried in a child that ends at once.
 bool MountsCanBeMadePrivate() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                  ? 0
-                  : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return internettest::SucceedsInAChild(
+        [] { return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0; });
 }
 
 // Through a SOCKS proxy that is handed addresses, the connection goes to the address the name had

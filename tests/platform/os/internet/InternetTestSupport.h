@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -77,5 +80,15 @@ public:
     TResolveOverrides(const TResolveOverrides&) = delete;
     TResolveOverrides& operator=(const TResolveOverrides&) = delete;
 };
+
+// Whether the attempt succeeds in a child process that ends at once: for what a test's child
+// changes of its process for good (a view of the mounts or a network of its own), tried first.
+inline bool SucceedsInAChild(bool (*attempt)()) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(attempt() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace internettest

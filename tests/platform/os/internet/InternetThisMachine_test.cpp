@@ -17,7 +17,6 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -203,11 +202,7 @@ void JudgeThisMachinesOwnPublicAddresses() {
 
 // Whether this process may give a child a network of its own, tried in a child that ends at once.
 bool NetworkCanBeMadePrivate() {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(unshare(CLONE_NEWNET) == 0 ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return internettest::SucceedsInAChild([] { return unshare(CLONE_NEWNET) == 0; });
 }
 
 TEST(PublicServerThisMachineDeathTest, AnAddressOfThisMachinesInterfacesIsThisMachineWhateverItsRange) {
